@@ -1,0 +1,115 @@
+// Checked little-endian reading and writing of the records that files hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace hs {
+
+// Reads from a bounded span. Any read past the end sets the failed flag, yields
+// zeros and leaves the position where it was, so a caller can read a whole
+// record and test ok() once.
+class ByteReader {
+public:
+    ByteReader() = default;
+    ByteReader(const void* data, size_t size)
+        : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    explicit ByteReader(const std::vector<uint8_t>& v) : ByteReader(v.data(), v.size()) {}
+
+    bool ok() const { return ok_; }
+    size_t pos() const { return pos_; }
+    size_t size() const { return size_; }
+    size_t remaining() const { return size_ - pos_; }
+    const uint8_t* data() const { return data_; }
+
+    bool seek(size_t pos) {
+        if (pos > size_) { ok_ = false; return false; }
+        pos_ = pos;
+        return true;
+    }
+    bool skip(size_t n) {
+        if (n > remaining()) { ok_ = false; return false; }
+        pos_ += n;
+        return true;
+    }
+    bool bytes(void* out, size_t n) {
+        if (n > remaining()) {
+            ok_ = false;
+            if (n) std::memset(out, 0, n);
+            return false;
+        }
+        if (n) std::memcpy(out, data_ + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    uint8_t u8() { uint8_t v[1]; bytes(v, 1); return v[0]; }
+    uint16_t u16() { uint8_t v[2]; bytes(v, 2); return uint16_t(v[0] | v[1] << 8); }
+    uint32_t u32() {
+        uint8_t v[4];
+        bytes(v, 4);
+        return uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+    }
+    int8_t i8() { return int8_t(u8()); }
+    int16_t i16() { return int16_t(u16()); }
+    int32_t i32() { return int32_t(u32()); }
+    // A fixed-size text field; the result stops at the first NUL inside it and
+    // never reads past the field.
+    std::string fixedString(size_t n) {
+        std::string s(n, '\0');
+        bytes(s.data(), n);
+        s.resize(strnlen(s.data(), n));
+        return s;
+    }
+
+private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+class ByteWriter {
+public:
+    std::vector<uint8_t>& buffer() { return buf_; }
+    const std::vector<uint8_t>& buffer() const { return buf_; }
+    size_t size() const { return buf_.size(); }
+
+    void bytes(const void* p, size_t n) {
+        auto* b = static_cast<const uint8_t*>(p);
+        buf_.insert(buf_.end(), b, b + n);
+    }
+    void u8(uint8_t v) { buf_.push_back(v); }
+    void u16(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
+    void u32(uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+    void i8(int8_t v) { u8(uint8_t(v)); }
+    void i16(int16_t v) { u16(uint16_t(v)); }
+    void i32(int32_t v) { u32(uint32_t(v)); }
+    void zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+    // Writes s into a field of n bytes, NUL-padded; s is cut to n - 1 bytes.
+    void fixedString(const std::string& s, size_t n) {
+        size_t len = s.size() < n ? s.size() : (n ? n - 1 : 0);
+        bytes(s.data(), len);
+        zeros(n - len);
+    }
+    // Overwrites 4 bytes at an earlier position (for offsets known later).
+    void patchU32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) buf_.at(at + i) = uint8_t(v >> (8 * i));
+    }
+
+private:
+    std::vector<uint8_t> buf_;
+};
+
+inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t LoadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void StoreU16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void StoreU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace hs

@@ -1,0 +1,34 @@
+// Shift-JIS (code page 932) text. Text stays CP932 bytes inside the engine and
+// is converted only where it meets SDL, the file system or the font library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hs {
+
+// The lead-byte rule of code page 932, written out rather than taken from the
+// C library's locale.
+inline bool IsCp932LeadByte(uint8_t c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Length in bytes of the character starting at s[i]: 2 for a lead byte with a
+// trail byte after it, else 1 (a lone lead byte at the end counts as 1).
+inline size_t Cp932CharLength(std::string_view s, size_t i) {
+    if (i >= s.size()) return 0;
+    return (IsCp932LeadByte(uint8_t(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+// Converts CP932 to UTF-8. Bytes that do not convert (a lone lead byte, an
+// unassigned code) become U+FFFD; the conversion never fails.
+std::string Cp932ToUtf8(std::string_view cp932);
+
+// Converts UTF-8 to CP932. Characters without a CP932 form become '?'.
+std::string Utf8ToCp932(std::string_view utf8);
+
+// True when the host can convert both ways (the stand-in for the locale check).
+bool Cp932ConverterAvailable();
+
+}  // namespace hs

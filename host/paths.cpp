@@ -1,0 +1,185 @@
+#include "host/paths.h"
+
+#include "host/cp932.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hs {
+namespace {
+
+bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SplitEnginePath(std::string_view p) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (size_t i = 0; i < p.size(); ++i) {
+        char c = p[i];
+        // A trail byte may be 0x5C; it is not a separator.
+        if (IsCp932LeadByte(uint8_t(c)) && i + 1 < p.size()) {
+            cur += c;
+            cur += p[++i];
+            continue;
+        }
+        if (c == '\\' || c == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+bool IsAsciiOnly(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+bool IsSafeDataName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = name[i];
+        if (IsCp932LeadByte(c) && i + 1 < name.size()) { ++i; continue; }
+        if (c == '/' || c == '\\' || c == ':' || c == 0) return false;
+    }
+    return true;
+}
+
+std::string JoinEnginePath(std::string_view folder, std::string_view name) {
+    std::string s(folder);
+    if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
+    s += name;
+    return s;
+}
+
+std::string ResolvePath(std::string_view base, std::string_view cp932Path) {
+    bool absolute = !cp932Path.empty() && (cp932Path[0] == '/' || cp932Path[0] == '\\');
+    std::string cur = absolute ? std::string("/") : std::string(base);
+    if (!absolute && cur.empty()) cur = ".";
+    bool exists = true;
+    for (const std::string& part : SplitEnginePath(cp932Path)) {
+        std::string utf8 = IsAsciiOnly(part) ? part : Cp932ToUtf8(part);
+        std::string dir = cur;
+        std::string exact = (dir == "/" ? "" : dir) + "/" + utf8;
+        if (exists && part != "." && part != ".." && access(exact.c_str(), F_OK) != 0) {
+            std::string found;
+            if (DIR* d = opendir(dir.c_str())) {
+                while (dirent* e = readdir(d)) {
+                    if (AsciiEqualNoCase(e->d_name, utf8)) { found = e->d_name; break; }
+                }
+                closedir(d);
+            }
+            if (found.empty()) exists = false;
+            else exact = (dir == "/" ? "" : dir) + "/" + found;
+        }
+        cur = exact;
+    }
+    return cur;
+}
+
+bool FileExists(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirectories(const std::string& p) {
+    if (p.empty()) return false;
+    if (IsDirectory(p)) return true;
+    size_t slash = p.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) MakeDirectories(p.substr(0, slash));
+    return mkdir(p.c_str(), 0755) == 0 || errno == EEXIST ? IsDirectory(p) : false;
+}
+
+bool ReadWholeFile(const std::string& p, std::vector<uint8_t>& out, size_t maxSize) {
+    out.clear();
+    FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return false;
+    bool ok = true;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (out.size() + n > maxSize) { ok = false; break; }
+        out.insert(out.end(), buf, buf + n);
+    }
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool WriteFileAtomic(const std::string& p, const void* data, size_t size, std::string* error) {
+    std::string tmp = p + ".tmpXXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        if (error) *error = p + ": " + std::strerror(errno);
+        return false;
+    }
+    const char* b = static_cast<const char*>(data);
+    size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t w = write(fd, b, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        b += w;
+        left -= size_t(w);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    int err = errno;
+    if (close(fd) != 0) ok = false;
+    if (ok) fchmodat(AT_FDCWD, tmp.c_str(), 0644, 0);
+    if (ok && std::rename(tmp.c_str(), p.c_str()) != 0) { ok = false; err = errno; }
+    if (!ok) {
+        unlink(tmp.c_str());
+        if (error) *error = p + ": " + std::strerror(err);
+    }
+    return ok;
+}
+
+namespace {
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v == '/') ? std::string(v) : fallback;
+}
+std::string Home() {
+    const char* h = std::getenv("HOME");
+    return h && *h ? std::string(h) : std::string("/tmp");
+}
+}  // namespace
+
+std::string UserConfigDir() { return EnvOr("XDG_CONFIG_HOME", Home() + "/.config"); }
+std::string UserDataDir() { return EnvOr("XDG_DATA_HOME", Home() + "/.local/share"); }
+std::string RuntimeDir() {
+    const char* t = std::getenv("TMPDIR");
+    return EnvOr("XDG_RUNTIME_DIR", t && *t == '/' ? std::string(t) : std::string("/tmp"));
+}
+
+}  // namespace hs

@@ -1,0 +1,56 @@
+// File names as the engine writes them (backslashes, any letter case, CP932)
+// resolved against the Linux file system, and the user's folders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hs {
+
+// True when a name that came from a script, a save file or other game data
+// may be opened: not empty, no separator, no drive or absolute path, not
+// "." or "..". Such names are plain file names in one of the game's folders.
+bool IsSafeDataName(std::string_view cp932Name);
+
+// Resolves an engine path (CP932, '\' or '/' separators) below `base` (UTF-8,
+// may be empty for the current directory; an engine path that is itself
+// absolute ignores it). Each component is matched exactly first, then without
+// regard to ASCII letter case. Components that do not exist are kept as given
+// (converted to UTF-8), so the result can also name a file to be created.
+std::string ResolvePath(std::string_view base, std::string_view cp932Path);
+
+// Joins two engine path parts with one backslash unless the first is empty or
+// already ends in one.
+std::string JoinEnginePath(std::string_view folder, std::string_view name);
+
+bool FileExists(const std::string& utf8Path);
+bool IsDirectory(const std::string& utf8Path);
+// Creates the folder and its parents; true when it exists afterwards.
+bool MakeDirectories(const std::string& utf8Path);
+
+// Reads a whole file; fails (returns false) when it is larger than maxSize.
+bool ReadWholeFile(const std::string& utf8Path, std::vector<uint8_t>& out,
+                   size_t maxSize = size_t(1) << 31);
+
+// Writes a file whole or not at all: a temporary file beside it, flushed, then
+// renamed over the target. On failure the old file is untouched.
+bool WriteFileAtomic(const std::string& utf8Path, const void* data, size_t size,
+                     std::string* error = nullptr);
+inline bool WriteFileAtomic(const std::string& utf8Path, const std::vector<uint8_t>& data,
+                            std::string* error = nullptr) {
+    return WriteFileAtomic(utf8Path, data.data(), data.size(), error);
+}
+inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data,
+                            std::string* error = nullptr) {
+    return WriteFileAtomic(utf8Path, data.data(), data.size(), error);
+}
+
+// $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default
+// ~/.local/share), $XDG_RUNTIME_DIR (default the temp folder).
+std::string UserConfigDir();
+std::string UserDataDir();
+std::string RuntimeDir();
+
+}  // namespace hs

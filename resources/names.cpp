@@ -1,0 +1,3 @@
+#include "resources/names.h"
+
+static_assert(sizeof(hs::kWindowTitle) == 15, "title is 14 CP932 bytes");

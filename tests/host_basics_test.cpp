@@ -1,0 +1,118 @@
+#include "host/bytes.h"
+#include "host/clock.h"
+#include "host/cp932.h"
+#include "host/paths.h"
+#include "host/random.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace hs;
+
+TEST(ByteReader, ReadsLittleEndianAndStopsAtTheEnd) {
+    const uint8_t data[] = {0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE, 'a', 'b', 0, 'z'};
+    ByteReader r(data, sizeof data);
+    EXPECT_EQ(r.u32(), 0x04030201u);
+    EXPECT_EQ(r.i16(), int16_t(0xFEFF));
+    EXPECT_EQ(r.fixedString(4), "ab");  // stops at the NUL, consumes the field
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.u32(), 0u);  // past the end: zero, flagged, position kept
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.pos(), 10u);
+    ByteReader r2(data, 3);
+    EXPECT_FALSE(r2.skip(4));
+    EXPECT_FALSE(r2.seek(4));
+}
+
+TEST(ByteWriter, WritesFieldsAndPatches) {
+    ByteWriter w;
+    w.u32(0);
+    w.i16(-2);
+    w.fixedString("abcdef", 4);
+    w.patchU32(0, 0xA1B2C3D4);
+    std::vector<uint8_t> want = {0xD4, 0xC3, 0xB2, 0xA1, 0xFE, 0xFF, 'a', 'b', 'c', 0};
+    EXPECT_EQ(w.buffer(), want);
+}
+
+TEST(Cp932, LeadBytesAndConversions) {
+    struct Case { uint8_t byte; bool lead; } cases[] = {
+        {0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},
+        {0xDF, false}, {0xE0, true}, {0xFC, true}, {0xFD, false}, {0x5C, false}};
+    for (auto c : cases) EXPECT_EQ(IsCp932LeadByte(c.byte), c.lead) << int(c.byte);
+
+    EXPECT_TRUE(Cp932ConverterAvailable());
+    // "表" is 0x95 0x5C: its trail byte is a backslash.
+    EXPECT_EQ(Cp932ToUtf8("\x95\x5C"), "\xE8\xA1\xA8");
+    EXPECT_EQ(Utf8ToCp932("\xE8\xA1\xA8"), "\x95\x5C");
+    EXPECT_EQ(Cp932ToUtf8("\\"), "\\");  // never a yen sign
+    // A lone lead byte at the end does not stop the conversion.
+    EXPECT_EQ(Cp932ToUtf8("ab\x82"), "ab\xEF\xBF\xBD");
+    EXPECT_EQ(Cp932ToUtf8("\x82\xA0" "c\x82"), "\xE3\x81\x82" "c\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80" "b"), "a?b");
+}
+
+TEST(Paths, SafeDataNames) {
+    struct Case { const char* name; bool safe; } cases[] = {
+        {"START.ysc", true}, {"bg01.yip", true}, {"\x95\x5C.txt", true},
+        {"", false}, {".", false}, {"..", false}, {"..\\x", false}, {"a/b", false},
+        {"a\\b", false}, {"/etc/passwd", false}, {"C:x", false}};
+    for (auto c : cases) EXPECT_EQ(IsSafeDataName(c.name), c.safe) << c.name;
+}
+
+TEST(Paths, ResolvesWithoutRegardToCase) {
+    fs::path dir = fs::temp_directory_path() / ("hs_paths_" + std::to_string(getpid()));
+    fs::create_directories(dir / "Data");
+    std::ofstream(dir / "Data" / "CHIP_Q.ARC") << "x";
+    std::ofstream(dir / "Data" / "\xE8\xA1\xA8.txt") << "y";
+    std::string base = dir.string();
+    EXPECT_EQ(ResolvePath(base, "data\\Chip_q.arc"), (dir / "Data" / "CHIP_Q.ARC").string());
+    EXPECT_EQ(ResolvePath(base, "DATA/\x95\x5C.TXT"), (dir / "Data" / "\xE8\xA1\xA8.txt").string());
+    // Missing parts are kept as given, for files about to be created.
+    EXPECT_EQ(ResolvePath(base, "data\\New\\a.b"), (dir / "Data" / "New" / "a.b").string());
+    EXPECT_EQ(JoinEnginePath("a", "b"), "a\\b");
+    EXPECT_EQ(JoinEnginePath("a\\", "b"), "a\\b");
+    EXPECT_EQ(JoinEnginePath("", "b"), "b");
+    fs::remove_all(dir);
+}
+
+TEST(Paths, AtomicWriteReplacesWholeOrNothing) {
+    fs::path dir = fs::temp_directory_path() / ("hs_atomic_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string p = (dir / "f.bin").string();
+    ASSERT_TRUE(WriteFileAtomic(p, std::string("first")));
+    ASSERT_TRUE(WriteFileAtomic(p, std::string("second")));
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReadWholeFile(p, got));
+    EXPECT_EQ(std::string(got.begin(), got.end()), "second");
+    EXPECT_FALSE(ReadWholeFile(p, got, 3));  // over the limit
+    std::string err;
+    EXPECT_FALSE(WriteFileAtomic((dir / "missing" / "f").string(), std::string("x"), &err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+TEST(Clock, FakeClockAndWrap) {
+    FakeClock fake(0xFFFFFFF0u);
+    SetClock(&fake);
+    uint32_t start = NowMs();
+    SleepMs(0x20);
+    EXPECT_EQ(ElapsedMs(NowMs(), start), 0x20u);
+    EXPECT_EQ(NowMs(), 0x10u);
+    SetClock(nullptr);
+}
+
+TEST(Random, SeededSequenceIsFixedAndInRange) {
+    SeedRandom(1);
+    EXPECT_EQ(NextRandom(), 41);
+    EXPECT_EQ(NextRandom(), 18467);
+    EXPECT_EQ(NextRandom(), 6334);
+    for (int i = 0; i < 10000; ++i) {
+        int v = NextRandom();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, kRandMax);
+    }
+}
