@@ -65,6 +65,13 @@ bool IsSafeDataName(std::string_view name) {
     return true;
 }
 
+namespace {
+std::string g_workingFolder;
+}
+
+void SetWorkingFolder(const std::string& folder) { g_workingFolder = folder; }
+const std::string& WorkingFolder() { return g_workingFolder; }
+
 std::string JoinEnginePath(std::string_view folder, std::string_view name) {
     std::string s(folder);
     if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
@@ -74,7 +81,7 @@ std::string JoinEnginePath(std::string_view folder, std::string_view name) {
 
 std::string ResolvePath(std::string_view base, std::string_view cp932Path) {
     bool absolute = !cp932Path.empty() && (cp932Path[0] == '/' || cp932Path[0] == '\\');
-    std::string cur = absolute ? std::string("/") : std::string(base);
+    std::string cur = absolute ? std::string("/") : std::string(base.empty() ? std::string_view(g_workingFolder) : base);
     if (!absolute && cur.empty()) cur = ".";
     bool exists = true;
     for (const std::string& part : SplitEnginePath(cp932Path)) {

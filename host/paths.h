@@ -21,6 +21,12 @@ bool IsSafeDataName(std::string_view cp932Name);
 // (converted to UTF-8), so the result can also name a file to be created.
 std::string ResolvePath(std::string_view base, std::string_view cp932Path);
 
+// The stand-in for the process's current directory: game start-up sets it to
+// the install folder instead of changing the directory of the process. An
+// empty base given to ResolvePath means this folder.
+void SetWorkingFolder(const std::string& utf8Folder);
+const std::string& WorkingFolder();
+
 // Joins two engine path parts with one backslash unless the first is empty or
 // already ends in one.
 std::string JoinEnginePath(std::string_view folder, std::string_view name);

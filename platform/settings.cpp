@@ -1,0 +1,7 @@
+#include "platform/settings.h"
+
+namespace hs {
+
+GameSettings g_settings;
+
+}  // namespace hs
