@@ -1,0 +1,255 @@
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace hs {
+namespace {
+
+Uint32 g_userEventBase = 0;  // close, quit, mixer change
+enum UserEvent : Uint32 { kUserClose = 0, kUserQuit = 1, kUserMixer = 2, kUserEventCount = 3 };
+
+std::vector<std::pair<HostEventListener, void*>>& Listeners() {
+    static std::vector<std::pair<HostEventListener, void*>> listeners;
+    return listeners;
+}
+
+Uint32 UserEventBase() {
+    if (g_userEventBase == 0) {
+        Uint32 base = SDL_RegisterEvents(kUserEventCount);
+        if (base != Uint32(-1)) g_userEventBase = base;
+    }
+    return g_userEventBase;
+}
+
+void PushUser(UserEvent which, int code) {
+    Uint32 base = UserEventBase();
+    if (base == 0) return;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = base + which;
+    e.user.code = code;
+    SDL_PushEvent(&e);
+}
+
+HostRect FromSdl(const SDL_Rect& r) { return HostRect{r.x, r.y, r.x + r.w, r.y + r.h}; }
+
+}  // namespace
+
+bool HostInitVideo() {
+    // Closing the last window must reach the close protocol, never end the
+    // program behind the game's back.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    UserEventBase();
+    return true;
+}
+
+void HostQuitVideo() {
+    g_userEventBase = 0;
+    SDL_Quit();
+}
+
+std::vector<HostDisplay> HostEnumDisplays() {
+    std::vector<HostDisplay> out;
+    int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect b{}, u{};
+        if (SDL_GetDisplayBounds(i, &b) != 0) break;
+        if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+        HostDisplay d;
+        d.bounds = FromSdl(b);
+        d.usableBounds = FromSdl(u);
+        const char* name = SDL_GetDisplayName(i);
+        d.nameUtf8 = name ? name : "";
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+int HostDisplayBitsPerPixel() { return 32; }
+
+std::unique_ptr<HostWindow> HostWindow::Create(const std::string& titleUtf8, int x, int y, int w, int h,
+                                               bool fullScreen, bool exclusive, int display) {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (fullScreen) {
+        x = y = int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(std::max(display, 0)));
+        flags |= exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_Window* w0 = SDL_CreateWindow(titleUtf8.c_str(), x, y, w, h, flags);
+    if (!w0) return nullptr;
+    if (fullScreen && exclusive) {
+        SDL_DisplayMode mode{};
+        mode.w = w;
+        mode.h = h;
+        SDL_DisplayMode closest{};
+        if (SDL_GetClosestDisplayMode(std::max(display, 0), &mode, &closest)) SDL_SetWindowDisplayMode(w0, &closest);
+    }
+    std::unique_ptr<HostWindow> window(new HostWindow);
+    window->window_ = w0;
+    window->id_ = SDL_GetWindowID(w0);
+    return window;
+}
+
+HostWindow::~HostWindow() {
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+}
+
+void HostWindow::Show() { SDL_ShowWindow(static_cast<SDL_Window*>(window_)); }
+
+bool HostWindow::IsMinimized() const {
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void HostWindow::Restore() { SDL_RestoreWindow(static_cast<SDL_Window*>(window_)); }
+
+bool HostWindow::HasInputFocus() const {
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool HostWindow::SetWindowed(int x, int y, int w, int h) {
+    auto* win = static_cast<SDL_Window*>(window_);
+    if (SDL_SetWindowFullscreen(win, 0) != 0) return false;
+    SDL_SetWindowAlwaysOnTop(win, SDL_FALSE);
+    SDL_SetWindowSize(win, w, h);
+    SDL_SetWindowPosition(win, x, y);
+    SDL_ShowWindow(win);
+    return true;
+}
+
+bool HostWindow::SetFullScreen(int display, int w, int h, bool exclusive) {
+    auto* win = static_cast<SDL_Window*>(window_);
+    int d = std::max(display, 0);
+    SDL_SetWindowPosition(win, int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(d)), int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(d)));
+    if (exclusive) {
+        SDL_DisplayMode mode{}, closest{};
+        mode.w = w;
+        mode.h = h;
+        if (SDL_GetClosestDisplayMode(d, &mode, &closest)) SDL_SetWindowDisplayMode(win, &closest);
+    } else {
+        SDL_SetWindowSize(win, w, h);
+    }
+    if (SDL_SetWindowFullscreen(win, exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return false;
+    SDL_ShowWindow(win);
+    return true;
+}
+
+void HostWindow::SetAlwaysOnTop(bool onTop) {
+    SDL_SetWindowAlwaysOnTop(static_cast<SDL_Window*>(window_), onTop ? SDL_TRUE : SDL_FALSE);
+}
+
+void HostWindow::GetPosition(int& x, int& y) const { SDL_GetWindowPosition(static_cast<SDL_Window*>(window_), &x, &y); }
+
+void HostWindow::GetBorders(int& top, int& left, int& bottom, int& right) const {
+    top = left = bottom = right = 0;
+    if (SDL_GetWindowBordersSize(static_cast<SDL_Window*>(window_), &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+}
+
+void HostWindow::WarpMouse(int clientX, int clientY) {
+    SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window_), clientX, clientY);
+}
+
+void HostWindow::GetMouseClientPosition(int& x, int& y) const {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(static_cast<SDL_Window*>(window_), &wx, &wy);
+    x = gx - wx;
+    y = gy - wy;
+}
+
+void AddHostEventListener(HostEventListener listener, void* user) { Listeners().emplace_back(listener, user); }
+
+void RemoveHostEventListener(HostEventListener listener, void* user) {
+    auto& l = Listeners();
+    l.erase(std::remove(l.begin(), l.end(), std::make_pair(listener, user)), l.end());
+}
+
+bool HostPollMessage(WindowMessage& out) {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return false;
+    // A copy: a listener may remove itself while the list is walked.
+    auto listeners = Listeners();
+    for (auto& [fn, user] : listeners) fn(&e, user);
+
+    out = WindowMessage{};
+    out.kind = WindowMessageKind::kOther;
+    Uint32 base = g_userEventBase;
+    if (base != 0 && e.type >= base && e.type < base + kUserEventCount) {
+        switch (e.type - base) {
+        case kUserClose: out.kind = WindowMessageKind::kClose; break;
+        case kUserQuit: out.kind = WindowMessageKind::kQuit; out.a = e.user.code; break;
+        case kUserMixer: out.kind = WindowMessageKind::kMixerChange; break;
+        }
+        return true;
+    }
+    switch (e.type) {
+    case SDL_QUIT: out.kind = WindowMessageKind::kSystemQuit; break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: out.kind = WindowMessageKind::kClose; break;
+        case SDL_WINDOWEVENT_MOVED:
+            out.kind = WindowMessageKind::kMove;
+            out.a = e.window.data1;
+            out.b = e.window.data2;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = WindowMessageKind::kActivate; out.a = 1; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = WindowMessageKind::kActivate; out.a = 0; break;
+        case SDL_WINDOWEVENT_MINIMIZED: out.kind = WindowMessageKind::kMinimized; break;
+        case SDL_WINDOWEVENT_RESTORED: out.kind = WindowMessageKind::kRestored; break;
+        case SDL_WINDOWEVENT_EXPOSED: out.kind = WindowMessageKind::kPaint; break;
+        default: break;
+        }
+        break;
+    case SDL_DISPLAYEVENT:
+        out.kind = WindowMessageKind::kDisplayChange;
+        out.a = HostDisplayBitsPerPixel();
+        break;
+    case SDL_KEYDOWN: {
+        // Accelerators match only without modifiers, and a held key does not
+        // toggle again and again.
+        const Uint16 mods = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI;
+        if (e.key.repeat || (e.key.keysym.mod & mods)) break;
+        if (e.key.keysym.scancode == SDL_SCANCODE_F5) {
+            out.kind = WindowMessageKind::kCommand;
+            out.a = kCommandToggleFullScreen;
+        } else if (e.key.keysym.scancode == SDL_SCANCODE_C) {
+            out.kind = WindowMessageKind::kCommand;
+            out.a = kCommandCopyMessage;
+        }
+        break;
+    }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: out.kind = WindowMessageKind::kDeviceReset; break;
+    default: break;
+    }
+    return true;
+}
+
+void HostPostClose() { PushUser(kUserClose, 0); }
+void HostPostQuit(int code) { PushUser(kUserQuit, code); }
+void HostPostMixerChange() { PushUser(kUserMixer, 0); }
+
+void* HostCreateSystemCursor(HostCursorKind kind) {
+    return SDL_CreateSystemCursor(kind == HostCursorKind::kHand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+}
+
+void HostFreeCursor(void* cursor) {
+    if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+}
+
+void HostSetCursor(void* cursor) {
+    if (cursor) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
+}
+
+void HostShowCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+bool HostSetClipboardText(const std::string& utf8) { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+
+void HostStopTextInput() { SDL_StopTextInput(); }
+
+}  // namespace hs

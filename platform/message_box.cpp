@@ -1,0 +1,48 @@
+#include "platform/message_box.h"
+
+#include "host/cp932.h"
+#include "host/message_box.h"
+#include "platform/string_table.h"
+#include "resources/names.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace hs {
+namespace {
+MessageBoxHook& Hook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+
+int ShowMessageBox(HostWindow* owner, uint32_t type, const char* caption, const char* format, ...) {
+    // The text, CR LF and the terminating zero fit in 256 bytes.
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, 254, format ? format : "", args);
+    va_end(args);
+    size_t len = n < 0 ? 0 : std::strlen(buffer);
+    buffer[len] = '\r';
+    buffer[len + 1] = '\n';
+    buffer[len + 2] = '\0';
+
+    MessageBoxRecord record;
+    record.owner = owner;
+    record.type = type;
+    record.caption = caption ? caption : "";
+    record.text = buffer;
+    if (Hook()) return Hook()(record);
+    return HostShowMessageBox(owner, (type & MB_ICONHAND) != 0, Cp932ToUtf8(record.caption),
+                              Cp932ToUtf8(record.text));
+}
+
+int ShowShellMessage(HostWindow* owner, int textId) {
+    return ShowMessageBox(owner, MB_ICONHAND, kWindowTitle, "%s", GetResourceText(textId));
+}
+
+}  // namespace hs
