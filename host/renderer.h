@@ -1,0 +1,84 @@
+// The host's renderer: what stands in for the DirectDraw / Direct3D device.
+// Engine code sees no SDL type; pixels cross this interface as plain views.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace hs {
+
+// A block of pixels owned by the caller. depth 16 uses `rgb555` to tell the
+// two 16-bit layouts apart; 24 is packed blue-first; 32 is XRGB.
+struct HostPixels {
+    const uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 32;
+    bool rgb555 = false;
+};
+
+struct HostRendererInfo {
+    std::string name;          // the renderer's own name ("opengl", "software", ...)
+    std::string videoDriver;   // the video driver ("x11", "wayland", "dummy", ...)
+    uint32_t flags = 0;        // SDL_RendererFlags
+    bool accelerated = false;
+    bool presentVsync = false;
+    bool targetTexture = false;
+    int32_t maxTextureWidth = 0;
+    int32_t maxTextureHeight = 0;
+};
+
+// One corner of the screen quad: position on the back buffer (pixel centres at
+// +0.5, the host convention) and texture coordinates in 0..1.
+struct HostQuadCorner {
+    float x = 0, y = 0, u = 0, v = 0;
+};
+
+class HostRenderer {
+public:
+    virtual ~HostRenderer() = default;
+    virtual HostRendererInfo Info() const = 0;
+    // Size of the back buffer (the render target that presents 1:1).
+    virtual int32_t Width() const = 0;
+    virtual int32_t Height() const = 0;
+    // Clears the back buffer black and draws `texture` (the region `upload`
+    // of it uploaded first) as one textured quad with linear filtering and
+    // clamped addressing; corners top-left, top-right, bottom-right, bottom-left.
+    virtual bool DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth, int32_t uploadHeight,
+                                const HostQuadCorner corners[4]) = 0;
+    // Replaces the back buffer with a software-drawn picture of its size.
+    virtual bool UploadBackBuffer(const HostPixels& picture) = 0;
+    // Shows the back buffer in the window; false when the targets were lost.
+    virtual bool Present() = 0;
+    // Reads the back buffer as 32-bit XRGB (pitch width * 4).
+    virtual bool ReadBackBuffer(uint32_t* out) = 0;
+    // Set by SDL's render-targets-reset and render-device-reset events; taking
+    // it clears it. The renderer re-creates its own textures by itself.
+    virtual bool TakeReset() = 0;
+};
+
+struct HostRendererOptions {
+    void* window = nullptr;   // SDL_Window*
+    int32_t width = 0;        // back-buffer size
+    int32_t height = 0;
+    bool vsync = false;
+    // Exclusive full screen: switch the window's display to width x height.
+    bool exclusive = false;
+};
+
+// An SDL_Renderer on the window (accelerated where available, the software
+// renderer otherwise). Null with the reason in `error`.
+std::unique_ptr<HostRenderer> CreateHostRenderer(const HostRendererOptions& options, std::string* error);
+
+// A hidden window of its own for tests and benchmarks that have no shell
+// window (SDL video is started when needed); destroy with DestroyHostTestWindow.
+void* CreateHostTestWindow(int32_t width, int32_t height);
+void DestroyHostTestWindow(void* window);
+
+// Reads the window's own surface (what was last presented by the software
+// renderer) as XRGB; false where the window has no readable surface.
+bool ReadHostWindowPixels(void* window, int32_t width, int32_t height, uint32_t* out);
+
+}  // namespace hs

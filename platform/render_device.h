@@ -1,0 +1,104 @@
+// The one render device: the back buffer, the 2048 slot surfaces, the pixel
+// format every pixel routine reads, and the output of the finished screen
+// image to the window through the host renderer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/pixel_format.h"
+#include "platform/surface_slots.h"
+
+namespace hs {
+
+class HostRenderer;
+
+// Every graphics global of the device. Each creation first resets it whole;
+// the slot bookkeeping (g_surfaceSlots) lies outside and survives.
+struct RenderDeviceState {
+    int32_t mmxEnabled = 0;       // processor word bit 0
+    int32_t sseEnabled = 0;       // processor word bit 1; the bilinear step reads it
+    int32_t hardwareBlitter = 0;  // always 0 here
+    int32_t flipChain = 0;        // always 0 here: every path presents by copy
+    int32_t windowMode = 0;       // 1 window path, 0 exclusive path
+    int32_t ready = 0;
+    int32_t vsync = 0;
+    PixelFormatInfo pixelFormat;
+    std::unique_ptr<HostRenderer> renderer;  // stands in for DirectDraw + Direct3D
+    std::unique_ptr<Surface> backBuffer;     // slot -1
+    std::unique_ptr<Surface> slots[kSlotCount];
+    int32_t depth = 0;  // 16, 24 or 32
+    int32_t backBufferWidth = 0;
+    int32_t backBufferHeight = 0;
+    void* window = nullptr;  // the host window (SDL_Window*)
+    // Where the next present takes its picture from: the renderer's target
+    // (drawn by the screen quad) or the memory back buffer (software writes).
+    bool backBufferInMemory = true;
+};
+
+extern RenderDeviceState g_renderDevice;
+
+// Window path (window mode and the ordinary full screen). 1 made, 0 failed.
+int32_t CreateWindowedDevice(void* window, int32_t restore);
+// Exclusive path (full screen in safe mode): sets the display mode to Size_Full.
+int32_t CreateFullScreenDevice(void* window, int32_t depth, int32_t restore);
+// 1 shown, 0 not (not ready, or the renderer lost its targets).
+int32_t PresentFrame(void* window);
+// Fills the back buffer black and presents it (before a re-creation).
+void ClearAndPresent(void* window);
+int32_t RestoreLostSurfaces();
+int32_t RestoreAllSlots();
+void ReleaseRenderDevice();
+int32_t ReadPixelFormat(const Surface& surface, PixelFormatInfo& info);
+// Carries the screen image (slot 1) to the back buffer: the last step of a frame.
+void OutputScreenImage();
+
+// Called for SDL's render-targets-reset / render-device-reset events (the
+// renderer also watches for them itself): the next present reports 0 so that
+// the window procedure runs RestoreLostSurfaces.
+void NotifyRenderDeviceReset(int32_t deviceLost);
+
+// Reloads one slot's picture from its record: kind 0 through LoadImageToSlot,
+// kind 1 through LoadImageFramesToSlot, in the recorded tone. 1 / 0.
+using SlotReloader = std::function<int32_t(int32_t slot, const SlotSource& source)>;
+void SetSlotReloader(SlotReloader reloader);
+
+// What a re-creation with restore runs after the slots are back, and what loss
+// recovery runs; each left empty does nothing (and counts as success).
+struct RenderDeviceHooks {
+    std::function<void()> reopenMovie;          // re-open a playing movie at its time
+    std::function<void()> redrawAfterRestore;   // the scene and the open screen
+    std::function<void()> redrawMessageText;    // the message text (argument 0)
+    std::function<int32_t()> rebuildChipTextures;  // 1 / 0; only while a chip manager exists
+    std::function<void()> releaseChipTextures;
+};
+void SetRenderDeviceHooks(RenderDeviceHooks hooks);
+
+// What the device report needs from the renderer.
+struct RenderDeviceReport {
+    bool exists = false;
+    std::string rendererName;  // e.g. "opengl", "software"
+    std::string videoDriver;   // e.g. "x11", "dummy"
+    uint32_t rendererFlags = 0;  // SDL_RendererFlags bits
+    bool accelerated = false;
+    bool presentVsync = false;
+    bool targetTexture = false;
+    int32_t maxTextureWidth = 0;
+    int32_t maxTextureHeight = 0;
+    int32_t backBufferWidth = 0;
+    int32_t backBufferHeight = 0;
+    int32_t depth = 0;
+};
+RenderDeviceReport GetRenderDeviceReport();
+
+// Tests: the device without a window (no host renderer; presenting reads the
+// memory back buffer only), in any layout, and a simulated loss of every surface.
+int32_t CreateMemoryDevice(int32_t backBufferWidth, int32_t backBufferHeight, PixelLayout layout, int32_t restore);
+void SimulateDeviceLoss();
+// Reads what the renderer holds as the back buffer (the picture the next
+// present shows) into `out`, at 32 bits XRGB. False without a device.
+bool ReadPresentedFrame(Surface& out);
+
+}  // namespace hs

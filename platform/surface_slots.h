@@ -1,0 +1,149 @@
+// The 2048 numbered surface slots every picture of the program lives in, their
+// size and reload records, and the blit lists that copy between them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/pixel_format.h"
+
+namespace hs {
+
+// A rectangle (right and bottom exclusive) and a point, in pixels.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// Largest side of a surface: far beyond any picture of the game, small enough
+// that pitch * height never overflows.
+constexpr int32_t kMaxSurfaceSide = 16384;
+
+// One in-memory surface. Rows are `pitch` bytes apart (a multiple of 16, the
+// first row 16-byte aligned); pixels are stored in `format`'s layout, little
+// endian. "Locking" is plain access to `pixels`; it cannot fail.
+struct Surface {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0;
+    PixelFormatInfo format;
+    // Source colour key, a pixel in `format`'s layout: keyed copies skip source
+    // pixels whose RGB bits equal it.
+    uint32_t colorKey = 0;
+    // Set when the surface's content was lost with the device (simulated on
+    // Linux, where memory surfaces never lose anything by themselves).
+    bool lost = false;
+    std::vector<uint8_t> pixels;
+
+    int32_t BytesPerPixel() const { return hs::BytesPerPixel(format); }
+    uint8_t* Row(int32_t y) { return pixels.data() + size_t(y) * size_t(pitch); }
+    const uint8_t* Row(int32_t y) const { return pixels.data() + size_t(y) * size_t(pitch); }
+    uint8_t* At(int32_t x, int32_t y) { return Row(y) + size_t(x) * size_t(BytesPerPixel()); }
+    const uint8_t* At(int32_t x, int32_t y) const { return Row(y) + size_t(x) * size_t(BytesPerPixel()); }
+    uint32_t GetPixel(int32_t x, int32_t y) const { return LoadPixel(format, At(x, y)); }
+    void SetPixel(int32_t x, int32_t y, uint32_t v) { StorePixel(format, At(x, y), v); }
+    Rect Bounds() const { return Rect{0, 0, width, height}; }
+};
+
+// A zero-filled surface; null for a side outside 1..kMaxSurfaceSide or an
+// unknown depth in `format`.
+std::unique_ptr<Surface> CreateSurface(int32_t width, int32_t height, const PixelFormatInfo& format);
+
+// Slot numbers: 0..2047; -1 the back buffer where an operation accepts it;
+// -2 ends a blit list.
+constexpr int32_t kSlotCount = 2048;
+constexpr int32_t kBackBufferSlot = -1;
+constexpr int32_t kBlitListEnd = -2;
+inline bool IsSlotNumber(int32_t slot) { return slot >= 0 && slot < kSlotCount; }
+
+struct SlotSize {
+    int32_t inUse = 0;  // 1 while the slot has a surface made by CreateSlotSurface
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// How to reload a slot's picture after the device lost or re-made it.
+struct SlotSource {
+    int32_t kind = 0;        // 0: one frame (LoadImageToSlot); 1: frame 1 + overlays (LoadImageFramesToSlot)
+    int32_t frame = 0;       // frame loaded (kind 0)
+    int32_t width = 0;       // size of the loaded frame
+    int32_t height = 0;
+    int32_t tone = 0;        // colour-tone mode the image was loaded in
+    uint32_t frameMask = 0;  // kind 1: bit k set when frame k + 2 was drawn over frame 1
+    char archive[260] = {};  // CP932; empty for a loose file
+    char fileName[260] = {}; // CP932; empty: nothing to reload
+};
+
+struct SurfaceSlots {
+    SlotSize sizes[kSlotCount];
+    SlotSource sources[kSlotCount];
+};
+
+// The slot bookkeeping; it outlives every device creation.
+extern SurfaceSlots g_surfaceSlots;
+
+// One queued copy; a list ends with an entry whose destSlot is kBlitListEnd.
+struct BlitListEntry {
+    int32_t destSlot = kBlitListEnd;  // -1 the back buffer
+    int32_t srcSlot = 0;
+    const Rect* srcRect = nullptr;
+    // RunBlitList: left/top place the copy, right/bottom bound it.
+    // RunScaledBlitList: the destination rectangle.
+    const Rect* destRect = nullptr;
+    uint32_t flags = 0;
+};
+
+// RunBlitList flag: skip source pixels equal to the source slot's colour key.
+constexpr uint32_t kBltSrcColorKey = 1;
+// RunScaledBlitList flag: use the program's own scaler rather than OpenCV.
+constexpr uint32_t kBltOwnScaler = 0x2000;
+
+// The surface of a slot (-1: the back buffer); null when empty, out of range
+// or without a device. This is the "lock": write the pixels directly.
+Surface* SlotSurface(int32_t slot);
+
+// 1 ready, 0 failed (no device, bad slot or size). Asking for the size a slot
+// already has keeps its surface, content and colour key.
+int32_t CreateSlotSurface(int32_t slot, int32_t width, int32_t height);
+void FreeSlotSurface(int32_t slot);
+// The surface's own size; 1, or 0 for an empty slot.
+int32_t GetSlotSize(int32_t slot, int32_t* width, int32_t* height);
+// Colour 0x00BBGGRR over the whole slot (-1: back buffer); nothing for an empty slot.
+void FillSlot(int32_t slot, uint32_t colour);
+// 1 done, 0 no surface.
+int32_t FillSurface(Surface* surface, uint32_t colour);
+// Fills one rectangle (clipped to the slot) with 0; 1 done, 0 empty slot.
+int32_t ClearSlotRect(int32_t slot, const Rect& rect);
+// Device contexts do not exist here: the text code draws straight into the
+// surface. Kept so callers read as they were written.
+void ReleaseSlotDC(int32_t slot, void* dc);
+
+// Three consecutive planes (blue, green, red) of width * height bytes into the
+// slot from its top-left corner; sets the colour key to the top-left pixel and
+// the slot's reload record. 1 / 0.
+int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t frame,
+                           const char* archive, const char* fileName, int32_t tone);
+// An overlay frame of planes at (x, y), clipped to the slot; with `keyed`,
+// pure green (0, 255, 0) leaves the slot's pixel. 1 / 0.
+int32_t BlitPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t x, int32_t y,
+                         uint32_t frameMask, int32_t keyed);
+
+void RunBlitList(const BlitListEntry* entries);
+void RunScaledBlitList(const BlitListEntry* entries);
+
+// Copies src's rectangle to (x, y) of dest like BltFast: refused (false) when
+// the rectangle is empty or does not lie wholly inside both surfaces or the
+// layouts differ. With `keyed`, source pixels equal to src's colour key are skipped.
+bool CopySurfaceRect(Surface& dest, int32_t x, int32_t y, const Surface& src, const Rect& srcRect, bool keyed);
+
+}  // namespace hs
