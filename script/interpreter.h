@@ -1,0 +1,179 @@
+// The interpreter step: runs script instructions once a frame until one of
+// them yields, the script variables, and the error paths every instruction
+// shares.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "script/opcodes.h"
+
+namespace hs {
+
+inline constexpr int kScriptVariableCount = 3000;
+inline constexpr int kGameVariableCount = 1000;  // 0..999 travel in slot saves
+
+// 0..999 belong to the play-through, 1000..2999 are system-wide.
+struct ScriptVariables {
+    int16_t values[kScriptVariableCount] = {};
+};
+extern ScriptVariables g_scriptVariables;
+
+// Variables the engine itself reads or writes.
+enum EngineVariable : int {
+    kVarAnySave = 40,
+    kVarQuickSave = 41,
+    kVarMessageRedraw = 930,
+    kVarSysVoice = 931,
+    kVarSystemVoicePlaying = 932,
+    kVarFromPatchArchive = 933,
+    kVarWeatherLights = 940,
+    kVarTweenMode = 954,
+    kVarTweenEasing = 955,
+    kVarMoveTweenRunning = 956,
+    kVarZoomTweenRunning = 957,
+    kVarFairyParams = 960,
+    kVarMovieViewX = 970,
+    kVarMovieViewY = 971,
+    kVarWindowAnimationMs = 972,
+    kVarNoFog = 975,
+    kVarMovieNoRewind = 977,
+    kVarWindowSkin = 978,
+    kVarSpecialFont = 979,
+    kVarColorEffectAlpha = 980,
+    kVarScreenZoom = 984,
+    kVarScreenZoomX = 985,
+    kVarScreenZoomY = 986,
+    kVarWeatherTransition = 987,
+    kVarWeatherVariant = 988,
+    kVarRainInterval = 989,
+    kVarFrameOverlay = 991,
+    kVarAskBeforeQuit = 992,
+    kVarTimedReveal = 993,
+    kVarTitleMode = 994,
+    kVarNoAutosave = 995,
+    kVarKeepWindow = 996,
+    kVarNoModeLock = 997,
+    kVarSkipping = 998,
+    kVarColorEffect = 999,
+};
+
+extern uint8_t lastOpcode;        // the last opcode run (never 0x27)
+extern int32_t lastMessageMode;   // mode operand of the last message instruction
+extern int32_t quitRequested;     // the program has started to quit
+
+// How a handler ends.
+enum class StepResult {
+    kContinue,  // the next instruction runs in this frame
+    kYield,     // the opcode is recorded and the step returns 1
+    kHold,      // the step returns 1 without recording the opcode
+    kStop,      // a fatal script error: the step returns 0
+};
+
+struct ScriptContext {
+    uint32_t now = 0;      // the millisecond clock of this frame
+    int32_t forceSkip = 0; // the skip key is held
+};
+
+// A handler runs one decoded instruction. Before it runs, pc already points
+// past the instruction; a handler that must stay on it (to run it again, or
+// on an error path) sets g_scriptState.pc = ins.offset, a jump sets it to the
+// target, and a script change loads a new body.
+using InstructionHandler = StepResult (*)(const DecodedInstruction& ins, ScriptContext& ctx);
+
+// Instructions whose owners have not installed a handler step over their
+// operands. Each group of instructions installs its handlers once, before the
+// first RunScript.
+void SetInstructionHandler(uint8_t opcode, InstructionHandler handler);
+InstructionHandler GetInstructionHandler(uint8_t opcode);
+// The handler every instruction starts with: continues, or yields when the
+// opcode's descriptor says it yields.
+StepResult StepOverInstruction(const DecodedInstruction& ins, ScriptContext& ctx);
+
+// The opcodes that may run while a layer tween lets the script run.
+bool IsInTweenWhitelist(uint8_t opcode);
+
+// The interpreter step, once a frame. 0 when no script body is held or after
+// a fatal script error, else 1.
+int RunScript(uint32_t now, int32_t forceSkip);
+
+// The most instructions one step runs without a yield before the script is
+// taken to be caught in a loop (a script error).
+inline constexpr uint32_t kMaxInstructionsPerStep = 1000000;
+
+// --- Checked access for handlers -------------------------------------------
+// A failed check shows the script error, asks the program to quit and marks
+// the step fatal: RunScript returns 0 whatever the handler returns.
+
+bool IsValidVariableIndex(int32_t index);
+bool ReadVariable(int32_t index, int16_t& out);
+bool WriteVariable(int32_t index, int16_t value);
+// An operand that a variable flag may mark: the variable's value when marked,
+// else the operand itself.
+bool OperandValue(int16_t operand, bool isVariable, int16_t& out);
+// Moves pc to a byte offset of the body; the offset must lie inside it.
+bool JumpTo(int64_t offset);
+
+// --- Error paths ------------------------------------------------------------
+// A script or file named by the script cannot be opened: text 15 with the
+// name, unless quitting; then RequestQuit. pc stays on the instruction.
+StepResult MissingFileError(const DecodedInstruction& ins, std::string_view name);
+// Instruction 0x0A failed: text 13, unless quitting; then RequestQuit.
+StepResult FailedReturnError();
+// An allocation failed: text 14, unless quitting; then RequestQuit.
+StepResult OutOfMemoryError();
+// The script is broken (operands past its end, a jump outside it, a variable
+// index outside 0..2999): text 13 under the script error caption, unless
+// quitting; then RequestQuit. `what` goes to standard error for the author.
+StepResult ScriptFault(std::string_view what);
+// True once a fatal error was raised in the running step.
+bool ScriptFaultRaised();
+
+// --- Links to the records of other parts ------------------------------------
+// Each owner sets its fields once, before the first RunScript. Unset links
+// read as "nothing runs" and do nothing.
+struct InterpreterLinks {
+    // Asks the main window to close; sets quitRequested (RequestQuit).
+    void (*requestQuit)() = nullptr;
+    // The IME text field is active.
+    bool (*imeActive)() = nullptr;
+    // Ends a finished message by itself while skipping (the skip end of a
+    // message, before the gates).
+    void (*endSkippedMessage)() = nullptr;
+    // Stops the lip movement of voices that have ended.
+    void (*updateLipMovement)() = nullptr;
+    // A screen transition is active.
+    bool (*transitionActive)() = nullptr;
+    // The move or the zoom tween is active with scriptMayRun set.
+    bool (*tweenLetsScriptRun)() = nullptr;
+    // HideMessageWindow with animation.
+    void (*hideMessageWindow)() = nullptr;
+
+    // SetVariable and the state queries.
+    void (*messageRedraw)() = nullptr;          // clearRequest, face redraw
+    void (*setFrameOverlay)(int kind) = nullptr;
+    void (*loadWindowSkin)(int skin) = nullptr; // 10 or the SimpleWindow setting
+    void (*setWindowStyle)(int style) = nullptr;
+    void (*clearSkipModes)() = nullptr;         // skipMode = readSkip = 0
+    void (*resetGamePlayTime)() = nullptr;      // PlayTimeGame = 0
+    bool (*skipOrReadSkip)() = nullptr;         // skipMode or readSkip
+    bool (*skipKeyOrSkipMode)() = nullptr;      // SkipKeyHeld or skipMode
+    bool (*systemVoicePlaying)() = nullptr;     // sound slot 18 plays
+    bool (*moveTweenRunning)() = nullptr;
+    bool (*zoomTweenRunning)() = nullptr;
+    bool (*anySlotSaveExists)() = nullptr;
+    bool (*quickSaveExists)() = nullptr;
+};
+InterpreterLinks& GetInterpreterLinks();
+
+// A busy gate holds the script while it returns true (a message on screen,
+// a transition, an open screen...). Gates are asked once a frame, before any
+// instruction runs; adding the same gate twice keeps one.
+using ScriptGate = bool (*)();
+void AddScriptGate(ScriptGate gate);
+void RemoveScriptGate(ScriptGate gate);
+
+// Asks the program to quit through the link (or only sets quitRequested).
+void RequestScriptQuit();
+
+}  // namespace hs

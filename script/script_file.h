@@ -1,0 +1,133 @@
+// Compiled script files (".ysc"): where they are found, how their body is made
+// ready to run, the one running script and the stack of calls between scripts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/bytes.h"
+
+namespace hs {
+
+inline constexpr const char* kScriptExtension = ".ysc";
+inline constexpr size_t kScriptTrailerSize = 8;
+inline constexpr size_t kScriptNameSize = 20;     // ScriptState::name, CallFrame::name
+inline constexpr size_t kScriptNameMaxLength = 12;  // what an archive member name can hold
+inline constexpr int kCallStackDepth = 8;
+
+// The per-byte scrambling of script bodies: the compiler rotates every byte
+// left by this count, the loader rotates it back.
+inline constexpr int kScriptScrambleRotation = 3;
+inline uint8_t ScrambleScriptByte(uint8_t b) {
+    return uint8_t((b << kScriptScrambleRotation) | (b >> (8 - kScriptScrambleRotation)));
+}
+inline uint8_t UnscrambleScriptByte(uint8_t b) {
+    return uint8_t((b >> kScriptScrambleRotation) | (b << (8 - kScriptScrambleRotation)));
+}
+
+// The running script. The body is held as a buffer and the program counter as
+// an offset into it (only the offset travels in saves).
+struct ScriptState {
+    uint32_t fromPatchArchive = 0;  // 1 when the body came from "KEL+.ARC"
+    uint32_t bodySize = 0;
+    uint32_t trailerWord1 = 0;
+    uint32_t trailerWord2 = 0;
+    char name[kScriptNameSize] = {};  // base name, zero-terminated
+    bool hasBody = false;             // false before the first load and after a failed one
+    std::vector<uint8_t> body;        // unscrambled
+    uint32_t pc = 0;                  // offset of the next instruction in body
+};
+
+extern ScriptState g_scriptState;
+
+// 1 while the running script's name is on the skippable list ("brand").
+extern int32_t isSkippableScript;
+
+struct CallFrame {
+    uint32_t readFlagScript = 0;
+    uint32_t returnOffset = 0;
+    char name[kScriptNameSize] = {};
+};
+
+struct CallStack {
+    uint32_t depth = 0;
+    CallFrame frames[kCallStackDepth];
+};
+
+inline constexpr size_t kCallFrameFileSize = 28;
+inline constexpr size_t kCallStackFileSize = 228;
+static_assert(4 + kCallStackDepth * kCallFrameFileSize == kCallStackFileSize);
+
+extern CallStack g_callStack;
+
+// The call stack as slot saves hold it (228 bytes). Reading refuses a depth
+// over 8 and names without their zero.
+void WriteCallStack(ByteWriter& w, const CallStack& stack);
+bool ReadCallStack(ByteReader& r, CallStack& stack);
+
+// Clears the running script (frees its body) and the call stack.
+void ResetScriptState();
+
+// Replaces the running script by the named one (base name without extension)
+// from the loose file, "KEL+.ARC" or "KEL.ARC" of the install folder, in that
+// order; pc goes to the start of its body. The held body is freed first, so a
+// failure leaves no script. Shows no message. Names that cannot be a plain
+// file name, or longer than 19 bytes, fail.
+int LoadScript(std::string_view baseName);
+
+// Pushes a frame for the running script (pc must already be past the call)
+// and loads the named script. Fails at depth 8 without changing anything.
+int CallScript(std::string_view baseName);
+
+// Pops the newest frame, reloads the caller and resumes it at the saved offset.
+int ReturnFromScript();
+
+// The player skipped a running skippable script: tidies what it leaves running
+// and returns to its caller when there is one. Returns 0 when that return
+// failed (the caller has then lost its script and shows the error).
+int SkipSubScript();
+
+// The sums of the two trailer words over every script of "KEL.ARC".
+struct ScriptTrailerTotals {
+    uint32_t sum1 = 0;
+    uint32_t sum2 = 0;
+};
+// Opens "KEL.ARC" in `folder` (CP932 engine path; empty means the working
+// folder). A missing archive or script group gives two zero sums.
+ScriptTrailerTotals SumScriptTrailers(std::string_view folder);
+
+// Builds the bytes of a ".ysc" file from an unscrambled body.
+std::vector<uint8_t> BuildScriptFile(const std::vector<uint8_t>& body, uint32_t trailerWord1,
+                                     uint32_t trailerWord2);
+// Splits a ".ysc" file into its unscrambled body and trailer words; false when
+// it is shorter than the trailer.
+bool ParseScriptFile(const std::vector<uint8_t>& file, std::vector<uint8_t>& body, uint32_t& trailerWord1,
+                     uint32_t& trailerWord2);
+
+// The current readFlagScript of the message state, which calls save and
+// returns restore. The message state installs the real accessors.
+struct ReadFlagScriptLink {
+    uint32_t (*get)() = nullptr;
+    void (*set)(uint32_t) = nullptr;
+};
+void SetReadFlagScriptLink(ReadFlagScriptLink link);
+
+// What skipping a script tidies in other records, in the order run; each may
+// be left unset until its owner exists.
+struct SkipSubScriptLinks {
+    // Steps a running transition once more and shows its final picture.
+    void (*finishTransition)() = nullptr;
+    // Clears the active flags of the move and zoom tweens and the transition.
+    void (*stopTweensAndTransition)() = nullptr;
+    // Stops and deletes the streams of sound slots 0 to 4.
+    void (*stopScriptSoundEffects)() = nullptr;
+    // Clears the wait flag of every animation sequence of the seven layers.
+    void (*clearAnimationWaits)() = nullptr;
+    // Stops every voice.
+    void (*stopAllVoices)() = nullptr;
+};
+void SetSkipSubScriptLinks(const SkipSubScriptLinks& links);
+
+}  // namespace hs
