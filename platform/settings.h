@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace hs {
 
@@ -53,5 +54,47 @@ struct GameSettings {
 
 // The one settings record of the program.
 extern GameSettings g_settings;
+
+// Shell fields beside the record.
+extern int32_t MsgPosBase[2];         // MsgPos as loaded; resets restore MsgPos from it
+extern int32_t PrevWndPos[2];         // the window position before the last move
+extern char SaveFileExtension[256];   // CP932, "HOLLOW\x81\xF5SIGNALSave-Yolvane"
+extern char SaveFolder[260];          // CP932 engine path of the saved games
+
+// The game-settings key below "software\" (must exist: the installer makes it).
+inline constexpr char kSettingsSubkey[] = "Yolvane\\HOLLOWSIGNAL";
+inline constexpr char kDisplaySettingsSubkey[] = "Yolvane\\HOLLOWSIGNAL_Disp";
+
+// Reads the settings key into g_settings. `adapter` and `joyPad` come from the
+// display settings: the monitor a missing window position is centred on, and
+// the value copied into values[kJoyPad]. Returns 1, or 0 when the key cannot
+// be opened.
+int LoadSettings(int32_t adapter, int32_t joyPad);
+// Writes the 28 values the player can change, merged with everything else the
+// key holds, in one replace. Returns 1 (as before, a key that cannot be opened
+// is not written; the failure is reported on standard error).
+int SaveSettings();
+// The same, telling whether the file was written.
+bool SaveSettingsChecked(std::string* error = nullptr);
+
+// 2 while the script's input lock is on, else MsgSpeed.
+int32_t GetEffectiveMsgSpeed(int32_t inputLock);
+// MsgPos with x above 0 replaced by 0 and y above 378 by 378.
+void GetMessageWindowPos(int32_t& x, int32_t& y);
+// Sets SaveFolder (created when missing) and SaveFileExtension.
+void PrepareSaveFolder();
+// SaveFolder as a UTF-8 file-system path.
+std::string SaveFolderPath();
+
+// Value names of the key, as the installer and the store use them.
+inline constexpr const char* kWrittenSettingNames[28] = {
+    "AutoSkip", "DisplayMode", "WndPos", "Volume", "Mute", "MsgSpeed", "FontEdge",
+    "EffectSkip", "FontName", "SpecialFontName", "AutoMsg", "SkipType", "UseFilt",
+    "RButtonMode", "DeactivePlay", "DisableCursor", "DisableQuick", "DisablePan",
+    "UseDefaultFont", "MsgAlpha", "SelSkip", "SelAuto", "VoiceSkip", "CursorHide",
+    "SkipIcon", "Dialog", "SysVoice", "SimpleWindow"};
+
+static_assert(sizeof(GameSettings) == 4 + 69 * 4 + 8 + 1024 + 1024 + 260 + 260 + 4,
+              "GameSettings keeps its field layout");
 
 }  // namespace hs
