@@ -1,0 +1,316 @@
+#include "platform/blend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace hs {
+namespace {
+
+struct Channel {
+    uint32_t mask;  // one pixel's mask
+    uint32_t shift;
+    uint32_t max;   // mask >> shift
+};
+
+struct Channels {
+    Channel c[3];
+};
+
+Channels ChannelsOf(const PixelFormatInfo& f) {
+    Channels ch{};
+    const uint32_t masks[3] = {SingleMask(f, f.redMask), SingleMask(f, f.greenMask), SingleMask(f, f.blueMask)};
+    const uint32_t shifts[3] = {f.redShift, f.greenShift, f.blueShift};
+    for (int i = 0; i < 3; ++i) ch.c[i] = Channel{masks[i], shifts[i], masks[i] >> shifts[i]};
+    return ch;
+}
+
+inline uint32_t MixChannel(uint32_t a, uint32_t b, uint32_t factor, uint32_t max, bool additive) {
+    if (additive) {
+        const uint32_t v = a + ((b * factor) >> 8);
+        return v > max ? max : v;
+    }
+    // a * 256 + (b - a) * factor lies in 0 .. max * 256, so the shift is a floor.
+    return uint32_t(int32_t(a * 256) + (int32_t(b) - int32_t(a)) * int32_t(factor)) >> 8;
+}
+
+inline uint32_t BlendWith(const Channels& ch, uint32_t pa, uint32_t pb, uint32_t factor, bool additive) {
+    uint32_t out = 0;
+    for (const Channel& c : ch.c) {
+        const uint32_t a = (pa & c.mask) >> c.shift;
+        const uint32_t b = (pb & c.mask) >> c.shift;
+        out |= (MixChannel(a, b, factor, c.max, additive) << c.shift) & c.mask;
+    }
+    return out;
+}
+
+inline uint32_t MaskFactor(uint8_t v) { return v == 0 ? 0u : uint32_t(v) + 1u; }
+
+// The key comparison looks at the low 24 bits at 24/32 bits per pixel and the
+// whole pixel at 16.
+inline uint32_t KeyBits(int32_t depth) { return depth == 16 ? 0xFFFFu : 0xFFFFFFu; }
+
+// One row, pixel by pixel: every depth, and the tails of the vector rows.
+void BlendRowScalar(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const uint8_t* a, const uint8_t* b,
+                    const uint8_t* m, int32_t count, uint32_t alpha, uint32_t key, uint32_t flags) {
+    const int32_t bpp = BytesPerPixel(f);
+    const bool additive = (flags & kBlendAdditive) != 0;
+    const bool keyed = (flags & kBlendColorKey) != 0;
+    const uint32_t keyBits = KeyBits(f.depth);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t pa = LoadPixel(f, a + i * bpp);
+        const uint32_t pb = LoadPixel(f, b + i * bpp);
+        uint32_t out;
+        if (keyed && (pb & keyBits) == (key & keyBits)) {
+            out = pa;
+        } else {
+            const uint32_t factor = (flags & kBlendMask) ? MaskFactor(m[i]) : alpha;
+            out = BlendWith(ch, pa, pb, factor, additive);
+        }
+        StorePixel(f, d + i * bpp, out);
+    }
+}
+
+#if defined(__SSE2__)
+
+// 16-bit lanes: a * 256 + (b - a) * factor is exact modulo 2^16 because the
+// true value lies in 0 .. 65280, so the low halves of the products suffice.
+inline __m128i Linear16(__m128i a, __m128i b, __m128i factor) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), factor)), 8);
+}
+inline __m128i AdditiveTerm16(__m128i b, __m128i factor) {
+    return _mm_srli_epi16(_mm_mullo_epi16(b, factor), 8);
+}
+// Mask bytes (already widened to 16-bit lanes) to factors: v + 1, 0 stays 0.
+inline __m128i MaskFactors16(__m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_cmpeq_epi16(v, zero));
+}
+
+template <bool kMask, bool kAdd, bool kKey>
+void BlendRow32(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const uint8_t* a, const uint8_t* b,
+                const uint8_t* m, int32_t count, uint32_t alpha, uint32_t key, uint32_t flags) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rgb = _mm_set1_epi32(int32_t(ch.c[0].mask | ch.c[1].mask | ch.c[2].mask));
+    const __m128i low24 = _mm_set1_epi32(0xFFFFFF);
+    const __m128i keyVec = _mm_set1_epi32(int32_t(key & 0xFFFFFFu));
+    const __m128i constFactor = _mm_set1_epi16(int16_t(alpha));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
+        __m128i fLo = constFactor, fHi = constFactor;
+        if constexpr (kMask) {
+            uint32_t bytes;
+            std::memcpy(&bytes, m + i, 4);
+            const __m128i v = MaskFactors16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(bytes)), zero));
+            const __m128i pairs = _mm_unpacklo_epi16(v, v);  // f0 f0 f1 f1 f2 f2 f3 f3
+            fLo = _mm_unpacklo_epi32(pairs, pairs);          // f0 x4, f1 x4
+            fHi = _mm_unpackhi_epi32(pairs, pairs);          // f2 x4, f3 x4
+        }
+        const __m128i aLo = _mm_unpacklo_epi8(pa, zero), aHi = _mm_unpackhi_epi8(pa, zero);
+        const __m128i bLo = _mm_unpacklo_epi8(pb, zero), bHi = _mm_unpackhi_epi8(pb, zero);
+        __m128i rLo, rHi;
+        if constexpr (kAdd) {
+            rLo = _mm_add_epi16(aLo, AdditiveTerm16(bLo, fLo));  // packus saturates at 255
+            rHi = _mm_add_epi16(aHi, AdditiveTerm16(bHi, fHi));
+        } else {
+            rLo = Linear16(aLo, bLo, fLo);
+            rHi = Linear16(aHi, bHi, fHi);
+        }
+        __m128i out = _mm_and_si128(_mm_packus_epi16(rLo, rHi), rgb);
+        if constexpr (kKey) {
+            const __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(pb, low24), keyVec);
+            out = _mm_or_si128(_mm_and_si128(hit, pa), _mm_andnot_si128(hit, out));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+    }
+    if (i < count)
+        BlendRowScalar(f, ch, d + i * 4, a + i * 4, b + i * 4, kMask ? m + i : nullptr, count - i, alpha, key, flags);
+}
+
+template <bool kMask, bool kAdd, bool kKey>
+void BlendRow16(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const uint8_t* a, const uint8_t* b,
+                const uint8_t* m, int32_t count, uint32_t alpha, uint32_t key, uint32_t flags) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keyVec = _mm_set1_epi16(int16_t(key & 0xFFFFu));
+    const __m128i constFactor = _mm_set1_epi16(int16_t(alpha));
+    __m128i masks[3], shifts[3], maxes[3];
+    for (int c = 0; c < 3; ++c) {
+        masks[c] = _mm_set1_epi16(int16_t(ch.c[c].mask));
+        shifts[c] = _mm_cvtsi32_si128(int32_t(ch.c[c].shift));
+        maxes[c] = _mm_set1_epi16(int16_t(ch.c[c].max));
+    }
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 2));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 2));
+        __m128i factor = constFactor;
+        if constexpr (kMask)
+            factor = MaskFactors16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)), zero));
+        __m128i out = zero;
+        for (int c = 0; c < 3; ++c) {
+            const __m128i ca = _mm_srl_epi16(_mm_and_si128(pa, masks[c]), shifts[c]);
+            const __m128i cb = _mm_srl_epi16(_mm_and_si128(pb, masks[c]), shifts[c]);
+            __m128i r;
+            if constexpr (kAdd)
+                r = _mm_min_epi16(_mm_add_epi16(ca, AdditiveTerm16(cb, factor)), maxes[c]);
+            else
+                r = Linear16(ca, cb, factor);
+            out = _mm_or_si128(out, _mm_sll_epi16(r, shifts[c]));
+        }
+        if constexpr (kKey) {
+            const __m128i hit = _mm_cmpeq_epi16(pb, keyVec);
+            out = _mm_or_si128(_mm_and_si128(hit, pa), _mm_andnot_si128(hit, out));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 2), out);
+    }
+    if (i < count)
+        BlendRowScalar(f, ch, d + i * 2, a + i * 2, b + i * 2, kMask ? m + i : nullptr, count - i, alpha, key, flags);
+}
+
+using RowFn = void (*)(const PixelFormatInfo&, const Channels&, uint8_t*, const uint8_t*, const uint8_t*,
+                       const uint8_t*, int32_t, uint32_t, uint32_t, uint32_t);
+
+RowFn PickRow32(uint32_t flags) {
+    static constexpr RowFn table[8] = {
+        BlendRow32<false, false, false>, BlendRow32<false, false, true>, BlendRow32<true, false, false>,
+        BlendRow32<true, false, true>,   BlendRow32<false, true, false>, BlendRow32<false, true, true>,
+        BlendRow32<true, true, false>,   BlendRow32<true, true, true>,
+    };
+    // Index bits: 1 key, 2 mask, 4 additive, as the flags.
+    return table[flags & 7];
+}
+RowFn PickRow16(uint32_t flags) {
+    static constexpr RowFn table[8] = {
+        BlendRow16<false, false, false>, BlendRow16<false, false, true>, BlendRow16<true, false, false>,
+        BlendRow16<true, false, true>,   BlendRow16<false, true, false>, BlendRow16<false, true, true>,
+        BlendRow16<true, true, false>,   BlendRow16<true, true, true>,
+    };
+    return table[flags & 7];
+}
+
+// The vector rows assume 8-bit channels on byte boundaries at 32 bits.
+bool ByteChannels(const Channels& ch) {
+    for (const Channel& c : ch.c)
+        if (c.max != 0xFF || c.shift % 8 != 0) return false;
+    return true;
+}
+
+#endif  // __SSE2__
+
+bool SameLayout(const PixelFormatInfo& x, const PixelFormatInfo& y) {
+    return x.depth == y.depth && x.redMask == y.redMask && x.greenMask == y.greenMask && x.blueMask == y.blueMask;
+}
+
+// Cuts the span [pos[k], pos[k] + len) to [0, limit), moving all positions
+// alike. False when nothing is left.
+bool ClipAxis(int64_t pos[3], int64_t& len, int k, int64_t limit) {
+    if (len <= 0) return false;
+    if (pos[k] < 0) {
+        if (pos[k] + len <= 0) return false;
+        const int64_t cut = -pos[k];
+        len -= cut;
+        for (int i = 0; i < 3; ++i) pos[i] += cut;
+    }
+    if (pos[k] >= limit) return false;
+    if (pos[k] + len > limit) len = limit - pos[k];
+    return len > 0;
+}
+
+}  // namespace
+
+uint32_t BlendPixel(const PixelFormatInfo& format, uint32_t pixelA, uint32_t pixelB, uint32_t factor,
+                    bool additive) {
+    return BlendWith(ChannelsOf(format), pixelA, pixelB, factor, additive);
+}
+
+void BlendRows(const PixelFormatInfo& format, uint8_t* dest, int32_t destPitch, const uint8_t* a, int32_t aPitch,
+               const uint8_t* b, int32_t bPitch, const uint8_t* mask, int32_t maskStride, int32_t width,
+               int32_t height, uint32_t alpha, uint32_t colorKey, uint32_t flags) {
+    if (width <= 0 || height <= 0) return;
+    const Channels ch = ChannelsOf(format);
+    flags &= 7;
+    if (!(flags & kBlendMask)) mask = nullptr;
+    void (*row)(const PixelFormatInfo&, const Channels&, uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                int32_t, uint32_t, uint32_t, uint32_t) = BlendRowScalar;
+#if defined(__SSE2__)
+    if (format.depth == 32 && ByteChannels(ch))
+        row = PickRow32(flags);
+    else if (format.depth == 16)
+        row = PickRow16(flags);
+#endif
+    for (int32_t y = 0; y < height; ++y) {
+        row(format, ch, dest + ptrdiff_t(y) * destPitch, a + ptrdiff_t(y) * aPitch, b + ptrdiff_t(y) * bPitch,
+            mask ? mask + ptrdiff_t(y) * maskStride : nullptr, width, alpha, colorKey, flags);
+    }
+}
+
+int32_t BlendSurfaces(Size size, Point pointB, int32_t dest, int32_t slotA, int32_t slotB, Point pointDest,
+                      Point pointA, int32_t alpha, const uint8_t* maskPlane, uint32_t flags) {
+    Surface* sd = SlotSurface(dest);
+    Surface* sa = SlotSurface(slotA);
+    Surface* sb = SlotSurface(slotB);
+    if (!sd || !sa || !sb) return 0;
+    if (!SameLayout(sd->format, sa->format) || !SameLayout(sd->format, sb->format)) return 0;
+    if ((flags & kBlendMask) && !maskPlane) return 0;
+    if (BytesPerPixel(sd->format) == 0) return 0;
+
+    const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
+
+    // Index 0 the destination (the Part's own clipping), then A and B so that
+    // no pixel or mask byte outside them is read.
+    int64_t xs[3] = {pointDest.x, pointA.x, pointB.x};
+    int64_t ys[3] = {pointDest.y, pointA.y, pointB.y};
+    int64_t w = size.width, h = size.height;
+    const Surface* surfaces[3] = {sd, sa, sb};
+    for (int k = 0; k < 3; ++k) {
+        if (!ClipAxis(xs, w, k, surfaces[k]->width)) return 1;
+        if (!ClipAxis(ys, h, k, surfaces[k]->height)) return 1;
+    }
+    // A later cut never moves an earlier surface's span outside it (it only
+    // moves the start right and shortens), so all three now lie inside.
+
+    const uint8_t* mask = nullptr;
+    if (flags & kBlendMask) mask = maskPlane + ys[2] * int64_t(sb->width) + xs[2];
+    BlendRows(sd->format, sd->At(int32_t(xs[0]), int32_t(ys[0])), sd->pitch, sa->At(int32_t(xs[1]), int32_t(ys[1])),
+              sa->pitch, sb->At(int32_t(xs[2]), int32_t(ys[2])), sb->pitch, mask, sb->width, int32_t(w),
+              int32_t(h), factor, sb->colorKey, flags);
+    return 1;
+}
+
+int32_t DrawGlyphBitmap(int32_t slot, uint32_t colour, int32_t x, int32_t y, int32_t width, int32_t height,
+                        int32_t rowStride, const uint8_t* coverage) {
+    Surface* s = SlotSurface(slot);
+    if (!s) return 0;
+    if (!coverage || width <= 0 || height <= 0 || rowStride < width) return 1;
+    int64_t left = x, top = y, w = width, h = height;
+    const uint8_t* src = coverage;
+    if (left < 0) {
+        w += left;
+        src += -left;
+        left = 0;
+    }
+    if (top < 0) {
+        h += top;
+        src += -top * int64_t(rowStride);
+        top = 0;
+    }
+    if (w <= 0 || h <= 0 || left >= s->width || top >= s->height) return 1;
+    w = std::min<int64_t>(w, s->width - left);
+    h = std::min<int64_t>(h, s->height - top);
+    const uint32_t pixel = ColourToPixel(s->format, colour);
+    const int32_t bpp = s->BytesPerPixel();
+    for (int64_t j = 0; j < h; ++j) {
+        uint8_t* row = s->At(int32_t(left), int32_t(top + j));
+        const uint8_t* cov = src + j * rowStride;
+        for (int64_t i = 0; i < w; ++i)
+            if (cov[i]) StorePixel(s->format, row + i * bpp, pixel);
+    }
+    return 1;
+}
+
+}  // namespace hs

@@ -1,0 +1,54 @@
+// The one blending routine every drawing subsystem calls: linear or additive
+// mixing of two slots into a third, by a constant factor or an 8-bit mask plane.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pixel_format.h"
+#include "platform/surface_slots.h"
+
+namespace hs {
+
+// A width and height in pixels.
+struct Size {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// BlendSurfaces flags (combinable).
+constexpr uint32_t kBlendColorKey = 1;  // B's key-coloured pixels leave A's pixel
+constexpr uint32_t kBlendMask = 2;      // per-pixel factor from the mask plane
+constexpr uint32_t kBlendAdditive = 4;  // additive instead of linear
+
+// Mixes `size` of A (at pointA) and B (at pointB) into dest (at pointDest).
+// dest may be A or B, and A may be B. alpha is taken as unsigned 16 bits and
+// capped at 255; with kBlendMask the factor comes from maskPlane, laid out like
+// B (one byte per pixel of B, rows of B's width): v -> v + 1, 0 stays 0.
+// The rectangle is clipped against the destination (moving all three points
+// alike) and, further, against A and B so no pixel or mask byte outside them is
+// read. Result 0 when a slot has no surface, the layouts differ, or kBlendMask
+// is given without a plane; otherwise 1, also when nothing is left to draw.
+int32_t BlendSurfaces(Size size, Point pointB, int32_t dest, int32_t slotA, int32_t slotB, Point pointDest,
+                      Point pointA, int32_t alpha, const uint8_t* maskPlane, uint32_t flags);
+
+// The kernel under BlendSurfaces, over surfaces already clipped by the caller:
+// `width` x `height` pixels from the given row starts. `mask` (kBlendMask)
+// points at the first mask byte, rows `maskStride` apart. `alpha` is 0..255;
+// `colorKey` is B's key. Rows may alias (dest == a or dest == b).
+void BlendRows(const PixelFormatInfo& format, uint8_t* dest, int32_t destPitch, const uint8_t* a, int32_t aPitch,
+               const uint8_t* b, int32_t bPitch, const uint8_t* mask, int32_t maskStride, int32_t width,
+               int32_t height, uint32_t alpha, uint32_t colorKey, uint32_t flags);
+
+// The per-pixel rule itself (one pixel of `format`; the factor already 0..256):
+// the reference the kernels are held to.
+uint32_t BlendPixel(const PixelFormatInfo& format, uint32_t pixelA, uint32_t pixelB, uint32_t factor,
+                    bool additive);
+
+// Paints a coverage bitmap into a slot in one colour (0x00BBGGRR, the caller
+// looks it up in its text palette): every nonzero byte sets its pixel, the
+// others stay. Cut at the slot's edges; a negative x or y skips the cut columns
+// or rows of the bitmap. 1 drawn (or nothing to draw), 0 empty slot.
+int32_t DrawGlyphBitmap(int32_t slot, uint32_t colour, int32_t x, int32_t y, int32_t width, int32_t height,
+                        int32_t rowStride, const uint8_t* coverage);
+
+}  // namespace hs
