@@ -1,0 +1,262 @@
+#include "platform/archive.h"
+
+#include "host/bytes.h"
+#include "host/paths.h"
+#include "platform/archive_names.h"
+#include "platform/settings.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace hs {
+namespace {
+
+int UpperAscii(char c) {
+    int v = static_cast<signed char>(c);
+    if (v >= 'a' && v <= 'z') v -= 'a' - 'A';
+    return v;
+}
+
+bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+}
+
+// Opens a host file for reading and tells its length.
+std::FILE* OpenHostFile(const std::string& utf8Path, int64_t* length) {
+    std::FILE* f = std::fopen(utf8Path.c_str(), "rb");
+    if (!f) return nullptr;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    *length = int64_t(st.st_size);
+    return f;
+}
+
+bool ReadAt(std::FILE* f, int64_t offset, void* buf, size_t n) {
+    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
+    return std::fread(buf, 1, n, f) == n;
+}
+
+// The full name an entry is sorted and matched by. A group with an empty
+// extension holds names that have no dot, so nothing is appended there:
+// "name." could never equal a dotless member name.
+std::string EntryFullName(const char* name, const char* ext) {
+    std::string s(name, strnlen(name, kArchiveNameBytes));
+    size_t extLen = strnlen(ext, kArchiveExtBytes);
+    if (extLen) {
+        s += '.';
+        s.append(ext, extLen);
+    }
+    return s;
+}
+
+// Finds `member` in the open archive `f` of `fileLength` bytes. On success the
+// stream is at the member's first byte.
+bool FindMember(std::FILE* f, int64_t fileLength, const char* member, ArchiveEntry* found) {
+    std::string_view name(member);
+    size_t dot = name.find('.');
+    std::string_view wantExt = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+
+    uint8_t word[4];
+    if (!ReadAt(f, 0, word, 4)) return false;
+    uint64_t groupCount = LoadU32(word);
+    // The whole group list must lie inside the file, which also keeps a wild
+    // count from reading on for ever.
+    if (4 + groupCount * kArchiveGroupSize > uint64_t(fileLength)) return false;
+
+    ArchiveGroup group;
+    bool matched = false;
+    for (uint64_t g = 0; g < groupCount; ++g) {
+        uint8_t rec[kArchiveGroupSize];
+        if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) return false;
+        char ext[kArchiveExtBytes + 1] = {};
+        std::memcpy(ext, rec, kArchiveExtBytes);
+        if (EqualNoCaseAscii(std::string_view(ext, strnlen(ext, kArchiveExtBytes)), wantExt)) {
+            std::memcpy(group.ext, ext, kArchiveExtBytes);
+            group.entryCount = LoadU32(rec + 4);
+            group.entryTableOffset = LoadU32(rec + 8);
+            matched = true;
+            break;
+        }
+    }
+    if (!matched || group.entryCount == 0) return false;
+    if (uint64_t(group.entryTableOffset) + uint64_t(group.entryCount) * kArchiveEntrySize >
+        uint64_t(fileLength))
+        return false;
+
+    // ext may fill all four bytes of its field; keep it bounded.
+    char ext[kArchiveExtBytes + 1] = {};
+    std::memcpy(ext, group.ext, kArchiveExtBytes);
+
+    int64_t low = 0, high = int64_t(group.entryCount) - 1;
+    while (low <= high) {
+        int64_t mid = (low + high) / 2;
+        uint8_t rec[kArchiveEntrySize];
+        if (!ReadAt(f, int64_t(group.entryTableOffset) + int64_t(kArchiveEntrySize) * mid, rec,
+                    sizeof rec))
+            return false;
+        char entryName[kArchiveNameBytes + 1] = {};
+        std::memcpy(entryName, rec, kArchiveNameBytes);
+        int c = CompareArchiveNames(EntryFullName(entryName, ext), name);
+        if (c == 0) {
+            uint32_t size = LoadU32(rec + kArchiveNameBytes);
+            uint32_t offset = LoadU32(rec + kArchiveNameBytes + 4);
+            if (size > uint32_t(INT32_MAX)) return false;
+            if (uint64_t(offset) + size > uint64_t(fileLength)) return false;
+            if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
+            std::memcpy(found->name, entryName, kArchiveNameBytes);
+            found->size = size;
+            found->offset = offset;
+            return true;
+        }
+        if (c < 0) low = mid + 1;
+        else high = mid - 1;
+    }
+    return false;
+}
+
+ArchiveFile OpenMemberAt(const std::string& archiveHostPath, const char* member) {
+    ArchiveFile result;
+    if (!member) return result;
+    int64_t length = 0;
+    std::FILE* f = OpenHostFile(archiveHostPath, &length);
+    if (!f) return result;
+    ArchiveEntry entry;
+    if (!FindMember(f, length, member, &entry)) {
+        std::fclose(f);
+        return result;
+    }
+    result.stream = f;
+    result.size = int32_t(entry.size);
+    result.start = entry.offset;
+    result.limit = entry.size;
+    return result;
+}
+
+bool HasPatchPicture(const char* name) {
+    std::string_view n(name);
+    size_t dot = n.find('.');
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
+    if (EqualNoCaseAscii(ext, "yip")) {
+        size_t last = n.rfind('.');
+        std::string png(n.substr(0, last));
+        png += ".png";
+        if (ArchiveHasMember(kPicturePatchArchive, png.c_str(), nullptr)) return true;
+    }
+    return ArchiveHasMember(kPicturePatchArchive, name, nullptr);
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualNoCaseAscii(s.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+int CompareArchiveNames(std::string_view a, std::string_view b) {
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        int x = UpperAscii(a[i]), y = UpperAscii(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+ArchiveFile OpenArchiveFile(const char* archive, const char* member, const char* folder) {
+    if (!member) return {};
+    if (!archive) {
+        // Loose files named by scripts and data stay inside the working folder.
+        if (!IsSafeDataName(member)) return {};
+        return OpenLooseFile(ResolvePath("", member));
+    }
+    // A null folder is the working folder (a host path); a given folder is an
+    // engine path, relative ones taken from the working folder.
+    std::string path = folder ? ResolvePath("", JoinEnginePath(folder, archive))
+                              : ResolvePath("", archive);
+    return OpenMemberAt(path, member);
+}
+
+ArchiveFile OpenLooseFile(const std::string& utf8Path) {
+    ArchiveFile result;
+    if (utf8Path.empty()) return result;
+    int64_t length = 0;
+    std::FILE* f = OpenHostFile(utf8Path, &length);
+    if (!f) return result;
+    result.stream = f;
+    result.limit = length;
+    return result;
+}
+
+void CloseArchiveFile(ArchiveFile& file) {
+    if (file.stream) std::fclose(file.stream);
+    file = ArchiveFile();
+}
+
+bool ReadArchiveMember(ArchiveFile& file, std::vector<uint8_t>& out, size_t maxSize) {
+    out.clear();
+    if (!file.stream || file.limit < 0 || uint64_t(file.limit) > maxSize) return false;
+    std::vector<uint8_t> buf(size_t(file.limit));
+    if (fseeko(file.stream, off_t(file.start), SEEK_SET) != 0) return false;
+    if (!buf.empty() && std::fread(buf.data(), 1, buf.size(), file.stream) != buf.size()) return false;
+    out = std::move(buf);
+    return true;
+}
+
+std::FILE* OpenArchiveMember(const char* archive, const char* member, int32_t* outSize,
+                             int installFolderFlag) {
+    if (outSize) *outSize = 0;
+    if (!archive || !member) return nullptr;
+    // The patch archive is probed in the install folder; read it from there too,
+    // or a patched picture would be looked for in a different copy.
+    bool fromInstallDir = installFolderFlag != 0 || EqualNoCaseAscii(archive, kPicturePatchArchive);
+    const char* folder = fromInstallDir ? g_settings.InstallDir : g_settings.InstallSrc;
+    std::string path(folder, strnlen(folder, sizeof g_settings.InstallDir));
+    path += '\\';
+    path += archive;
+    ArchiveFile f = OpenMemberAt(ResolvePath("", path), member);
+    if (!f.stream) return nullptr;
+    if (outSize) *outSize = f.size;
+    return f.stream;
+}
+
+bool ArchiveHasMember(const char* archive, const char* member, const char* folder) {
+    ArchiveFile f = OpenArchiveFile(archive, member, folder);
+    bool found = f.stream != nullptr;
+    CloseArchiveFile(f);
+    return found;
+}
+
+const char* FindPictureArchive(const char* pictureName) {
+    if (!pictureName) return kPictureArchive;
+    std::string_view n(pictureName);
+    if (HasPatchPicture(pictureName)) return kPicturePatchArchive;
+    size_t dot = n.find('.');
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
+    if (!EqualNoCaseAscii(ext, "yip")) return kPictureArchive;
+    // The last letter stands just before the first dot; a name that starts
+    // with its dot has none.
+    char last = dot > 0 ? n[dot - 1] : '\0';
+    if (StartsWithNoCase(n, "B") && (last == 'b' || last == 'B')) return kLargePictureArchive;
+    bool largeEnd = last == 'l' || last == 'L';
+    for (const char* prefix : kLargePictureGroup1)
+        if (largeEnd && StartsWithNoCase(n, prefix)) return kLargePictureArchive;
+    for (const char* prefix : kLargePictureGroup2)
+        if (largeEnd && StartsWithNoCase(n, prefix) && !StartsWithNoCase(n, "NOVEL"))
+            return kLargePictureArchive2;
+    return kPictureArchive;
+}
+
+std::string FindLayerPictureArchive(const char* pictureName) {
+    if (!pictureName || !*pictureName) return std::string();
+    if (HasPatchPicture(pictureName)) return kPicturePatchArchive;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, kLayerPictureArchiveFormat, pictureName[0]);
+    return buf;
+}
+
+}  // namespace hs
