@@ -1,0 +1,59 @@
+// Pictures of the image container into surface slots, and masks into 8-bit
+// planes; each loaded slot records how to load it again after a device loss.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/surface_slots.h"
+#include "platform/yip.h"
+
+namespace hs {
+
+// Frame `frame` (from 1) of `file` into `slot`, made at the frame's size, in
+// colour tone `tone`; an archive of null or "" reads a loose file. The slot's
+// colour key becomes the picture's top-left colour. 1 loaded, 0 failed; an
+// odd width fails after the slot was made (and then names no file to reload).
+int32_t LoadImageToSlot(const char* file, int32_t slot, int32_t frame, const char* archive, int32_t tone);
+// The same in tone 0 for any width; on success also the frame's record and
+// the container's bit depth.
+int32_t LoadImageToSlotWithInfo(const char* file, int32_t slot, int32_t frame, YipFrame* outRecord,
+                                int32_t* outBitDepth, const char* archive);
+// Frame 1, then frame k + 2 drawn over it at its own position for each set
+// bit k of `frameMask` (pure green left out where the frame's keyFlag is set).
+int32_t LoadImageFramesToSlot(int32_t slot, uint32_t frameMask, const char* archive, const char* file,
+                              int32_t tone);
+
+// An 8-bit plane, one byte a pixel, rows of `width` bytes, in a block of
+// width * height + 7 bytes used from its first 8-byte aligned address.
+struct MaskPlane {
+    std::unique_ptr<uint8_t[]> block;
+    uint8_t* plane = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    explicit operator bool() const { return plane != nullptr; }
+};
+// Makes a zeroed plane of that size; false (and an empty plane) for a bad size.
+bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out);
+
+// The mask plane of frame `frame` of an 8-bit container (never a PNG), mask
+// tone 0. 1 / 0; on failure `out` is left empty.
+int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, MaskPlane* out);
+
+// A zeroed block of `size` bytes starting at a 16-byte aligned address; the
+// owner keeps `raw`. A failed allocation leaves size 0.
+struct AlignedBuffer {
+    int32_t size = 0;
+    std::unique_ptr<uint8_t[]> raw;
+    uint8_t* aligned = nullptr;
+};
+AlignedBuffer& InitAlignedBuffer(AlignedBuffer& buffer, int32_t size);
+
+// Reloads a slot from its record (kind 0 LoadImageToSlot, kind 1
+// LoadImageFramesToSlot, in the recorded tone). 1 / 0.
+int32_t ReloadSlotFromSource(int32_t slot, const SlotSource& source);
+// Gives the render device the reloader above. The loaders also do it on
+// their first use, so a device that lost loaded pictures always has it.
+void InstallSlotReloader();
+
+}  // namespace hs
