@@ -22,7 +22,7 @@ struct ButtonState {
 struct MouseState {
     int32_t dx = 0;
     int32_t dy = 0;
-    int32_t wheel = 0;      // 120 per notch, away from the user positive
+    int32_t wheel = 0;      // 120 per notch, away from the user positive; 0 under /w
     uint16_t buttons = 0;   // bit 0 left, 1 right, 2 middle, 3 X1, 4 X2
     uint16_t pressed = 0;
     uint16_t released = 0;
@@ -80,9 +80,6 @@ enum MouseBit : uint16_t {
 
 // The one mouse record of the program, filled by ReadInputState.
 extern MouseState g_mouseState;
-
-// Set once at start-up from the command line's /w: the wheel reads 0.
-void SetInputIgnoresWheel(bool ignore);
 
 // The devices the sampler reads; the host's SDL-backed devices unless a test
 // installs its own (before InitInputDevices; nullptr restores the host's).
