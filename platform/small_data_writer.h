@@ -1,0 +1,42 @@
+// Writes "tips.dat", "pan.dat" and ".fil" files from simple sources: the core
+// of "hstool tips", "hstool pan" and "hstool fil", and the tests' fixtures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/small_data.h"
+
+namespace hs {
+
+// One dictionary entry: its title and page texts (CP932).
+struct TipsSourceEntry {
+    std::string title;
+    std::vector<std::string> pages;
+};
+// entries[k] is entry k (at most 257; missing ones are written empty);
+// tabs[t] lists entry numbers in display order (at most 10 tabs).
+bool BuildTipsData(const std::vector<TipsSourceEntry>& entries, const std::vector<std::vector<uint32_t>>& tabs,
+                   std::vector<uint8_t>* out, std::string* error);
+// Text source (UTF-8, turned into CP932), one directive a line, '#' comments:
+//   entry N          starts entry N (0..256)
+//   title TEXT       its title
+//   page TEXT        one page text, in order ("\n" in TEXT is a line break)
+//   tab T: N N ...   the entries tab T (0..9) lists, in order
+bool TipsFromText(const std::string& text, std::vector<uint8_t>* out, std::string* error);
+
+bool BuildPanTable(const std::vector<PanRecord>& records, std::vector<uint8_t>* out, std::string* error);
+// Text source: one record a line, "REFERENCE_X IMAGE_NAME VOICE_PREFIX"
+// (names up to 12 and 14 bytes); '#' comments.
+bool PanFromText(const std::string& text, std::vector<uint8_t>* out, std::string* error);
+
+// ".fil" from 1-bit rows ((width + 7) / 8 bytes a row, leftmost pixel in the
+// top bit).
+bool BuildPackedFile(uint32_t width, uint32_t height, const std::vector<uint8_t>& body, std::vector<uint8_t>* out,
+                     std::string* error);
+// A weather clip mask from a picture (RGBA, width * height * 4): a pixel whose
+// brightness is 128 or more sets its bit (white keeps weather out).
+std::vector<uint8_t> ClipBitsFromRgba(int32_t width, int32_t height, const std::vector<uint8_t>& rgba);
+
+}  // namespace hs
