@@ -192,6 +192,49 @@ ArchiveFile OpenLooseFile(const std::string& utf8Path) {
     return result;
 }
 
+ArchiveFile OpenArchiveFileAt(const std::string& utf8ArchivePath, const char* member) {
+    return OpenMemberAt(utf8ArchivePath, member);
+}
+
+bool ReadArchiveDirectory(const std::string& utf8ArchivePath, std::vector<ArchiveListEntry>* out,
+                          std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = utf8ArchivePath + ": " + why;
+        return false;
+    };
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(utf8ArchivePath, bytes, size_t(UINT32_MAX)))
+        return fail(FileExists(utf8ArchivePath) ? "cannot read (or larger than 4 GiB)" : "cannot open");
+    ByteReader r(bytes);
+    uint64_t groupCount = r.u32();
+    if (!r.ok()) return fail("shorter than its group count");
+    if (4 + groupCount * kArchiveGroupSize > bytes.size())
+        return fail(std::to_string(groupCount) + " groups do not fit in the file");
+    std::vector<ArchiveListEntry> list;
+    for (uint64_t g = 0; g < groupCount; ++g) {
+        std::string ext = r.fixedString(kArchiveExtBytes);
+        uint64_t count = r.u32();
+        uint64_t table = r.u32();
+        if (!count) continue;
+        if (table + count * kArchiveEntrySize > bytes.size())
+            return fail("the table of group '" + ext + "' passes the end of the file");
+        ByteReader t(bytes.data() + table, size_t(count * kArchiveEntrySize));
+        for (uint64_t i = 0; i < count; ++i) {
+            char name[kArchiveNameBytes + 1] = {};
+            t.bytes(name, kArchiveNameBytes);
+            ArchiveListEntry e;
+            e.name = EntryFullName(name, ext.c_str());
+            e.size = t.u32();
+            e.offset = t.u32();
+            if (uint64_t(e.offset) + e.size > bytes.size())
+                return fail("member '" + e.name + "' passes the end of the file");
+            list.push_back(std::move(e));
+        }
+    }
+    *out = std::move(list);
+    return true;
+}
+
 void CloseArchiveFile(ArchiveFile& file) {
     if (file.stream) std::fclose(file.stream);
     file = ArchiveFile();

@@ -72,6 +72,22 @@ ArchiveFile OpenArchiveFile(const char* archive, const char* member, const char*
 // game data. size 0, limit = the file's length.
 ArchiveFile OpenLooseFile(const std::string& utf8Path);
 
+// Opens `member` from an archive given by its host path (UTF-8, opened as it
+// stands); for tools and tests that hold archives outside the game folders.
+ArchiveFile OpenArchiveFileAt(const std::string& utf8ArchivePath, const char* member);
+
+// One member as the directory lists it.
+struct ArchiveListEntry {
+    std::string name;  // "name.ext" (CP932), or the bare name in a group without extension
+    uint32_t size = 0;
+    uint32_t offset = 0;
+};
+
+// Reads the whole directory, groups in file order, entries in table order.
+// Fails with a message when any count, offset or size passes the end of file.
+bool ReadArchiveDirectory(const std::string& utf8ArchivePath, std::vector<ArchiveListEntry>* out,
+                          std::string* error);
+
 // Closes the stream if open and clears the record; closing twice is harmless.
 void CloseArchiveFile(ArchiveFile& file);
 
