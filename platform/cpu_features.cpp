@@ -1,0 +1,35 @@
+#include "platform/cpu_features.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace hs {
+namespace {
+int64_t g_override = -1;
+}
+
+CpuFeatures& ProbeCpuFeatures(CpuFeatures& features) {
+    features = CpuFeatures{};
+#if defined(__i386__) || defined(__x86_64__)
+    // __get_cpuid checks that the instruction exists and that the leaf is
+    // within the highest standard function.
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+        features.mmx = (edx >> 23) & 1;
+        features.sse = (edx >> 25) & 1;
+    }
+#endif
+    return features;
+}
+
+uint32_t GetCpuWord() {
+    if (g_override >= 0) return uint32_t(g_override) & (kCpuMmx | kCpuSse);
+    CpuFeatures f;
+    ProbeCpuFeatures(f);
+    return (f.mmx ? kCpuMmx : 0u) | (f.sse ? kCpuSse : 0u);
+}
+
+void SetCpuWordOverride(int64_t word) { g_override = word; }
+
+}  // namespace hs
