@@ -1,0 +1,484 @@
+#include "script/interpreter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/cp932.h"
+#include "host/random.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "platform/string_table.h"
+#include "script/script_file.h"
+#include "script/wait_flags.h"
+
+namespace hs {
+
+ScriptVariables g_scriptVariables;
+uint8_t lastOpcode = 0;
+int32_t lastMessageMode = 0;
+int32_t quitRequested = 0;
+
+namespace {
+
+// The interpreter's own texts, kept as UTF-8 here and shown as CP932.
+constexpr const char* kUnknownOpcodeText = "[%s]未知のコマンドを検出しました";
+constexpr const char* kEndOfScriptText = "[%s]スクリプト終端を検出しました";
+constexpr const char* kFillProtectedText = "変更不可能な変数を初期化しようとしています";
+
+constexpr uint8_t kTweenWhitelist[] = {0x03, 0x05, 0x0B, 0x0C, 0x21, 0x22, 0x33, 0x23, 0x24, 0x25,
+                                       0x26, 0x27, 0x28, 0x29, 0x30, 0x08, 0x41, 0xB6, 0x42, 0xFE,
+                                       0xB4, 0xB5, 0x31, 0x32, 0xE5, 0x06, 0x01, 0x88, 0x4B, 0x81};
+static_assert(std::size(kTweenWhitelist) == 30);
+
+InterpreterLinks g_links;
+std::vector<ScriptGate> g_gates;
+bool g_faultRaised = false;
+
+const std::string& Cp932(const char* utf8) {
+    // Each text is converted once; the few texts above are the only keys.
+    static std::vector<std::pair<const char*, std::string>> cache;
+    for (auto& [key, text] : cache) {
+        if (key == utf8) return text;
+    }
+    cache.emplace_back(utf8, Utf8ToCp932(utf8));
+    return cache.back().second;
+}
+
+bool Linked(bool (*fn)()) { return fn && fn(); }
+
+StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&);
+StepResult HandleJump(const DecodedInstruction& ins, ScriptContext&);
+StepResult HandleGotoScript(const DecodedInstruction& ins, ScriptContext&);
+StepResult HandleYield(const DecodedInstruction&, ScriptContext&) { return StepResult::kYield; }
+StepResult HandleCallScript(const DecodedInstruction& ins, ScriptContext&);
+StepResult HandleReturn(const DecodedInstruction&, ScriptContext&);
+StepResult HandleFillVariables(const DecodedInstruction& ins, ScriptContext&);
+StepResult HandleNop(const DecodedInstruction&, ScriptContext&) { return StepResult::kContinue; }
+StepResult HandleGetSystemState(const DecodedInstruction&, ScriptContext&);
+StepResult HandleGetSkipState(const DecodedInstruction& ins, ScriptContext&);
+StepResult HandleGetTweenState(const DecodedInstruction&, ScriptContext&);
+StepResult HandleGetSaveState(const DecodedInstruction&, ScriptContext&);
+StepResult HandleEndOfScript(const DecodedInstruction& ins, ScriptContext&);
+
+struct HandlerTable {
+    std::array<InstructionHandler, 256> handlers{};
+    HandlerTable() {
+        for (const OpcodeInfo* info : AllOpcodes()) handlers[info->opcode] = StepOverInstruction;
+        handlers[0x03] = HandleSetVariable;
+        handlers[0x06] = HandleJump;
+        handlers[0x07] = HandleGotoScript;
+        handlers[0x08] = HandleYield;
+        handlers[0x09] = HandleCallScript;
+        handlers[0x0A] = HandleReturn;
+        handlers[0x0D] = HandleFillVariables;
+        handlers[0x81] = HandleNop;
+        handlers[0x86] = HandleGetSystemState;
+        handlers[0x87] = HandleGetSkipState;
+        handlers[0x88] = HandleGetTweenState;
+        handlers[0xAB] = HandleGetSaveState;
+        handlers[0xE6] = HandleYield;
+        handlers[0xFF] = HandleEndOfScript;
+    }
+};
+
+HandlerTable& Handlers() {
+    static HandlerTable table;
+    return table;
+}
+
+int16_t& Var(int32_t index) { return g_scriptVariables.values[index]; }
+
+// The unassigned-opcode and end-of-script paths: a plain message box that is
+// shown even while quitting, then a quit unless a transition runs.
+void ShowScriptStop(const char* textUtf8) {
+    ShowMessageBox(nullptr, MB_OK, GetResourceText(kTextScriptErrorCaption), Cp932(textUtf8).c_str(),
+                   g_scriptState.name);
+    if (!Linked(g_links.transitionActive)) RequestScriptQuit();
+}
+
+// Evaluates the condition prefix at `pos`; on success `pos` is where the run
+// goes on. Raises a fault (when `raise`) on a broken prefix.
+bool EvaluatePrefix(uint32_t& pos, bool raise) {
+    const ScriptState& s = g_scriptState;
+    DecodedInstruction ins;
+    DecodeStatus status = DecodeInstruction(s.body.data(), s.bodySize, pos, ins);
+    if (status != DecodeStatus::kOk) {
+        if (raise) ScriptFault("condition runs past the end of the script");
+        return false;
+    }
+    uint8_t flags = uint8_t(ins.value(0));
+    int32_t left = ins.value(1);
+    int32_t right = ins.value(2);
+    int32_t skip = ins.value(3);
+    if (!IsValidVariableIndex(left) || ((flags & 0x10) && !IsValidVariableIndex(right))) {
+        if (raise) ScriptFault("condition names a variable outside 0..2999");
+        return false;
+    }
+    int16_t a = Var(left);
+    int16_t b = (flags & 0x10) ? Var(right) : int16_t(right);
+    bool result = false;
+    switch (flags & 0x0F) {
+        case 1: result = a >= b; break;
+        case 2: result = a <= b; break;
+        case 3: result = a == b; break;
+        case 4: result = a != b; break;
+        case 5: result = a > b; break;
+        case 6: result = a < b; break;
+        default: result = false; break;  // codes scripts never use skip
+    }
+    int64_t next = int64_t(ins.end());
+    if (!result) next += skip;
+    if (next < 0 || next >= int64_t(s.bodySize)) {
+        if (raise) ScriptFault("condition skips outside the script");
+        return false;
+    }
+    pos = uint32_t(next);
+    return true;
+}
+
+// Checks the variable operands that every instruction names outright.
+bool CheckVariableOperands(const DecodedInstruction& ins) {
+    // FillVariables tests its own first index (a negative one has its message).
+    if (ins.opcode == 0x0D) return true;
+    for (int i = 0; i < ins.operandCount; ++i) {
+        if (ins.operands[i].kind == OperandKind::kVar && !IsValidVariableIndex(ins.value(i))) return false;
+    }
+    for (const ChoiceEntryOperands& e : ins.choices) {
+        if (e.conditionIsVariable && !IsValidVariableIndex(e.condition)) return false;
+        if (e.actionType == kChoiceActionVariable) {
+            if (!IsValidVariableIndex(e.target)) return false;
+            if (e.valueIsVariable && !IsValidVariableIndex(e.value)) return false;
+        }
+    }
+    return true;
+}
+
+StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
+    uint8_t subOperation = uint8_t(ins.value(0));
+    int32_t target = ins.value(1);
+    bool valueIsVariable = ins.value(2) != 0;
+    int16_t operand = int16_t(ins.value(3));
+    int16_t v = 0;
+    if (!OperandValue(operand, valueIsVariable, v)) return StepResult::kStop;
+
+    const int16_t before930 = Var(kVarMessageRedraw);
+    const int16_t before978 = Var(kVarWindowSkin);
+    const int16_t before991 = Var(kVarFrameOverlay);
+    int16_t& t = Var(target);
+    switch (subOperation) {
+        case 0:
+            std::fill(g_scriptVariables.values, g_scriptVariables.values + kGameVariableCount, int16_t(0));
+            if (g_links.clearSkipModes) g_links.clearSkipModes();
+            if (g_links.resetGamePlayTime) g_links.resetGamePlayTime();
+            if (g_links.loadWindowSkin) g_links.loadWindowSkin(g_settings.values[kSimpleWindow]);
+            if (g_links.setWindowStyle) g_links.setWindowStyle(0);
+            break;
+        case 1:
+            t = v;
+            if (target == kVarWindowSkin) {
+                if (g_links.loadWindowSkin) g_links.loadWindowSkin(v == 10 ? 10 : g_settings.values[kSimpleWindow]);
+                if (g_links.setWindowStyle) g_links.setWindowStyle(Var(kVarWindowSkin));
+                if (g_links.hideMessageWindow) g_links.hideMessageWindow();
+            }
+            break;
+        case 2: t = int16_t(uint16_t(t) + uint16_t(v)); break;
+        case 3: t = int16_t(uint16_t(t) - uint16_t(v)); break;
+        case 4: {
+            // x is the operand, or the variable it names: here that is v.
+            int16_t x = 0;
+            if (!ReadVariable(v, x)) return StepResult::kStop;
+            t = x;
+            break;
+        }
+        case 5:
+            if (v != 0) t = int16_t(int32_t(t) % int32_t(v));
+            break;
+        case 6:
+            if (v != 0) t = int16_t(NextRandom() % int32_t(v));
+            break;
+        default:
+            break;
+    }
+    if (Var(kVarMessageRedraw) != before930 || Var(kVarWindowSkin) != before978) {
+        if (g_links.messageRedraw) g_links.messageRedraw();
+    }
+    if (Var(kVarFrameOverlay) != before991 && g_links.setFrameOverlay) {
+        g_links.setFrameOverlay(Var(kVarFrameOverlay));
+    }
+    return StepResult::kContinue;
+}
+
+StepResult HandleJump(const DecodedInstruction& ins, ScriptContext&) {
+    if (!JumpTo(ins.value(0))) return StepResult::kStop;
+    return StepResult::kContinue;
+}
+
+StepResult HandleGotoScript(const DecodedInstruction& ins, ScriptContext&) {
+    // The name lives in the body that the load frees.
+    std::string name(ins.str(0));
+    if (!LoadScript(name)) return MissingFileError(ins, name);
+    return StepResult::kContinue;
+}
+
+StepResult HandleCallScript(const DecodedInstruction& ins, ScriptContext&) {
+    std::string name(ins.str(0));
+    if (!CallScript(name)) return MissingFileError(ins, name);
+    return StepResult::kContinue;
+}
+
+StepResult HandleReturn(const DecodedInstruction&, ScriptContext&) {
+    if (!ReturnFromScript()) return FailedReturnError();
+    return StepResult::kContinue;
+}
+
+StepResult HandleFillVariables(const DecodedInstruction& ins, ScriptContext&) {
+    int32_t first = ins.value(0);
+    int32_t count = ins.value(1);
+    int16_t value = int16_t(ins.value(2));
+    if (count <= 0) return StepResult::kContinue;
+    // Past the last variable is a broken script, refused before anything is
+    // written; below the first keeps its own message.
+    if (first + count - 1 >= kScriptVariableCount) return ScriptFault("fill runs past variable 2999");
+    for (int32_t i = 0; i < count; ++i) {
+        if (first + i < 0) {
+            ShowMessageBox(nullptr, MB_OK, GetResourceText(kTextScriptErrorCaption), "%s",
+                           Cp932(kFillProtectedText).c_str());
+            break;
+        }
+        Var(first + i) = value;
+    }
+    return StepResult::kContinue;
+}
+
+StepResult HandleGetSystemState(const DecodedInstruction&, ScriptContext&) {
+    Var(kVarSysVoice) = int16_t(g_settings.SysVoice);
+    Var(kVarSkipping) = Linked(g_links.skipKeyOrSkipMode) ? 1 : 0;
+    Var(kVarSystemVoicePlaying) = Linked(g_links.systemVoicePlaying) ? 1 : 0;
+    Var(kVarFromPatchArchive) = int16_t(g_scriptState.fromPatchArchive);
+    return StepResult::kContinue;
+}
+
+StepResult HandleGetSkipState(const DecodedInstruction& ins, ScriptContext&) {
+    Var(ins.value(0)) = Linked(g_links.skipOrReadSkip) ? 1 : 0;
+    return StepResult::kContinue;
+}
+
+StepResult HandleGetTweenState(const DecodedInstruction&, ScriptContext&) {
+    Var(kVarMoveTweenRunning) = Linked(g_links.moveTweenRunning) ? 1 : 0;
+    Var(kVarZoomTweenRunning) = Linked(g_links.zoomTweenRunning) ? 1 : 0;
+    return StepResult::kContinue;
+}
+
+StepResult HandleGetSaveState(const DecodedInstruction&, ScriptContext&) {
+    Var(kVarAnySave) = Linked(g_links.anySlotSaveExists) ? 1 : 0;
+    Var(kVarQuickSave) = Linked(g_links.quickSaveExists) ? 1 : 0;
+    return StepResult::kContinue;
+}
+
+StepResult HandleEndOfScript(const DecodedInstruction& ins, ScriptContext&) {
+    g_scriptState.pc = ins.offset;
+    ShowScriptStop(kEndOfScriptText);
+    return StepResult::kYield;
+}
+
+// The opcode the run reaches from pc through any condition prefixes, without
+// moving pc; false when that cannot be told (the real run then reports it).
+bool PeekOpcodeAfterPrefixes(uint8_t& opcode) {
+    const ScriptState& s = g_scriptState;
+    uint32_t pos = s.pc;
+    for (uint32_t guard = 0; guard < s.bodySize; ++guard) {
+        if (pos >= s.bodySize) return false;
+        if (s.body[pos] != kConditionPrefix) {
+            opcode = s.body[pos];
+            return true;
+        }
+        if (!EvaluatePrefix(pos, false)) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SetInstructionHandler(uint8_t opcode, InstructionHandler handler) {
+    if (!FindOpcode(opcode) || opcode == kConditionPrefix) return;
+    Handlers().handlers[opcode] = handler ? handler : StepOverInstruction;
+}
+
+InstructionHandler GetInstructionHandler(uint8_t opcode) { return Handlers().handlers[opcode]; }
+
+StepResult StepOverInstruction(const DecodedInstruction& ins, ScriptContext&) {
+    return ins.info && ins.info->yields ? StepResult::kYield : StepResult::kContinue;
+}
+
+bool IsInTweenWhitelist(uint8_t opcode) {
+    return std::find(std::begin(kTweenWhitelist), std::end(kTweenWhitelist), opcode) != std::end(kTweenWhitelist);
+}
+
+bool IsValidVariableIndex(int32_t index) { return index >= 0 && index < kScriptVariableCount; }
+
+bool ReadVariable(int32_t index, int16_t& out) {
+    if (!IsValidVariableIndex(index)) {
+        ScriptFault("variable index " + std::to_string(index) + " outside 0..2999");
+        out = 0;
+        return false;
+    }
+    out = Var(index);
+    return true;
+}
+
+bool WriteVariable(int32_t index, int16_t value) {
+    if (!IsValidVariableIndex(index)) {
+        ScriptFault("variable index " + std::to_string(index) + " outside 0..2999");
+        return false;
+    }
+    Var(index) = value;
+    return true;
+}
+
+bool OperandValue(int16_t operand, bool isVariable, int16_t& out) {
+    if (!isVariable) {
+        out = operand;
+        return true;
+    }
+    return ReadVariable(operand, out);
+}
+
+bool JumpTo(int64_t offset) {
+    if (offset < 0 || offset >= int64_t(g_scriptState.bodySize)) {
+        ScriptFault("jump to " + std::to_string(offset) + " outside the script");
+        return false;
+    }
+    g_scriptState.pc = uint32_t(offset);
+    return true;
+}
+
+StepResult MissingFileError(const DecodedInstruction& ins, std::string_view name) {
+    if (g_scriptState.hasBody) g_scriptState.pc = ins.offset;
+    if (!quitRequested) {
+        std::string n(name);
+        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption),
+                       GetResourceText(kTextFileOpen), n.c_str());
+    }
+    RequestScriptQuit();
+    g_faultRaised = true;
+    return StepResult::kStop;
+}
+
+StepResult FailedReturnError() {
+    if (!quitRequested) {
+        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
+                       GetResourceText(kTextUnknownError));
+    }
+    RequestScriptQuit();
+    g_faultRaised = true;
+    return StepResult::kStop;
+}
+
+StepResult OutOfMemoryError() {
+    if (!quitRequested) {
+        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
+                       GetResourceText(kTextOutOfMemory));
+    }
+    RequestScriptQuit();
+    g_faultRaised = true;
+    return StepResult::kStop;
+}
+
+StepResult ScriptFault(std::string_view what) {
+    if (g_faultRaised) return StepResult::kStop;  // one message per step
+    std::fprintf(stderr, "script %s, offset %u: %.*s\n", Cp932ToUtf8(g_scriptState.name).c_str(),
+                 unsigned(g_scriptState.pc), int(what.size()), what.data());
+    if (!quitRequested) {
+        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
+                       GetResourceText(kTextUnknownError));
+    }
+    RequestScriptQuit();
+    g_faultRaised = true;
+    return StepResult::kStop;
+}
+
+bool ScriptFaultRaised() { return g_faultRaised; }
+
+InterpreterLinks& GetInterpreterLinks() { return g_links; }
+
+void AddScriptGate(ScriptGate gate) {
+    if (gate && std::find(g_gates.begin(), g_gates.end(), gate) == g_gates.end()) g_gates.push_back(gate);
+}
+
+void RemoveScriptGate(ScriptGate gate) { g_gates.erase(std::remove(g_gates.begin(), g_gates.end(), gate), g_gates.end()); }
+
+void RequestScriptQuit() {
+    if (g_links.requestQuit) {
+        g_links.requestQuit();
+    }
+    quitRequested = 1;
+}
+
+int RunScript(uint32_t now, int32_t forceSkip) {
+    ScriptState& s = g_scriptState;
+    g_faultRaised = false;
+    if (!s.hasBody) return 0;
+    if (Linked(g_links.imeActive)) return 1;
+    if (g_links.endSkippedMessage) g_links.endSkippedMessage();
+    if (g_links.updateLipMovement) g_links.updateLipMovement();
+    // The waits this part owns, then every other part's gate.
+    if (clickWait || autoPause) return 1;
+    for (ScriptGate gate : g_gates) {
+        if (gate()) return 1;
+    }
+
+    ScriptContext ctx;
+    ctx.now = now;
+    ctx.forceSkip = forceSkip;
+    DecodedInstruction ins;
+    for (uint32_t executed = 0;; ++executed) {
+        if (executed >= kMaxInstructionsPerStep) {
+            ScriptFault("no instruction yielded; the script loops");
+            return 0;
+        }
+        // While a tween lets the script run, only the listed instructions do;
+        // the test looks through condition prefixes at what would run.
+        if (Linked(g_links.tweenLetsScriptRun)) {
+            uint8_t next = 0;
+            if (PeekOpcodeAfterPrefixes(next) && !IsInTweenWhitelist(next)) {
+                if (Var(kVarKeepWindow) == 0 && g_links.hideMessageWindow) g_links.hideMessageWindow();
+                return 1;
+            }
+        }
+        while (s.pc < s.bodySize && s.body[s.pc] == kConditionPrefix) {
+            uint32_t pos = s.pc;
+            if (!EvaluatePrefix(pos, true)) return 0;
+            s.pc = pos;
+        }
+        DecodeStatus status = DecodeInstruction(s.body.data(), s.bodySize, s.pc, ins);
+        if (status == DecodeStatus::kPastEnd) {
+            ScriptFault("the script runs past its end");
+            return 0;
+        }
+        if (status == DecodeStatus::kUnassigned) {
+            ShowScriptStop(kUnknownOpcodeText);
+            lastOpcode = ins.opcode;
+            return 1;
+        }
+        if (status == DecodeStatus::kTruncated) {
+            ScriptFault("instruction runs past the end of the script");
+            return 0;
+        }
+        if (!CheckVariableOperands(ins)) {
+            ScriptFault("instruction names a variable outside 0..2999");
+            return 0;
+        }
+        s.pc = ins.end();
+        StepResult result = Handlers().handlers[ins.opcode](ins, ctx);
+        if (g_faultRaised || result == StepResult::kStop) return 0;
+        if (result == StepResult::kHold) return 1;
+        if (ins.opcode != 0x27) lastOpcode = ins.opcode;
+        if (result == StepResult::kYield) return 1;
+        if (!s.hasBody) return 0;
+    }
+}
+
+}  // namespace hs

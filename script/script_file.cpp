@@ -1,0 +1,262 @@
+#include "script/script_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/paths.h"
+#include "platform/archive.h"
+#include "platform/archive_names.h"
+#include "script/wait_flags.h"
+
+namespace hs {
+
+ScriptState g_scriptState;
+int32_t isSkippableScript = 0;
+CallStack g_callStack;
+
+namespace {
+
+// Scripts whose running the player may cut short.
+constexpr const char* kSkippableScripts[] = {"brand"};
+
+// No script comes near this; it bounds what a damaged archive can make us
+// allocate.
+constexpr size_t kMaxScriptFileSize = size_t(64) << 20;
+
+ReadFlagScriptLink g_readFlagLink;
+SkipSubScriptLinks g_skipLinks;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+uint32_t CurrentReadFlagScript() { return g_readFlagLink.get ? g_readFlagLink.get() : 0; }
+
+void CopyName(char (&dst)[kScriptNameSize], std::string_view src) {
+    std::memset(dst, 0, sizeof dst);
+    std::memcpy(dst, src.data(), std::min(src.size(), sizeof dst - 1));
+}
+
+// The whole file of the named script, from the loose folder or an archive.
+bool ReadScriptBytes(const std::string& fileName, std::vector<uint8_t>& bytes, uint32_t& fromPatch) {
+    ArchiveFile loose = OpenArchiveFile(nullptr, fileName.c_str(), nullptr);
+    if (loose.stream) {
+        fromPatch = 0;
+        bool ok = ReadArchiveMember(loose, bytes, kMaxScriptFileSize);
+        CloseArchiveFile(loose);
+        return ok;
+    }
+    const char* archives[] = {kScriptPatchArchive, kScriptArchive};
+    for (int i = 0; i < 2; ++i) {
+        int32_t size = 0;
+        std::FILE* f = OpenArchiveMember(archives[i], fileName.c_str(), &size, 1);
+        if (!f) continue;
+        fromPatch = i == 0 ? 1 : 0;
+        bool ok = size >= 0 && size_t(size) <= kMaxScriptFileSize;
+        if (ok) {
+            bytes.resize(size_t(size));
+            ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        }
+        std::fclose(f);
+        return ok;
+    }
+    fromPatch = 0;
+    return false;
+}
+
+}  // namespace
+
+void WriteCallStack(ByteWriter& w, const CallStack& stack) {
+    w.u32(stack.depth);
+    for (const CallFrame& f : stack.frames) {
+        w.u32(f.readFlagScript);
+        w.u32(f.returnOffset);
+        w.bytes(f.name, kScriptNameSize);
+    }
+}
+
+bool ReadCallStack(ByteReader& r, CallStack& stack) {
+    CallStack s;
+    s.depth = r.u32();
+    for (CallFrame& f : s.frames) {
+        f.readFlagScript = r.u32();
+        f.returnOffset = r.u32();
+        r.bytes(f.name, kScriptNameSize);
+        if (f.name[kScriptNameSize - 1] != '\0') return false;
+    }
+    if (!r.ok() || s.depth > uint32_t(kCallStackDepth)) return false;
+    stack = s;
+    return true;
+}
+
+void ResetScriptState() {
+    g_scriptState = ScriptState();
+    g_callStack = CallStack();
+    isSkippableScript = 0;
+}
+
+std::vector<uint8_t> BuildScriptFile(const std::vector<uint8_t>& body, uint32_t trailerWord1,
+                                     uint32_t trailerWord2) {
+    std::vector<uint8_t> file;
+    file.reserve(body.size() + kScriptTrailerSize);
+    for (uint8_t b : body) file.push_back(ScrambleScriptByte(b));
+    ByteWriter w;
+    w.u32(trailerWord1);
+    w.u32(trailerWord2);
+    file.insert(file.end(), w.buffer().begin(), w.buffer().end());
+    return file;
+}
+
+bool ParseScriptFile(const std::vector<uint8_t>& file, std::vector<uint8_t>& body, uint32_t& trailerWord1,
+                     uint32_t& trailerWord2) {
+    if (file.size() < kScriptTrailerSize) return false;
+    size_t bodySize = file.size() - kScriptTrailerSize;
+    body.resize(bodySize);
+    for (size_t i = 0; i < bodySize; ++i) body[i] = UnscrambleScriptByte(file[i]);
+    trailerWord1 = LoadU32(file.data() + bodySize);
+    trailerWord2 = LoadU32(file.data() + bodySize + 4);
+    return true;
+}
+
+int LoadScript(std::string_view baseName) {
+    // Names may come from the body being replaced: copy before freeing it.
+    std::string name(baseName);
+    ScriptState& s = g_scriptState;
+    s.hasBody = false;
+    std::vector<uint8_t>().swap(s.body);
+    s.bodySize = 0;
+    s.pc = 0;
+
+    // A name must fit the state's name field and be a plain file name.
+    if (name.empty() || name.size() >= kScriptNameSize) return 0;
+    std::string fileName = name + kScriptExtension;
+    if (!IsSafeDataName(fileName)) return 0;
+
+    std::vector<uint8_t> file;
+    uint32_t fromPatch = 0;
+    if (!ReadScriptBytes(fileName, file, fromPatch)) return 0;
+    s.fromPatchArchive = fromPatch;
+    uint32_t w1 = 0, w2 = 0;
+    std::vector<uint8_t> body;
+    if (!ParseScriptFile(file, body, w1, w2)) return 0;
+
+    s.body = std::move(body);
+    s.trailerWord1 = w1;
+    s.trailerWord2 = w2;
+    CopyName(s.name, name);
+    s.bodySize = uint32_t(s.body.size());
+    s.pc = 0;
+    s.hasBody = true;
+
+    isSkippableScript = 0;
+    for (const char* skippable : kSkippableScripts) {
+        if (EqualsNoCase(name, skippable)) isSkippableScript = 1;
+    }
+    return 1;
+}
+
+int CallScript(std::string_view baseName) {
+    CallStack& cs = g_callStack;
+    if (cs.depth >= uint32_t(kCallStackDepth)) return 0;
+    CallFrame& frame = cs.frames[cs.depth];
+    // Filled in a copy first: a failed load must leave the stack as it was.
+    CallFrame saved;
+    saved.returnOffset = g_scriptState.pc;
+    saved.readFlagScript = CurrentReadFlagScript();
+    std::memcpy(saved.name, g_scriptState.name, kScriptNameSize);
+    saved.name[kScriptNameSize - 1] = '\0';
+    std::string name(baseName);
+    frame = saved;
+    if (!LoadScript(name)) return 0;
+    cs.depth += 1;
+    return 1;
+}
+
+int ReturnFromScript() {
+    CallStack& cs = g_callStack;
+    if (cs.depth == 0) return 0;
+    cs.depth -= 1;
+    const CallFrame frame = cs.frames[cs.depth];
+    if (!LoadScript(frame.name)) return 0;
+    // A saved offset outside the reloaded body (a damaged save, or a script
+    // changed since) is a failed return rather than a stray read.
+    if (frame.returnOffset > g_scriptState.bodySize) {
+        g_scriptState.hasBody = false;
+        std::vector<uint8_t>().swap(g_scriptState.body);
+        g_scriptState.bodySize = 0;
+        return 0;
+    }
+    g_scriptState.pc = frame.returnOffset;
+    if (g_readFlagLink.set) g_readFlagLink.set(frame.readFlagScript);
+    return 1;
+}
+
+int SkipSubScript() {
+    if (g_skipLinks.finishTransition) g_skipLinks.finishTransition();
+    inputLock = 0;
+    clickWait = 0;
+    if (g_skipLinks.stopTweensAndTransition) g_skipLinks.stopTweensAndTransition();
+    if (g_skipLinks.stopScriptSoundEffects) g_skipLinks.stopScriptSoundEffects();
+    if (g_skipLinks.clearAnimationWaits) g_skipLinks.clearAnimationWaits();
+    if (g_skipLinks.stopAllVoices) g_skipLinks.stopAllVoices();
+    if (g_callStack.depth == 0) return 1;
+    return ReturnFromScript();
+}
+
+ScriptTrailerTotals SumScriptTrailers(std::string_view folder) {
+    ScriptTrailerTotals totals;
+    std::string folderStr(folder);
+    std::string path = ResolvePath("", folderStr.empty() ? std::string(kScriptArchive)
+                                                          : JoinEnginePath(folderStr, kScriptArchive));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return totals;
+    int64_t length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    auto readAt = [&](int64_t offset, void* out, size_t n) {
+        if (offset < 0 || length < 0 || offset > length || int64_t(n) > length - offset) return false;
+        return std::fseek(f, long(offset), SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
+    };
+    uint8_t word[4];
+    if (readAt(0, word, 4)) {
+        uint32_t groupCount = LoadU32(word);
+        const char* scriptExt = kScriptExtension + 1;
+        for (uint32_t g = 0; g < groupCount; ++g) {
+            uint8_t group[kArchiveGroupSize];
+            if (!readAt(4 + int64_t(g) * int64_t(kArchiveGroupSize), group, sizeof group)) break;
+            std::string_view ext(reinterpret_cast<const char*>(group), strnlen(reinterpret_cast<const char*>(group), 4));
+            if (!EqualsNoCase(ext, scriptExt)) continue;
+            uint32_t count = LoadU32(group + 4);
+            uint32_t table = LoadU32(group + 8);
+            for (uint32_t e = 0; e < count; ++e) {
+                uint8_t entry[kArchiveEntrySize];
+                if (!readAt(int64_t(table) + int64_t(e) * int64_t(kArchiveEntrySize), entry, sizeof entry)) break;
+                uint32_t size = LoadU32(entry + 13);
+                uint32_t offset = LoadU32(entry + 17);
+                uint8_t trailer[kScriptTrailerSize];
+                // A member too short for a trailer adds nothing.
+                if (size < kScriptTrailerSize) continue;
+                if (!readAt(int64_t(offset) + size - int64_t(kScriptTrailerSize), trailer, sizeof trailer)) continue;
+                if (int64_t(offset) + size > length) continue;
+                totals.sum1 += LoadU32(trailer);
+                totals.sum2 += LoadU32(trailer + 4);
+            }
+            break;  // only the first group of the extension is used
+        }
+    }
+    std::fclose(f);
+    return totals;
+}
+
+void SetReadFlagScriptLink(ReadFlagScriptLink link) { g_readFlagLink = link; }
+
+void SetSkipSubScriptLinks(const SkipSubScriptLinks& links) { g_skipLinks = links; }
+
+}  // namespace hs
