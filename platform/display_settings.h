@@ -40,9 +40,7 @@ void WindowSizeForStep(int32_t* width, int32_t* height, int32_t step);
 // 0 go on, -1 the player cancelled. `forceDialog` is the command line's /s.
 int32_t ShowStartupDialog(bool forceDialog);
 
-// Where the key file lives (UTF-8 path); tests point it elsewhere. Empty
-// restores the default beside the game settings.
-void SetDisplaySettingsPath(const std::string& utf8Path);
+// Where the key file lives (UTF-8 path), beside the game settings' key.
 std::string DisplaySettingsPath();
 
 }  // namespace hs

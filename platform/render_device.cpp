@@ -1,0 +1,369 @@
+#include "platform/render_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/renderer.h"
+#include "platform/cpu_features.h"
+#include "platform/display_settings.h"
+#include "platform/scale.h"
+#include "platform/screen_geometry.h"
+#include "platform/slot_numbers.h"
+
+namespace hs {
+
+RenderDeviceState g_renderDevice;
+
+namespace {
+
+SlotReloader g_reloader;
+RenderDeviceHooks g_hooks;
+// A reset reported by SDL (or a simulated loss) not yet answered by a failed present.
+bool g_resetPending = false;
+
+void ResetState() {
+    RenderDeviceState& d = g_renderDevice;
+    d.renderer.reset();
+    d.backBuffer.reset();
+    for (auto& s : d.slots) s.reset();
+    d.mmxEnabled = d.sseEnabled = d.hardwareBlitter = d.flipChain = 0;
+    d.windowMode = d.ready = d.vsync = 0;
+    d.pixelFormat = PixelFormatInfo{};
+    d.depth = d.backBufferWidth = d.backBufferHeight = 0;
+    d.window = nullptr;
+    d.backBufferInMemory = true;
+    g_resetPending = false;
+}
+
+PixelFormatInfo FormatForDepth(int32_t depth) {
+    switch (depth) {
+    case 16: return PixelFormatFor(PixelLayout::Rgb565);
+    case 24: return PixelFormatFor(PixelLayout::Rgb888);
+    case 32: return PixelFormatFor(PixelLayout::Xrgb8888);
+    default: return PixelFormatInfo{};
+    }
+}
+
+HostPixels ViewOf(const Surface& s, int32_t width, int32_t height) {
+    HostPixels p;
+    p.pixels = s.pixels.data();
+    p.pitch = s.pitch;
+    p.width = std::min(width, s.width);
+    p.height = std::min(height, s.height);
+    p.depth = s.format.depth;
+    p.rgb555 = s.format.depth == 16 && SingleMask(s.format, s.format.greenMask) == 0x03E0;
+    return p;
+}
+
+// The steps after the surfaces exist, shared by every creation path.
+int32_t FinishCreation(int32_t windowMode, int32_t restore) {
+    RenderDeviceState& d = g_renderDevice;
+    d.windowMode = windowMode;
+    d.ready = 1;
+    if (!ReadPixelFormat(*d.backBuffer, d.pixelFormat)) return 0;
+    const uint32_t cpu = GetCpuWord();
+    d.mmxEnabled = (cpu & kCpuMmx) ? 1 : 0;
+    d.sseEnabled = (cpu & kCpuSse) ? 1 : 0;
+    if (!restore) {
+        for (auto& s : g_surfaceSlots.sizes) s = SlotSize{};
+        for (auto& s : g_surfaceSlots.sources) s = SlotSource{};
+        return 1;
+    }
+    return RestoreAllSlots();
+}
+
+int32_t CreateDevice(void* window, int32_t width, int32_t height, int32_t depth, bool exclusive,
+                     bool withRenderer, int32_t restore, const PixelFormatInfo* layout) {
+    DisplaySettings ds;
+    LoadDisplaySettings(ds);
+    ResetState();
+    RenderDeviceState& d = g_renderDevice;
+    d.vsync = ds.VSync ? 1 : 0;
+    d.window = window;
+    PixelFormatInfo format = layout ? *layout : FormatForDepth(depth);
+    if (format.depth == 0) return 0;
+    if (withRenderer) {
+        HostRendererOptions options;
+        options.window = window;
+        options.width = width;
+        options.height = height;
+        options.vsync = d.vsync != 0;
+        options.exclusive = exclusive;
+        std::string error;
+        d.renderer = CreateHostRenderer(options, &error);
+        if (!d.renderer) return 0;
+        width = d.renderer->Width();
+        height = d.renderer->Height();
+    }
+    d.backBuffer = CreateSurface(width, height, format);
+    if (!d.backBuffer) {
+        ResetState();
+        return 0;
+    }
+    d.depth = format.depth;
+    d.backBufferWidth = width;
+    d.backBufferHeight = height;
+    return FinishCreation(exclusive ? 0 : 1, restore);
+}
+
+bool ReloadSlot(int32_t slot) {
+    const SlotSource& src = g_surfaceSlots.sources[slot];
+    if (src.fileName[0] == '\0') return true;
+    if (!g_reloader) return false;
+    const SlotSource copy = src;  // the loader rewrites the record as it loads
+    return g_reloader(slot, copy) != 0;
+}
+
+// Garbage standing for the undefined content of a lost surface.
+void Scribble(Surface& s) { std::fill(s.pixels.begin(), s.pixels.end(), uint8_t(0xCD)); }
+
+}  // namespace
+
+int32_t CreateWindowedDevice(void* window, int32_t restore) {
+    // The back buffer takes the window's client size, which the renderer reads.
+    return CreateDevice(window, 0, 0, 32, false, true, restore, nullptr);
+}
+
+int32_t CreateFullScreenDevice(void* window, int32_t depth, int32_t restore) {
+    if (depth < 16) return 0;
+    DisplaySettings ds;
+    LoadDisplaySettings(ds);
+    return CreateDevice(window, ds.Size_Full.Width, ds.Size_Full.Height, depth, true, true, restore, nullptr);
+}
+
+int32_t CreateMemoryDevice(int32_t backBufferWidth, int32_t backBufferHeight, PixelLayout layout, int32_t restore) {
+    const PixelFormatInfo format = PixelFormatFor(layout);
+    return CreateDevice(nullptr, backBufferWidth, backBufferHeight, format.depth, false, false, restore, &format);
+}
+
+int32_t ReadPixelFormat(const Surface& surface, PixelFormatInfo& info) {
+    if (BytesPerPixel(surface.format) == 0) return 0;
+    info = surface.format;
+    return 1;
+}
+
+int32_t PresentFrame(void*) {
+    RenderDeviceState& d = g_renderDevice;
+    if (!d.ready || !d.backBuffer) return 0;
+    if (d.renderer && d.renderer->TakeReset()) g_resetPending = true;
+    if (g_resetPending) {
+        // The picture on the renderer is gone: report the loss so the window
+        // procedure restores and redraws.
+        d.backBuffer->lost = true;
+        g_resetPending = false;
+        return 0;
+    }
+    if (d.backBuffer->lost) return 0;
+    if (!d.renderer) return 1;
+    if (d.backBufferInMemory &&
+        !d.renderer->UploadBackBuffer(ViewOf(*d.backBuffer, d.backBufferWidth, d.backBufferHeight)))
+        return 0;
+    return d.renderer->Present() ? 1 : 0;
+}
+
+void ClearAndPresent(void* window) {
+    RenderDeviceState& d = g_renderDevice;
+    if (!d.ready || !d.backBuffer) return;
+    FillSurface(d.backBuffer.get(), 0);
+    d.backBuffer->lost = false;
+    PresentFrame(window);
+}
+
+void NotifyRenderDeviceReset(int32_t) { g_resetPending = true; }
+
+void SimulateDeviceLoss() {
+    RenderDeviceState& d = g_renderDevice;
+    if (!d.ready) return;
+    if (d.backBuffer) {
+        Scribble(*d.backBuffer);
+        d.backBuffer->lost = true;
+    }
+    for (auto& s : d.slots) {
+        if (!s) continue;
+        Scribble(*s);
+        s->lost = true;
+    }
+    g_resetPending = true;
+}
+
+int32_t RestoreLostSurfaces() {
+    RenderDeviceState& d = g_renderDevice;
+    if (!d.ready) return 1;
+    if (d.renderer && d.renderer->TakeReset()) g_resetPending = true;
+    g_resetPending = false;
+    if (d.backBuffer && d.backBuffer->lost) {
+        d.backBuffer->lost = false;
+        FillSurface(d.backBuffer.get(), 0);
+    }
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        Surface* s = d.slots[slot].get();
+        if (!s || !s->lost) continue;
+        s->lost = false;
+        FillSurface(s, 0);
+        if (!ReloadSlot(slot)) return 0;
+    }
+    if (g_hooks.rebuildChipTextures && !g_hooks.rebuildChipTextures()) return 0;
+    return 1;
+}
+
+int32_t RestoreAllSlots() {
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        const SlotSize size = g_surfaceSlots.sizes[slot];
+        if (!size.inUse) continue;
+        if (!CreateSlotSurface(slot, size.width, size.height)) return 0;
+        if (!ReloadSlot(slot)) return 0;
+    }
+    if (g_hooks.reopenMovie) g_hooks.reopenMovie();
+    if (g_hooks.redrawAfterRestore) g_hooks.redrawAfterRestore();
+    if (g_hooks.redrawMessageText) g_hooks.redrawMessageText();
+    if (g_hooks.rebuildChipTextures && !g_hooks.rebuildChipTextures()) return 0;
+    return 1;
+}
+
+void ReleaseRenderDevice() {
+    RenderDeviceState& d = g_renderDevice;
+    if (g_hooks.releaseChipTextures && d.ready) g_hooks.releaseChipTextures();
+    for (auto& s : d.slots) s.reset();
+    d.backBuffer.reset();
+    d.renderer.reset();
+    d.ready = 0;
+    d.window = nullptr;
+}
+
+void SetSlotReloader(SlotReloader reloader) { g_reloader = std::move(reloader); }
+void SetRenderDeviceHooks(RenderDeviceHooks hooks) { g_hooks = std::move(hooks); }
+
+namespace {
+
+// The geometry to draw with: the program's object, or full stretch over the
+// back buffer while it does not exist yet.
+ScreenGeometry CurrentGeometry() {
+    if (const ScreenGeometry* g = GetScreenGeometry()) return *g;
+    ScreenGeometry g;
+    g.outputWidth = g_renderDevice.backBufferWidth;
+    g.outputHeight = g_renderDevice.backBufferHeight;
+    UpdateScreenGeometry(g);
+    return g;
+}
+
+void CopyScreenImage(int32_t destSlot) {
+    static const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+    const BlitListEntry list[2] = {{destSlot, slot::kScreenImage, &screen, &screen, 0}, {}};
+    RunBlitList(list);
+}
+
+// Software scale of the screen image to the output (UseCV).
+void OutputThroughSoftwareScale(const ScreenGeometry& g) {
+    RenderDeviceState& d = g_renderDevice;
+    if (d.backBufferWidth == slot::kScreenWidth && d.backBufferHeight == slot::kScreenHeight) {
+        CopyScreenImage(slot::kBackBuffer);
+        return;
+    }
+    if (!CreateSlotSurface(slot::kFinalScreen, d.backBufferWidth, d.backBufferHeight)) return;
+    Rect dest;
+    dest.left = int32_t(std::trunc(g.topLeft.x));
+    dest.top = int32_t(std::trunc(g.topLeft.y));
+    dest.right = int32_t(std::trunc((g.bottomRight.x - g.topLeft.x) + float(dest.left)));
+    dest.bottom = int32_t(std::trunc((g.bottomRight.y - g.topLeft.y) + float(dest.top)));
+    FillSlot(slot::kBackBuffer, 0);
+    Surface* finalScreen = SlotSurface(slot::kFinalScreen);
+    Surface* screen = SlotSurface(slot::kScreenImage);
+    if (!finalScreen || !screen) return;
+    // The scaler cuts the destination at the surface's edges (an unscaled
+    // picture on an output smaller than 800x600 starts left of / above it).
+    ScaleBlit(g.sourceCrop, finalScreen, screen, dest, nullptr, nullptr, 0, 0);
+    Rect shown = dest;
+    shown.left = std::max(shown.left, 0);
+    shown.top = std::max(shown.top, 0);
+    shown.right = std::min(shown.right, d.backBufferWidth);
+    shown.bottom = std::min(shown.bottom, d.backBufferHeight);
+    if (shown.Empty()) return;
+    const BlitListEntry list[2] = {{slot::kBackBuffer, slot::kFinalScreen, &shown, &shown, 0}, {}};
+    RunBlitList(list);
+}
+
+}  // namespace
+
+void OutputScreenImage() {
+    RenderDeviceState& d = g_renderDevice;
+    if (!d.ready) return;
+    if (SafeMode) {
+        CopyScreenImage(slot::kBackBuffer);
+        return;
+    }
+    DisplaySettings ds;
+    LoadDisplaySettings(ds);
+    const bool useCv = d.depth == 32 && ds.UseCV != 0;
+    const ScreenGeometry g = CurrentGeometry();
+    if (useCv) {
+        OutputThroughSoftwareScale(g);
+        return;
+    }
+    CopyScreenImage(slot::kFinalScreen);
+    const Surface* texture = SlotSurface(slot::kFinalScreen);
+    if (!texture || !d.renderer) return;
+    // Pixel centres lie on integers for the vertices and at +0.5 for the host.
+    const GeometryVertex* v[4] = {&g.topLeft, &g.topRight, &g.bottomRight, &g.bottomLeft};
+    const float tw = float(texture->width), th = float(texture->height);
+    const float u0 = float(g.sourceCrop.left) / tw, u1 = float(g.sourceCrop.right) / tw;
+    const float v0 = float(g.sourceCrop.top) / th, v1 = float(g.sourceCrop.bottom) / th;
+    const float us[4] = {u0, u1, u1, u0};
+    const float vs[4] = {v0, v0, v1, v1};
+    HostQuadCorner corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = HostQuadCorner{v[i]->x + 0.5f, v[i]->y + 0.5f, us[i], vs[i]};
+    // Only the part of the texture the picture occupies needs uploading.
+    const int32_t uploadW = std::max(slot::kScreenWidth, int32_t(g.sourceCrop.right));
+    const int32_t uploadH = std::max(slot::kScreenHeight, int32_t(g.sourceCrop.bottom));
+    if (d.renderer->DrawScreenQuad(ViewOf(*texture, texture->width, texture->height), uploadW, uploadH, corners))
+        d.backBufferInMemory = false;
+}
+
+bool ReadPresentedFrame(Surface& out) {
+    RenderDeviceState& d = g_renderDevice;
+    if (!d.ready || !d.backBuffer) return false;
+    auto picture = CreateSurface(d.backBufferWidth, d.backBufferHeight, PixelFormatFor(PixelLayout::Xrgb8888));
+    if (!picture) return false;
+    if (d.renderer && !d.backBufferInMemory) {
+        std::vector<uint32_t> pixels(size_t(d.backBufferWidth) * size_t(d.backBufferHeight));
+        if (!d.renderer->ReadBackBuffer(pixels.data())) return false;
+        for (int32_t y = 0; y < d.backBufferHeight; ++y)
+            std::memcpy(picture->Row(y), pixels.data() + size_t(y) * d.backBufferWidth, size_t(d.backBufferWidth) * 4);
+    } else {
+        const Surface& bb = *d.backBuffer;
+        for (int32_t y = 0; y < bb.height; ++y)
+            for (int32_t x = 0; x < bb.width; ++x) {
+                uint8_t r, g, b;
+                PixelToRgb(bb.format, bb.GetPixel(x, y), r, g, b);
+                picture->SetPixel(x, y, uint32_t(r) << 16 | uint32_t(g) << 8 | b);
+            }
+    }
+    out = std::move(*picture);
+    return true;
+}
+
+RenderDeviceReport GetRenderDeviceReport() {
+    RenderDeviceReport r;
+    const RenderDeviceState& d = g_renderDevice;
+    if (!d.ready) return r;
+    r.exists = true;
+    r.backBufferWidth = d.backBufferWidth;
+    r.backBufferHeight = d.backBufferHeight;
+    r.depth = d.depth;
+    if (d.renderer) {
+        const HostRendererInfo info = d.renderer->Info();
+        r.rendererName = info.name;
+        r.videoDriver = info.videoDriver;
+        r.rendererFlags = info.flags;
+        r.accelerated = info.accelerated;
+        r.presentVsync = info.presentVsync;
+        r.targetTexture = info.targetTexture;
+        r.maxTextureWidth = info.maxTextureWidth;
+        r.maxTextureHeight = info.maxTextureHeight;
+    } else {
+        r.rendererName = "memory";
+    }
+    return r;
+}
+
+}  // namespace hs
