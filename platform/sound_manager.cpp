@@ -76,7 +76,7 @@ int SoundManager::StartStreamInSlot(int slot, const char* archive, const char* f
     params.pan = pan;
     params.reverbPreset = reverbPreset;
     if (!OpenSoundStream(*stream, device.mixer, device.globalFocus, archive, fileName, folder, params,
-                         device.runWorkers)) {
+                         device.runWorkers, device.makeSource)) {
         delete stream;
         return 0;
     }

@@ -9,6 +9,11 @@ namespace hs {
 
 namespace audio { class Mixer; }
 class SoundStream;
+class PcmSource;
+struct ArchiveFile;
+
+// Makes the decoder of an opened member; tests put fakes in its place.
+using PcmSourceFactory = std::unique_ptr<PcmSource> (*)(ArchiveFile* file, const char* member);
 
 inline constexpr int kSoundSlotCount = 128;
 inline constexpr int kEffectSlotFirst = 0;    // 0..9 sound effects
@@ -23,7 +28,8 @@ struct SoundDevice {
     int32_t globalFocus = 0;  // DeactivePlay: keep sounding while inactive
     audio::Mixer* mixer = nullptr;  // null after a failure
     bool ownsDevice = false;  // the manager opened the host device
-    bool runWorkers = true;   // false: tests drive each stream's Tick by hand
+    bool runWorkers = true;   // false: tests drive each stream's Step by hand
+    PcmSourceFactory makeSource = nullptr;  // null: Ogg Vorbis
     SoundStream* slots[kSoundSlotCount] = {};
 };
 

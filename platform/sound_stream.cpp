@@ -474,14 +474,14 @@ bool OpenSoundStreamWithSource(SoundStream& stream, audio::Mixer* mixer, int32_t
 
 bool OpenSoundStream(SoundStream& stream, audio::Mixer* mixer, int32_t globalFocus, const char* archive,
                      const char* member, const char* folder, const SoundStreamParams& params,
-                     bool startWorker) {
+                     bool startWorker, std::unique_ptr<PcmSource> (*makeSource)(ArchiveFile*, const char*)) {
     stream.file = OpenArchiveFile(archive, member, folder);
     if (!stream.file.stream) {
         stream.state.store(kStreamFailed);
         return false;
     }
-    return OpenSoundStreamWithSource(stream, mixer, globalFocus, MakeOggSource(&stream.file), params,
-                                     startWorker);
+    auto source = makeSource ? makeSource(&stream.file, member) : MakeOggSource(&stream.file);
+    return OpenSoundStreamWithSource(stream, mixer, globalFocus, std::move(source), params, startWorker);
 }
 
 void StopSoundStream(SoundStream& stream) {

@@ -158,7 +158,8 @@ private:
 // nothing else; its owner deletes it.
 bool OpenSoundStream(SoundStream& stream, audio::Mixer* mixer, int32_t globalFocus,
                      const char* archive, const char* member, const char* folder,
-                     const SoundStreamParams& params, bool startWorker = true);
+                     const SoundStreamParams& params, bool startWorker = true,
+                     std::unique_ptr<PcmSource> (*makeSource)(ArchiveFile*, const char*) = nullptr);
 // The same over a given source (no member); tests use it with fakes.
 bool OpenSoundStreamWithSource(SoundStream& stream, audio::Mixer* mixer, int32_t globalFocus,
                                std::unique_ptr<PcmSource> source, const SoundStreamParams& params,
