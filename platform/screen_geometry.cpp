@@ -20,9 +20,11 @@ void SetQuad(ScreenGeometry& g, double left, double top, double right, double bo
     g.bottomLeft = {float(left), float(bottom), 0, 0};
 }
 
+// The scales are single-precision values: at 800x600 they round to exactly 1,
+// which keeps client and game coordinates equal there.
 void Scales(const ScreenGeometry& g, double& sx, double& sy) {
-    sx = std::trunc(double(g.bottomRight.x) - double(g.topLeft.x)) * double(kInv800);
-    sy = std::trunc(double(g.bottomRight.y) - double(g.topLeft.y)) * double(kInv600);
+    sx = float(std::trunc(double(g.bottomRight.x) - double(g.topLeft.x)) * double(kInv800));
+    sy = float(std::trunc(double(g.bottomRight.y) - double(g.topLeft.y)) * double(kInv600));
     if (g.aspectMode == 2) {
         if (g.sourceCrop.left != 0) sx = sy;
         else sy = sx;
