@@ -181,11 +181,12 @@ ArchiveFile OpenArchiveFile(const char* archive, const char* member, const char*
     return OpenMemberAt(path, member);
 }
 
-ArchiveFile OpenLooseFile(const std::string& utf8Path) {
+ArchiveFile OpenLooseFile(const std::string& path) {
     ArchiveFile result;
-    if (utf8Path.empty()) return result;
+    if (path.empty()) return result;
     int64_t length = 0;
-    std::FILE* f = OpenHostFile(utf8Path, &length);
+    std::FILE* f = OpenHostFile(path, &length);
+    if (!f) f = OpenHostFile(ResolvePath("", path), &length);
     if (!f) return result;
     result.stream = f;
     result.limit = length;

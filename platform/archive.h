@@ -67,10 +67,12 @@ int CompareArchiveNames(std::string_view a, std::string_view b);
 // file names (IsSafeDataName), else the open fails. Failure: null stream, size 0.
 ArchiveFile OpenArchiveFile(const char* archive, const char* member, const char* folder);
 
-// Opens a host file (UTF-8 path, opened as it stands) that the engine named
-// itself, for example a save file in the user's save folder; never a name from
-// game data. size 0, limit = the file's length.
-ArchiveFile OpenLooseFile(const std::string& utf8Path);
+// Opens a file that the engine named itself (for example a save file in the
+// user's save folder, or a fixed file name joined to InstallDir); never a name
+// from game data, which must go through OpenArchiveFile. `path` is tried as a
+// host path (UTF-8) as it stands, then as an engine path (CP932, '\'
+// separators, any letter case) through ResolvePath. size 0, limit = length.
+ArchiveFile OpenLooseFile(const std::string& path);
 
 // Opens `member` from an archive given by its host path (UTF-8, opened as it
 // stands); for tools and tests that hold archives outside the game folders.

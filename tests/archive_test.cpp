@@ -301,10 +301,17 @@ TEST_F(ArchiveTest, LooseFilesAreOpenedByPlainNamesOnly) {
         EXPECT_EQ(g.size, 0);
         CloseArchiveFile(g);
     }
-    ArchiveFile h = OpenLooseFile(Path("sub/inner.txt"));
-    ASSERT_NE(h.stream, nullptr);
-    EXPECT_EQ(h.limit, 5);
-    CloseArchiveFile(h);
+    // Paths the engine builds itself: host paths, or engine paths.
+    for (const std::string& path : {Path("sub/inner.txt"), dir_ + "\\SUB\\Inner.txt"}) {
+        SCOPED_TRACE(path);
+        ArchiveFile h = OpenLooseFile(path);
+        ASSERT_NE(h.stream, nullptr);
+        EXPECT_EQ(h.size, 0);
+        EXPECT_EQ(h.limit, 5);
+        CloseArchiveFile(h);
+    }
+    ArchiveFile none = OpenLooseFile(Path("sub/none.txt"));
+    EXPECT_EQ(none.stream, nullptr);
 }
 
 TEST_F(ArchiveTest, OpenArchiveMemberChoosesTheFolderByTheFlag) {
