@@ -234,6 +234,9 @@ int ReadInputState(ButtonState& keys, ButtonState& pad) {
         std::lock_guard<std::mutex> lock(g_inputLock);
         if (!g_ready) return 0;
         b = g_buffers.buffer[g_buffers.current];
+        // Taken before and not ticked since: the same buffer again. Its keys
+        // are still what is held, but its movement was already reported.
+        if (g_buffers.taken) b.dx = b.dy = b.wheel = 0;
         g_buffers.taken = true;
     }
 

@@ -101,6 +101,24 @@ TEST_F(InputTest, SeveralSamplesInOneFrameAreOred) {
     EXPECT_EQ(keys_.released, kKeyBitUp | kKeyBitDown);
 }
 
+TEST_F(InputTest, AFrameWithoutATickKeepsKeysButReportsNoMovementTwice) {
+    KeyDown(kKeyDown);
+    Event(HostInputEvent::kMouseMotion, 0, 7, 0);
+    Event(HostInputEvent::kMouseWheel, 0, 1);
+    Event(HostInputEvent::kMouseButtonDown, 0);
+    Frame();
+    ASSERT_EQ(g_mouseState.dx, 7);
+    ASSERT_EQ(g_mouseState.wheel, 120);
+    ASSERT_EQ(ReadInputState(keys_, pad_), 1);  // the timer has not ticked
+    EXPECT_EQ(keys_.held, kKeyBitDown);
+    EXPECT_EQ(keys_.pressed, 0u);
+    EXPECT_EQ(keys_.released, 0u);
+    EXPECT_EQ(g_mouseState.dx, 0);
+    EXPECT_EQ(g_mouseState.wheel, 0);
+    EXPECT_EQ(g_mouseState.buttons, kMouseBitLeft);
+    EXPECT_EQ(g_mouseState.pressed, 0);
+}
+
 TEST_F(InputTest, EveryKeyHasItsBit) {
     struct Row {
         KeyCode code;
