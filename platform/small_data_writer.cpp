@@ -175,7 +175,7 @@ bool PanFromText(const std::string& text, std::vector<uint8_t>* out, std::string
             return Fail(error, where + "reference x is not a number");
         }
         r.imageName = Utf8ToCp932(image);
-        r.voicePrefix = Utf8ToCp932(prefix);
+        r.voicePrefix = prefix == "\"\"" ? std::string() : Utf8ToCp932(prefix);
         records.push_back(r);
     }
     return BuildPanTable(records, out, error);

@@ -28,7 +28,7 @@ bool TipsFromText(const std::string& text, std::vector<uint8_t>* out, std::strin
 
 bool BuildPanTable(const std::vector<PanRecord>& records, std::vector<uint8_t>* out, std::string* error);
 // Text source: one record a line, "REFERENCE_X IMAGE_NAME VOICE_PREFIX"
-// (names up to 12 and 14 bytes); '#' comments.
+// (names up to 12 and 14 bytes; a prefix of "" matches every voice); '#' comments.
 bool PanFromText(const std::string& text, std::vector<uint8_t>* out, std::string* error);
 
 // ".fil" from 1-bit rows ((width + 7) / 8 bytes a row, leftmost pixel in the
