@@ -233,6 +233,12 @@ bool HostPollMessage(WindowMessage& out) {
 void HostPostClose() { PushUser(kUserClose, 0); }
 void HostPostQuit(int code) { PushUser(kUserQuit, code); }
 void HostPostMixerChange() { PushUser(kUserMixer, 0); }
+void HostPostSystemQuit() {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
 
 void* HostCreateSystemCursor(HostCursorKind kind) {
     return SDL_CreateSystemCursor(kind == HostCursorKind::kHand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);

@@ -103,6 +103,8 @@ void RemoveHostEventListener(HostEventListener listener, void* user);
 void HostPostClose();
 void HostPostQuit(int code);
 void HostPostMixerChange();
+// What a signal or the session's end delivers (tests use it).
+void HostPostSystemQuit();
 
 // Cursors: system arrow and hand (null where the driver has none).
 enum class HostCursorKind { kArrow, kHand };
