@@ -169,6 +169,7 @@ private:
     void Insert(int n) {
         matchLen_ = 0;
         if (n == 0) return;  // position 0 is the end marker; never a source
+        int bestPos = matchPos_, bestLen = 0;
         left_[n] = right_[n] = kNil;
         int p = right_[kRoot];
         if (p == kNil) {
@@ -185,9 +186,9 @@ private:
                 diff = int(key[i]) - int(cur[i]);
                 if (diff != 0) break;
             }
-            if (i >= matchLen_) {
-                matchPos_ = p;
-                matchLen_ = i;
+            if (i >= bestLen) {
+                bestPos = p;
+                bestLen = i;
             }
             if (i == kLookAhead) {
                 // Same string: the newer position takes the old node's place.
@@ -200,16 +201,18 @@ private:
                 if (right_[q] == p) right_[q] = n;
                 else left_[q] = n;
                 parent_[p] = kNil;
-                return;
+                break;
             }
             int* next = diff < 0 ? &left_[p] : &right_[p];
             if (*next == kNil) {
                 *next = n;
                 parent_[n] = p;
-                return;
+                break;
             }
             p = *next;
         }
+        matchPos_ = bestPos;
+        matchLen_ = bestLen;
     }
 
     void Remove(int p) {
