@@ -16,9 +16,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A 1024x1024 32-bit picture: a sky gradient, flat shapes with hard edges,
-// a dithered noisy band and an untouched alpha byte, the way the game's
-// background and character pictures look once unpacked.
-Bytes MakePicture() {
+// a noisy grass band and an untouched alpha byte, the way the game's
+// background and character pictures look once unpacked. `grain` adds the
+// small pixel noise of a scanned or painted picture to a third of the pixels.
+Bytes MakePicture(bool grain) {
     const int w = 1024, h = 1024;
     Bytes px(size_t(w) * h * 4);
     std::mt19937 rng(1234);
@@ -32,6 +33,10 @@ Bytes MakePicture() {
                 int n = int(rng() % 24);
                 b = 30 + n; g = 110 + n; r = 40 + n / 2;
             }
+            if (grain && rng() % 3 == 0) {
+                int n = int(rng() % 5) - 2;
+                b += n; g += n; r += n;
+            }
             p[0] = uint8_t(b);
             p[1] = uint8_t(g);
             p[2] = uint8_t(r);
@@ -43,8 +48,8 @@ Bytes MakePicture() {
 
 struct Data {
     Bytes raw, lzss, deflated;
-    Data() {
-        raw = MakePicture();
+    explicit Data(bool grain) {
+        raw = MakePicture(grain);
         lzss = hs::EncodeLzss(raw.data(), raw.size());
         uLongf len = compressBound(uLong(raw.size()));
         deflated.resize(len);
@@ -54,13 +59,14 @@ struct Data {
     }
 };
 
-const Data& TheData() {
-    static const Data d;
-    return d;
+// range(0): 0 = clean drawing, 1 = with grain.
+const Data& TheData(int64_t kind) {
+    static const Data clean(false), grainy(true);
+    return kind ? grainy : clean;
 }
 
 void BM_DecodeLzss(benchmark::State& state) {
-    const Data& d = TheData();
+    const Data& d = TheData(state.range(0));
     Bytes out(d.raw.size());
     for (auto _ : state) {
         ptrdiff_t n = hs::DecodeLzss(d.lzss.data(), d.lzss.size(), out.data(), out.size());
@@ -72,7 +78,7 @@ void BM_DecodeLzss(benchmark::State& state) {
 }
 
 void BM_Inflate(benchmark::State& state) {
-    const Data& d = TheData();
+    const Data& d = TheData(state.range(0));
     Bytes out(d.raw.size());
     for (auto _ : state) {
         uLongf len = uLongf(out.size());
@@ -87,14 +93,14 @@ void BM_Inflate(benchmark::State& state) {
 
 // The save thumbnail is packed in the main thread while saving.
 void BM_EncodeLzssThumbnail(benchmark::State& state) {
-    const Data& d = TheData();
+    const Data& d = TheData(1);
     Bytes thumb(d.raw.begin(), d.raw.begin() + 22500);
     for (auto _ : state) benchmark::DoNotOptimize(hs::EncodeLzss(thumb.data(), thumb.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(thumb.size()));
 }
 
-BENCHMARK(BM_DecodeLzss)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Inflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLzss)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeLzssThumbnail)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
