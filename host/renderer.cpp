@@ -108,6 +108,7 @@ public:
     bool DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth, int32_t uploadHeight,
                         const HostQuadCorner corners[4]) override {
         if (!texture.pixels || texture.width <= 0 || texture.height <= 0) return false;
+        DropLostTextures();
         if (!screen_.Ensure(renderer_, texture.width, texture.height, SdlFormat(texture))) return false;
         SDL_SetTextureScaleMode(screen_.texture, SDL_ScaleModeLinear);
         const SDL_Rect upload{0, 0, std::min(uploadWidth, texture.width), std::min(uploadHeight, texture.height)};
@@ -123,6 +124,7 @@ public:
 
     bool UploadBackBuffer(const HostPixels& picture) override {
         if (!picture.pixels) return false;
+        DropLostTextures();
         if (!backBuffer_.Ensure(renderer_, width_, height_, SdlFormat(picture))) return false;
         const SDL_Rect area{0, 0, std::min(picture.width, width_), std::min(picture.height, height_)};
         if (SDL_UpdateTexture(backBuffer_.texture, &area, picture.pixels, picture.pitch) != 0) return false;
@@ -152,11 +154,7 @@ private:
 
     // The back buffer's picture onto the window's target, 1:1 from the top left.
     bool Draw() {
-        if (deviceLost_.exchange(false)) {
-            // The textures went with the device; the next frame uploads anew.
-            screen_.Reset();
-            backBuffer_.Reset();
-        }
+        DropLostTextures();
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -168,6 +166,14 @@ private:
         if (!backBuffer_.texture) return false;
         const SDL_Rect area{0, 0, width_, height_};
         return SDL_RenderCopy(renderer_, backBuffer_.texture, &area, &area) == 0;
+    }
+
+    // The textures went with the device: they are made and uploaded anew.
+    void DropLostTextures() {
+        if (deviceLost_.exchange(false)) {
+            screen_.Reset();
+            backBuffer_.Reset();
+        }
     }
 
     static int SDLCALL Watch(void* user, SDL_Event* event) {
@@ -218,6 +224,12 @@ bool ReadHostWindowPixels(void* window, int32_t width, int32_t height, uint32_t*
     if (!s || s->w < width || s->h < height) return false;
     return SDL_ConvertPixels(width, height, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888, out,
                              width * 4) == 0;
+}
+
+void HostPushRenderReset(bool device) {
+    SDL_Event e{};
+    e.type = device ? SDL_RENDER_DEVICE_RESET : SDL_RENDER_TARGETS_RESET;
+    SDL_PushEvent(&e);
 }
 
 }  // namespace hs

@@ -81,4 +81,8 @@ void DestroyHostTestWindow(void* window);
 // renderer) as XRGB; false where the window has no readable surface.
 bool ReadHostWindowPixels(void* window, int32_t width, int32_t height, uint32_t* out);
 
+// Tests: queues SDL's render-targets-reset (or, with `device`,
+// render-device-reset) event as the system would.
+void HostPushRenderReset(bool device);
+
 }  // namespace hs
