@@ -1,0 +1,96 @@
+# The demo's system pictures and masks (what game start-up loads), the message
+# window skins, and the small data files beside them. Sources: the PNGs in
+# pictures/png, drawn by pictures/make_pictures.py. Every picture and mask goes
+# into CHIP.ARC, the archive the picture-archive choice names for these names.
+# Other demo parts may add members to CHIP.ARC by appending file paths to
+# HS_DEMO_CHIP_MEMBERS before this file is included.
+set(HS_PICTURE_SRC ${CMAKE_CURRENT_SOURCE_DIR}/pictures/png)
+set(HS_PICTURE_OUT ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+file(MAKE_DIRECTORY ${HS_PICTURE_OUT})
+if(NOT DEFINED HS_DEMO_CHIP_MEMBERS)
+  set(HS_DEMO_CHIP_MEMBERS)
+endif()
+
+# hs_demo_container(OUT_NAME [MASK] FRAME...): FRAME is a PNG under png/,
+# optionally followed by @X,Y for its place over frame 1.
+function(hs_demo_container out_name)
+  set(args ${ARGN})
+  set(mask_flag)
+  list(FIND args MASK mask_at)
+  if(NOT mask_at EQUAL -1)
+    list(REMOVE_AT args ${mask_at})
+    set(mask_flag --mask)
+  endif()
+  set(frames)
+  set(deps)
+  foreach(frame ${args})
+    string(REGEX REPLACE "@.*$" "" file ${frame})
+    list(APPEND frames ${HS_PICTURE_SRC}/${frame})
+    list(APPEND deps ${HS_PICTURE_SRC}/${file})
+  endforeach()
+  set(out ${HS_PICTURE_OUT}/${out_name})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND hstool yip from-png ${out} ${frames} ${mask_flag}
+    DEPENDS ${deps} hstool
+    COMMENT "Picture ${out_name}"
+    VERBATIM)
+  set(HS_DEMO_CHIP_MEMBERS ${HS_DEMO_CHIP_MEMBERS} ${out} PARENT_SCOPE)
+endfunction()
+
+# Sprite sheets, icons and full-screen pictures, each with its mask.
+foreach(name clkwait snow rain rain3 sun sakura_l sakura_m sakura_s novel tdfilt new chatwnd)
+  hs_demo_container(${name}.yip ${name}.png)
+  hs_demo_container(${name}.msk MASK ${name}_m.png)
+endforeach()
+foreach(name rain2 light chatns)
+  hs_demo_container(${name}.yip ${name}.png)
+endforeach()
+hs_demo_container(SaveEf.msk MASK SaveEf_m.png)
+hs_demo_container(fog.msk MASK fog_m.png)
+
+# Message window skins 0 (normal), 1 (simple) and 10 (the script's).
+foreach(style 0 1 10)
+  file(STRINGS ${HS_PICTURE_SRC}/skin${style}/frames.txt skin_lines)
+  set(pictures)
+  set(masks)
+  foreach(line ${skin_lines})
+    string(REPLACE " " ";" parts "${line}")
+    list(GET parts 0 file)
+    list(GET parts 1 x)
+    list(GET parts 2 y)
+    string(REPLACE "f" "m" mask_file ${file})
+    list(APPEND pictures skin${style}/${file}@${x},${y})
+    list(APPEND masks skin${style}/${mask_file}@${x},${y})
+  endforeach()
+  hs_demo_container(WinBase${style}.yip ${pictures})
+  hs_demo_container(WinBase${style}.msk MASK ${masks})
+  hs_demo_container(Winip${style}.msk MASK skin${style}/hit.png)
+  foreach(k 0 1 2)
+    hs_demo_container(SelWnd${style}${k}.yip skin${style}/sel${k}.png)
+    hs_demo_container(SelWnd${style}${k}.msk MASK skin${style}/selm${k}.png)
+  endforeach()
+endforeach()
+
+add_custom_command(
+  OUTPUT ${HS_DEMO_DATA_DIR}/CHIP.ARC
+  COMMAND hstool arc create ${HS_DEMO_DATA_DIR}/CHIP.ARC ${HS_DEMO_CHIP_MEMBERS}
+  DEPENDS ${HS_DEMO_CHIP_MEMBERS} hstool
+  COMMENT "Packing the demo pictures into CHIP.ARC"
+  VERBATIM)
+list(APPEND HS_DEMO_OUTPUTS ${HS_DEMO_DATA_DIR}/CHIP.ARC)
+
+# The dictionary texts and the voice pan table, loose in the install folder.
+add_custom_command(
+  OUTPUT ${HS_DEMO_DATA_DIR}/tips.dat
+  COMMAND hstool tips ${HS_DEMO_DATA_DIR}/tips.dat ${CMAKE_CURRENT_SOURCE_DIR}/pictures/tips.txt
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/tips.txt hstool
+  COMMENT "Dictionary texts tips.dat"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${HS_DEMO_DATA_DIR}/pan.dat
+  COMMAND hstool pan ${HS_DEMO_DATA_DIR}/pan.dat ${CMAKE_CURRENT_SOURCE_DIR}/pictures/pan.txt
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/pan.txt hstool
+  COMMENT "Voice pan table pan.dat"
+  VERBATIM)
+list(APPEND HS_DEMO_OUTPUTS ${HS_DEMO_DATA_DIR}/tips.dat ${HS_DEMO_DATA_DIR}/pan.dat)

@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""Draws the demo's system pictures as small PNG sources (run once; the PNGs
+are committed beside this script). pictures.cmake turns them into image
+containers with hstool. Standard library only."""
+import math
+import os
+import random
+import struct
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "png")
+
+
+def write_png(name, w, h, rows, grey=False):
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(r) for r in rows)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0 if grey else 2, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(data)
+
+
+class Canvas:
+    def __init__(self, w, h, fill=(0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [[list(fill) for _ in range(w)] for _ in range(h)]
+
+    def rect(self, x0, y0, x1, y1, c, radius=0):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                if radius and not inside_round(x - x0, y - y0, x1 - x0, y1 - y0, radius):
+                    continue
+                self.px[y][x] = list(c)
+
+    def rows(self):
+        return [[v for p in row for v in p] for row in self.px]
+
+    def save(self, name):
+        write_png(name, self.w, self.h, self.rows())
+
+
+class Grey:
+    def __init__(self, w, h, fill=0):
+        self.w, self.h = w, h
+        self.px = [[fill] * w for _ in range(h)]
+
+    def rect(self, x0, y0, x1, y1, v, radius=0):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                if radius and not inside_round(x - x0, y - y0, x1 - x0, y1 - y0, radius):
+                    continue
+                self.px[y][x] = v
+
+    def save(self, name):
+        write_png(name, self.w, self.h, self.px, grey=True)
+
+
+def inside_round(x, y, w, h, r):
+    cx = min(max(x, r), w - 1 - r)
+    cy = min(max(y, r), h - 1 - r)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+# A 5x7 font for the button labels.
+FONT = {
+    "A": "01110 10001 10001 11111 10001 10001 10001", "C": "01111 10000 10000 10000 10000 10000 01111",
+    "D": "11110 10001 10001 10001 10001 10001 11110", "E": "11111 10000 10000 11110 10000 10000 11111",
+    "F": "11111 10000 10000 11110 10000 10000 10000", "G": "01111 10000 10000 10011 10001 10001 01111",
+    "H": "10001 10001 10001 11111 10001 10001 10001", "I": "01110 00100 00100 00100 00100 00100 01110",
+    "K": "10001 10010 10100 11000 10100 10010 10001", "L": "10000 10000 10000 10000 10000 10000 11111",
+    "O": "01110 10001 10001 10001 10001 10001 01110", "P": "11110 10001 10001 11110 10000 10000 10000",
+    "Q": "01110 10001 10001 10001 10101 10010 01101", "S": "01111 10000 10000 01110 00001 00001 11110",
+    "T": "11111 00100 00100 00100 00100 00100 00100", "U": "10001 10001 10001 10001 10001 10001 01110",
+    "V": "10001 10001 10001 10001 10001 01010 00100", "W": "10001 10001 10001 10101 10101 10101 01010",
+    "N": "10001 11001 10101 10011 10001 10001 10001", "R": "11110 10001 10001 11110 10100 10010 10001",
+    "Y": "10001 10001 01010 00100 00100 00100 00100", "B": "11110 10001 10001 11110 10001 10001 11110",
+    " ": "00000 00000 00000 00000 00000 00000 00000",
+}
+
+
+def text(canvas, x, y, s, colour):
+    for ch in s:
+        rows = FONT[ch].split()
+        for dy, row in enumerate(rows):
+            for dx, bit in enumerate(row):
+                if bit == "1" and 0 <= y + dy < canvas.h and 0 <= x + dx < canvas.w:
+                    canvas.px[y + dy][x + dx] = list(colour) if isinstance(canvas, Canvas) else colour
+        x += 6
+
+
+def text_width(s):
+    return len(s) * 6 - 1
+
+
+def blob_sheet(name, w, h, cells, draw):
+    """A sprite sheet of `cells` cells in a row, and its mask."""
+    pic, mask = Canvas(w, h), Grey(w, h)
+    cw = w // cells
+    for i in range(cells):
+        draw(pic, mask, i * cw, cw, h, i)
+    pic.save(name + ".png")
+    mask.save(name + "_m.png")
+
+
+def soft_dot(pic, mask, x0, cw, h, colour, radius):
+    cx, cy = x0 + cw / 2, h / 2
+    for y in range(h):
+        for x in range(x0, x0 + cw):
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) / radius
+            if d < 1:
+                pic.px[y][x] = list(colour)
+                mask.px[y][x] = int(255 * (1 - d * d))
+
+
+def streak(pic, mask, x0, cw, h, colour, length):
+    for i in range(length):
+        y = (h - length) // 2 + i
+        x = x0 + cw // 2 - i // 6
+        for dx in (0, 1):
+            if 0 <= y < h and x0 <= x + dx < x0 + cw:
+                pic.px[y][x + dx] = list(colour)
+                mask.px[y][x + dx] = 120 + 120 * i // length
+
+
+def petal(pic, mask, x0, cw, h, size, turn):
+    cx, cy = x0 + cw / 2, h / 2
+    a = turn * 0.7
+    for y in range(h):
+        for x in range(x0, x0 + cw):
+            u, v = x + 0.5 - cx, y + 0.5 - cy
+            ru = u * math.cos(a) + v * math.sin(a)
+            rv = -u * math.sin(a) + v * math.cos(a)
+            d = (ru / size) ** 2 + (rv / (size * 0.6)) ** 2
+            if d < 1:
+                pic.px[y][x] = [255, 170 + int(40 * d), 200 + int(30 * d)]
+                mask.px[y][x] = int(235 * (1 - d ** 3))
+
+
+def window_skin(style, base_colour, edge_colour, accent):
+    """WinBase<style>.yip frames 0..44 with masks, Winip<style>.msk, SelWnd<style>0/1/2."""
+    d = "skin%d" % style
+    os.makedirs(os.path.join(OUT, d), exist_ok=True)
+    frames = []  # (file, x, y)
+
+    def frame(n, canvas, mask, x, y):
+        canvas.save("%s/f%02d.png" % (d, n))
+        mask.save("%s/m%02d.png" % (d, n))
+        frames.append(("f%02d.png" % n, x, y))
+
+    base, bm = Canvas(800, 222, base_colour), Grey(800, 222, 0)
+    bm.rect(8, 8, 792, 214, 255, radius=14)
+    base.rect(8, 8, 792, 214, edge_colour, radius=14)
+    base.rect(11, 11, 789, 211, base_colour, radius=12)
+    bm.rect(11, 11, 789, 211, 190 if style != 1 else 150, radius=12)
+    frame(0, base, bm, 0, 0)
+
+    labels = ["QLOAD", "QSAVE", "LOAD", "SAVE", "LOG", "VOICE", "AUTO", "SKIP", "CFG", "HIDE"]
+    bw, bh, by = 70, 18, 190
+    states = {"off": (70, 70, 80), "normal": accent, "hover": tuple(min(255, c + 80) for c in accent),
+              "on": (230, 140, 40)}
+
+    def button(state, i):
+        c, m = Canvas(bw, bh), Grey(bw, bh)
+        m.rect(0, 0, bw, bh, 230, radius=6)
+        c.rect(0, 0, bw, bh, states[state], radius=6)
+        ink = (150, 150, 150) if state == "off" else (255, 255, 255)
+        text(c, (bw - text_width(labels[i])) // 2, 5, labels[i], ink)
+        return c, m
+
+    bx = [88 + i * 70 for i in range(10)]
+    for n, state in ((1, "off"), (11, "normal"), (21, "hover")):
+        for i in range(10):
+            c, m = button(state, i)
+            frame(n + i, c, m, bx[i], by)
+    for n, i in ((31, 1), (32, 6), (33, 7)):
+        c, m = button("on", i)
+        frame(n, c, m, bx[i], by)
+    line, lm = Canvas(760, 2, edge_colour), Grey(760, 2, 160)
+    frame(34, line, lm, 20, 180)
+    for n, shade in ((35, 0.5), (36, 1.0)):
+        box, boxm = Canvas(180, 28, tuple(int(c * shade) for c in accent)), Grey(180, 28, 0)
+        boxm.rect(0, 0, 180, 28, 220, radius=8)
+        frame(n, box, boxm, 24, 14)
+    for n, label, colour in ((37, "SKIP", (230, 90, 90)), (38, "SKIP", (120, 60, 60)), (39, "SKIP", (255, 120, 120)),
+                             (40, "AUTO", (90, 200, 120)), (41, "AUTO", (60, 120, 80)), (42, "AUTO", (120, 255, 150)),
+                             (43, "READ", (230, 180, 90)), (44, "ALL", (230, 180, 90))):
+        c, m = Canvas(40, 14, colour), Grey(40, 14, 0)
+        m.rect(0, 0, 40, 14, 220, radius=4)
+        text(c, (40 - text_width(label)) // 2, 4 if False else 3, label, (255, 255, 255))
+        frame(n, c, m, 730, 16)
+
+    hit = Grey(800, 222, 0)
+    for i in range(10):
+        hit.rect(bx[i], by, bx[i] + bw, by + bh, i + 1)
+    hit.save("%s/hit.png" % d)
+
+    for k, c in enumerate(((30, 40, 70), tuple(min(255, v + 60) for v in accent), (230, 140, 40))):
+        sel, sm = Canvas(700, 40, c), Grey(700, 40, 0)
+        sm.rect(0, 0, 700, 40, 210, radius=10)
+        sel.save("%s/sel%d.png" % (d, k))
+        sm.save("%s/selm%d.png" % (d, k))
+    with open(os.path.join(OUT, d, "frames.txt"), "w") as f:
+        for name, x, y in frames:
+            f.write("%s %d %d\n" % (name, x, y))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    rnd = random.Random(5)
+
+    # Click-wait icon: eight 34-pixel frames of a pulsing diamond.
+    pic, mask = Canvas(272, 34), Grey(272, 34)
+    for i in range(8):
+        r = 8 + 4 * math.sin(i / 8 * 2 * math.pi)
+        for y in range(34):
+            for x in range(34):
+                d = (abs(x - 16.5) + abs(y - 16.5)) / r
+                if d < 1:
+                    pic.px[y][i * 34 + x] = [120 + int(120 * (1 - d)), 200, 255]
+                    mask.px[y][i * 34 + x] = int(255 * min(1, 2 * (1 - d)))
+    pic.save("clkwait.png")
+    mask.save("clkwait_m.png")
+
+    blob_sheet("snow", 256, 64, 4, lambda p, m, x, cw, h, i: soft_dot(p, m, x, cw, h, (255, 255, 255), 6 + 6 * i))
+    blob_sheet("rain", 256, 64, 4, lambda p, m, x, cw, h, i: streak(p, m, x, cw, h, (200, 210, 255), 20 + 10 * i))
+    blob_sheet("rain2", 256, 64, 4, lambda p, m, x, cw, h, i: streak(p, m, x, cw, h, (180, 190, 240), 30 + 8 * i))
+    blob_sheet("rain3", 256, 64, 4, lambda p, m, x, cw, h, i: streak(p, m, x, cw, h, (220, 230, 255), 12 + 6 * i))
+    blob_sheet("sun", 256, 64, 4, lambda p, m, x, cw, h, i: soft_dot(p, m, x, cw, h, (255, 240, 190), 10 + 6 * i))
+    for name, size in (("sakura_l", 24), ("sakura_m", 16), ("sakura_s", 10)):
+        blob_sheet(name, 8 * (size * 2 + 4), size * 2 + 4, 8,
+                   lambda p, m, x, cw, h, i, s=size: petal(p, m, x, cw, h, s, i))
+    light = Canvas(128, 128)
+    for y in range(128):
+        for x in range(128):
+            d = math.hypot(x - 63.5, y - 63.5) / 64
+            v = max(0, int(255 * (1 - d) ** 2))
+            light.px[y][x] = [v, v, int(v * 0.85)]
+    light.save("light.png")
+
+    # Full-screen pictures and masks.
+    novel = Canvas(800, 600, (8, 10, 24))
+    novel.save("novel.png")
+    Grey(800, 600, 170).save("novel_m.png")
+    tdfilt = Canvas(800, 600, (10, 14, 30))
+    tdfilt.save("tdfilt.png")
+    tm = Grey(800, 600)
+    for y in range(600):
+        tm.px[y] = [150 + int(60 * y / 599)] * 800
+    tm.save("tdfilt_m.png")
+    new, nm = Canvas(44, 26, (220, 60, 60)), Grey(44, 26, 0)
+    nm.rect(0, 0, 44, 26, 255, radius=8)
+    text(new, (44 - text_width("NEW")) // 2, 10, "NEW", (255, 255, 255))
+    new.save("new.png")
+    nm.save("new_m.png")
+    noise = Canvas(400, 300)
+    for y in range(300):
+        for x in range(400):
+            v = rnd.choice((0, 24, 48, 72))
+            noise.px[y][x] = [v, v, v]
+    noise.save("chatns.png")
+    chat, cm = Canvas(800, 600, (12, 16, 28)), Grey(800, 600, 0)
+    cm.rect(40, 40, 760, 560, 200, radius=20)
+    chat.save("chatwnd.png")
+    cm.save("chatwnd_m.png")
+    rule = Grey(800, 600)
+    for y in range(600):
+        rule.px[y] = [min(255, (x + y) * 255 // 1398) for x in range(800)]
+    rule.save("SaveEf_m.png")
+    fog = Grey(800, 600)
+    for y in range(600):
+        fog.px[y] = [int(110 + 80 * math.sin(y / 37.0) * math.sin(y / 91.0))] * 800
+    fog.save("fog_m.png")
+
+    window_skin(0, (16, 22, 48), (120, 150, 220), (50, 80, 160))
+    window_skin(1, (0, 0, 0), (90, 90, 90), (70, 70, 90))
+    window_skin(10, (40, 16, 30), (220, 140, 180), (140, 50, 100))
+
+
+if __name__ == "__main__":
+    main()
