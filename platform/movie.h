@@ -1,0 +1,55 @@
+// Movie playback: an MPEG-1 file decoded frame by frame into a sample surface
+// and copied into one of the engine's surfaces; its sound goes through the
+// mixer's movie channel, whose played samples are the movie's clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/surface_slots.h"
+
+namespace hs {
+
+namespace audio { class Mixer; }
+class MovieDecoder;
+
+struct MovieState {
+    std::unique_ptr<MovieDecoder> stream;  // the open movie
+    std::unique_ptr<Surface> sample;       // the frame the movie decodes into
+    Rect sampleRect;
+    std::string rememberedName;  // CP932 engine path, for re-opening
+    int64_t rememberedTime = 0;  // 100 ns units
+    int32_t playMode = 0;        // 0 none; the script's mode + 1 (3 and 4 loop)
+
+    // Host side. `mixer` null: the host device's mixer while it is open.
+    audio::Mixer* mixer = nullptr;
+    audio::Mixer* soundMixer = nullptr;  // the mixer carrying this movie's sound
+    bool running = false;
+    int64_t baseUs = 0;        // movie time where the clock last started
+    uint32_t runStartMs = 0;   // engine clock then
+    bool clockDrained = false; // the sound has ended: the engine clock goes on
+    uint32_t drainedAtMs = 0;
+    int64_t drainedUs = 0;
+};
+
+// The program's one movie.
+extern MovieState g_movie;
+
+// `directDraw` is unused (surfaces are ours). 1 opened, 0 not (nothing is
+// left open). With `resume`, re-opens the remembered file at its time.
+int32_t OpenMovie(MovieState& m, const char* fileName, void* directDraw, int32_t resume);
+// Makes the sample and sets the movie running; 0 when it cannot.
+int32_t StartMovie(MovieState& m);
+// Once a frame: 1 when the movie reached its end (rewound in modes 3 and 4
+// unless `noRewind`, stopped in modes 1 and 2), 0 when a frame was drawn.
+int32_t UpdateMovie(MovieState& m, Surface* dest, const Rect& destRect, int32_t noRewind);
+void PauseMovie(MovieState& m);
+void SuspendMovie(MovieState& m);
+void ResumeMovie(MovieState& m);
+void StopMovie(MovieState& m);
+
+// Where the movie stands, in microseconds of movie time.
+int64_t MovieClockUs(MovieState& m);
+
+}  // namespace hs
