@@ -1,0 +1,127 @@
+// Test fixture for scripts: a temporary install folder made the working
+// folder, scripts assembled from source text into loose files or archives, a
+// clean interpreter, and the message boxes and quit requests it produced.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/cp932.h"
+#include "host/paths.h"
+#include "platform/archive_writer.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "script/interpreter.h"
+#include "script/script_asm.h"
+#include "script/script_file.h"
+#include "script/wait_flags.h"
+
+namespace hs::testing {
+
+class ScriptTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hs_scripts_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        savedFolder_ = WorkingFolder();
+        savedSettings_ = g_settings;
+        SetWorkingFolder(dir_);
+        g_settings.InstallType = 1;
+        std::strncpy(g_settings.InstallDir, dir_.c_str(), sizeof g_settings.InstallDir - 1);
+        std::strncpy(g_settings.InstallSrc, "/nonexistent", sizeof g_settings.InstallSrc - 1);
+        ResetInterpreter();
+        SetMessageBoxHook([this](const MessageBoxRecord& r) {
+            boxes_.push_back(r);
+            return IDOK;
+        });
+        GetInterpreterLinks().requestQuit = [] { ++QuitCount(); };
+        QuitCount() = 0;
+    }
+
+    void TearDown() override {
+        SetMessageBoxHook(nullptr);
+        ResetInterpreter();
+        SetWorkingFolder(savedFolder_);
+        g_settings = savedSettings_;
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    static void ResetInterpreter() {
+        ResetScriptState();
+        g_scriptVariables = ScriptVariables();
+        ClearWaitFlags();
+        quitRequested = 0;
+        lastOpcode = 0;
+        lastMessageMode = 0;
+        GetInterpreterLinks() = InterpreterLinks();
+        SetReadFlagScriptLink({});
+        SetSkipSubScriptLinks({});
+    }
+
+    static int& QuitCount() {
+        static int count = 0;
+        return count;
+    }
+
+    // Source text to a whole ".ysc" file; the test fails on a source error.
+    static std::vector<uint8_t> Compile(const std::string& source) {
+        std::vector<uint8_t> ysc;
+        std::string error;
+        EXPECT_TRUE(AssembleScriptFile(source, ysc, &error)) << error;
+        return ysc;
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    void WriteLoose(const std::string& base, const std::string& source) {
+        ASSERT_TRUE(WriteFileAtomic(Path(base + ".ysc"), Compile(source)));
+    }
+    void WriteLooseBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(WriteFileAtomic(Path(fileName), bytes));
+    }
+
+    // An archive of scripts: {base name, source}.
+    void WriteArchive(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& scripts) {
+        std::vector<ArchiveSourceMember> members;
+        for (const auto& [base, source] : scripts) members.push_back({base + ".ysc", Compile(source)});
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(BuildArchive(members, &bytes, &error)) << error;
+        ASSERT_TRUE(WriteFileAtomic(Path(archive), bytes));
+    }
+
+    // Loads a loose script named "T" from source and makes it the running one.
+    void Start(const std::string& source, const std::string& base = "T") {
+        WriteLoose(base, source);
+        ASSERT_EQ(LoadScript(base), 1);
+    }
+
+    int Run(uint32_t now = 0) { return RunScript(now, 0); }
+
+    int16_t& V(int index) { return g_scriptVariables.values[index]; }
+
+    // The text of the last message box, as UTF-8 without its CR LF.
+    std::string LastBoxText() const {
+        if (boxes_.empty()) return std::string();
+        std::string t = Cp932ToUtf8(boxes_.back().text);
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+        return t;
+    }
+    std::string LastBoxCaption() const { return boxes_.empty() ? std::string() : Cp932ToUtf8(boxes_.back().caption); }
+
+    std::string dir_;
+    std::vector<MessageBoxRecord> boxes_;
+
+private:
+    std::string savedFolder_;
+    GameSettings savedSettings_;
+};
+
+}  // namespace hs::testing
