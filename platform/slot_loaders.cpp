@@ -1,5 +1,6 @@
 #include "platform/slot_loaders.h"
 
+#include "platform/archive.h"
 #include "platform/render_device.h"
 #include "platform/surface_slots.h"
 
@@ -113,6 +114,14 @@ AlignedBuffer& InitAlignedBuffer(AlignedBuffer& buffer, int32_t size) {
     std::memset(buffer.aligned, 0, size_t(size));
     buffer.size = size;
     return buffer;
+}
+
+int32_t LoadSystemPicture(const char* name, int32_t slot) {
+    return LoadImageToSlot(name, slot, 1, FindPictureArchive(name), 0);
+}
+
+int32_t LoadSystemMask(const char* name, MaskPlane* out) {
+    return LoadMaskPlane(1, FindPictureArchive(name), name, out);
 }
 
 int32_t ReloadSlotFromSource(int32_t slot, const SlotSource& source) {

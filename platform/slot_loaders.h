@@ -49,6 +49,28 @@ struct AlignedBuffer {
 };
 AlignedBuffer& InitAlignedBuffer(AlignedBuffer& buffer, int32_t size);
 
+// The system pictures game start-up loads (frame 1, tone 0) and their slots,
+// in start-up order, and the masks it loads into planes.
+struct SystemPicture {
+    const char* name;
+    int32_t slot;
+};
+inline constexpr SystemPicture kSystemPictures[] = {
+    {"clkwait.yip", 2046}, {"snow.yip", 2045},     {"rain.yip", 2043},     {"rain2.yip", 2044},
+    {"rain3.yip", 2001},   {"sun.yip", 2007},      {"sakura_l.yip", 1997}, {"sakura_m.yip", 1998},
+    {"sakura_s.yip", 1999}, {"light.yip", 2004},   {"novel.yip", 2014},    {"tdfilt.yip", 2029},
+    {"new.yip", 2027},     {"chatns.yip", 1982},   {"chatwnd.yip", 1983},
+};
+inline constexpr const char* kSystemMasks[] = {
+    "SaveEf.msk", "snow.msk", "rain.msk", "rain3.msk", "sun.msk", "sakura_l.msk", "sakura_m.msk",
+    "sakura_s.msk", "novel.msk", "tdfilt.msk", "clkwait.msk", "new.msk", "fog.msk", "chatwnd.msk",
+};
+// Frame 1 of a picture, tone 0, from the archive the picture-archive choice
+// names for it. 1 / 0.
+int32_t LoadSystemPicture(const char* name, int32_t slot);
+// Frame 1 of a mask from the archive the picture-archive choice names. 1 / 0.
+int32_t LoadSystemMask(const char* name, MaskPlane* out);
+
 // Reloads a slot from its record (kind 0 LoadImageToSlot, kind 1
 // LoadImageFramesToSlot, in the recorded tone). 1 / 0.
 int32_t ReloadSlotFromSource(int32_t slot, const SlotSource& source);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace hs {
 namespace {
@@ -260,6 +261,60 @@ TEST(AlignedBuffer, SixteenByteAlignedAndZeroed) {
     AlignedBuffer neg;
     InitAlignedBuffer(neg, -4);
     EXPECT_EQ(neg.size, 0);
+}
+
+}  // namespace
+}  // namespace hs
+
+namespace hs {
+namespace {
+
+// The demo data that the build makes beside hstool: every system picture and
+// mask game start-up loads, and the window skins, are there and load.
+TEST(DemoPictures, EverySystemPictureAndMaskLoads) {
+    const std::string data = std::filesystem::path(HS_HSTOOL).parent_path().string() + "/demo-data";
+    if (!FileExists(data + "/CHIP.ARC")) GTEST_SKIP() << "demo data not built";
+    const GameSettings saved = g_settings;
+    const std::string savedFolder = WorkingFolder();
+    g_settings.InstallType = 1;
+    std::strncpy(g_settings.InstallDir, data.c_str(), sizeof g_settings.InstallDir - 1);
+    SetWorkingFolder(data);
+    ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 0), 1);
+    for (const SystemPicture& p : kSystemPictures) EXPECT_EQ(LoadSystemPicture(p.name, p.slot), 1) << p.name;
+    for (const char* m : kSystemMasks) {
+        MaskPlane plane;
+        EXPECT_EQ(LoadSystemMask(m, &plane), 1) << m;
+    }
+    MaskPlane rule;
+    ASSERT_EQ(LoadSystemMask("SaveEf.msk", &rule), 1);
+    EXPECT_EQ(rule.width, 800);
+    EXPECT_EQ(rule.height, 600);
+    for (const char* style : {"0", "1", "10"}) {
+        const std::string base = std::string("WinBase") + style;
+        const int frames = GetYipFrameCount("CHIP.ARC", (base + ".yip").c_str());
+        EXPECT_EQ(frames, 45);
+        for (int k = 1; k <= frames; ++k) {
+            YipFrame rec;
+            int32_t depth = 0;
+            EXPECT_EQ(LoadImageToSlotWithInfo((base + ".yip").c_str(), 1024 + k - 1, k, &rec, &depth, "CHIP.ARC"), 1);
+            MaskPlane m;
+            EXPECT_EQ(LoadMaskPlane(k, "CHIP.ARC", (base + ".msk").c_str(), &m), 1);
+            EXPECT_EQ(m.width, rec.width);
+        }
+        MaskPlane hit;
+        ASSERT_EQ(LoadMaskPlane(1, "CHIP.ARC", (std::string("Winip") + style + ".msk").c_str(), &hit), 1);
+        EXPECT_EQ(hit.width, 800);
+        EXPECT_EQ(hit.height, 222);
+        for (int k = 0; k < 3; ++k) {
+            const std::string sel = std::string("SelWnd") + style + std::to_string(k);
+            EXPECT_EQ(LoadImageToSlot((sel + ".yip").c_str(), 2030, 1, "CHIP.ARC", 0), 1) << sel;
+            MaskPlane m;
+            EXPECT_EQ(LoadMaskPlane(1, "CHIP.ARC", (sel + ".msk").c_str(), &m), 1) << sel;
+        }
+    }
+    ReleaseRenderDevice();
+    SetWorkingFolder(savedFolder);
+    g_settings = saved;
 }
 
 }  // namespace
