@@ -69,12 +69,13 @@ bool FindMember(std::FILE* f, int64_t fileLength, const char* member, ArchiveEnt
     // count from reading on for ever.
     if (4 + groupCount * kArchiveGroupSize > uint64_t(fileLength)) return false;
 
+    // The group's extension as stored; the field may lack its NUL.
+    char ext[kArchiveExtBytes + 1] = {};
     ArchiveGroup group;
     bool matched = false;
     for (uint64_t g = 0; g < groupCount; ++g) {
         uint8_t rec[kArchiveGroupSize];
         if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) return false;
-        char ext[kArchiveExtBytes + 1] = {};
         std::memcpy(ext, rec, kArchiveExtBytes);
         if (EqualNoCaseAscii(std::string_view(ext, strnlen(ext, kArchiveExtBytes)), wantExt)) {
             std::memcpy(group.ext, ext, kArchiveExtBytes);
@@ -88,10 +89,6 @@ bool FindMember(std::FILE* f, int64_t fileLength, const char* member, ArchiveEnt
     if (uint64_t(group.entryTableOffset) + uint64_t(group.entryCount) * kArchiveEntrySize >
         uint64_t(fileLength))
         return false;
-
-    // ext may fill all four bytes of its field; keep it bounded.
-    char ext[kArchiveExtBytes + 1] = {};
-    std::memcpy(ext, group.ext, kArchiveExtBytes);
 
     int64_t low = 0, high = int64_t(group.entryCount) - 1;
     while (low <= high) {
@@ -151,6 +148,16 @@ bool HasPatchPicture(const char* name) {
     return ArchiveHasMember(kPicturePatchArchive, name, nullptr);
 }
 
+ArchiveFile OpenHostLooseFile(const std::string& utf8Path) {
+    ArchiveFile result;
+    int64_t length = 0;
+    std::FILE* f = OpenHostFile(utf8Path, &length);
+    if (!f) return result;
+    result.stream = f;
+    result.limit = length;
+    return result;
+}
+
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && EqualNoCaseAscii(s.substr(0, prefix.size()), prefix);
 }
@@ -172,7 +179,7 @@ ArchiveFile OpenArchiveFile(const char* archive, const char* member, const char*
     if (!archive) {
         // Loose files named by scripts and data stay inside the working folder.
         if (!IsSafeDataName(member)) return {};
-        return OpenLooseFile(ResolvePath("", member));
+        return OpenHostLooseFile(ResolvePath("", member));
     }
     // A null folder is the working folder (a host path); a given folder is an
     // engine path, relative ones taken from the working folder.
@@ -182,15 +189,9 @@ ArchiveFile OpenArchiveFile(const char* archive, const char* member, const char*
 }
 
 ArchiveFile OpenLooseFile(const std::string& path) {
-    ArchiveFile result;
-    if (path.empty()) return result;
-    int64_t length = 0;
-    std::FILE* f = OpenHostFile(path, &length);
-    if (!f) f = OpenHostFile(ResolvePath("", path), &length);
-    if (!f) return result;
-    result.stream = f;
-    result.limit = length;
-    return result;
+    if (path.empty()) return {};
+    ArchiveFile f = OpenHostLooseFile(path);
+    return f.stream ? f : OpenHostLooseFile(ResolvePath("", path));
 }
 
 ArchiveFile OpenArchiveFileAt(const std::string& utf8ArchivePath, const char* member) {
@@ -259,10 +260,10 @@ std::FILE* OpenArchiveMember(const char* archive, const char* member, int32_t* o
     // or a patched picture would be looked for in a different copy.
     bool fromInstallDir = installFolderFlag != 0 || EqualNoCaseAscii(archive, kPicturePatchArchive);
     const char* folder = fromInstallDir ? g_settings.InstallDir : g_settings.InstallSrc;
-    std::string path(folder, strnlen(folder, sizeof g_settings.InstallDir));
-    path += '\\';
-    path += archive;
-    ArchiveFile f = OpenMemberAt(ResolvePath("", path), member);
+    std::string dir(folder, strnlen(folder, sizeof g_settings.InstallDir));
+    // An unset folder means the working folder here, not the file-system root.
+    std::string path = dir.empty() ? ResolvePath("", archive) : ResolvePath("", dir + '\\' + archive);
+    ArchiveFile f = OpenMemberAt(path, member);
     if (!f.stream) return nullptr;
     if (outSize) *outSize = f.size;
     return f.stream;

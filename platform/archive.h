@@ -114,7 +114,8 @@ bool ReadArchiveMember(ArchiveFile& file, std::vector<uint8_t>& out,
                        size_t maxSize = size_t(1) << 31);
 
 // Opens `member` of the archive in g_settings.InstallDir (flag non-zero) or
-// g_settings.InstallSrc (flag zero), always joined with one backslash. The
+// g_settings.InstallSrc (flag zero), always joined with one backslash (an
+// empty folder is the working folder). The
 // patch archive "CHIP+.ARC" is always taken from InstallDir, where the picture
 // archive choice probes it. On success the stream is at the member's first
 // byte and *outSize (if given) is its length, which is also the most a reader

@@ -341,6 +341,10 @@ TEST_F(ArchiveTest, OpenArchiveMemberChoosesTheFolderByTheFlag) {
     // The patch archive is read where the picture choice probed it.
     EXPECT_EQ(read("CHIP+.ARC", "p.yip", 0), "patch-dir");
     EXPECT_EQ(read("chip+.arc", "p.yip", 1), "patch-dir");
+    // An unset folder is the working folder, never the file-system root.
+    WriteArc("KEL.ARC", {{"s.ysc", B("from-working")}});
+    g_settings.InstallSrc[0] = '\0';
+    EXPECT_EQ(read("KEL.ARC", "s.ysc", 0), "from-working");
 }
 
 TEST_F(ArchiveTest, PictureArchiveChoice) {
