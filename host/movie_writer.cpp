@@ -56,6 +56,7 @@ bool WriteTestMovie(const std::string& path, int width, int height, int fps, con
     };
     if (width <= 0 || height <= 0 || width % 2 || height % 2 || fps <= 0 || colours.empty())
         return fail("bad movie size, rate or frame list");
+    av_log_set_level(AV_LOG_ERROR);
     Writer w;
     if (avformat_alloc_output_context2(&w.oc, nullptr, "mpeg", path.c_str()) < 0 || !w.oc)
         return fail("no MPEG-1 program stream muxer");
