@@ -54,6 +54,7 @@ ptrdiff_t DecodeLzss(const uint8_t* in, size_t inLen, uint8_t* out, size_t outLe
             size_t len = (b1 & 15) + 2;
             size_t d = ((size_t(n + 1) - pos - 1) & kRingMask) + 1;
             size_t room = outLen - n;
+            if (room == 0) { result = kLzssOutputOverflow; break; }
             size_t take = len <= room ? len : room;
             uint8_t* dst = out + n;
             if (d > n) {

@@ -200,6 +200,14 @@ TEST(LzssBounds, CorruptStreamsStopAtTheirLimits) {
     }
 }
 
+TEST(LzssBounds, NoDestinationAtAll) {
+    const uint8_t ref[] = {0x00, 0x00, 0x1F, 0x00, 0x00};
+    EXPECT_EQ(DecodeLzss(ref, sizeof ref, nullptr, 0), kLzssOutputOverflow);
+    const uint8_t end[] = {0x00, 0x00, 0x00};
+    EXPECT_EQ(DecodeLzss(end, sizeof end, nullptr, 0), 0);
+    EXPECT_EQ(DecodeLzss(nullptr, 0, nullptr, 0), kLzssInputTruncated);
+}
+
 TEST(LzssBounds, ExactFitSucceeds) {
     Bytes src = Pattern("picture", 3000, 9);
     Bytes packed = Encode(src);
