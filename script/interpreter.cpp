@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,10 @@ bool g_faultRaised = false;
 
 const std::string& Cp932(const char* utf8) {
     // Each text is converted once; the few texts above are the only keys.
-    static std::vector<std::pair<const char*, std::string>> cache;
-    for (auto& [key, text] : cache) {
-        if (key == utf8) return text;
-    }
-    cache.emplace_back(utf8, Utf8ToCp932(utf8));
-    return cache.back().second;
+    static std::map<const char*, std::string> cache;
+    auto it = cache.find(utf8);
+    if (it == cache.end()) it = cache.emplace(utf8, Utf8ToCp932(utf8)).first;
+    return it->second;
 }
 
 bool Linked(bool (*fn)()) { return fn && fn(); }
@@ -449,6 +448,11 @@ int RunScript(uint32_t now, int32_t forceSkip) {
             }
         }
         while (s.pc < s.bodySize && s.body[s.pc] == kConditionPrefix) {
+            // A false condition may skip onto itself: prefixes count too.
+            if (++executed >= kMaxInstructionsPerStep) {
+                ScriptFault("no instruction yielded; the script loops");
+                return 0;
+            }
             uint32_t pos = s.pc;
             if (!EvaluatePrefix(pos, true)) return 0;
             s.pc = pos;

@@ -578,6 +578,7 @@ TEST_F(InterpreterTest, CorruptScriptsFailCleanly) {
         {"running off the end", "Nop\n"},
         {"empty body", ""},
         {"endless loop", "top:\nJump top\n"},
+        {"condition skipping onto itself", "top:\nIf v1 == 1 else top\nYield\n"},
     };
     for (const CorruptCase& c : cases) {
         SCOPED_TRACE(c.name);
