@@ -354,14 +354,18 @@ bool JumpTo(int64_t offset) {
     return true;
 }
 
-StepResult MissingFileError(const DecodedInstruction& ins, std::string_view name) {
-    if (g_scriptState.hasBody) g_scriptState.pc = ins.offset;
+void ShowMissingFileError(std::string_view name) {
     if (!quitRequested) {
         std::string n(name);
         ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption),
                        GetResourceText(kTextFileOpen), n.c_str());
     }
     RequestScriptQuit();
+}
+
+StepResult MissingFileError(const DecodedInstruction& ins, std::string_view name) {
+    if (g_scriptState.hasBody) g_scriptState.pc = ins.offset;
+    ShowMissingFileError(name);
     g_faultRaised = true;
     return StepResult::kStop;
 }

@@ -115,6 +115,9 @@ bool OperandValue(int16_t operand, bool isVariable, int16_t& out);
 bool JumpTo(int64_t offset);
 
 // --- Error paths ------------------------------------------------------------
+// Text 15 with the name under the script error caption (stop icon), unless
+// quitting; then RequestQuit. For any caller whose script or file is missing.
+void ShowMissingFileError(std::string_view name);
 // A script or file named by the script cannot be opened: text 15 with the
 // name, unless quitting; then RequestQuit. pc stays on the instruction.
 StepResult MissingFileError(const DecodedInstruction& ins, std::string_view name);

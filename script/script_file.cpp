@@ -7,6 +7,7 @@
 #include "host/paths.h"
 #include "platform/archive.h"
 #include "platform/archive_names.h"
+#include "script/interpreter.h"
 #include "script/wait_flags.h"
 
 namespace hs {
@@ -208,7 +209,12 @@ int SkipSubScript() {
     if (g_skipLinks.clearAnimationWaits) g_skipLinks.clearAnimationWaits();
     if (g_skipLinks.stopAllVoices) g_skipLinks.stopAllVoices();
     if (g_callStack.depth == 0) return 1;
-    return ReturnFromScript();
+    // A caller that cannot be reloaded would leave the game with no script
+    // and no word why: it gets the missing-file message and the quit.
+    std::string caller = g_callStack.frames[g_callStack.depth - 1].name;
+    if (ReturnFromScript()) return 1;
+    ShowMissingFileError(caller);
+    return 0;
 }
 
 ScriptTrailerTotals SumScriptTrailers(std::string_view folder) {

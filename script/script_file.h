@@ -85,8 +85,9 @@ int CallScript(std::string_view baseName);
 int ReturnFromScript();
 
 // The player skipped a running skippable script: tidies what it leaves running
-// and returns to its caller when there is one. Returns 0 when that return
-// failed (the caller has then lost its script and shows the error).
+// and returns to its caller when there is one. Returns 0 when the caller
+// could not be reloaded: the missing-file message is shown and the program
+// asked to quit.
 int SkipSubScript();
 
 // The sums of the two trailer words over every script of "KEL.ARC".

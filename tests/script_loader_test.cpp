@@ -251,6 +251,15 @@ TEST_F(ScriptLoaderTest, SkipSubScriptTidiesAndReturns) {
     EXPECT_EQ(SkipSubScript(), 1);
     EXPECT_EQ(g_steps.size(), 5u);
     EXPECT_STREQ(g_scriptState.name, "CALLER");
+
+    // A caller that has gone missing ends in its message and a quit.
+    ASSERT_EQ(LoadScript("CALLER"), 1);
+    EXPECT_EQ(Run(), 1);
+    std::filesystem::remove(Path("CALLER.ysc"));
+    EXPECT_EQ(SkipSubScript(), 0);
+    EXPECT_EQ(LastBoxText(), "ファイル[CALLER]がオープンできません");
+    EXPECT_EQ(QuitCount(), 1);
+    EXPECT_EQ(quitRequested, 1);
 }
 
 TEST_F(ScriptLoaderTest, TrailerTotals) {
