@@ -12,6 +12,10 @@
 #include "platform/screen_geometry.h"
 #include "platform/slot_numbers.h"
 
+// The system's D-Bus library keeps a buffer for the life of the process once
+// SDL's video starts; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace hs {
 namespace {
 
