@@ -1,0 +1,73 @@
+// The output step of a frame: the finished screen image (slot 1) carried to
+// the back buffer through the screen quad (or the software scale) and
+// presented. Runs with SDL's software renderer unless SDL_RENDER_DRIVER names
+// another (e.g. SDL_RENDER_DRIVER=opengl on a machine with a GPU).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/renderer.h"
+#include "platform/display_settings.h"
+#include "platform/render_device.h"
+#include "platform/screen_geometry.h"
+#include "platform/slot_numbers.h"
+
+namespace hs {
+namespace {
+
+void PrepareEnvironment() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    // Keep the user's display settings untouched.
+    static std::string dir = "/tmp/hs_render_bench_XXXXXX";
+    if (mkdtemp(dir.data())) setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+}
+
+void OutputStep(benchmark::State& state) {
+    PrepareEnvironment();
+    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+    const bool useCv = state.range(2) != 0;
+    DisplaySettings ds;
+    ds.KeepAspectRatio = 1;
+    ds.UseCV = useCv ? 1 : 0;
+    ds.VSync = 0;
+    ds.BackBuffer = {1024, 1024};
+    SaveDisplaySettings(ds);
+    void* window = CreateHostTestWindow(w, h);
+    if (!window || !CreateWindowedDevice(window, 0)) {
+        state.SkipWithError("no renderer");
+        DestroyHostTestWindow(window);
+        return;
+    }
+    CreateSlotSurface(slot::kFinalScreen, 1024, 1024);
+    CreateSlotSurface(slot::kScreenImage, 800, 600);
+    CreateScreenGeometry(1, w, h);
+    Surface& screen = *SlotSurface(slot::kScreenImage);
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        // A changing picture, so that nothing can be skipped as unchanged.
+        screen.SetPixel(int32_t(frame % 800), int32_t((frame / 800) % 600), frame * 2654435761u);
+        ++frame;
+        OutputScreenImage();
+        benchmark::DoNotOptimize(PresentFrame(window));
+    }
+    const RenderDeviceReport report = GetRenderDeviceReport();
+    state.SetLabel(report.rendererName + (report.accelerated ? " (accelerated)" : " (software)") +
+                   (useCv ? ", UseCV" : ", quad"));
+    FreeScreenGeometry();
+    ReleaseRenderDevice();
+    DestroyHostTestWindow(window);
+}
+
+BENCHMARK(OutputStep)
+    ->Args({800, 600, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({800, 600, 1})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace hs
