@@ -126,7 +126,9 @@ TEST(ScriptAsm, EveryOpcodeRoundTrips) {
             ASSERT_EQ(DecodeInstruction(body.data(), body.size(), 0, ins), DecodeStatus::kOk);
             EXPECT_EQ(ins.size, body.size());
             EXPECT_EQ(ins.opcode, info->opcode);
-            if (size_t fixed = FixedInstructionSize(*info)) EXPECT_EQ(body.size(), fixed);
+            if (size_t fixed = FixedInstructionSize(*info)) {
+                EXPECT_EQ(body.size(), fixed);
+            }
             ExpectRoundTrip(body);
         }
     }
