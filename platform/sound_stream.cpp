@@ -254,7 +254,7 @@ void SoundStream::WriteStreamBuffer() {
     if (chunkPending && (notStarted || freeBytes > uint32_t(chunkBytes))) {
         buf->Write(writePos, decodeBuffer.data(), uint32_t(chunkBytes));
         if (notStarted) {
-            buf->Play(true);
+            if (!paused.load(std::memory_order_acquire)) buf->Play(true);
             notStarted = 0;
         }
         writePos += uint32_t(chunkBytes);

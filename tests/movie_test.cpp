@@ -22,19 +22,20 @@ constexpr int kW = 64, kH = 48;
 
 // 25 frames a second, a new colour every half second: 2 s in all.
 const std::string& MoviePath() {
-    static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() /
-                               ("hs_movie_" + std::to_string(::getpid()) + ".mpg"))
-                                  .string();
+    // Never destroyed: the exit handler that removes the file still reads it.
+    static const std::string* path = [] {
+        auto* p = new std::string((std::filesystem::temp_directory_path() /
+                                   ("hs_movie_" + std::to_string(::getpid()) + ".mpg"))
+                                      .string());
         const uint32_t quarters[4] = {kRed, kGreen, kBlue, kWhite};
         std::vector<uint32_t> colours;
         for (int i = 0; i < 50; ++i) colours.push_back(quarters[i * 2 / 25]);
         std::string error;
-        EXPECT_TRUE(WriteTestMovie(p, kW, kH, 25, colours, 440.0, &error)) << error;
+        EXPECT_TRUE(WriteTestMovie(*p, kW, kH, 25, colours, 440.0, &error)) << error;
         std::atexit([] { std::filesystem::remove(MoviePath()); });
         return p;
     }();
-    return path;
+    return *path;
 }
 
 bool Near(uint32_t pixel, uint32_t rgb) {
