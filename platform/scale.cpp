@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 // OpenCV's headers trip C++20's enum-arithmetic warning; not ours to fix.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
@@ -43,22 +47,45 @@ bool Inside(const Rect& r, const Surface& s) {
     return r.left >= 0 && r.top >= 0 && r.right <= s.width && r.bottom <= s.height;
 }
 
+// The processor's rounding: nearest, ties to even (what lrintf does, without
+// the library call).
+inline int32_t RoundNearest(float v) {
+#if defined(__SSE__)
+    return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+    return int32_t(std::lrintf(v));
+#endif
+}
+
 // Channel values of a sample in the layout's own widths: red, green, blue, alpha.
 struct Sample {
     uint32_t v[4];
 };
 
-// The program's own scaler.
+// The program's own scaler. The source rectangle is first taken apart into
+// channel planes (in the layout's own widths), so sampling is plain indexing.
 class OwnScaler {
 public:
     OwnScaler(const Surface& src, const Rect& srcRect, const uint8_t* srcAlpha, int64_t w, int64_t h)
-        : src_(src), rect_(srcRect), alpha_(srcAlpha), ch_(ChannelsOf(src.format)) {
+        : alpha_(srcAlpha != nullptr) {
         W_ = srcRect.right - int64_t(srcRect.left);
         H_ = srcRect.bottom - int64_t(srcRect.top);
         stepX_ = int64_t(double(W_) / double(w) * 16384.0);
         stepY_ = int64_t(double(H_) / double(h) * 16384.0);
         boxW_ = stepX_ < 32768 ? 1 : stepX_ / 32768;
         boxH_ = stepY_ < 32768 ? 1 : stepY_ / 32768;
+        const ChannelSet ch = ChannelsOf(src.format);
+        const size_t n = size_t(W_) * size_t(H_);
+        for (int c = 0; c < (alpha_ ? 4 : 3); ++c) planes_[c].resize(n);
+        for (int64_t y = 0; y < H_; ++y) {
+            const int64_t sy = srcRect.top + y;
+            for (int64_t x = 0; x < W_; ++x) {
+                const size_t at = size_t(y) * size_t(W_) + size_t(x);
+                const uint32_t p = src.GetPixel(int32_t(srcRect.left + x), int32_t(sy));
+                for (int c = 0; c < 3; ++c) planes_[c][at] = uint8_t((p & ch.mask[c]) >> ch.shift[c]);
+                if (alpha_) planes_[3][at] = srcAlpha[sy * src.width + srcRect.left + x];
+            }
+        }
     }
 
     int64_t stepX() const { return stepX_; }
@@ -67,40 +94,37 @@ public:
     int64_t H() const { return H_; }
     int64_t boxW() const { return boxW_; }
     int64_t boxH() const { return boxH_; }
-
-    Sample Pixel(int64_t a, int64_t b) const {
-        Sample s{};
-        const int64_t x = rect_.left + a, y = rect_.top + b;
-        const uint32_t p = src_.GetPixel(int32_t(x), int32_t(y));
-        for (int c = 0; c < 3; ++c) s.v[c] = (p & ch_.mask[c]) >> ch_.shift[c];
-        if (alpha_) s.v[3] = alpha_[y * src_.width + x];
-        return s;
-    }
+    int channels() const { return alpha_ ? 4 : 3; }
 
     // The block average (truncating) when boxing, else the pixel itself.
     Sample Take(int64_t a, int64_t b) const {
-        if (boxW_ <= 1 && boxH_ <= 1) return Pixel(a, b);
+        Sample out{};
+        const int cn = channels();
+        if (boxW_ <= 1 && boxH_ <= 1) {
+            const size_t at = size_t(b) * size_t(W_) + size_t(a);
+            for (int c = 0; c < cn; ++c) out.v[c] = planes_[c][at];
+            return out;
+        }
         // The blocks stay inside the source rectangle by construction; the cut
-        // only guards against rounding at the far edge.
+        // only guards the far edge.
         const int64_t bw = std::max<int64_t>(1, std::min(boxW_, W_ - a));
         const int64_t bh = std::max<int64_t>(1, std::min(boxH_, H_ - b));
-        uint64_t sum[4] = {0, 0, 0, 0};
-        for (int64_t y = 0; y < bh; ++y)
-            for (int64_t x = 0; x < bw; ++x) {
-                const Sample s = Pixel(a + x, b + y);
-                for (int c = 0; c < 4; ++c) sum[c] += s.v[c];
-            }
         const uint64_t n = uint64_t(bw) * uint64_t(bh);
-        Sample out{};
-        for (int c = 0; c < 4; ++c) out.v[c] = uint32_t(sum[c] / n);
+        for (int c = 0; c < cn; ++c) {
+            uint64_t sum = 0;
+            const uint8_t* plane = planes_[c].data();
+            for (int64_t y = 0; y < bh; ++y) {
+                const uint8_t* row = plane + size_t(b + y) * size_t(W_) + size_t(a);
+                for (int64_t x = 0; x < bw; ++x) sum += row[x];
+            }
+            out.v[c] = uint32_t(sum / n);
+        }
         return out;
     }
 
 private:
-    const Surface& src_;
-    Rect rect_;
-    const uint8_t* alpha_;
-    ChannelSet ch_;
+    bool alpha_;
+    std::vector<uint8_t> planes_[4];
     int64_t W_ = 0, H_ = 0, stepX_ = 0, stepY_ = 0, boxW_ = 1, boxH_ = 1;
 };
 
@@ -110,14 +134,6 @@ bool SameColour(const Sample& a, const Sample& b) {
 
 int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect& dest, int64_t w, int64_t h,
                      uint8_t* destAlpha, const uint8_t* srcAlpha, bool smooth, bool ownCode) {
-    OwnScaler sc(ss, src, srcAlpha, w, h);
-    const ChannelSet ch = ChannelsOf(ds.format);
-    const bool sse = g_renderDevice.sseEnabled != 0;
-    const bool keyOut = smooth && ownCode && !srcAlpha;
-    Sample key{};
-    if (keyOut)
-        for (int c = 0; c < 3; ++c) key.v[c] = (ss.colorKey & ch.mask[c]) >> ch.shift[c];
-
     // Only the part of the destination inside its surface is written; the
     // mapping stays that of the whole rectangle.
     const int64_t i0 = std::max<int64_t>(0, -int64_t(dest.left));
@@ -126,6 +142,49 @@ int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect
     const int64_t j1 = std::min<int64_t>(h, int64_t(ds.height) - dest.top);
     if (i0 >= i1 || j0 >= j1) return 1;
 
+    const ChannelSet ch = ChannelsOf(ds.format);
+    {
+        // Without smoothing or boxes each output is one source pixel with
+        // its channels as they stand: a plain gather.
+        const int64_t W = int64_t(src.right) - src.left, H = int64_t(src.bottom) - src.top;
+        const int64_t stepX = int64_t(double(W) / double(w) * 16384.0);
+        const int64_t stepY = int64_t(double(H) / double(h) * 16384.0);
+        if (!smooth && stepX < 32768 && stepY < 32768) {
+            const uint32_t rgb = ch.mask[0] | ch.mask[1] | ch.mask[2];
+            for (int64_t j = j0; j < j1; ++j) {
+                const int64_t sy = src.top + ((j * stepY) >> 14);
+                const int64_t dy = dest.top + j;
+                for (int64_t i = i0; i < i1; ++i) {
+                    const int64_t sx = src.left + ((i * stepX) >> 14);
+                    ds.SetPixel(int32_t(dest.left + i), int32_t(dy), ss.GetPixel(int32_t(sx), int32_t(sy)) & rgb);
+                    if (srcAlpha && destAlpha)
+                        destAlpha[dy * ds.width + dest.left + i] = srcAlpha[sy * ss.width + sx];
+                }
+            }
+            return 1;
+        }
+    }
+    const OwnScaler sc(ss, src, srcAlpha, w, h);
+    const bool sse = g_renderDevice.sseEnabled != 0;
+    const bool keyOut = smooth && ownCode && !srcAlpha;
+    const int cn = sc.channels();
+    Sample key{};
+    if (keyOut)
+        for (int c = 0; c < 3; ++c) key.v[c] = (ss.colorKey & ch.mask[c]) >> ch.shift[c];
+
+    // Per column: the source offsets and the x fraction.
+    const size_t cols = size_t(i1 - i0);
+    std::vector<int64_t> pxs(cols), qxs(cols);
+    std::vector<float> fxs(cols);
+    for (size_t k = 0; k < cols; ++k) {
+        const int64_t X = (i0 + int64_t(k)) * sc.stepX();
+        pxs[k] = X >> 14;
+        qxs[k] = std::min(pxs[k] + sc.boxW(), sc.W() - 1);
+        float fx = float(X & 0x3FFF) / 16384.0f;
+        if (fx == 0.0f && !(srcAlpha && X == 0)) fx = 0.5f;
+        fxs[k] = fx;
+    }
+
     for (int64_t j = j0; j < j1; ++j) {
         const int64_t Y = j * sc.stepY();
         const int64_t py = Y >> 14;
@@ -133,16 +192,15 @@ int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect
         float fy = float(Y & 0x3FFF) / 16384.0f;
         if (fy == 0.0f && !(srcAlpha && Y == 0)) fy = 0.5f;
         const int64_t dy = dest.top + j;
-        for (int64_t i = i0; i < i1; ++i) {
-            const int64_t X = i * sc.stepX();
-            const int64_t px = X >> 14;
+        uint8_t* arow = (srcAlpha && destAlpha) ? destAlpha + dy * ds.width + dest.left : nullptr;
+        for (size_t k = 0; k < cols; ++k) {
+            const int64_t i = i0 + int64_t(k);
+            const int64_t px = pxs[k];
             Sample out;
             if (!smooth) {
                 out = sc.Take(px, py);
             } else {
-                const int64_t qx = std::min(px + sc.boxW(), sc.W() - 1);
-                float fx = float(X & 0x3FFF) / 16384.0f;
-                if (fx == 0.0f && !(srcAlpha && X == 0)) fx = 0.5f;
+                const int64_t qx = qxs[k];
                 Sample p00 = sc.Take(px, py), p10 = sc.Take(qx, py), p01 = sc.Take(px, qy), p11 = sc.Take(qx, qy);
                 if (keyOut) {
                     if (SameColour(p00, key)) {
@@ -153,14 +211,13 @@ int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect
                         if (SameColour(p11, key)) p11 = p00;
                     }
                 }
-                for (int c = 0; c < 4; ++c)
-                    out.v[c] = BilinearChannel(p00.v[c], p10.v[c], p01.v[c], p11.v[c], fx, fy, sse);
+                for (int c = 0; c < cn; ++c)
+                    out.v[c] = BilinearChannel(p00.v[c], p10.v[c], p01.v[c], p11.v[c], fxs[k], fy, sse);
             }
-            const int64_t dx = dest.left + i;
             uint32_t pixel = 0;
             for (int c = 0; c < 3; ++c) pixel |= (out.v[c] << ch.shift[c]) & ch.mask[c];
-            ds.SetPixel(int32_t(dx), int32_t(dy), pixel);
-            if (srcAlpha && destAlpha) destAlpha[dy * ds.width + dx] = uint8_t(std::min<uint32_t>(out.v[3], 255));
+            ds.SetPixel(int32_t(dest.left + i), int32_t(dy), pixel);
+            if (arow) arow[i] = uint8_t(std::min<uint32_t>(out.v[3], 255));
         }
     }
     return 1;
@@ -255,30 +312,36 @@ int32_t CvFilterSlot(Surface& s, uint8_t* alpha, bool blur, int32_t n) {
 uint8_t RoundFiltered(float sum, float divisor) {
     float v = sum / divisor;
     v = std::clamp(v, 0.0f, 255.0f);
-    return uint8_t(std::lrintf(v));
+    return uint8_t(RoundNearest(v));
 }
 
-// One pass of the 3x3 convolution at 16/24 bits per pixel.
+// One pass of the 3x3 convolution at 16/24 bits per pixel. The colour is
+// read from a copy taken before the pass: widened 8-bit planes with the edge
+// pixels repeated one step outward.
 int32_t Convolve3x3(Surface& s, uint8_t* alpha, const int weights[9], float divisor) {
     if (s.height < 3) return 0;
-    const std::vector<uint8_t> work(s.pixels.begin(), s.pixels.begin() + size_t(s.pitch) * size_t(s.height));
     const PixelFormatInfo& f = s.format;
-    const int32_t bpp = s.BytesPerPixel();
     const ChannelSet ch = ChannelsOf(f);
     const int32_t W = s.width, H = s.height;
-    auto widened = [&](int32_t x, int32_t y, int c) -> int {
-        x = std::clamp(x, 0, W - 1);
-        y = std::clamp(y, 0, H - 1);
-        const uint32_t p = LoadPixel(f, work.data() + size_t(y) * size_t(s.pitch) + size_t(x) * size_t(bpp));
-        return int(((p & ch.mask[c]) >> ch.shift[c]) << ch.loss[c]);
-    };
+    const size_t PW = size_t(W) + 2;
+    std::vector<uint8_t> planes[3];
+    for (auto& p : planes) p.resize(PW * (size_t(H) + 2));
+    for (int32_t y = -1; y <= H; ++y) {
+        const int32_t sy = std::clamp(y, 0, H - 1);
+        for (int32_t x = -1; x <= W; ++x) {
+            const uint32_t p = s.GetPixel(std::clamp(x, 0, W - 1), sy);
+            const size_t at = size_t(y + 1) * PW + size_t(x + 1);
+            for (int c = 0; c < 3; ++c) planes[c][at] = uint8_t(((p & ch.mask[c]) >> ch.shift[c]) << ch.loss[c]);
+        }
+    }
     for (int32_t y = 0; y < H; ++y) {
         for (int32_t x = 0; x < W; ++x) {
             uint8_t v[3];
             for (int c = 0; c < 3; ++c) {
-                int sum = 0, k = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) sum += weights[k++] * widened(x + dx, y + dy, c);
+                const uint8_t* p = planes[c].data() + size_t(y) * PW + size_t(x);
+                const int sum = weights[0] * p[0] + weights[1] * p[1] + weights[2] * p[2] +
+                                weights[3] * p[PW] + weights[4] * p[PW + 1] + weights[5] * p[PW + 2] +
+                                weights[6] * p[2 * PW] + weights[7] * p[2 * PW + 1] + weights[8] * p[2 * PW + 2];
                 v[c] = RoundFiltered(float(sum), divisor);
             }
             s.SetPixel(x, y, PackRgb(f, v[0], v[1], v[2]));
@@ -321,7 +384,7 @@ uint32_t BilinearChannel(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
         const float bottom = float(p01) + fx * (float(p11) - float(p01));
         float v = top + fy * (bottom - top);
         v = std::clamp(v, 0.0f, 255.0f);
-        return uint32_t(std::lrintf(v));  // the default rounding: nearest, ties to even
+        return uint32_t(RoundNearest(v));
     }
     const long double a = p00, b = p10, c = p01, d = p11, x = fx, y = fy;
     const long double v = a + x * (b - a) + y * (c - a) + x * y * (a - b - c + d);
