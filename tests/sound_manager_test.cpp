@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -229,6 +230,7 @@ TEST(SoundManager, NoDeviceDoesNothing) {
 
 TEST(SoundManager, RealDeviceOpensHeadless) {
     // With the dummy audio driver the device opens; re-creation keeps it usable.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     SoundManager* sm = CreateSoundManager(nullptr, 0);
     if (sm->error != 0) {
         DestroySoundManager(sm);
