@@ -5,12 +5,16 @@
 #include "host/paths.h"
 #include "platform/command_line.h"
 #include "platform/cursor.h"
+#include "platform/ime.h"
 #include "platform/message_box.h"
+#include "platform/movie.h"
 #include "platform/render_device.h"
 #include "platform/screen_geometry.h"
 #include "platform/settings.h"
+#include "platform/slot_loaders.h"
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
+#include "platform/system_mixer.h"
 #include "platform/window.h"
 #include "resources/names.h"
 #include "script/frame_tick.h"
@@ -39,6 +43,7 @@ namespace {
 ShellServices* g_services = nullptr;
 int g_lockFd = -1;
 bool g_videoUp = false;
+bool g_movieToReopen = false;  // a movie was playing when the device went
 }  // namespace
 
 ShellServices& Services() {
@@ -53,6 +58,7 @@ void ResetShellState() {
     KeepRunning = RedrawRequested = Quitting = FullScreenMode = 0;
     g_keyboardState = ButtonState{};
     g_joypadState = ButtonState{};
+    g_movieToReopen = false;
     ResetWindowState();
     ResetCursorState();
 }
@@ -92,7 +98,10 @@ DirectXVersion ShellServices::ProbeSystem() {
 
 int32_t ShellServices::ShowStartupDialog(bool forceDialog) { return hs::ShowStartupDialog(forceDialog); }
 
-void ShellServices::LoadDisplaySettingsInto(DisplaySettings& settings) { hs::LoadDisplaySettings(settings); }
+void ShellServices::LoadDisplaySettingsInto(DisplaySettings& settings) {
+    hs::LoadDisplaySettings(settings);
+    SaneDisplaySizes(settings);
+}
 
 void ShellServices::CreateCursors() { hs::CreateCursors(); }
 void ShellServices::DestroyCursors() { hs::DestroyCursors(); }
@@ -109,13 +118,27 @@ void ShellServices::DestroyMainWindow() {
     g_mainWindow = nullptr;
 }
 
-void ShellServices::CreateImeField() { HostStopTextInput(); }
-void ShellServices::FreeImeField() {}
+void ShellServices::CreateImeField() {
+    // Made and at once detached: the input method stays off for the game.
+    DeactivateImeField(*CreateImeTextField(g_mainWindow ? g_mainWindow->native() : nullptr));
+}
+void ShellServices::FreeImeField() { FreeImeTextField(g_imeTextField); }
 bool ShellServices::LocaleSupported() { return Cp932ConverterAvailable(); }
 
 namespace {
 bool MainWindowMinimized() { return g_mainWindow && g_mainWindow->IsMinimized(); }
 void ResetGamePlayTime() { PlayTimeGame = 0; }
+
+bool MapGameToClientLink(int32_t& x, int32_t& y) {
+    if (!GetScreenGeometry()) return false;
+    hs::MapGameToClient(&x, &y);
+    return true;
+}
+bool MapClientToGameLink(int32_t& x, int32_t& y) {
+    if (!GetScreenGeometry()) return false;
+    hs::MapClientToGame(&x, &y);
+    return true;
+}
 
 // Links from the game's parts back to the shell.
 void WireShellLinks() {
@@ -123,6 +146,14 @@ void WireShellLinks() {
     interpreter.requestQuit = RequestQuit;
     interpreter.resetGamePlayTime = ResetGamePlayTime;
     GetFrameTickLinks().mainWindowMinimized = MainWindowMinimized;
+    CursorLinks& cursor = GetCursorLinks();
+    cursor.mapGameToClient = MapGameToClientLink;
+    cursor.mapClientToGame = MapClientToGameLink;
+    // Pictures lost with the device are reloaded from their records.
+    InstallSlotReloader();
+    RenderDeviceHooks hooks;
+    hooks.reopenMovie = ReopenRememberedMovie;
+    SetRenderDeviceHooks(std::move(hooks));
 }
 }  // namespace
 
@@ -161,7 +192,10 @@ void ShellServices::ReleaseSoundManager() {
     DestroySoundManager(g_soundManager);
     g_soundManager = nullptr;
 }
-void ShellServices::StopMovie() {}
+void ShellServices::StopMovie() {
+    g_movieToReopen = g_movie.stream != nullptr;
+    hs::StopMovie(g_movie);
+}
 void ShellServices::ShutdownInput() { ShutdownInputDevices(); }
 void ShellServices::ReleaseRenderDevice() { hs::ReleaseRenderDevice(); }
 
@@ -201,14 +235,19 @@ int ShellServices::PresentFrame() { return g_mainWindow ? hs::PresentFrame(g_mai
 // The autosave is wired here once the save queries exist.
 void ShellServices::AutosaveIfRequested() {}
 
+void ShellServices::PollSystemMixer() {
+    if (g_systemMixer) hs::PollSystemMixer(*g_systemMixer);
+}
+
 bool ShellServices::PollMessage(WindowMessage& out) { return HostPollMessage(out); }
 void ShellServices::PostQuit(int code) { HostPostQuit(code); }
 void ShellServices::PostClose() { HostPostClose(); }
 
 bool ShellServices::IsMinimized() { return g_mainWindow && g_mainWindow->IsMinimized(); }
-bool ShellServices::IsMoviePlaying() { return false; }
-void ShellServices::PauseMovie() {}
-void ShellServices::ResumeMovie() {}
+// A movie plays while one is open, paused or not.
+bool ShellServices::IsMoviePlaying() { return g_movie.stream != nullptr; }
+void ShellServices::PauseMovie() { hs::PauseMovie(g_movie); }
+void ShellServices::ResumeMovie() { hs::ResumeMovie(g_movie); }
 bool ShellServices::IsSkipOrAutoActive() { return g_autoMode.autoOn != 0; }
 void ShellServices::StopSkipMode() {}
 int32_t ShellServices::InputLock() { return inputLock; }
@@ -242,8 +281,17 @@ void ShellServices::SaveDisplaySettingsFrom(const DisplaySettings& settings) { h
 void ShellServices::ClearAndPresent() {
     if (g_mainWindow) hs::ClearAndPresent(g_mainWindow->native());
 }
-void ShellServices::SuspendMovie() {}
-void ShellServices::ReopenMovie() {}
+void ShellServices::SuspendMovie() {
+    g_movieToReopen = g_movie.stream != nullptr;
+    hs::SuspendMovie(g_movie);
+}
+void ShellServices::ReopenMovie() { ReopenRememberedMovie(); }
+
+void ReopenRememberedMovie() {
+    if (!g_movieToReopen) return;
+    g_movieToReopen = false;
+    if (!OpenMovie(g_movie, nullptr, nullptr, 1) || !StartMovie(g_movie)) hs::StopMovie(g_movie);
+}
 void ShellServices::NotifyClientSize(int32_t w, int32_t h) { hs::NotifyClientSize(w, h); }
 bool ShellServices::MapClientToGame(int32_t& x, int32_t& y) {
     if (!GetScreenGeometry()) return false;
@@ -324,6 +372,7 @@ void RunFramePass(ShellServices& services, uint32_t now, uint32_t elapsed) {
     const bool exclusiveAndAway = !WindowActive && !KeepRunning && FullScreenMode && SafeMode;
     if (!exclusiveAndAway && !Quitting) services.PresentFrame();
     services.AutosaveIfRequested();
+    if (!Quitting) services.PollSystemMixer();
 }
 
 int RunFrameLoop(ShellServices& services) {

@@ -76,6 +76,9 @@ public:
     virtual void UpdateCursorAutoHide(uint32_t elapsed, int32_t mouseInUse);
     virtual int PresentFrame();
     virtual void AutosaveIfRequested();
+    // Notices master volume or mute changes made outside the game (posts the
+    // mixer-change message); once a frame.
+    virtual void PollSystemMixer();
     // The message queue (our window messages).
     virtual bool PollMessage(WindowMessage& out);
     virtual void PostQuit(int code);
@@ -101,7 +104,7 @@ public:
     virtual void SaveDisplaySettingsFrom(const DisplaySettings& settings);
     virtual void ClearAndPresent();
     virtual void SuspendMovie();   // remembers the time of a playing movie
-    virtual void ReopenMovie();    // opens it again there and starts it
+    virtual void ReopenMovie();    // opens it again there and starts it (once)
     virtual void NotifyClientSize(int32_t w, int32_t h);
     virtual bool MapClientToGame(int32_t& x, int32_t& y);  // false without a geometry
     virtual void WarpCursor(int32_t clientX, int32_t clientY);
@@ -135,5 +138,10 @@ int RunFrameLoop(ShellServices& services);
 
 // Resets every shell global (tests; a new start).
 void ResetShellState();
+
+// A movie stopped or suspended for a device re-creation is opened again at
+// its remembered time and started; nothing when none was playing then. The
+// window procedure and the render device's restore both ask; the first does it.
+void ReopenRememberedMovie();
 
 }  // namespace hs

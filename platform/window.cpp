@@ -33,6 +33,33 @@ void ResetWindowState() {
     QuitRequestedFlag() = 0;
 }
 
+namespace {
+bool UsableSize(const DisplaySettings::Size& s) {
+    // Both sides must fit a surface: the back buffer and slot 0 are made at them.
+    constexpr int32_t kLargest = 16384;
+    return s.Width > 0 && s.Height > 0 && s.Width <= kLargest && s.Height <= kLargest;
+}
+}  // namespace
+
+void SaneDisplaySizes(DisplaySettings& display) {
+    if (!UsableSize(display.Size_Window)) {
+        DisplaySettings::Size step{800, 600};
+        // Steps past the largest surface are refused before the multiplication.
+        if (display.DisplayMode_Window > 0 && display.DisplayMode_Window <= 400)
+            WindowSizeForStep(&step.Width, &step.Height, display.DisplayMode_Window);
+        display.Size_Window = step;
+    }
+    if (!UsableSize(display.Size_Full)) {
+        MonitorList list;
+        EnumMonitors(list);
+        Rect32 m;
+        DisplaySettings::Size full{800, 600};
+        if (GetAdapterMonitorRect(display.Adapter, list, m)) full = {m.right - m.left, m.bottom - m.top};
+        display.Size_Full = UsableSize(full) ? full : DisplaySettings::Size{800, 600};
+    }
+    if (!UsableSize(display.BackBuffer)) display.BackBuffer = {1024, 1024};
+}
+
 void WindowedPosition(int32_t adapter, int32_t w, int32_t h, int32_t& x, int32_t& y) {
     x = g_settings.values[kWndPosX];
     y = g_settings.values[kWndPosY];

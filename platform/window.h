@@ -23,6 +23,13 @@ extern int32_t closeRequested;  // waits for the game's confirmation
 // The interpreter's quit flag.
 int32_t& QuitRequestedFlag();
 
+// Replaces window, full-screen and back-buffer sizes the display settings
+// cannot be shown at (missing values read as 0): the window takes the size of
+// its size step (800 x 600 when that is off range too), full screen the
+// adapter's monitor (else 800 x 600), the back buffer 1024 x 1024 as the
+// start-up dialog stores it.
+void SaneDisplaySizes(DisplaySettings& display);
+
 // Creates the window as the display settings and DisplayMode say: sets
 // WindowCreated and FullScreenMode. 1 / 0.
 int CreateMainWindow(const DisplaySettings& display);

@@ -4,15 +4,31 @@
 #include "host/cp932.h"
 #include "host/paths.h"
 #include "host/random.h"
+#include "platform/app.h"
+#include "platform/display_settings.h"
+#include "platform/screen_geometry.h"
 #include "platform/settings.h"
+#include "platform/slot_numbers.h"
+#include "platform/surface_slots.h"
+#include "platform/window.h"
 #include "script/frame_tick.h"
+#include "script/interpreter.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
 
 #include <cctype>
 #include <ctime>
+#include <new>
+#include <vector>
 
 namespace hs {
+
+SystemPlanes g_systemPlanes;
+ScriptTrailerTotals* g_scriptTrailerTotals = nullptr;
+TipsData* g_tipsData = nullptr;
+PanTable* g_panTable = nullptr;
+SystemMixer* g_systemMixer = nullptr;
+
 namespace {
 
 template <typename F, typename... A>
@@ -23,9 +39,11 @@ void Run(const F& f, A... a) {
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(uint8_t(s[i])) != prefix[i]) return false;
+        if (std::tolower(uint8_t(s[i])) != std::tolower(uint8_t(prefix[i]))) return false;
     return true;
 }
+
+bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 GameStartupSteps MakeDefaultSteps() {
     GameStartupSteps steps;
@@ -33,11 +51,204 @@ GameStartupSteps MakeDefaultSteps() {
     return steps;
 }
 
+// Every slot start-up made or loaded, so that a failure and the shutdown free
+// exactly those.
+std::vector<int32_t> g_startupSlots;
+bool g_skinLoaded = false;
+
+bool MakeSlot(int32_t slot, int32_t width, int32_t height) {
+    if (!CreateSlotSurface(slot, width, height)) return false;
+    g_startupSlots.push_back(slot);
+    return true;
+}
+
+bool LoadPicture(const char* name, int32_t slot) {
+    // A failed load may already have made the slot.
+    g_startupSlots.push_back(slot);
+    return LoadSystemPicture(name, slot) != 0;
+}
+
+bool LoadMask(const char* name, MaskPlane& out) { return LoadSystemMask(name, &out) != 0; }
+
+bool MakePlane(int32_t width, int32_t height, MaskPlane& out) { return MakeMaskPlane(width, height, out); }
+
+// The mask planes a file name stands for.
+struct NamedMask {
+    const char* name;
+    MaskPlane SystemPlanes::*plane;
+    int32_t weatherIndex;  // -1: not a weather mask
+};
+const NamedMask kNamedMasks[] = {
+    {"SaveEf.msk", &SystemPlanes::ruleImage, -1},
+    {"snow.msk", nullptr, kWeatherMaskSnow},
+    {"rain.msk", nullptr, kWeatherMaskRain},
+    {"rain3.msk", nullptr, kWeatherMaskRain3},
+    {"sun.msk", nullptr, kWeatherMaskSun},
+    {"sakura_l.msk", nullptr, kWeatherMaskSakuraL},
+    {"sakura_m.msk", nullptr, kWeatherMaskSakuraM},
+    {"sakura_s.msk", nullptr, kWeatherMaskSakuraS},
+    {"novel.msk", &SystemPlanes::novel, -1},
+    {"tdfilt.msk", &SystemPlanes::filter, -1},
+    {"clkwait.msk", &SystemPlanes::clickWait, -1},
+    {"new.msk", &SystemPlanes::newMark, -1},
+    {"fog.msk", &SystemPlanes::fog, -1},
+    {"chatwnd.msk", &SystemPlanes::chatWindow, -1},
+};
+
+MaskPlane& PlaneOf(const NamedMask& m) {
+    return m.plane ? g_systemPlanes.*m.plane : g_systemPlanes.weather[m.weatherIndex];
+}
+
+MaskPlane& Mask(const char* name) {
+    for (const NamedMask& m : kNamedMasks)
+        if (EqualNoCase(m.name, name)) return PlaneOf(m);
+    static MaskPlane none;
+    return none;
+}
+
+// Steps 4 to 14: slots, system pictures, planes, masks and the skin, in
+// their fixed order. False at the first failure.
+bool CreateSlotsAndPictures(const DisplaySettings& display) {
+    using namespace slot;
+    GameStartupSteps& steps = GetGameStartupSteps();
+    SystemPlanes& p = g_systemPlanes;
+    if (!SafeMode && !MakeSlot(kFinalScreen, display.BackBuffer.Width, display.BackBuffer.Height)) return false;
+
+    struct SlotAtSize {
+        int32_t slot, width, height;
+    };
+    const SlotAtSize slots[] = {
+        {kScreenImage, kScreenWidth, kScreenHeight},
+        {kMessageWindow, kScreenWidth, kMessageWindowHeight},
+        {kMessageText, kScreenWidth, kMessageWindowHeight},
+        {kUnderMessageWindow, kScreenWidth, kMessageWindowHeight},
+        {kPageA, kScreenWidth, kScreenHeight},
+        {kPageB, kScreenWidth, kScreenHeight},
+        {kFaceDrawn, kFaceSide, kFaceSide},
+        {kFaceLoaded, kFaceSide, kFaceSide},
+        {kChoiceWindowA, kChoiceWidth, kChoiceHeight},
+        {kChoiceWindowB, kChoiceWidth, kChoiceHeight},
+        {kZoomScrolledBackground, kScreenWidth, kScreenHeight},
+        {kZoomedBackground, kScreenWidth, kScreenHeight},
+        {kWork5, kScreenWidth, kScreenHeight},
+        {kNovelPage, kScreenWidth, kScreenHeight},
+        {kWork7, kScreenWidth, kScreenHeight},
+        {kSystemBackdrop, kScreenWidth, kScreenHeight},
+        {kSlotWork2015, kScreenWidth, kScreenHeight},
+    };
+    for (const SlotAtSize& s : slots)
+        if (!MakeSlot(s.slot, s.width, s.height)) return false;
+
+    // Step 6: the first ten system pictures (the rest load with their masks).
+    for (size_t i = 0; i < 10; ++i)
+        if (!LoadPicture(kSystemPictures[i].name, kSystemPictures[i].slot)) return false;
+
+    // Step 7.
+    if (steps.loadMessageWindowSkin) {
+        if (!steps.loadMessageWindowSkin()) return false;
+        g_skinLoaded = true;
+    }
+    // Step 8.
+    if (!MakePlane(kScreenWidth, kMessageWindowHeight, p.messageWindow)) return false;
+    if (!MakePlane(kScreenWidth, kScreenHeight, p.fullScreenWork)) return false;
+
+    // Step 9: the rule image, the weather table (emptied first), and a work
+    // plane of each sakura mask's size after it.
+    if (!LoadMask("SaveEf.msk", p.ruleImage)) return false;
+    for (MaskPlane& m : p.weather) m = MaskPlane{};
+    for (const char* name : {"snow.msk", "rain.msk", "rain3.msk", "sun.msk"})
+        if (!LoadMask(name, Mask(name))) return false;
+    const char* const sakura[3] = {"sakura_l.msk", "sakura_m.msk", "sakura_s.msk"};
+    for (int i = 0; i < 3; ++i) {
+        MaskPlane& m = Mask(sakura[i]);
+        if (!LoadMask(sakura[i], m)) return false;
+        if (!MakePlane(m.width, m.height, p.sakuraWork[i])) return false;
+    }
+
+    // Step 10.
+    if (!LoadPicture("novel.yip", 2014) || !LoadMask("novel.msk", p.novel)) return false;
+    if (!MakePlane(kScreenWidth, kScreenHeight, p.novelPage)) return false;
+    // Step 11.
+    Run(steps.clearSystemMenuState);
+    if (!LoadPicture("tdfilt.yip", 2029) || !LoadMask("tdfilt.msk", p.filter)) return false;
+    // Step 12.
+    if (!LoadMask("clkwait.msk", p.clickWait)) return false;
+    if (!LoadPicture("new.yip", 2027) || !LoadMask("new.msk", p.newMark)) return false;
+    // Step 13.
+    if (!MakeSlot(kSlotStartupFill, kScreenWidth, kScreenHeight)) return false;
+    FillSlot(kSlotStartupFill, kStartupFillColour);
+    // Step 14.
+    if (!LoadPicture("chatns.yip", 1982) || !LoadPicture("chatwnd.yip", 1983)) return false;
+    if (!LoadMask("fog.msk", p.fog) || !LoadMask("chatwnd.msk", p.chatWindow)) return false;
+    return true;
+}
+
+// The skin, the planes and masks, and the slots start-up made.
+void FreeSlotsAndPlanes() {
+    if (g_skinLoaded) {
+        Run(GetGameStartupSteps().releaseMessageWindowSkin);
+        g_skinLoaded = false;
+    }
+    g_systemPlanes = SystemPlanes{};
+    for (int32_t slot : g_startupSlots) FreeSlotSurface(slot);
+    g_startupSlots.clear();
+}
+
+void DestroyCoreObjects() {
+    if (g_systemMixer) {
+        CloseSystemMixer(*g_systemMixer);
+        delete g_systemMixer;
+        g_systemMixer = nullptr;
+    }
+    delete g_panTable;
+    g_panTable = nullptr;
+    delete g_tipsData;
+    g_tipsData = nullptr;
+    delete g_scriptTrailerTotals;
+    g_scriptTrailerTotals = nullptr;
+    FreeScreenGeometry();
+}
+
+// Step 20: the long-lived objects in their fixed order.
+void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
+    GameStartupSteps& steps = GetGameStartupSteps();
+    Run(steps.createEffectAnimPlayer);
+    Run(steps.createTicker);
+    Run(steps.createChipManager);
+    Run(steps.createGlyphCache);
+    Run(steps.addGlyphCacheFace);
+    DestroyCoreObjects();  // a second start-up replaces, never leaks
+    g_scriptTrailerTotals = new (std::nothrow) ScriptTrailerTotals(SumScriptTrailers(g_settings.InstallDir));
+    Run(steps.createFogEffect);
+    g_tipsData = new (std::nothrow) TipsData(LoadTipsData());
+    g_panTable = new (std::nothrow) PanTable(LoadPanTable());
+    Run(steps.createFairyEffect);
+    const DisplaySettings::Size& out = display.FullScreen ? display.Size_Full : display.Size_Window;
+    CreateScreenGeometry(display.KeepAspectRatio, out.Width, out.Height);
+    g_systemMixer = new (std::nothrow) SystemMixer;
+    if (g_systemMixer) OpenSystemMixer(*g_systemMixer, mainWindow ? mainWindow->native() : nullptr);
+}
+
+// Everything StartGame made, after a failure.
+void UndoStartGame() {
+    FreeSlotsAndPlanes();
+    DestroyCoreObjects();
+}
+
 }  // namespace
 
 GameStartupSteps& GetGameStartupSteps() {
     static GameStartupSteps steps = MakeDefaultSteps();
     return steps;
+}
+
+const MaskPlane* FindSystemMask(std::string_view fileName) {
+    for (const NamedMask& m : kNamedMasks) {
+        if (!EqualNoCase(m.name, fileName)) continue;
+        const MaskPlane& plane = PlaneOf(m);
+        return plane ? &plane : nullptr;
+    }
+    return nullptr;
 }
 
 bool ParseLaunchSaveName(std::string_view path, int32_t& number, int32_t& autosave) {
@@ -71,30 +282,51 @@ bool ParseLaunchSaveName(std::string_view path, int32_t& number, int32_t& autosa
 }
 
 int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
-    (void)mainWindow;
     GameStartupSteps& steps = GetGameStartupSteps();
-    // The install folder is where archives opened without a folder are read;
-    // the process's own directory is never changed.
+    // Step 1: the install folder is where archives opened without a folder
+    // are read; the process's own directory is never changed.
     SetWorkingFolder(ResolvePath("", g_settings.InstallDir));
     PrepareSaveFolder();
-    if (steps.createSlotsAndPictures && !steps.createSlotsAndPictures()) {
-        Run(steps.freeSlotsAndPictures);
+    DisplaySettings display;
+    LoadDisplaySettings(display);
+    SaneDisplaySizes(display);
+
+    FreeSlotsAndPlanes();  // a second start-up starts clean
+    if (!CreateSlotsAndPictures(display)) {
+        UndoStartGame();
         return 0;
     }
+
+    // Step 15. Play time lives in the system file: cleared before it is read.
+    g_scriptVariables = ScriptVariables{};
     ClearFrameTickState();
+    Run(steps.clearSystemFileRecords);
+    Run(steps.readSystemFile);
+    // Step 16, in the records' order where they exist here.
     ClearWaitFlags();
     Run(steps.clearGameRecords);
+    g_buttonLatch = ButtonLatch{};
+    ResetScriptState();
+    g_autoMode = AutoMode{};
+    // Step 17.
     SeedRandom(uint32_t(std::time(nullptr)));
-    Run(steps.createObjects);
+    // Steps 18 to 21.
+    Run(steps.findSaveScreenFacts);
+    Run(steps.loadTextColorTable);
+    CreateObjects(mainWindow, display);
+    Run(steps.enumerateFontFaces);
 
     if (isSave == 1) {
         int32_t number = 0, autosave = 0;
-        if (!ParseLaunchSaveName(name ? name : "", number, autosave)) return 0;
-        if (!steps.loadGame || !steps.loadGame(number, autosave)) return 0;
+        if (!ParseLaunchSaveName(name ? name : "", number, autosave) || !steps.loadGame ||
+            !steps.loadGame(number, autosave)) {
+            UndoStartGame();
+            return 0;
+        }
         return 1;
     }
-    if (!steps.loadScript || !steps.loadScript(name ? name : "START")) {
-        Run(steps.freeSlotsAndPictures);
+    if (!steps.loadScript || !steps.loadScript(name && name[0] ? name : "START")) {
+        UndoStartGame();
         return 0;
     }
     Run(steps.requestMessageClear);
@@ -107,12 +339,37 @@ void ShutdownGame() {
     Run(steps.freeFontsAndThumbnail);
     Run(steps.freeSaveBlock);
     Run(steps.destroyChipManager);
-    Run(steps.saveDisplayChoices);
+    // Step 5: the aspect mode and full-screen choice made in the game go back
+    // to the display settings; nothing else there changes.
+    {
+        DisplaySettings display;
+        LoadDisplaySettings(display);
+        const ScreenGeometry* geometry = GetScreenGeometry();
+        display.KeepAspectRatio = geometry ? geometry->aspectMode : 0;
+        display.FullScreen = FullScreenMode;
+        SaveDisplaySettings(display);
+        FreeScreenGeometry();
+    }
     Run(steps.freeScreenBuffers);
-    Run(steps.closeSystemMixer);
-    Run(steps.destroyObjects);
-    Run(steps.freePlanes);
-    Run(steps.freeSlotsAndPictures);
+    if (g_systemMixer) {
+        CloseSystemMixer(*g_systemMixer);
+        delete g_systemMixer;
+        g_systemMixer = nullptr;
+    }
+    Run(steps.destroyFairyEffect);
+    delete g_panTable;
+    g_panTable = nullptr;
+    delete g_tipsData;
+    g_tipsData = nullptr;
+    Run(steps.destroyFogEffect);
+    delete g_scriptTrailerTotals;
+    g_scriptTrailerTotals = nullptr;
+    Run(steps.destroyGlyphCache);
+    Run(steps.destroyTicker);
+    Run(steps.destroyEffectAnimPlayer);
+    Run(steps.freeRunningGameBuffers);
+    FreeSlotsAndPlanes();
+    ResetScriptState();
 }
 
 }  // namespace hs
