@@ -140,7 +140,8 @@ bool MapClientToGameLink(int32_t& x, int32_t& y) {
     return true;
 }
 
-// Links from the game's parts back to the shell.
+}  // namespace
+
 void WireShellLinks() {
     InterpreterLinks& interpreter = GetInterpreterLinks();
     interpreter.requestQuit = RequestQuit;
@@ -155,7 +156,6 @@ void WireShellLinks() {
     hooks.reopenMovie = ReopenRememberedMovie;
     SetRenderDeviceHooks(std::move(hooks));
 }
-}  // namespace
 
 int ShellServices::StartGame(const char* name, int32_t isSave) {
     WireShellLinks();

@@ -139,6 +139,10 @@ int RunFrameLoop(ShellServices& services);
 // Resets every shell global (tests; a new start).
 void ResetShellState();
 
+// Links from the game's parts back to the shell (quit, play time, the cursor
+// mapping, slot reloads, the movie's re-opening); set before the game starts.
+void WireShellLinks();
+
 // A movie stopped or suspended for a device re-creation is opened again at
 // its remembered time and started; nothing when none was playing then. The
 // window procedure and the render device's restore both ask; the first does it.

@@ -1,0 +1,456 @@
+// Game start-up and shutdown on the demo data, through the program's real
+// start-up under the dummy drivers: every system picture in its slot, every
+// mask and work plane made, the long-lived objects there; all of it gone after
+// the shutdown; a missing system file ends the program with text 10.
+#include "host/window.h"
+#include "platform/app.h"
+#include "platform/archive.h"
+#include "platform/archive_writer.h"
+#include "platform/display_settings.h"
+#include "platform/message_box.h"
+#include "platform/monitors.h"
+#include "platform/render_device.h"
+#include "platform/screen_geometry.h"
+#include "platform/settings.h"
+#include "platform/slot_numbers.h"
+#include "platform/string_table.h"
+#include "platform/surface_slots.h"
+#include "platform/window.h"
+#include "script/game.h"
+#include "script/script_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+using namespace hs;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path DemoData() { return fs::path(HS_HSTOOL).parent_path() / "demo-data"; }
+
+struct SlotAtSize {
+    int32_t slot, width, height;
+};
+// The fixed slots and their sizes (slot 0 aside).
+const SlotAtSize kFixedSlots[] = {
+    {1, 800, 600},    {2, 800, 222},    {3, 800, 222},    {4, 800, 222},    {9, 800, 600},   {10, 800, 600},
+    {2035, 172, 172}, {2036, 172, 172}, {2032, 752, 232}, {2033, 752, 232}, {1125, 800, 600}, {1132, 800, 600},
+    {5, 800, 600},    {6, 800, 600},    {7, 800, 600},    {2028, 800, 600}, {2015, 800, 600}, {2002, 800, 600},
+};
+
+bool AnyNonZero(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i]) return true;
+    return false;
+}
+
+// A temporary home (settings, saves, lock) and, when asked, a copy of the demo
+// data without some members of CHIP.ARC.
+class GameStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(DemoData() / "CHIP.ARC")) GTEST_SKIP() << "demo data not built";
+        dir_ = fs::temp_directory_path() / ("hs_startup_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "run");
+        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("DISPLAY");  // no start-up dialog
+        unsetenv("WAYLAND_DISPLAY");
+        SetMessageBoxHook([this](const MessageBoxRecord& r) {
+            messages_.push_back(r.text);
+            return IDOK;
+        });
+        ResetShellState();
+    }
+    void TearDown() override {
+        SetMessageBoxHook({});
+        SafeMode = 0;
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    void Install(const fs::path& data) {
+        std::string cmd = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' '" HS_HSTOOL "' install --data '" +
+                          data.string() + "' >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // The demo data with `missing` left out of `archive`.
+    fs::path DataWithout(const std::string& missing, const std::string& archive = "CHIP.ARC") {
+        fs::path data = dir_ / "game";
+        fs::create_directories(data);
+        for (const auto& e : fs::directory_iterator(DemoData()))
+            if (e.path().filename() != archive) fs::copy(e.path(), data / e.path().filename());
+        const std::string chip = (DemoData() / archive).string();
+        std::vector<ArchiveListEntry> entries;
+        std::string error;
+        EXPECT_TRUE(ReadArchiveDirectory(chip, &entries, &error)) << error;
+        std::vector<ArchiveSourceMember> members;
+        bool left = false;
+        for (const ArchiveListEntry& e : entries) {
+            if (e.name == missing) {
+                left = true;
+                continue;
+            }
+            ArchiveFile f = OpenArchiveFileAt(chip, e.name.c_str());
+            ArchiveSourceMember m{e.name, {}};
+            EXPECT_TRUE(ReadArchiveMember(f, m.data)) << e.name;
+            CloseArchiveFile(f);
+            members.push_back(std::move(m));
+        }
+        EXPECT_TRUE(left) << missing << " is not in the demo's " << archive;
+        EXPECT_TRUE(WriteArchive((data / archive).string(), members, &error)) << error;
+        return data;
+    }
+
+    fs::path dir_;
+    std::vector<std::string> messages_;
+};
+
+// The real services, with a look at the game right after start-up and right
+// after shutdown, and a quit (as SIGTERM brings) after the first frame.
+class WatchedShell : public ShellServices {
+public:
+    int startResult = -1;
+    bool shutDown = false;
+    bool safeMode = false;
+    std::function<void()> afterStart;
+    std::function<void()> afterShutdown;
+
+    int32_t ShowStartupDialog(bool forceDialog) override {
+        if (safeMode) SafeMode = 1;
+        return ShellServices::ShowStartupDialog(forceDialog);
+    }
+    int StartGame(const char* name, int32_t isSave) override {
+        startResult = ShellServices::StartGame(name, isSave);
+        if (startResult && afterStart) afterStart();
+        return startResult;
+    }
+    void ShutdownGame() override {
+        ShellServices::ShutdownGame();
+        shutDown = true;
+        if (afterShutdown) afterShutdown();
+    }
+    void TickFrame(uint32_t elapsed, uint32_t now) override {
+        ShellServices::TickFrame(elapsed, now);
+        HostPostSystemQuit();
+    }
+};
+
+void ExpectEverythingLoaded(bool safeMode) {
+    // Slot 0: the back buffer's texture, 1024 x 1024 as the start-up dialog
+    // stores it.
+    if (safeMode) {
+        EXPECT_EQ(g_surfaceSlots.sizes[slot::kFinalScreen].inUse, 0) << "safe mode makes no slot 0";
+    } else {
+        EXPECT_EQ(g_surfaceSlots.sizes[slot::kFinalScreen].inUse, 1);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(GetSlotSize(slot::kFinalScreen, &w, &h), 1);
+        EXPECT_EQ(w, 1024);
+        EXPECT_EQ(h, 1024);
+    }
+    for (const SlotAtSize& s : kFixedSlots) {
+        int32_t w = 0, h = 0;
+        ASSERT_EQ(GetSlotSize(s.slot, &w, &h), 1) << "slot " << s.slot;
+        EXPECT_EQ(w, s.width) << "slot " << s.slot;
+        EXPECT_EQ(h, s.height) << "slot " << s.slot;
+    }
+    const Surface* fill = SlotSurface(kSlotStartupFill);
+    ASSERT_NE(fill, nullptr);
+    const uint32_t blue = ColourToPixel(fill->format, 0x00402000);
+    EXPECT_EQ(RgbBits(fill->format, fill->GetPixel(0, 0)), RgbBits(fill->format, blue));
+    EXPECT_EQ(RgbBits(fill->format, fill->GetPixel(799, 599)), RgbBits(fill->format, blue));
+
+    for (const SystemPicture& p : kSystemPictures) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(g_surfaceSlots.sizes[p.slot].inUse, 1);
+        const Surface* s = SlotSurface(p.slot);
+        ASSERT_NE(s, nullptr);
+        EXPECT_GT(s->width, 0);
+        EXPECT_GT(s->height, 0);
+        EXPECT_TRUE(AnyNonZero(s->pixels.data(), s->pixels.size())) << "picture pixels are there";
+        // Reloadable after a device loss.
+        EXPECT_STREQ(g_surfaceSlots.sources[p.slot].fileName, p.name);
+        EXPECT_EQ(g_surfaceSlots.sources[p.slot].frame, 1);
+    }
+    for (const char* name : kSystemMasks) {
+        SCOPED_TRACE(name);
+        const MaskPlane* m = FindSystemMask(name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_GT(m->width, 0);
+        EXPECT_GT(m->height, 0);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(m->plane) % 8, 0u);
+        EXPECT_TRUE(AnyNonZero(m->plane, size_t(m->width) * size_t(m->height)));
+    }
+    EXPECT_NE(FindSystemMask("SAVEEF.MSK"), nullptr) << "names match in any case";
+    EXPECT_EQ(FindSystemMask("nothing.msk"), nullptr);
+
+    const SystemPlanes& p = g_systemPlanes;
+    ASSERT_TRUE(p.messageWindow);
+    EXPECT_EQ(p.messageWindow.width, 800);
+    EXPECT_EQ(p.messageWindow.height, 222);
+    EXPECT_FALSE(AnyNonZero(p.messageWindow.plane, 800 * 222)) << "the message plane starts zeroed";
+    EXPECT_TRUE(p.fullScreenWork);
+    EXPECT_EQ(p.novelPage.width, 800);
+    EXPECT_EQ(p.novelPage.height, 600);
+    for (int i = 0; i < 3; ++i) {
+        const MaskPlane& mask = p.weather[kWeatherMaskSakuraL + i];
+        EXPECT_EQ(p.sakuraWork[i].width, mask.width) << i;
+        EXPECT_EQ(p.sakuraWork[i].height, mask.height) << i;
+    }
+    EXPECT_FALSE(p.weather[7]) << "the eighth weather entry stays empty";
+
+    EXPECT_NE(g_scriptTrailerTotals, nullptr);
+    ASSERT_NE(g_tipsData, nullptr);
+    EXPECT_GT(g_tipsData->blobSize, 0u) << "the demo's tips.dat was read";
+    ASSERT_NE(g_panTable, nullptr);
+    EXPECT_GT(g_panTable->count, 0u) << "the demo's pan.dat was read";
+    EXPECT_NE(g_systemMixer, nullptr);
+    const ScreenGeometry* g = GetScreenGeometry();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->outputWidth, 800);
+    EXPECT_EQ(g->outputHeight, 600);
+    EXPECT_TRUE(g_scriptState.hasBody);
+    EXPECT_STREQ(g_scriptState.name, "START");
+}
+
+void ExpectEverythingFreed() {
+    EXPECT_EQ(g_surfaceSlots.sizes[slot::kFinalScreen].inUse, 0);
+    for (const SlotAtSize& s : kFixedSlots) EXPECT_EQ(g_surfaceSlots.sizes[s.slot].inUse, 0) << "slot " << s.slot;
+    for (const SystemPicture& p : kSystemPictures) {
+        EXPECT_EQ(g_surfaceSlots.sizes[p.slot].inUse, 0) << p.name;
+        EXPECT_EQ(SlotSurface(p.slot), nullptr) << p.name;
+    }
+    for (const char* name : kSystemMasks) EXPECT_EQ(FindSystemMask(name), nullptr) << name;
+    EXPECT_FALSE(g_systemPlanes.messageWindow);
+    EXPECT_FALSE(g_systemPlanes.fullScreenWork);
+    EXPECT_FALSE(g_systemPlanes.novelPage);
+    for (const MaskPlane& m : g_systemPlanes.sakuraWork) EXPECT_FALSE(m);
+    EXPECT_EQ(g_scriptTrailerTotals, nullptr);
+    EXPECT_EQ(g_tipsData, nullptr);
+    EXPECT_EQ(g_panTable, nullptr);
+    EXPECT_EQ(g_systemMixer, nullptr);
+    EXPECT_EQ(GetScreenGeometry(), nullptr);
+}
+
+TEST_F(GameStartupTest, DemoDataStartsWithEverySystemPictureAndShutdownFreesThem) {
+    Install(DemoData());
+    WatchedShell shell;
+    bool checkedStart = false, checkedShutdown = false;
+    shell.afterStart = [&] {
+        ExpectEverythingLoaded(false);
+        checkedStart = true;
+    };
+    shell.afterShutdown = [&] {
+        ExpectEverythingFreed();
+        checkedShutdown = true;
+    };
+    EXPECT_EQ(WinMain("", shell), 0);
+    EXPECT_EQ(shell.startResult, 1);
+    EXPECT_TRUE(checkedStart);
+    EXPECT_TRUE(checkedShutdown);
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    EXPECT_EQ(g_mainWindow, nullptr);
+
+    // The shutdown stored the display choices made in the game.
+    DisplaySettings stored;
+    EXPECT_EQ(LoadDisplaySettings(stored), 1);
+    EXPECT_EQ(stored.FullScreen, 0);
+    EXPECT_EQ(stored.KeepAspectRatio, 0);
+}
+
+TEST_F(GameStartupTest, SafeModeMakesEverythingButSlotZero) {
+    Install(DemoData());
+    WatchedShell shell;
+    shell.safeMode = true;
+    bool checked = false;
+    shell.afterStart = [&] {
+        ExpectEverythingLoaded(true);
+        checked = true;
+    };
+    EXPECT_EQ(WinMain("", shell), 0);
+    EXPECT_EQ(shell.startResult, 1);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(shell.shutDown);
+}
+
+TEST_F(GameStartupTest, ShutdownStoresTheAspectModeAndFullScreenChoice) {
+    Install(DemoData());
+    WatchedShell shell;
+    DisplaySettings before;
+    shell.afterStart = [&] {
+        LoadDisplaySettings(before);
+        // As the configuration screen and F5 would leave them.
+        ScreenGeometry* g = GetScreenGeometry();
+        ASSERT_NE(g, nullptr);
+        g->aspectMode = 2;
+        FullScreenMode = 1;
+    };
+    EXPECT_EQ(WinMain("", shell), 0);
+    DisplaySettings stored;
+    LoadDisplaySettings(stored);
+    EXPECT_EQ(stored.KeepAspectRatio, 2);
+    EXPECT_EQ(stored.FullScreen, 1);
+    // Nothing else there changes.
+    EXPECT_EQ(stored.Size_Window.Width, before.Size_Window.Width);
+    EXPECT_EQ(stored.Size_Full.Height, before.Size_Full.Height);
+    EXPECT_EQ(stored.BackBuffer.Width, before.BackBuffer.Width);
+    EXPECT_EQ(stored.VSync, before.VSync);
+    EXPECT_EQ(stored.Adapter, before.Adapter);
+}
+
+// Each system file start-up needs; a missing one ends the program with text
+// 10 after the window and devices were made, and leaves nothing behind.
+TEST_F(GameStartupTest, AMissingSystemFileEndsTheProgramWithText10) {
+    for (const char* missing : {"light.yip", "novel.yip", "chatwnd.yip", "SaveEf.msk", "sakura_s.msk", "chatwnd.msk"}) {
+        SCOPED_TRACE(missing);
+        fs::remove_all(dir_ / "game");
+        fs::remove_all(dir_ / "config");
+        messages_.clear();
+        ResetShellState();
+        Install(DataWithout(missing));
+        WatchedShell shell;
+        EXPECT_EQ(WinMain("", shell), 0);
+        EXPECT_EQ(shell.startResult, 0);
+        EXPECT_FALSE(shell.shutDown);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0], std::string(GetResourceText(kTextAppInit)) + "\r\n");
+        EXPECT_EQ(g_mainWindow, nullptr);
+        ExpectEverythingFreed();
+    }
+}
+
+TEST_F(GameStartupTest, AMissingFirstScriptEndsTheProgramWithText10) {
+    Install(DataWithout("START.ysc", "KEL.ARC"));
+    WatchedShell shell;
+    EXPECT_EQ(WinMain("", shell), 0);
+    EXPECT_EQ(shell.startResult, 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], std::string(GetResourceText(kTextAppInit)) + "\r\n");
+    ExpectEverythingFreed();
+}
+
+// "/l" with a save path: the slot or autosave its title names is loaded; a
+// title that names none, or a failed load, ends the program with text 10.
+TEST_F(GameStartupTest, LaunchSavePathsLoadTheirSlotOrEndTheProgram) {
+    Install(DemoData());
+    struct Case {
+        const char* path;
+        int loadResult;
+        int started;
+        int32_t number, autosave;  // what the load was asked for (-1: not asked)
+    };
+    const Case cases[] = {
+        {"save012.dat", 1, 1, 12, 0},
+        {"ASAVE3", 1, 1, 3, 1},
+        {"save5.dat", 0, 0, 5, 0},
+        {"foo.dat", 1, 0, -1, -1},
+    };
+    GameStartupSteps saved = GetGameStartupSteps();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        messages_.clear();
+        ResetShellState();
+        int32_t number = -1, autosave = -1;
+        GetGameStartupSteps().loadGame = [&](int32_t n, int32_t a) {
+            number = n;
+            autosave = a;
+            return c.loadResult;
+        };
+        WatchedShell shell;
+        const std::string line = std::string("/l") + (dir_ / c.path).string();
+        EXPECT_EQ(WinMain(line.c_str(), shell), 0);
+        EXPECT_EQ(shell.startResult, c.started);
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(autosave, c.autosave);
+        EXPECT_EQ(messages_.size(), c.started ? 0u : 1u);
+        ExpectEverythingFreed();
+    }
+    GetGameStartupSteps() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Sizes a display key may hold that no window or surface can take.
+TEST(DisplaySizes, UnusableSizesTakeTheDialogsDefaults) {
+    struct Case {
+        const char* what;
+        int32_t step;
+        DisplaySettings::Size window, full, back;
+        DisplaySettings::Size wantWindow, wantBack;
+        bool fullKept;
+    };
+    const Case cases[] = {
+        {"missing values", 0, {0, 0}, {0, 0}, {0, 0}, {800, 600}, {1024, 1024}, false},
+        {"missing, size step 2", 2, {0, 0}, {0, 0}, {0, 0}, {864, 648}, {1024, 1024}, false},
+        {"step past any surface", 1000000, {0, 0}, {0, 0}, {0, 0}, {800, 600}, {1024, 1024}, false},
+        {"negative step", -3, {0, 0}, {0, 0}, {0, 0}, {800, 600}, {1024, 1024}, false},
+        {"negative and huge sides", 0, {-800, 600}, {1280, 20000}, {1024, -1}, {800, 600}, {1024, 1024}, false},
+        {"one side only", 0, {1000, 0}, {0, 768}, {0, 1024}, {800, 600}, {1024, 1024}, false},
+        {"usable sizes stay", 5, {960, 720}, {1920, 1080}, {2048, 2048}, {960, 720}, {2048, 2048}, true},
+    };
+    MonitorList list;
+    EnumMonitors(list);
+    Rect32 m;
+    const bool haveMonitor = GetAdapterMonitorRect(0, list, m);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplaySettings d;
+        d.DisplayMode_Window = c.step;
+        d.Size_Window = c.window;
+        d.Size_Full = c.full;
+        d.BackBuffer = c.back;
+        SaneDisplaySizes(d);
+        EXPECT_EQ(d.Size_Window.Width, c.wantWindow.Width);
+        EXPECT_EQ(d.Size_Window.Height, c.wantWindow.Height);
+        EXPECT_EQ(d.BackBuffer.Width, c.wantBack.Width);
+        EXPECT_EQ(d.BackBuffer.Height, c.wantBack.Height);
+        if (c.fullKept) {
+            EXPECT_EQ(d.Size_Full.Width, c.full.Width);
+            EXPECT_EQ(d.Size_Full.Height, c.full.Height);
+        } else if (haveMonitor) {
+            EXPECT_EQ(d.Size_Full.Width, m.right - m.left) << "the adapter's monitor";
+            EXPECT_EQ(d.Size_Full.Height, m.bottom - m.top);
+        } else {
+            EXPECT_EQ(d.Size_Full.Width, 800);
+            EXPECT_EQ(d.Size_Full.Height, 600);
+        }
+    }
+}
+
+// A display key that exists but holds no sizes (the dialog did not store
+// them): the window still opens at 800 x 600 and start-up succeeds.
+TEST_F(GameStartupTest, ADisplayKeyWithoutSizesStillOpensAnUsableWindow) {
+    Install(DemoData());
+    DisplaySettings partial;  // every size 0; Adapter present, so the key "exists"
+    SaveDisplaySettings(partial);
+    WatchedShell shell;
+    int32_t clientW = 0, clientH = 0, backW = 0, backH = 0;
+    shell.afterStart = [&] {
+        clientW = ClientWidth;
+        clientH = ClientHeight;
+        GetSlotSize(slot::kFinalScreen, &backW, &backH);
+    };
+    EXPECT_EQ(WinMain("", shell), 0);
+    EXPECT_EQ(shell.startResult, 1);
+    EXPECT_EQ(clientW, 800);
+    EXPECT_EQ(clientH, 600);
+    EXPECT_EQ(backW, 1024);
+    EXPECT_EQ(backH, 1024);
+}
+
+}  // namespace
