@@ -1,30 +1,14 @@
 #include "platform/png_replace.h"
 
+#include "platform/png_io.h"
 #include "platform/yip.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstring>
 
 namespace hs {
 namespace {
-
-struct MemoryRead {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
-    auto* src = static_cast<MemoryRead*>(png_get_io_ptr(png));
-    if (n > src->size - src->pos) png_error(png, "short PNG");
-    std::memcpy(out, src->data + src->pos, n);
-    src->pos += n;
-}
-
-void SilentWarning(png_structp, png_const_charp) {}
-void ErrorToJump(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // Kept apart from anything with a destructor: libpng leaves by longjmp.
 // The pixel block and row pointers are the caller's, sized after the header
@@ -33,14 +17,13 @@ struct ReadJob {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop endInfo = nullptr;
-    MemoryRead src{};
+    PngMemorySource src{};
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
 };
 
 bool ReadHeader(ReadJob* job) {
     if (setjmp(png_jmpbuf(job->png))) return false;
-    png_set_read_fn(job->png, &job->src, ReadFromMemory);
     png_read_info(job->png, job->info);
     int interlace = 0, compression = 0, filter = 0;
     png_get_IHDR(job->png, job->info, &job->width, &job->height, &job->bitDepth, &job->colourType,
@@ -65,9 +48,7 @@ PngImage ReadPngImage(const uint8_t* data, size_t size, bool headerOnly) {
     if (!data) return img;  // -1
     ReadJob job;
     job.src = {data, size, 0};
-    // The installed library's own version string: an older one makes the
-    // library refuse to create the structures, and no PNG would ever be used.
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorToJump, SilentWarning);
+    job.png = CreatePngMemoryReader(&job.src);
     if (job.png) job.info = png_create_info_struct(job.png);
     if (job.info) job.endInfo = png_create_info_struct(job.png);
     if (!job.png || !job.info || !job.endInfo) {

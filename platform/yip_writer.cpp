@@ -3,6 +3,7 @@
 #include "host/bytes.h"
 #include "host/paths.h"
 #include "platform/lzss.h"
+#include "platform/png_io.h"
 
 #include <png.h>
 
@@ -62,26 +63,10 @@ bool BuildYipContainer(uint32_t tag, uint16_t bitDepth, const std::vector<YipSou
 
 namespace {
 
-struct MemoryRead {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
-    auto* src = static_cast<MemoryRead*>(png_get_io_ptr(png));
-    if (n > src->size - src->pos) png_error(png, "the PNG file ends early");
-    std::memcpy(out, src->data + src->pos, n);
-    src->pos += n;
-}
-
-void Quiet(png_structp, png_const_charp) {}
-void Jump(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
 struct Decode {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    MemoryRead src{};
+    PngMemorySource src{};
     png_uint_32 w = 0, h = 0;
     int depth = 0, colour = 0;
     bool trns = false;
@@ -91,7 +76,6 @@ struct Decode {
 
 bool DecodeHeader(Decode* d) {
     if (setjmp(png_jmpbuf(d->png))) return false;
-    png_set_read_fn(d->png, &d->src, ReadFromMemory);
     png_read_info(d->png, d->info);
     d->w = png_get_image_width(d->png, d->info);
     d->h = png_get_image_height(d->png, d->info);
@@ -123,7 +107,7 @@ bool DecodeRows(Decode* d, bool indices, png_bytepp rows) {
 bool DecodeOnce(const std::vector<uint8_t>& bytes, bool indices, PngPicture* out, std::string* error) {
     Decode d;
     d.src = {bytes.data(), bytes.size(), 0};
-    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Jump, Quiet);
+    d.png = CreatePngMemoryReader(&d.src);
     if (d.png) d.info = png_create_info_struct(d.png);
     if (!d.png || !d.info) {
         png_destroy_read_struct(d.png ? &d.png : nullptr, nullptr, nullptr);
