@@ -1,5 +1,6 @@
 #include "host/paths.h"
 
+#include "host/ascii.h"
 #include "host/cp932.h"
 
 #include <cerrno>
@@ -13,17 +14,6 @@
 
 namespace hs {
 namespace {
-
-bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::vector<std::string> SplitEnginePath(std::string_view p) {
     std::vector<std::string> parts;

@@ -1,5 +1,6 @@
 #include "host/reg_file.h"
 
+#include "host/ascii.h"
 #include "host/cp932.h"
 
 #include <cstdio>
@@ -13,17 +14,6 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Reads a quoted .reg string starting at s[i] == '"'; i ends after the quote.
@@ -194,13 +184,13 @@ std::string RegKeyFile::Serialize(std::string_view keyPath) const {
 
 const RegValue* RegKeyFile::Find(std::string_view name) const {
     for (const RegValue& v : values_)
-        if (SameName(v.name, name)) return &v;
+        if (AsciiEqualNoCase(v.name, name)) return &v;
     return nullptr;
 }
 
 void RegKeyFile::Set(RegValue value) {
     for (RegValue& v : values_) {
-        if (SameName(v.name, value.name)) {
+        if (AsciiEqualNoCase(v.name, value.name)) {
             v.type = value.type;
             v.data = std::move(value.data);
             return;

@@ -1,5 +1,6 @@
 #include "platform/archive.h"
 
+#include "host/ascii.h"
 #include "host/bytes.h"
 #include "host/paths.h"
 #include "platform/archive_names.h"
@@ -11,18 +12,8 @@
 namespace hs {
 namespace {
 
-int UpperAscii(char c) {
-    int v = static_cast<signed char>(c);
-    if (v >= 'a' && v <= 'z') v -= 'a' - 'A';
-    return v;
-}
-
-bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    return true;
-}
+// Names order as signed bytes after folding.
+int UpperAscii(char c) { return static_cast<signed char>(AsciiUpper(c)); }
 
 // Opens a host file for reading and tells its length.
 std::FILE* OpenHostFile(const std::string& utf8Path, int64_t* length) {
@@ -77,7 +68,7 @@ bool FindMember(std::FILE* f, int64_t fileLength, const char* member, ArchiveEnt
         uint8_t rec[kArchiveGroupSize];
         if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) return false;
         std::memcpy(ext, rec, kArchiveExtBytes);
-        if (EqualNoCaseAscii(std::string_view(ext, strnlen(ext, kArchiveExtBytes)), wantExt)) {
+        if (AsciiEqualNoCase(std::string_view(ext, strnlen(ext, kArchiveExtBytes)), wantExt)) {
             std::memcpy(group.ext, ext, kArchiveExtBytes);
             group.entryCount = LoadU32(rec + 4);
             group.entryTableOffset = LoadU32(rec + 8);
@@ -139,7 +130,7 @@ bool HasPatchPicture(const char* name) {
     std::string_view n(name);
     size_t dot = n.find('.');
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
-    if (EqualNoCaseAscii(ext, "yip")) {
+    if (AsciiEqualNoCase(ext, "yip")) {
         size_t last = n.rfind('.');
         std::string png(n.substr(0, last));
         png += ".png";
@@ -156,10 +147,6 @@ ArchiveFile OpenHostLooseFile(const std::string& utf8Path) {
     result.stream = f;
     result.limit = length;
     return result;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && EqualNoCaseAscii(s.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -258,7 +245,7 @@ std::FILE* OpenArchiveMember(const char* archive, const char* member, int32_t* o
     if (!archive || !member) return nullptr;
     // The patch archive is probed in the install folder; read it from there too,
     // or a patched picture would be looked for in a different copy.
-    bool fromInstallDir = installFolderFlag != 0 || EqualNoCaseAscii(archive, kPicturePatchArchive);
+    bool fromInstallDir = installFolderFlag != 0 || AsciiEqualNoCase(archive, kPicturePatchArchive);
     const char* folder = fromInstallDir ? g_settings.InstallDir : g_settings.InstallSrc;
     std::string dir(folder, strnlen(folder, sizeof g_settings.InstallDir));
     // An unset folder means the working folder here, not the file-system root.
@@ -282,16 +269,16 @@ const char* FindPictureArchive(const char* pictureName) {
     if (HasPatchPicture(pictureName)) return kPicturePatchArchive;
     size_t dot = n.find('.');
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
-    if (!EqualNoCaseAscii(ext, "yip")) return kPictureArchive;
+    if (!AsciiEqualNoCase(ext, "yip")) return kPictureArchive;
     // The last letter stands just before the first dot; a name that starts
     // with its dot has none.
     char last = dot > 0 ? n[dot - 1] : '\0';
-    if (StartsWithNoCase(n, "B") && (last == 'b' || last == 'B')) return kLargePictureArchive;
+    if (AsciiStartsWithNoCase(n, "B") && (last == 'b' || last == 'B')) return kLargePictureArchive;
     bool largeEnd = last == 'l' || last == 'L';
     for (const char* prefix : kLargePictureGroup1)
-        if (largeEnd && StartsWithNoCase(n, prefix)) return kLargePictureArchive;
+        if (largeEnd && AsciiStartsWithNoCase(n, prefix)) return kLargePictureArchive;
     for (const char* prefix : kLargePictureGroup2)
-        if (largeEnd && StartsWithNoCase(n, prefix) && !StartsWithNoCase(n, "NOVEL"))
+        if (largeEnd && AsciiStartsWithNoCase(n, prefix) && !AsciiStartsWithNoCase(n, "NOVEL"))
             return kLargePictureArchive2;
     return kPictureArchive;
 }

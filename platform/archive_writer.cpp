@@ -1,5 +1,6 @@
 #include "platform/archive_writer.h"
 
+#include "host/ascii.h"
 #include "host/bytes.h"
 #include "host/paths.h"
 #include "platform/archive.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::string UpperAscii(std::string s) {
     for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - ('a' - 'A'));
+        c = AsciiUpper(c);
     return s;
 }
 

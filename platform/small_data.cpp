@@ -1,5 +1,6 @@
 #include "platform/small_data.h"
 
+#include "host/ascii.h"
 #include "host/bytes.h"
 #include "host/paths.h"
 #include "platform/archive.h"
@@ -21,18 +22,9 @@ bool ReadInstallFile(const char* fileName, std::vector<uint8_t>& out) {
     return ok;
 }
 
-uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(uint8_t(a[i])) != FoldAscii(uint8_t(b[i]))) return false;
-    return true;
-}
-
 bool StartsWithNoCase(const char* s, const std::string& prefix) {
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (!s[i] || FoldAscii(uint8_t(s[i])) != FoldAscii(uint8_t(prefix[i]))) return false;
+        if (!s[i] || AsciiUpper(s[i]) != AsciiUpper(prefix[i])) return false;
     }
     return true;
 }
@@ -148,7 +140,7 @@ int32_t GetVoicePan(const PanTable& table, const char* voiceName, const PanLayer
         if (!layer.visible) continue;
         // Only the first record of a picture counts.
         auto it = std::find_if(table.records.begin(), table.records.end(),
-                               [&](const PanRecord& r) { return EqualNoCase(r.imageName, layer.pictureName); });
+                               [&](const PanRecord& r) { return AsciiEqualNoCase(r.imageName, layer.pictureName); });
         if (it == table.records.end() || !StartsWithNoCase(voiceName, it->voicePrefix)) continue;
         if (outReferenceX) *outReferenceX = it->referenceX;
         if (outLayer) *outLayer = int32_t(l);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "host/ascii.h"
 #include "host/bytes.h"
 
 namespace hs {
@@ -190,17 +191,6 @@ const Tables& GetTables() {
     return tables;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Reads a zero-terminated string starting at pos; false when no zero lies
 // inside the body.
 bool ReadString(const uint8_t* body, size_t size, size_t& pos, std::string_view& out) {
@@ -274,7 +264,7 @@ const OpcodeInfo* FindOpcode(uint8_t opcode) { return GetTables().byOpcode[opcod
 
 const OpcodeInfo* FindOpcodeByName(std::string_view name) {
     for (const OpcodeInfo& info : GetTables().infos) {
-        if (EqualsNoCase(info.name, name)) return &info;
+        if (AsciiEqualNoCase(info.name, name)) return &info;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "host/ascii.h"
 #include "host/bytes.h"
 #include "host/cp932.h"
 #include "script/opcodes.h"
@@ -145,14 +146,6 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string* er
     return true;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
-    }
-    return true;
-}
-
 using LabelMap = std::map<std::string, uint32_t>;
 
 // Turns the tokens of one instruction or directive into bytes.
@@ -170,8 +163,8 @@ public:
     bool Run() {
         const Token& head = t_[i_++];
         if (head.type != Tok::kIdent) return Fail("expected an instruction");
-        if (EqualsNoCase(head.text, ".byte")) return Bytes();
-        if (EqualsNoCase(head.text, ".trailer")) return Fail(".trailer must stand on its own line");
+        if (AsciiEqualNoCase(head.text, ".byte")) return Bytes();
+        if (AsciiEqualNoCase(head.text, ".trailer")) return Fail(".trailer must stand on its own line");
         const OpcodeInfo* info = FindOpcodeByName(head.text);
         if (!info) return Fail("unknown instruction '" + head.text + "'");
         if (info->opcode == kConditionPrefix) return Condition();
@@ -203,7 +196,7 @@ private:
         return true;
     }
     bool Keyword(const char* word) {
-        if (AtEnd() || t_[i_].type != Tok::kIdent || !EqualsNoCase(t_[i_].text, word)) return false;
+        if (AtEnd() || t_[i_].type != Tok::kIdent || !AsciiEqualNoCase(t_[i_].text, word)) return false;
         ++i_;
         return true;
     }
@@ -560,7 +553,7 @@ bool AssembleScript(std::string_view source, AssembledScript& out, std::string* 
             line.start = 2;
         }
         if (line.start < line.tokens.size() && line.tokens[line.start].type == Tok::kIdent &&
-            EqualsNoCase(line.tokens[line.start].text, ".trailer")) {
+            AsciiEqualNoCase(line.tokens[line.start].text, ".trailer")) {
             const auto& t = line.tokens;
             size_t s = line.start;
             if (t.size() != s + 4 || t[s + 1].type != Tok::kNumber || t[s + 2].type != Tok::kPunct ||

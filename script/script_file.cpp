@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/ascii.h"
 #include "host/paths.h"
 #include "platform/archive.h"
 #include "platform/archive_names.h"
@@ -27,17 +28,6 @@ constexpr size_t kMaxScriptFileSize = size_t(64) << 20;
 
 ReadFlagScriptLink g_readFlagLink;
 SkipSubScriptLinks g_skipLinks;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 uint32_t CurrentReadFlagScript() { return g_readFlagLink.get ? g_readFlagLink.get() : 0; }
 
@@ -159,7 +149,7 @@ int LoadScript(std::string_view baseName) {
 
     isSkippableScript = 0;
     for (const char* skippable : kSkippableScripts) {
-        if (EqualsNoCase(name, skippable)) isSkippableScript = 1;
+        if (AsciiEqualNoCase(name, skippable)) isSkippableScript = 1;
     }
     return 1;
 }
@@ -238,7 +228,7 @@ ScriptTrailerTotals SumScriptTrailers(std::string_view folder) {
             uint8_t group[kArchiveGroupSize];
             if (!readAt(4 + int64_t(g) * int64_t(kArchiveGroupSize), group, sizeof group)) break;
             std::string_view ext(reinterpret_cast<const char*>(group), strnlen(reinterpret_cast<const char*>(group), 4));
-            if (!EqualsNoCase(ext, scriptExt)) continue;
+            if (!AsciiEqualNoCase(ext, scriptExt)) continue;
             uint32_t count = LoadU32(group + 4);
             uint32_t table = LoadU32(group + 8);
             for (uint32_t e = 0; e < count; ++e) {
