@@ -12,6 +12,7 @@
 #include "platform/alpha_plane.h"
 #include "platform/cpu_features.h"
 #include "platform/device_report.h"
+#include "tests/support/temp_dir.h"
 
 namespace hs {
 namespace {
@@ -249,9 +250,9 @@ TEST(DeviceReportTest, WithoutADeviceOnlyTheMemorySection) {
 }
 
 TEST(DeviceReportTest, WrittenWholeIntoTheWorkingFolder) {
-    char tmpl[] = "/tmp/hs_report_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    testing::TempDir temp("hs_report");
+    ASSERT_TRUE(temp.made());
+    const std::string dir = temp.str();
     const std::string saved = WorkingFolder();
     SetWorkingFolder(dir);
     // Rewritten each time, replacing the previous file.
@@ -263,7 +264,6 @@ TEST(DeviceReportTest, WrittenWholeIntoTheWorkingFolder) {
     EXPECT_EQ(text.str(), FormatDeviceReport(GetRenderDeviceReport()));
     SetWorkingFolder(saved);
     EXPECT_FALSE(WriteDeviceReportTo(dir + "/no/such/folder/info.txt", RenderDeviceReport{}));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/archive_names.h"
 #include "platform/archive_writer.h"
 #include "platform/settings.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +28,8 @@ namespace fs = std::filesystem;
 Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A fresh folder that stands in for the install folder, made the working folder.
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public testing::WorkingFolderTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/hs_archive_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        savedFolder_ = WorkingFolder();
-        savedSettings_ = g_settings;
-        SetWorkingFolder(dir_);
-    }
-    void TearDown() override {
-        SetWorkingFolder(savedFolder_);
-        g_settings = savedSettings_;
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-    void Write(const std::string& name, const Bytes& bytes) {
-        fs::create_directories(fs::path(Path(name)).parent_path());
-        ASSERT_TRUE(WriteFileAtomic(Path(name), bytes));
-    }
-
-    void WriteArc(const std::string& name, const std::vector<ArchiveSourceMember>& members) {
-        Bytes bytes;
-        std::string error;
-        ASSERT_TRUE(BuildArchive(members, &bytes, &error)) << error;
-        Write(name, bytes);
-    }
-
     // Opens a member of an archive in the working folder and reads it whole;
     // nullopt-like: returns false when the open fails.
     bool Read(const char* archive, const std::string& member, Bytes* out, const char* folder = nullptr) {
@@ -76,10 +48,6 @@ protected:
         CloseArchiveFile(f);  // a second close is harmless
         return ok;
     }
-
-    std::string dir_;
-    std::string savedFolder_;
-    GameSettings savedSettings_;
 };
 
 TEST(ArchiveNames, OrderFoldsOnlyLowerCaseLettersAndComparesSignedBytes) {

@@ -14,6 +14,7 @@
 #include "platform/display_dialog.h"
 #include "platform/display_settings.h"
 #include "platform/monitors.h"
+#include "tests/support/temp_dir.h"
 
 namespace hs {
 namespace {
@@ -27,16 +28,13 @@ std::string ReadText(const std::string& path) {
 class DisplaySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/hs_disp_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        ASSERT_TRUE(dir_.made());
+        setenv("XDG_CONFIG_HOME", dir_.str().c_str(), 1);
         SafeMode = 0;
     }
     void TearDown() override {
         SafeMode = 0;
         SetDisplaySource(nullptr);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     void WriteKey(const std::string& values) {
         const std::string path = DisplaySettingsPath();
@@ -45,7 +43,7 @@ protected:
                                           "[HKEY_CURRENT_USER\\software\\Yolvane\\HOLLOWSIGNAL_Disp]\n" +
                                               values));
     }
-    std::string dir_;
+    testing::TempDir dir_{"hs_disp"};
 };
 
 DisplaySettings Sample() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/render_device.h"
 #include "platform/screen_geometry.h"
 #include "platform/slot_numbers.h"
+#include "tests/support/temp_dir.h"
 
 // The system's D-Bus library keeps a buffer for the life of the process once
 // SDL's video starts; it is not ours to free.
@@ -23,15 +25,14 @@ namespace {
 class ConfigHome : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/hs_render_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        dir_ = std::make_unique<testing::TempDir>("hs_render");
+        ASSERT_TRUE(dir_->made());
+        setenv("XDG_CONFIG_HOME", dir_->str().c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override { dir_.reset(); }
 
 private:
-    std::string dir_;
+    std::unique_ptr<testing::TempDir> dir_;
 };
 const auto* const kConfigHome = ::testing::AddGlobalTestEnvironment(new ConfigHome);
 

@@ -11,6 +11,7 @@
 #include "script/opcodes.h"
 #include "script/script_asm.h"
 #include "script/script_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace hs {
 namespace {
@@ -265,9 +266,9 @@ TEST(ScriptAsm, FilesCarryTheScrambledBody) {
 // The command line: asm writes the file, disasm prints source that asm turns
 // back into the same file.
 TEST(ScriptAsm, HstoolCommands) {
-    char tmpl[] = "/tmp/hs_asm_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
+    testing::TempDir temp("hs_asm");
+    ASSERT_TRUE(temp.made());
+    const std::string dir = temp.str();
     ASSERT_TRUE(WriteFileAtomic(dir + "/a.hsa", std::string("x:\n    ShowMessage 1, 0, 0, \"テスト\"\n    Jump x\n")));
     std::string tool = HS_HSTOOL;
     ASSERT_EQ(std::system((tool + " asm " + dir + "/a.hsa " + dir + "/a.ysc").c_str()), 0);
@@ -281,8 +282,6 @@ TEST(ScriptAsm, HstoolCommands) {
     ASSERT_TRUE(WriteFileAtomic(dir + "/bad.hsa", std::string("Jump nowhere\n")));
     EXPECT_NE(std::system((tool + " asm " + dir + "/bad.hsa " + dir + "/bad.ysc 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(FileExists(dir + "/bad.ysc"));
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -6,10 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "host/audio.h"
 #include "host/clock.h"
@@ -18,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
+#include "tests/support/temp_dir.h"
 
 namespace hs {
 namespace {
@@ -57,18 +55,14 @@ std::unique_ptr<PcmSource> MakeLevelSource(ArchiveFile* file, const char*) {
     return src;
 }
 
-struct TempDir {
-    std::filesystem::path path;
-    explicit TempDir(const char* name) {
-        path = std::filesystem::temp_directory_path() / ("hs_sm_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
+// A temporary folder that takes archives of text members.
+struct ArchiveDir : testing::TempDir {
+    explicit ArchiveDir(const char* name) : TempDir(std::string("hs_sm_") + name) {}
     void Archive(const char* arc, std::vector<std::pair<std::string, std::string>> members) const {
         std::vector<ArchiveSourceMember> list;
         for (auto& [name, text] : members) list.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
         std::string error;
-        ASSERT_TRUE(WriteArchive((path / arc).string(), list, &error)) << error;
+        ASSERT_TRUE(WriteArchive(Path(arc), list, &error)) << error;
     }
 };
 
@@ -76,16 +70,16 @@ struct ManagerRig {
     FakeClock clock{5000};
     audio::Mixer mixer;
     SoundManager* sm = nullptr;
-    TempDir install{"install"};
-    TempDir source{"source"};
+    ArchiveDir install{"install"};
+    ArchiveDir source{"source"};
     GameSettings saved = g_settings;
 
     ManagerRig() {
         SetClock(&clock);
         sm = CreateSoundManagerOn(&mixer, 1, false);
         sm->device.makeSource = MakeLevelSource;
-        std::strcpy(g_settings.InstallDir, install.path.string().c_str());
-        std::strcpy(g_settings.InstallSrc, source.path.string().c_str());
+        std::strcpy(g_settings.InstallDir, install.str().c_str());
+        std::strcpy(g_settings.InstallSrc, source.str().c_str());
         g_settings.InstallType = 1;
     }
     ~ManagerRig() {

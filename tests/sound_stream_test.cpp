@@ -7,10 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <thread>
-
-#include <unistd.h>
 
 #include "host/audio.h"
 #include "host/clock.h"
@@ -20,6 +17,7 @@
 #include "platform/ogg_writer.h"
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
+#include "tests/support/temp_dir.h"
 
 namespace hs {
 namespace {
@@ -309,19 +307,7 @@ TEST(SoundStream, LengthFollowsTheLoopSetting) {
 // ---------------------------------------------------------------------------
 // Real Ogg Vorbis data in archives.
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("hs_sound_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    static int& counter() {
-        static int c = 0;
-        return c;
-    }
-};
+using testing::TempDir;
 
 std::vector<uint8_t> Ogg(size_t frames, int64_t loopStart, int64_t loopLength, uint32_t serial, double hz = 440) {
     OggEncodeOptions o;
@@ -336,7 +322,8 @@ std::vector<uint8_t> Ogg(size_t frames, int64_t loopStart, int64_t loopLength, u
 }
 
 TEST(SoundStreamOgg, CallbacksStayInsideTheMember) {
-    TempDir dir;
+    TempDir dir("hs_sound");
+    ASSERT_TRUE(dir.made());
     // The member is followed at once by another whole Ogg stream: reading past
     // the member would chain it on and change the length.
     std::vector<RawArchiveGroup> groups(1);
@@ -344,9 +331,9 @@ TEST(SoundStreamOgg, CallbacksStayInsideTheMember) {
     groups[0].members.push_back({"a", Ogg(30000, 1000, 20000, 1)});
     groups[0].members.push_back({"b", Ogg(50000, -1, -1, 2)});
     auto bytes = BuildRawArchive(groups);
-    ASSERT_TRUE(WriteFileAtomic((dir.path / "se.arc").string(), bytes));
+    ASSERT_TRUE(WriteFileAtomic(dir.Path("se.arc"), bytes));
 
-    ArchiveFile file = OpenArchiveFile("se.arc", "a.ogg", dir.path.string().c_str());
+    ArchiveFile file = OpenArchiveFile("se.arc", "a.ogg", dir.str().c_str());
     ASSERT_NE(file.stream, nullptr);
     auto src = MakeOggSource(&file);
     ASSERT_TRUE(src->Open());
@@ -367,7 +354,8 @@ TEST(SoundStreamOgg, CallbacksStayInsideTheMember) {
 }
 
 TEST(SoundStreamOgg, ThreadedStopAlwaysReturns) {
-    TempDir dir;
+    TempDir dir("hs_sound");
+    ASSERT_TRUE(dir.made());
     std::vector<ArchiveSourceMember> members;
     members.push_back({"tone.ogg", Ogg(44100, -1, -1, 1)});
     std::vector<uint8_t> junk(5000);
@@ -375,8 +363,8 @@ TEST(SoundStreamOgg, ThreadedStopAlwaysReturns) {
     std::memcpy(junk.data(), "OggS", 4);
     members.push_back({"bad.ogg", junk});
     std::string error;
-    ASSERT_TRUE(WriteArchive((dir.path / "se.arc").string(), members, &error)) << error;
-    const std::string folder = dir.path.string();
+    ASSERT_TRUE(WriteArchive(dir.Path("se.arc"), members, &error)) << error;
+    const std::string folder = dir.str();
 
     audio::Mixer mixer;
     std::atomic<bool> mixing{true};

@@ -1,61 +1,19 @@
-// Test fixtures for pictures: a temporary install folder made the working
-// folder, archives written into it, and small containers and PNGs.
+// Test fixtures for pictures: small containers and PNGs, written into the
+// temporary install folder of InstallFolderTest.
 #pragma once
 
-#include "host/paths.h"
-#include "platform/archive_writer.h"
-#include "platform/settings.h"
 #include "platform/yip.h"
 #include "platform/yip_writer.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace hs::testing {
 
 using Bytes = std::vector<uint8_t>;
-
-// A fresh folder standing in for InstallDir (InstallType 1, so archive
-// members come from it) and for the working folder; all restored afterwards.
-class InstallFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/hs_pictures_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        savedFolder_ = WorkingFolder();
-        savedSettings_ = g_settings;
-        SetWorkingFolder(dir_);
-        g_settings.InstallType = 1;
-        std::strncpy(g_settings.InstallDir, dir_.c_str(), sizeof g_settings.InstallDir - 1);
-        std::strncpy(g_settings.InstallSrc, "/nonexistent", sizeof g_settings.InstallSrc - 1);
-    }
-    void TearDown() override {
-        SetWorkingFolder(savedFolder_);
-        g_settings = savedSettings_;
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    void Write(const std::string& name, const Bytes& bytes) { ASSERT_TRUE(WriteFileAtomic(Path(name), bytes)); }
-    void WriteArc(const std::string& name, const std::vector<ArchiveSourceMember>& members) {
-        Bytes bytes;
-        std::string error;
-        ASSERT_TRUE(BuildArchive(members, &bytes, &error)) << error;
-        Write(name, bytes);
-    }
-
-    std::string dir_;
-
-private:
-    std::string savedFolder_;
-    GameSettings savedSettings_;
-};
 
 // A frame of three planes (blue, green, red) whose bytes follow a pattern
 // seeded by `seed`, so frames differ from one another.

@@ -5,36 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/cp932.h"
-#include "host/paths.h"
-#include "platform/archive_writer.h"
 #include "platform/message_box.h"
-#include "platform/settings.h"
 #include "script/interpreter.h"
 #include "script/script_asm.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "tests/support/temp_dir.h"
 
 namespace hs::testing {
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public InstallFolderTest {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/hs_scripts_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        savedFolder_ = WorkingFolder();
-        savedSettings_ = g_settings;
-        SetWorkingFolder(dir_);
-        g_settings.InstallType = 1;
-        std::strncpy(g_settings.InstallDir, dir_.c_str(), sizeof g_settings.InstallDir - 1);
-        std::strncpy(g_settings.InstallSrc, "/nonexistent", sizeof g_settings.InstallSrc - 1);
+        InstallFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         ResetInterpreter();
         SetMessageBoxHook([this](const MessageBoxRecord& r) {
             boxes_.push_back(r);
@@ -47,10 +35,7 @@ public:
     void TearDown() override {
         SetMessageBoxHook(nullptr);
         ResetInterpreter();
-        SetWorkingFolder(savedFolder_);
-        g_settings = savedSettings_;
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        InstallFolderTest::TearDown();
     }
 
     static void ResetInterpreter() {
@@ -78,23 +63,16 @@ public:
         return ysc;
     }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
     void WriteLoose(const std::string& base, const std::string& source) {
         ASSERT_TRUE(WriteFileAtomic(Path(base + ".ysc"), Compile(source)));
     }
-    void WriteLooseBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(WriteFileAtomic(Path(fileName), bytes));
-    }
+    void WriteLooseBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) { Write(fileName, bytes); }
 
     // An archive of scripts: {base name, source}.
     void WriteArchive(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& scripts) {
         std::vector<ArchiveSourceMember> members;
         for (const auto& [base, source] : scripts) members.push_back({base + ".ysc", Compile(source)});
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(BuildArchive(members, &bytes, &error)) << error;
-        ASSERT_TRUE(WriteFileAtomic(Path(archive), bytes));
+        WriteArc(archive, members);
     }
 
     // Loads a loose script named "T" from source and makes it the running one.
@@ -116,12 +94,7 @@ public:
     }
     std::string LastBoxCaption() const { return boxes_.empty() ? std::string() : Cp932ToUtf8(boxes_.back().caption); }
 
-    std::string dir_;
     std::vector<MessageBoxRecord> boxes_;
-
-private:
-    std::string savedFolder_;
-    GameSettings savedSettings_;
 };
 
 }  // namespace hs::testing
