@@ -185,11 +185,11 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
 
 // The skin, the planes and masks, and the slots start-up made.
 void FreeSlotsAndPlanes() {
+    g_systemPlanes = SystemPlanes{};
     if (g_skinLoaded) {
         Run(GetGameStartupSteps().releaseMessageWindowSkin);
         g_skinLoaded = false;
     }
-    g_systemPlanes = SystemPlanes{};
     for (int32_t slot : g_startupSlots) FreeSlotSurface(slot);
     g_startupSlots.clear();
 }
@@ -369,7 +369,6 @@ void ShutdownGame() {
     Run(steps.destroyEffectAnimPlayer);
     Run(steps.freeRunningGameBuffers);
     FreeSlotsAndPlanes();
-    ResetScriptState();
 }
 
 }  // namespace hs

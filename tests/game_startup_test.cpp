@@ -16,7 +16,9 @@
 #include "platform/string_table.h"
 #include "platform/surface_slots.h"
 #include "platform/window.h"
+#include "script/frame_tick.h"
 #include "script/game.h"
+#include "script/interpreter.h"
 #include "script/script_file.h"
 
 #include <gtest/gtest.h>
@@ -451,6 +453,101 @@ TEST_F(GameStartupTest, ADisplayKeyWithoutSizesStillOpensAnUsableWindow) {
     EXPECT_EQ(clientH, 600);
     EXPECT_EQ(backW, 1024);
     EXPECT_EQ(backH, 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// The steps of later parts run in the fixed order around what start-up and
+// shutdown do themselves: each hook sees what exists at its moment.
+TEST_F(GameStartupTest, StepsRunInTheirFixedOrder) {
+    Install(DemoData());
+    std::vector<std::string> order;
+    auto note = [&order](std::string name, std::function<bool()> check = {}) {
+        return [&order, name, check] { order.push_back(check && !check() ? name + " (wrong state)" : name); };
+    };
+    auto has = [](const void* p) { return p != nullptr; };
+    GameStartupSteps saved = GetGameStartupSteps();
+    GameStartupSteps& s = GetGameStartupSteps();
+    s.loadMessageWindowSkin = [&] {
+        // After the first ten pictures, before the planes.
+        order.push_back(SlotSurface(2004) && !g_systemPlanes.messageWindow ? "skin" : "skin (wrong state)");
+        return true;
+    };
+    s.clearSystemMenuState = note("menu", [] { return bool(g_systemPlanes.novelPage) && !g_systemPlanes.filter; });
+    s.clearSystemFileRecords = note("records", [] { return bool(g_systemPlanes.chatWindow) && PlayTimeTotal == 0; });
+    s.readSystemFile = [&] {
+        order.push_back("system file");
+        PlayTimeTotal = 1234;  // what the system file holds
+        g_scriptVariables.values[2000] = 7;
+    };
+    s.clearGameRecords = note("game records");
+    s.findSaveScreenFacts = note("save facts");
+    s.loadTextColorTable = note("colours");
+    s.createEffectAnimPlayer = note("anim player", [&] { return !has(g_scriptTrailerTotals); });
+    s.createTicker = note("ticker");
+    s.createChipManager = note("chips");
+    s.createGlyphCache = note("glyph cache");
+    s.addGlyphCacheFace = note("face", [&] { return !has(g_scriptTrailerTotals); });
+    s.createFogEffect = note("fog", [&] { return has(g_scriptTrailerTotals) && !has(g_tipsData); });
+    s.createFairyEffect = note("fairy", [&] { return has(g_panTable) && !has(GetScreenGeometry()); });
+    s.enumerateFontFaces = note("fonts", [&] { return has(g_systemMixer); });
+    s.requestMessageClear = note("clear message", [] { return bool(g_scriptState.hasBody); });
+    s.writeSystemFile = note("write system file", [&] { return has(g_tipsData) && bool(g_systemPlanes.fog); });
+    s.freeFontsAndThumbnail = note("free fonts");
+    s.freeSaveBlock = note("save block");
+    s.destroyChipManager = note("destroy chips", [&] { return has(GetScreenGeometry()); });
+    s.freeScreenBuffers = note("screen buffers", [&] { return !has(GetScreenGeometry()) && has(g_systemMixer); });
+    s.destroyFairyEffect = note("destroy fairy", [&] { return !has(g_systemMixer) && has(g_panTable); });
+    s.destroyFogEffect = note("destroy fog", [&] { return !has(g_tipsData) && has(g_scriptTrailerTotals); });
+    s.destroyGlyphCache = note("destroy glyphs", [&] { return !has(g_scriptTrailerTotals); });
+    s.destroyTicker = note("destroy ticker");
+    s.destroyEffectAnimPlayer = note("destroy anim player");
+    s.freeRunningGameBuffers = note("running buffers", [] { return bool(g_systemPlanes.messageWindow); });
+    s.releaseMessageWindowSkin = note("release skin", [] { return !g_systemPlanes.messageWindow; });
+
+    WatchedShell shell;
+    uint32_t playTimeAfterStart = 0;
+    int16_t variableAfterStart = 0;
+    shell.afterStart = [&] {
+        playTimeAfterStart = PlayTimeTotal;
+        variableAfterStart = g_scriptVariables.values[2000];
+    };
+    g_scriptVariables.values[5] = 99;  // from before: cleared
+    EXPECT_EQ(WinMain("", shell), 0);
+    GetGameStartupSteps() = saved;
+
+    const std::vector<std::string> expected = {
+        "skin", "menu", "records", "system file", "game records", "save facts", "colours", "anim player",
+        "ticker", "chips", "glyph cache", "face", "fog", "fairy", "fonts", "clear message",
+        "write system file", "free fonts", "save block", "destroy chips", "screen buffers", "destroy fairy",
+        "destroy fog", "destroy glyphs", "destroy ticker", "destroy anim player", "running buffers", "release skin",
+    };
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(playTimeAfterStart, 1234u) << "what the system file read survives start-up";
+    EXPECT_EQ(variableAfterStart, 7);
+    EXPECT_EQ(g_scriptVariables.values[5], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameStartupTest, AFailedSkinEndsTheProgramAndIsNotReleased) {
+    Install(DemoData());
+    GameStartupSteps saved = GetGameStartupSteps();
+    int released = 0;
+    GetGameStartupSteps().loadMessageWindowSkin = [] { return false; };
+    GetGameStartupSteps().releaseMessageWindowSkin = [&] { ++released; };
+    WatchedShell shell;
+    EXPECT_EQ(WinMain("", shell), 0);
+    GetGameStartupSteps() = saved;
+    EXPECT_EQ(shell.startResult, 0);
+    EXPECT_EQ(released, 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], std::string(GetResourceText(kTextAppInit)) + "\r\n");
+    ExpectEverythingFreed();
 }
 
 }  // namespace
