@@ -299,6 +299,18 @@ bool PeekOpcodeAfterPrefixes(uint8_t& opcode) {
     return false;
 }
 
+// The script error box with text `textId` (unless already quitting), then
+// quit and stop the step.
+StepResult StopWithScriptError(int textId) {
+    if (!quitRequested) {
+        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
+                       GetResourceText(textId));
+    }
+    RequestScriptQuit();
+    g_faultRaised = true;
+    return StepResult::kStop;
+}
+
 }  // namespace
 
 void SetInstructionHandler(uint8_t opcode, InstructionHandler handler) {
@@ -370,37 +382,15 @@ StepResult MissingFileError(const DecodedInstruction& ins, std::string_view name
     return StepResult::kStop;
 }
 
-StepResult FailedReturnError() {
-    if (!quitRequested) {
-        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
-                       GetResourceText(kTextUnknownError));
-    }
-    RequestScriptQuit();
-    g_faultRaised = true;
-    return StepResult::kStop;
-}
+StepResult FailedReturnError() { return StopWithScriptError(kTextUnknownError); }
 
-StepResult OutOfMemoryError() {
-    if (!quitRequested) {
-        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
-                       GetResourceText(kTextOutOfMemory));
-    }
-    RequestScriptQuit();
-    g_faultRaised = true;
-    return StepResult::kStop;
-}
+StepResult OutOfMemoryError() { return StopWithScriptError(kTextOutOfMemory); }
 
 StepResult ScriptFault(std::string_view what) {
     if (g_faultRaised) return StepResult::kStop;  // one message per step
     std::fprintf(stderr, "script %s, offset %u: %.*s\n", Cp932ToUtf8(g_scriptState.name).c_str(),
                  unsigned(g_scriptState.pc), int(what.size()), what.data());
-    if (!quitRequested) {
-        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
-                       GetResourceText(kTextUnknownError));
-    }
-    RequestScriptQuit();
-    g_faultRaised = true;
-    return StepResult::kStop;
+    return StopWithScriptError(kTextUnknownError);
 }
 
 bool ScriptFaultRaised() { return g_faultRaised; }
