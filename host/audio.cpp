@@ -30,26 +30,34 @@ VirtualBuffer::VirtualBuffer(int channels, int rate, uint32_t bytes, bool global
 
 VirtualBuffer::~VirtualBuffer() = default;
 
-void VirtualBuffer::Write(uint32_t offset, const void* data, uint32_t size) {
-    std::lock_guard<std::mutex> guard(lock_);
-    const uint32_t total = uint32_t(ring_.size());
+namespace {
+
+// Stores `size` bytes (zeros when `data` is null) at `offset` in the ring,
+// wrapping once; more than the ring holds is cut to its length.
+void StoreInRing(std::vector<uint8_t>& ring, uint32_t offset, const void* data, uint32_t size) {
+    const uint32_t total = uint32_t(ring.size());
     if (total == 0) return;
     size = std::min(size, total);
     offset %= total;
     const uint32_t first = std::min(size, total - offset);
-    std::memcpy(ring_.data() + offset, data, first);
-    if (size > first) std::memcpy(ring_.data(), static_cast<const uint8_t*>(data) + first, size - first);
+    auto put = [data](uint8_t* to, uint32_t from, uint32_t n) {
+        if (data) std::memcpy(to, static_cast<const uint8_t*>(data) + from, n);
+        else std::memset(to, 0, n);
+    };
+    put(ring.data() + offset, 0, first);
+    if (size > first) put(ring.data(), first, size - first);
+}
+
+}  // namespace
+
+void VirtualBuffer::Write(uint32_t offset, const void* data, uint32_t size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    StoreInRing(ring_, offset, data, size);
 }
 
 void VirtualBuffer::FillSilence(uint32_t offset, uint32_t size) {
     std::lock_guard<std::mutex> guard(lock_);
-    const uint32_t total = uint32_t(ring_.size());
-    if (total == 0) return;
-    size = std::min(size, total);
-    offset %= total;
-    const uint32_t first = std::min(size, total - offset);
-    std::memset(ring_.data() + offset, 0, first);
-    if (size > first) std::memset(ring_.data(), 0, size - first);
+    StoreInRing(ring_, offset, nullptr, size);
 }
 
 void VirtualBuffer::SetPlayCursor(uint32_t offset) {
