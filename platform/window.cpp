@@ -34,6 +34,17 @@ void ResetWindowState() {
 }
 
 namespace {
+// The cursor's remembered place, client and game, at the client's centre.
+void PlaceCursorAtCentre(ShellServices& services, int32_t w, int32_t h) {
+    CursorClientX = w / 2;
+    CursorClientY = h / 2;
+    int32_t gx = CursorClientX, gy = CursorClientY;
+    if (services.MapClientToGame(gx, gy)) {
+        CursorGameX = gx;
+        CursorGameY = gy;
+    }
+}
+
 bool UsableSize(const DisplaySettings::Size& s) {
     // Both sides must fit a surface: the back buffer and slot 0 are made at them.
     constexpr int32_t kLargest = 16384;
@@ -123,13 +134,7 @@ void ToggleFullScreen(ShellServices& services) {
         g_settings.values[kDisplayMode] = FullScreenMode;
         int32_t w = FullScreenMode ? display.Size_Full.Width : display.Size_Window.Width;
         int32_t h = FullScreenMode ? display.Size_Full.Height : display.Size_Window.Height;
-        CursorClientX = w / 2;
-        CursorClientY = h / 2;
-        int32_t gx = CursorClientX, gy = CursorClientY;
-        if (services.MapClientToGame(gx, gy)) {
-            CursorGameX = gx;
-            CursorGameY = gy;
-        }
+        PlaceCursorAtCentre(services, w, h);
         services.NotifyClientSize(w, h);
         ClientWidth = w;
         ClientHeight = h;
@@ -184,13 +189,7 @@ void HandleActivate(ShellServices& services, bool active, bool minimized, uint32
     if (active) {
         if (exclusive && !services.CursorInClientArea()) {
             int32_t w = ClientWidth, h = ClientHeight;
-            CursorClientX = w / 2;
-            CursorClientY = h / 2;
-            int32_t gx = CursorClientX, gy = CursorClientY;
-            if (services.MapClientToGame(gx, gy)) {
-                CursorGameX = gx;
-                CursorGameY = gy;
-            }
+            PlaceCursorAtCentre(services, w, h);
             services.WarpCursor(w / 2, h / 2);
         }
         if (oldKeepRunning == 0 && PauseRecorded) services.ShiftSceneTimers(now - PauseStart);

@@ -1,5 +1,6 @@
 #include "script/game.h"
 
+#include "host/ascii.h"
 #include "host/clock.h"
 #include "host/cp932.h"
 #include "host/paths.h"
@@ -16,7 +17,6 @@
 #include "script/script_file.h"
 #include "script/wait_flags.h"
 
-#include <cctype>
 #include <ctime>
 #include <new>
 #include <vector>
@@ -35,15 +35,6 @@ template <typename F, typename... A>
 void Run(const F& f, A... a) {
     if (f) f(a...);
 }
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(uint8_t(s[i])) != std::tolower(uint8_t(prefix[i]))) return false;
-    return true;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 GameStartupSteps MakeDefaultSteps() {
     GameStartupSteps steps;
@@ -101,7 +92,7 @@ MaskPlane& PlaneOf(const NamedMask& m) {
 
 MaskPlane& Mask(const char* name) {
     for (const NamedMask& m : kNamedMasks)
-        if (EqualNoCase(m.name, name)) return PlaneOf(m);
+        if (AsciiEqualNoCase(m.name, name)) return PlaneOf(m);
     static MaskPlane none;
     return none;
 }
@@ -244,7 +235,7 @@ GameStartupSteps& GetGameStartupSteps() {
 
 const MaskPlane* FindSystemMask(std::string_view fileName) {
     for (const NamedMask& m : kNamedMasks) {
-        if (!EqualNoCase(m.name, fileName)) continue;
+        if (!AsciiEqualNoCase(m.name, fileName)) continue;
         const MaskPlane& plane = PlaneOf(m);
         return plane ? &plane : nullptr;
     }
@@ -260,10 +251,10 @@ bool ParseLaunchSaveName(std::string_view path, int32_t& number, int32_t& autosa
     size_t dot = title.rfind('.');
     if (dot != std::string_view::npos) title = title.substr(0, dot);
     size_t skip;
-    if (StartsWithNoCase(title, "save")) {
+    if (AsciiStartsWithNoCase(title, "save")) {
         skip = 4;
         autosave = 0;
-    } else if (StartsWithNoCase(title, "asave")) {
+    } else if (AsciiStartsWithNoCase(title, "asave")) {
         skip = 5;
         autosave = 1;
     } else {
