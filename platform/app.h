@@ -14,7 +14,7 @@
 
 namespace hs {
 
-// Shell globals (Part of the window procedure's protocol with the game).
+// Shell globals: the window procedure's protocol with the game.
 extern int32_t WindowActive;     // starts at 1
 extern int32_t KeepRunning;      // the game goes on while inactive
 extern int32_t RedrawRequested;  // run the frame work once while inactive

@@ -261,7 +261,7 @@ int32_t BlendSurfaces(Size size, Point pointB, int32_t dest, int32_t slotA, int3
 
     const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
 
-    // Index 0 the destination (the Part's own clipping), then A and B so that
+    // Index 0 the destination (the blitter's own clipping), then A and B so that
     // no pixel or mask byte outside them is read.
     int64_t xs[3] = {pointDest.x, pointA.x, pointB.x};
     int64_t ys[3] = {pointDest.y, pointA.y, pointB.y};

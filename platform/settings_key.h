@@ -54,7 +54,7 @@ private:
     bool open_ = false;
 };
 
-// The Part's names for the display-settings user: opens "software\" + subkey,
+// The registry-shaped names for the display-settings user: opens "software\" + subkey,
 // creating it when missing; null on failure.
 std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey);
 void CloseSettingsKey(std::unique_ptr<SettingsKey>& key);
