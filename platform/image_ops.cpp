@@ -245,7 +245,7 @@ int32_t RotateZoomSlot(const Rect& destRect, int32_t dest, int32_t src, uint8_t*
     if (!std::isfinite(zoom) || zoom < kMinZoom || !std::isfinite(angle)) return 0;
     for (double v : {dx, dy, sx, sy})
         if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) return 0;
-    if (destRect.Empty()) return 0;
+    if (destRect.Empty()) return 1;  // nothing to draw
     // Drawing a slot into itself reads from a copy.
     std::unique_ptr<Surface> copy;
     const Surface* from = ss;
@@ -264,7 +264,8 @@ int32_t FillGradientRect(uint32_t top, const Rect& rect, int32_t slot, uint32_t 
     Surface* s = SlotSurface(slot);
     if (!s) return 0;
     const int64_t h = int64_t(rect.bottom) - rect.top;
-    if (h <= 0) return 0;
+    if (h == 0) return 0;
+    if (h < 0) return 1;  // no rows to fill
     // Channels in the words' byte order: blue, green, red.
     int32_t value[3], lo[3], hi[3];
     double step[3];

@@ -35,14 +35,14 @@ void ToneColour(int32_t mode, uint8_t& r, uint8_t& g, uint8_t& b);
 // (whose top-left is (0, 0)). Outside the source: black, alpha 0. OpenCV at 32
 // bits per pixel, 10-bit fixed point otherwise. Alpha planes are laid out like
 // their surfaces. The rectangle is cut at the slot's edges. 1 / 0 (missing
-// slot, layouts differ, zoom not above 0 or not finite, empty rectangle,
-// OpenCV failure).
+// slot, layouts differ, zoom not above 0 or not finite, OpenCV failure); an
+// empty rectangle draws nothing and gives 1.
 int32_t RotateZoomSlot(const Rect& destRect, int32_t dest, int32_t src, uint8_t* destAlpha, const uint8_t* srcAlpha,
                        int32_t smooth, double zoom, double angle, double dx, double dy, double sx, double sy);
 
 // A vertical two-colour gradient; colours are words 0x00RRGGBB (blue in the
 // low byte; the top byte is not read). Cut at the slot's edges. 1 / 0 (empty
-// slot, height 0).
+// slot, height 0); a negative height fills no rows and gives 1.
 int32_t FillGradientRect(uint32_t top, const Rect& rect, int32_t slot, uint32_t bottom);
 
 // Lays a colour of 4-bit channels (0..15, x 17) over the rectangle of a slot at

@@ -196,7 +196,13 @@ TEST_P(ImageOpsTest, RotateRefusesBadValuesAndCutsTheRectangle) {
     EXPECT_EQ(RotateZoomSlot(r, kDst, kSrc, nullptr, nullptr, 0, INFINITY, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(RotateZoomSlot(r, kDst, kSrc, nullptr, nullptr, 0, 1.0, nan, 0, 0, 0, 0), 0);
     EXPECT_EQ(RotateZoomSlot(r, kDst, kSrc, nullptr, nullptr, 0, 1.0, 0, 1e300, 0, 0, 0), 0);
-    EXPECT_EQ(RotateZoomSlot(Rect{5, 5, 5, 9}, kDst, kSrc, nullptr, nullptr, 0, 1.0, 0, 0, 0, 0, 0), 0);
+    // An empty rectangle has nothing to draw: done, not a failure.
+    {
+        const Surface before = *SlotSurface(kDst);
+        EXPECT_EQ(RotateZoomSlot(Rect{5, 5, 5, 9}, kDst, kSrc, nullptr, nullptr, 0, 1.0, 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(RotateZoomSlot(Rect{9, 5, 2, 9}, kDst, kSrc, nullptr, nullptr, 1, 1.0, 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(SlotSurface(kDst)->pixels, before.pixels);
+    }
     EXPECT_EQ(RotateZoomSlot(r, kDst, 999, nullptr, nullptr, 0, 1.0, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(RotateZoomSlot(r, 4000, kSrc, nullptr, nullptr, 0, 1.0, 0, 0, 0, 0, 0), 0);
     // A rectangle far larger than the slot and hanging off it: cut, no stray writes.
@@ -284,6 +290,12 @@ TEST_P(ImageOpsTest, GradientRows) {
     EXPECT_EQ(Read8(kSrc, 0, 99), Stored(0, 0, 0));
     // Height 0, a missing slot, and a rectangle hanging off the slot.
     EXPECT_EQ(FillGradientRect(0, Rect{0, 5, 6, 5}, kSrc, 0xFFFFFF), 0);
+    {
+        // Upside down: no rows to fill, which is not a failure.
+        const Surface before = s;
+        EXPECT_EQ(FillGradientRect(0, Rect{0, 9, 6, 5}, kSrc, 0xFFFFFF), 1);
+        EXPECT_EQ(s.pixels, before.pixels);
+    }
     EXPECT_EQ(FillGradientRect(0, Rect{0, 0, 6, 5}, 999, 0xFFFFFF), 0);
     EXPECT_EQ(FillGradientRect(0, Rect{-100, -50, 100, 200}, kSrc, 0xFFFFFF), 1);
     EXPECT_EQ(Read8(kSrc, 0, 0), Stored(50, 50, 50)) << "row 50 of 250: steps of 1.02, each rounded to 1";
