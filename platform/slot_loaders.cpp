@@ -130,7 +130,11 @@ int32_t ReloadSlotFromSource(int32_t slot, const SlotSource& source) {
     const SlotSource src = source;
     if (!src.fileName[0]) return 1;
     if (src.kind == 1) return LoadImageFramesToSlot(slot, src.frameMask, src.archive, src.fileName, src.tone);
-    return LoadImageToSlot(src.fileName, slot, src.frame, src.archive, src.tone);
+    // A kind-0 record of odd width can only come from LoadImageToSlotWithInfo
+    // (the odd-width refusal forgets its record): reload it the way it was
+    // loaded, or one such picture would fail every restore of the device.
+    YipPicture pic;
+    return LoadFrameToSlot(src.fileName, slot, src.frame, src.archive, src.tone, false, pic);
 }
 
 void InstallSlotReloader() {

@@ -71,8 +71,8 @@ int32_t LoadSystemPicture(const char* name, int32_t slot);
 // Frame 1 of a mask from the archive the picture-archive choice names. 1 / 0.
 int32_t LoadSystemMask(const char* name, MaskPlane* out);
 
-// Reloads a slot from its record (kind 0 LoadImageToSlot, kind 1
-// LoadImageFramesToSlot, in the recorded tone). 1 / 0.
+// Reloads a slot from its record (kind 0 as LoadImageToSlot, but without its
+// odd-width refusal; kind 1 LoadImageFramesToSlot; in the recorded tone). 1 / 0.
 int32_t ReloadSlotFromSource(int32_t slot, const SlotSource& source);
 // Gives the render device the reloader above. The loaders also do it on
 // their first use, so a device that lost loaded pictures always has it.

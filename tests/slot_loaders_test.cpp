@@ -147,6 +147,15 @@ TEST_F(SlotLoaderTest, OddWidthFailsAfterSizingTheSlotAndForgetsTheOldPicture) {
     EXPECT_EQ(rec.width, 3);
     EXPECT_EQ(depth, 24);
     ExpectSlotShows(2030, PatternFrame24(3, 2, 5));
+
+    // The reload after a device loss or a re-creation brings the odd-width
+    // picture back as it was loaded, rather than failing the whole restore.
+    SimulateDeviceLoss();
+    ASSERT_EQ(RestoreLostSurfaces(), 1);
+    ExpectSlotShows(2030, PatternFrame24(3, 2, 5));
+    ReleaseRenderDevice();
+    ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 1), 1);
+    ExpectSlotShows(2030, PatternFrame24(3, 2, 5));
 }
 
 TEST_F(SlotLoaderTest, PngReplacesFrameOneAlsoOnReload) {
