@@ -9,6 +9,7 @@
 
 #include "host/cp932.h"
 #include "host/random.h"
+#include "platform/app.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"
@@ -239,8 +240,9 @@ StepResult HandleFillVariables(const DecodedInstruction& ins, ScriptContext&) {
     int16_t value = int16_t(ins.value(2));
     if (count <= 0) return StepResult::kContinue;
     // Past the last variable is a broken script, refused before anything is
-    // written; below the first keeps its own message.
-    if (first + count - 1 >= kScriptVariableCount) return ScriptFault("fill runs past variable 2999");
+    // written; a negative first index stops at once with its own message.
+    if (first >= 0 && first + count - 1 >= kScriptVariableCount)
+        return ScriptFault("fill runs past variable 2999");
     for (int32_t i = 0; i < count; ++i) {
         if (first + i < 0) {
             ShowMessageBox(nullptr, MB_OK, GetResourceText(kTextScriptErrorCaption), "%s",
@@ -303,7 +305,7 @@ bool PeekOpcodeAfterPrefixes(uint8_t& opcode) {
 // quit and stop the step.
 StepResult StopWithScriptError(int textId) {
     if (!quitRequested) {
-        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
+        ShowMessageBox(g_mainWindow, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
                        GetResourceText(textId));
     }
     RequestScriptQuit();
@@ -369,7 +371,7 @@ bool JumpTo(int64_t offset) {
 void ShowMissingFileError(std::string_view name) {
     if (!quitRequested) {
         std::string n(name);
-        ShowMessageBox(nullptr, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption),
+        ShowMessageBox(g_mainWindow, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption),
                        GetResourceText(kTextFileOpen), n.c_str());
     }
     RequestScriptQuit();

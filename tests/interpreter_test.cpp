@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/random.h"
+#include "platform/app.h"
 #include "support/script_fixture.h"
 
 namespace hs::testing {
@@ -302,6 +303,16 @@ TEST_F(InterpreterTest, FillVariables) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(V(i), 0);
     EXPECT_EQ(V(5), 1);
     EXPECT_EQ(QuitCount(), 0);
+
+    // The same when the count would reach past 2999: the fill stops at its
+    // first, negative index before anything could be written.
+    boxes_.clear();
+    Start("FillVariables -2, 5000, 1\nSetVariable 1, v6, 0, 1\nYield\n");
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(LastBoxText(), "変更不可能な変数を初期化しようとしています");
+    EXPECT_EQ(V(6), 1);
+    EXPECT_EQ(QuitCount(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -500,6 +511,14 @@ TEST_F(InterpreterTest, UnassignedOpcodeStopsWithItsMessage) {
 }
 
 TEST_F(InterpreterTest, MissingScriptTakesTheMissingFilePath) {
+    // The box belongs to the main window (a stand-in that is never used
+    // as a window: the test's hook takes the box).
+    static int window;
+    HostWindow* const main = reinterpret_cast<HostWindow*>(&window);
+    struct RestoreMainWindow {
+        ~RestoreMainWindow() { g_mainWindow = nullptr; }
+    } restore;
+    g_mainWindow = main;
     for (const char* op : {"GotoScript", "CallScript"}) {
         SCOPED_TRACE(op);
         ResetInterpreter();
@@ -511,6 +530,7 @@ TEST_F(InterpreterTest, MissingScriptTakesTheMissingFilePath) {
         EXPECT_EQ(LastBoxText(), "ファイル[NOPE]がオープンできません");
         EXPECT_EQ(LastBoxCaption(), "スクリプト実行エラー");
         EXPECT_EQ(boxes_.back().type, MB_ICONHAND);
+        EXPECT_EQ(boxes_.back().owner, main);
         EXPECT_EQ(quitRequested, 1);
         EXPECT_EQ(g_callStack.depth, 0u);
         EXPECT_FALSE(g_scriptState.hasBody);
@@ -538,10 +558,14 @@ TEST_F(InterpreterTest, CallAtDepthEightAndFailedReturn) {
     EXPECT_EQ(g_scriptState.pc, 0u);
 
     quitRequested = 0;
+    static int window;
+    g_mainWindow = reinterpret_cast<HostWindow*>(&window);
     Start("Return\n");
     EXPECT_EQ(Run(), 0);
+    g_mainWindow = nullptr;
     EXPECT_EQ(LastBoxText(), "不明なエラーが発生しました");
     EXPECT_EQ(boxes_.back().type, MB_ICONHAND);
+    EXPECT_EQ(boxes_.back().owner, reinterpret_cast<HostWindow*>(&window));
 }
 
 // Broken scripts end in the script error and a quit, never a stray access.
