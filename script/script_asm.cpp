@@ -365,8 +365,10 @@ private:
         int count = 0;
         while (!AtEnd()) {
             if (!ChoiceEntry()) return false;
-            if (++count > 127) return Fail("too many choice entries");
+            ++count;
         }
+        // The choice menu has room for four entries.
+        if (count < 1 || count > 4) return Fail("a choice menu holds 1 to 4 entries");
         w_.buffer()[countAt] = uint8_t(count);
         return true;
     }

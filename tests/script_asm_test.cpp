@@ -210,6 +210,10 @@ TEST(ScriptAsm, SourceErrorsNameTheirLine) {
         {"If v1 == 1", "line 1: expected 'else LABEL' or 'skip N'"},
         {"ShowChoices {1, \"a\", 1, leave}", "line 1: expected a choice action: set, jump, goto or type"},
         {"ShowChoices {1, \"a\", 1, type 6}", "line 1: action types 3, 6 and 7 are written set, jump and goto"},
+        {"ShowChoices", "line 1: a choice menu holds 1 to 4 entries"},
+        {"ShowChoices {1, \"a\", 1, type 0} {2, \"b\", 1, type 0} {3, \"c\", 1, type 0} {4, \"d\", 1, type 0}"
+         " {5, \"e\", 1, type 0}",
+         "line 1: a choice menu holds 1 to 4 entries"},
         {".trailer 1", "line 1: expected .trailer WORD1, WORD2"},
         {".byte 256", "line 1: number 256 out of range"},
         {"Nop\n\n  ShowMessage 1, 0, 0, 5", "line 3: expected a string in quotes"},
