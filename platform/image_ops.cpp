@@ -267,13 +267,11 @@ int32_t FillGradientRect(uint32_t top, const Rect& rect, int32_t slot, uint32_t 
     if (h == 0) return 0;
     if (h < 0) return 1;  // no rows to fill
     // Channels in the words' byte order: blue, green, red.
-    int32_t value[3], lo[3], hi[3];
+    int32_t value[3];
     double step[3];
     for (int c = 0; c < 3; ++c) {
         const int32_t t = int32_t((top >> (8 * c)) & 0xFF), b = int32_t((bottom >> (8 * c)) & 0xFF);
         value[c] = t;
-        lo[c] = std::min(t, b);
-        hi[c] = std::max(t, b);
         step[c] = double(int64_t(double(b - t) / double(h) * 16384.0)) / 16384.0;
     }
     const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, s->width);
@@ -283,10 +281,10 @@ int32_t FillGradientRect(uint32_t top, const Rect& rect, int32_t slot, uint32_t 
             const uint32_t px = PackRgb(s->format, uint32_t(value[2]), uint32_t(value[1]), uint32_t(value[0]));
             for (int32_t x = left; x < right; ++x) s->SetPixel(x, int32_t(y), px);
         }
-        // The rounded steps add up past the end colour on long ramps; it is
-        // held there instead of wrapping around the byte.
+        // The rounded steps can add up past 255 or below 0 on long ramps; the
+        // byte is held at its limit instead of wrapping round to the far end.
         for (int c = 0; c < 3; ++c)
-            value[c] = std::clamp(int32_t(std::lrint(double(value[c]) + step[c])), lo[c], hi[c]);
+            value[c] = std::clamp(int32_t(std::lrint(double(value[c]) + step[c])), 0, 255);
     }
     return 1;
 }

@@ -28,7 +28,7 @@ int32_t ScaleBlitSlots(int32_t smooth, const uint8_t* srcAlpha, int32_t destSlot
 // n passes of the 3x3 filter at 16/24 bits per pixel; one OpenCV pass of
 // aperture 2n + 3 (blur) or strength n (sharpen) at 32. The alpha plane (or
 // null) is laid out like the slot. 1 / 0 (empty slot, under 3 rows on the own
-// path, negative n, OpenCV failure).
+// path, a blur at 32 bits whose n leaves no aperture, OpenCV failure).
 int32_t BlurSlot(int32_t slot, uint8_t* alpha, int32_t n);
 int32_t SharpenSlot(int32_t slot, uint8_t* alpha, int32_t n);
 

@@ -280,11 +280,15 @@ TEST_P(ImageOpsTest, GradientRows) {
     ASSERT_EQ(FillGradientRect(0x000A0000, Rect{0, 20, 6, 30}, kSrc, 0x000E0000), 1);
     for (int32_t y = 20; y < 30; ++y) EXPECT_EQ(Read8(kSrc, 0, y), Stored(10, 0, 0)) << y;
     // 0 -> 255 over 100 rows: the rounded step (3) would run past 255 at row
-    // 86 and wrap; it rises and holds at the end colour instead.
+    // 86 and wrap; it rises and holds at 255 instead.
     ASSERT_EQ(FillGradientRect(0x00000000, Rect{0, 0, 6, 100}, kSrc, 0x00FFFFFF), 1);
     EXPECT_EQ(Read8(kSrc, 0, 1), Stored(3, 3, 3));
     for (int32_t y = 1; y < 100; ++y) ASSERT_GE(Read8(kSrc, 0, y).r, Read8(kSrc, 0, y - 1).r) << y;
     EXPECT_EQ(Read8(kSrc, 0, 99), Stored(255, 255, 255));
+    // Blue 0 -> 32 over 20 rows: step 1.6 rounds to +2 a row, so the ramp
+    // goes on past 32 to 38 as the step rule gives; only the byte's limits hold it.
+    ASSERT_EQ(FillGradientRect(0x00000000, Rect{0, 0, 6, 20}, kSrc, 0x00000020), 1);
+    EXPECT_EQ(Read8(kSrc, 0, 19), Stored(0, 0, 38));
     // And downwards.
     ASSERT_EQ(FillGradientRect(0x00FFFFFF, Rect{0, 0, 6, 100}, kSrc, 0x00000000), 1);
     EXPECT_EQ(Read8(kSrc, 0, 99), Stored(0, 0, 0));
