@@ -30,6 +30,9 @@ struct InputSampleBuffer {
     uint32_t padBits = 0;
     int32_t padX = 0, padRx = 0, padRy = 0;  // the last sample's
     bool padXZeroSeen = false;
+    // Left and right of the samples from the first one with X at 0 on: the
+    // samples before it still rest where the stick rested at start.
+    uint32_t padSidesSinceXZero = 0;
 };
 
 struct InputSampleBuffers {
@@ -219,11 +222,13 @@ void SampleInputDevices() {
     b.dy += dy;
     b.wheel += dw;
     for (int i = 0; i < 8; ++i) b.mouseButtons[i] |= mouse.buttons[i];
-    b.padBits |= DecodePadSample(pad);
+    const uint32_t padBits = DecodePadSample(pad);
+    b.padBits |= padBits;
     b.padX = pad.x;
     b.padRx = pad.rx;
     b.padRy = pad.ry;
     if (pad.x == 0) b.padXZeroSeen = true;
+    if (b.padXZeroSeen) b.padSidesSinceXZero |= padBits & (kPadBitLeft | kPadBitRight);
 }
 
 int ReadInputState(ButtonState& keys, ButtonState& pad) {
@@ -276,10 +281,11 @@ int ReadInputState(ButtonState& keys, ButtonState& pad) {
         if (b.padBits & kSampleZBelow) padHeld |= 1u << 13;
     }
     if (padXNegativeAtStart) {
-        if (b.padXZeroSeen)
+        padHeld &= ~(kPadBitLeft | kPadBitRight);
+        if (b.padXZeroSeen) {
             padXNegativeAtStart = 0;
-        else
-            padHeld &= ~(kPadBitLeft | kPadBitRight);
+            padHeld |= b.padSidesSinceXZero;
+        }
     }
     SetEdges(pad, padHeld);
     return 1;

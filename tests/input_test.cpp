@@ -485,6 +485,32 @@ TEST_F(PadTest, XRestingNegativeAtStartHidesLeftAndRightUntilItReadsZero) {
     EXPECT_EQ(pad_.held, kPadBitLeft);
 }
 
+TEST_F(PadTest, XReadingZeroClearsTheStartFlagOnlyFromThatSampleOn) {
+    dev_.SetJoypadAttached(true);
+    Event(HostInputEvent::kPadAxis, kPadAxisX, -25000);
+    ASSERT_EQ(Init(2), 1);
+    Frame();
+    // Resting left, then 0, within one frame: the resting left stays hidden.
+    SampleInputDevices();
+    Axis(kPadAxisX, 0);
+    Frame();
+    EXPECT_EQ(pad_.held, 0u);
+    EXPECT_EQ(pad_.pressed, 0u);
+    Axis(kPadAxisX, -25000);
+    Frame();
+    EXPECT_EQ(pad_.held, kPadBitLeft);
+
+    // Once X has read 0, the same frame's later sides count.
+    ShutdownInputDevices();
+    Event(HostInputEvent::kPadAxis, kPadAxisX, -25000);
+    ASSERT_EQ(Init(2), 1);
+    Axis(kPadAxisX, 0);
+    SampleInputDevices();
+    Axis(kPadAxisX, 25000);
+    Frame();
+    EXPECT_EQ(pad_.held, kPadBitRight);
+}
+
 TEST_F(PadTest, APadThatCannotBeReadHoldsNothing) {
     ASSERT_EQ(OpenPad(2), 1);
     Hat(kHatRight);
