@@ -333,4 +333,37 @@ TEST_F(SettingsTest, InstallerWritesDefaultsOnceUnlessForced) {
     EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
+TEST_F(SettingsTest, InstallerWritesEveryDefaultOfTheResetTable) {
+    fs::create_directories(dir_ / "game");
+    std::string cmd = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' '" HS_HSTOOL "' install --data '" +
+                      (dir_ / "game").string() + "' >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // A pattern first: a value the installer left out would show through.
+    for (int32_t& v : g_settings.values) v = 0x5A5A5A5A;
+    g_settings.SysVoice = 0x5A5A5A5A;
+    ASSERT_EQ(LoadSettings(0, 0), 1);
+    const std::pair<int, int32_t> rows[] = {
+        {kEffectSkip, 0}, {kSimpleWindow, 0}, {kCursorHide, 0}, {kRButtonMode, 0}, {kMsgSpeed, 2},
+        {kAutoMsg, 7}, {kSkipType, 1}, {kUseDefaultFont, 0}, {kMsgAlpha, 7}, {kSelSkip, 0},
+        {kSelAuto, 0}, {kDeactivePlay, 1}, {kDisablePan, 0}, {kSkipIcon, 1}, {kDialog, 1},
+        {kVoiceSkip, 0}, {kDisableCursor, 0}, {kDisableQuick, 0}, {kDisplayMode, 0},
+    };
+    for (const auto& [index, value] : rows) EXPECT_EQ(g_settings.values[index], value) << index;
+    for (int g = 0; g < kVolumeCount; ++g) {
+        EXPECT_EQ(g_settings.values[kVolume + g], g == 18 ? 600 : 1000) << g;
+        EXPECT_EQ(g_settings.values[kMute + g], 0) << g;
+    }
+    EXPECT_EQ(g_settings.SysVoice, 0);
+}
+
+TEST_F(SettingsTest, InstallerRefusesAFolderNameOutsideCp932) {
+    // The engine keeps InstallDir in CP932, which has no a-umlaut.
+    const fs::path folder = dir_ / "d\xC3\xA4t\xC3\xA4";
+    fs::create_directories(folder);
+    std::string cmd = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' '" HS_HSTOOL "' install --data '" +
+                      folder.string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(fs::exists(KeyPath()));
+}
+
 }  // namespace

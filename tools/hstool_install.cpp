@@ -59,6 +59,10 @@ int RunInstall(const Args& args) {
     data = Absolute(data);
     src = Absolute(src);
     std::string installDir = hs::Utf8ToCp932(data), installSrc = hs::Utf8ToCp932(src);
+    // The engine keeps folder names in CP932: a name that does not come back
+    // whole would point the game at a folder that does not exist.
+    if (hs::Cp932ToUtf8(installDir) != data) return Fail("folder name not representable in CP932: " + data);
+    if (hs::Cp932ToUtf8(installSrc) != src) return Fail("folder name not representable in CP932: " + src);
     if (installDir.size() >= sizeof hs::GameSettings{}.InstallDir ||
         installSrc.size() >= sizeof hs::GameSettings{}.InstallSrc)
         return Fail("folder name longer than 259 bytes");
