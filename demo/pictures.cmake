@@ -72,13 +72,7 @@ foreach(style 0 1 10)
   endforeach()
 endforeach()
 
-add_custom_command(
-  OUTPUT ${HS_DEMO_DATA_DIR}/CHIP.ARC
-  COMMAND hstool arc create ${HS_DEMO_DATA_DIR}/CHIP.ARC ${HS_DEMO_CHIP_MEMBERS}
-  DEPENDS ${HS_DEMO_CHIP_MEMBERS} hstool
-  COMMENT "Packing the demo pictures into CHIP.ARC"
-  VERBATIM)
-list(APPEND HS_DEMO_OUTPUTS ${HS_DEMO_DATA_DIR}/CHIP.ARC)
+hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 
 # The dictionary texts and the voice pan table, loose in the install folder.
 add_custom_command(

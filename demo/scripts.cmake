@@ -17,10 +17,4 @@ foreach(source ${HS_DEMO_SCRIPT_SOURCES})
   list(APPEND HS_DEMO_SCRIPTS ${compiled})
 endforeach()
 
-add_custom_command(
-  OUTPUT ${HS_DEMO_DATA_DIR}/KEL.ARC
-  COMMAND hstool arc create ${HS_DEMO_DATA_DIR}/KEL.ARC ${HS_DEMO_SCRIPTS}
-  DEPENDS ${HS_DEMO_SCRIPTS} hstool
-  COMMENT "Packing the demo scripts into KEL.ARC"
-  VERBATIM)
-list(APPEND HS_DEMO_OUTPUTS ${HS_DEMO_DATA_DIR}/KEL.ARC)
+hs_demo_archive(KEL.ARC "the demo scripts" ${HS_DEMO_SCRIPTS})

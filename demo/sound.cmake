@@ -16,16 +16,5 @@ add_custom_command(
   DEPENDS hstool
   COMMENT "Sound effect se01.ogg"
   VERBATIM)
-add_custom_command(
-  OUTPUT ${HS_DEMO_DATA_DIR}/bgm.arc
-  COMMAND hstool arc create ${HS_DEMO_DATA_DIR}/bgm.arc ${HS_SOUND_OUT}/bgm01.ogg
-  DEPENDS ${HS_SOUND_OUT}/bgm01.ogg hstool
-  COMMENT "Archive bgm.arc"
-  VERBATIM)
-add_custom_command(
-  OUTPUT ${HS_DEMO_DATA_DIR}/se.arc
-  COMMAND hstool arc create ${HS_DEMO_DATA_DIR}/se.arc ${HS_SOUND_OUT}/se01.ogg
-  DEPENDS ${HS_SOUND_OUT}/se01.ogg hstool
-  COMMENT "Archive se.arc"
-  VERBATIM)
-list(APPEND HS_DEMO_OUTPUTS ${HS_DEMO_DATA_DIR}/bgm.arc ${HS_DEMO_DATA_DIR}/se.arc)
+hs_demo_archive(bgm.arc "the demo music" ${HS_SOUND_OUT}/bgm01.ogg)
+hs_demo_archive(se.arc "the demo sound effects" ${HS_SOUND_OUT}/se01.ogg)
