@@ -1,6 +1,7 @@
 // Checked little-endian reading and writing of the records that files hold.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +56,10 @@ public:
     int8_t i8() { return int8_t(u8()); }
     int16_t i16() { return int16_t(u16()); }
     int32_t i32() { return int32_t(u32()); }
+    double f64() {
+        uint64_t lo = u32();
+        return std::bit_cast<double>(lo | uint64_t(u32()) << 32);
+    }
     // A fixed-size text field; the result stops at the first NUL inside it and
     // never reads past the field.
     std::string fixedString(size_t n) {
@@ -87,6 +92,11 @@ public:
     void i8(int8_t v) { u8(uint8_t(v)); }
     void i16(int16_t v) { u16(uint16_t(v)); }
     void i32(int32_t v) { u32(uint32_t(v)); }
+    void f64(double v) {
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        u32(uint32_t(bits));
+        u32(uint32_t(bits >> 32));
+    }
     void zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
     // Writes s into a field of n bytes, NUL-padded; s is cut to n - 1 bytes.
     void fixedString(const std::string& s, size_t n) {

@@ -87,7 +87,7 @@ bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out) {
     return true;
 }
 
-int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, MaskPlane* out) {
+int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, MaskPlane* out, int32_t tone) {
     if (!out) return 0;
     *out = MaskPlane{};
     YipFrame info;
@@ -97,7 +97,7 @@ int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, Mask
     if (!MakeMaskPlane(info.width, info.height, plane)) return 0;
     YipFrame got;
     const size_t n = size_t(info.width) * size_t(info.height);
-    if (!LoadYipMask(file, archive, &got, plane.plane, n, frame, 0)) return 0;
+    if (!LoadYipMask(file, archive, &got, plane.plane, n, frame, tone)) return 0;
     *out = std::move(plane);
     return 1;
 }

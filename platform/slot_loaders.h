@@ -36,9 +36,9 @@ struct MaskPlane {
 // Makes a zeroed plane of that size; false (and an empty plane) for a bad size.
 bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out);
 
-// The mask plane of frame `frame` of an 8-bit container (never a PNG), mask
-// tone 0. 1 / 0; on failure `out` is left empty.
-int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, MaskPlane* out);
+// The mask plane of frame `frame` of an 8-bit container (never a PNG) in the
+// mask tone of `tone`. 1 / 0; on failure `out` is left empty.
+int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, MaskPlane* out, int32_t tone = 0);
 
 // A zeroed block of `size` bytes starting at a 16-byte aligned address; the
 // owner keeps `raw`. A failed allocation leaves size 0.

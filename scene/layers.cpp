@@ -1,0 +1,902 @@
+#include "scene/layers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "host/ascii.h"
+#include "host/random.h"
+#include "platform/alpha_plane.h"
+#include "platform/archive.h"
+#include "platform/blend.h"
+#include "platform/image_ops.h"
+#include "platform/scale.h"
+#include "platform/settings.h"
+#include "platform/slot_numbers.h"
+#include "scene/layer_animation.h"
+#include "scene/tweens.h"
+#include "script/game.h"
+#include "script/pending_steps.h"
+
+namespace hs {
+
+SceneLayers g_sceneLayers;
+
+namespace {
+
+constexpr int32_t kPictureLayerBases[kPictureLayerCount] = {115, 216, 317, 418, 519, 620};
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr int32_t kMonitorFrameWidth = 272;
+constexpr int32_t kMonitorFrameHeight = 288;
+constexpr int32_t kMonitorFrameDx = 28;
+constexpr int32_t kMonitorFrameDy = 40;
+constexpr int32_t kNoisePatchSide = 220;
+constexpr int32_t kNoiseAlpha = 64;
+constexpr int32_t kScreenW = slot::kScreenWidth;
+constexpr int32_t kScreenH = slot::kScreenHeight;
+
+Rect Offset(const Rect& r, int32_t dx, int32_t dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+// A mask that does not cover its picture pixel for pixel would be read past its end.
+bool MaskFits(const MaskPlane& mask, int32_t slot) {
+    int32_t w = 0, h = 0;
+    return mask && GetSlotSize(slot, &w, &h) && mask.width == w && mask.height == h;
+}
+
+LayerLoadOutcome Failed(LayerLoadResult result, const char* file) {
+    LayerLoadOutcome out;
+    out.result = result;
+    CopyName(out.file, sizeof out.file, file);
+    return out;
+}
+
+void ResetZoomToNone(LayerRecord& l) {
+    l.zoomed = 0;
+    l.scaleX = 1.0;
+    l.scaleY = 1.0;
+    l.angle = 0.0;
+}
+
+void WriteRect(ByteWriter& out, const Rect& r) {
+    out.i32(r.left);
+    out.i32(r.top);
+    out.i32(r.right);
+    out.i32(r.bottom);
+}
+Rect ReadRect(ByteReader& in) {
+    Rect r;
+    r.left = in.i32();
+    r.top = in.i32();
+    r.right = in.i32();
+    r.bottom = in.i32();
+    return r;
+}
+void WriteName(ByteWriter& out, const char* name, size_t n) { out.fixedString(std::string(name, strnlen(name, n)), n); }
+void ReadName(ByteReader& in, char* name, size_t n) {
+    const std::string s = in.fixedString(n);
+    CopyName(name, n, s.c_str());
+}
+bool FadeCodeOk(int32_t fade) { return fade >= -2; }
+bool ToneOk(int32_t tone) { return tone >= 0 && tone < kLayerToneCount; }
+
+}  // namespace
+
+int32_t LayerBaseSlot(int layer) {
+    return layer == 0 ? slot::kBackgroundPicture : kPictureLayerBases[layer - 1];
+}
+
+void SceneLayers::Reset() {
+    for (LayerRecord& l : layers) l = LayerRecord{};
+    for (SpriteOverlay& o : overlays) o = SpriteOverlay{};
+    framePicture = FramePicture{};
+    defaultTone = LayerDefaultTone{};
+    anchors = LayerZoomAnchors{};
+}
+
+void CopyName(char* dest, size_t size, const char* src) {
+    if (!size) return;
+    const size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n) std::memcpy(dest, src, n);
+    std::memset(dest + n, 0, size - n);
+}
+
+bool JoinFileName(char* out, size_t size, const char* base, const char* ext) {
+    const size_t b = std::strlen(base), e = std::strlen(ext);
+    if (b + e + 1 > size) {
+        if (size) out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, base, b);
+    std::memcpy(out + b, ext, e + 1);
+    return true;
+}
+
+bool IsStorableLayerName(const char* name) {
+    return name && name[0] && std::strlen(name) < size_t(kLayerNameBytes);
+}
+
+int32_t ScaleSmoothing() { return g_settings.values[kUseFilt]; }
+
+// ---- Saves -------------------------------------------------------------------
+
+void WriteLayerRecord(ByteWriter& out, const LayerRecord& l) {
+    out.i32(l.changed);
+    out.i32(l.visible);
+    out.i32(l.animated);
+    out.i32(l.additive);
+    out.u32(l.frameMask);
+    WriteRect(out, l.srcRect);
+    WriteRect(out, l.dstRect);
+    out.u32(0);  // mask block
+    out.u32(0);  // mask plane
+    out.u32(l.fillColour);
+    WriteName(out, l.name, kLayerNameBytes);
+    out.i32(l.tone);
+    out.i32(l.filterKind);
+    out.i32(l.filterStrength);
+    out.i32(l.moveFade);
+    out.i32(l.moving);
+    out.i32(l.shake);
+    out.i32(l.moveDirection);
+    out.i16(l.moveDx);
+    out.i16(l.moveDy);
+    WriteRect(out, l.moveStartRect);
+    out.u32(l.moveDuration);
+    out.u32(l.fadeDuration);
+    out.u32(l.moveDelay);
+    out.zeros(4);
+    out.f64(l.scaleX);
+    out.f64(l.scaleY);
+    out.f64(l.angle);
+    out.i32(l.zoomed);
+    out.i32(l.zoomFade);
+    out.i32(l.rebuild);
+    out.i32(l.onScreen);
+    WriteRect(out, l.zoomSrcRect);
+    WriteRect(out, l.zoomDstRect);
+    out.u32(0);  // zoom mask block
+    out.u32(0);  // zoom mask plane
+    out.f64(l.pivotSrcX);
+    out.f64(l.pivotSrcY);
+    out.f64(l.pivotDstX);
+    out.f64(l.pivotDstY);
+    out.i32(l.zooming);
+    out.zeros(4);
+    out.f64(l.zoomFromX);
+    out.f64(l.zoomToX);
+    out.f64(l.zoomFromY);
+    out.f64(l.zoomToY);
+    out.i32(l.zoomFromCentreX);
+    out.i32(l.zoomFromCentreY);
+    out.u32(l.zoomDuration);
+    out.u32(l.zoomFadeDuration);
+    out.u32(l.zoomDelay);
+    out.i32(l.rotateForward);
+    out.f64(l.angleFrom);
+    out.f64(l.angleAmount);
+}
+
+bool ReadLayerRecord(ByteReader& in, LayerRecord& l) {
+    LayerRecord r;
+    const size_t start = in.pos();
+    r.changed = in.i32();
+    r.visible = in.i32();
+    r.animated = in.i32();
+    r.additive = in.i32();
+    r.frameMask = in.u32();
+    r.srcRect = ReadRect(in);
+    r.dstRect = ReadRect(in);
+    in.skip(8);
+    r.fillColour = in.u32();
+    ReadName(in, r.name, kLayerNameBytes);
+    r.tone = in.i32();
+    r.filterKind = in.i32();
+    r.filterStrength = in.i32();
+    r.moveFade = in.i32();
+    r.moving = in.i32();
+    r.shake = in.i32();
+    r.moveDirection = in.i32();
+    r.moveDx = in.i16();
+    r.moveDy = in.i16();
+    r.moveStartRect = ReadRect(in);
+    r.moveDuration = in.u32();
+    r.fadeDuration = in.u32();
+    r.moveDelay = in.u32();
+    in.skip(4);
+    r.scaleX = in.f64();
+    r.scaleY = in.f64();
+    r.angle = in.f64();
+    r.zoomed = in.i32();
+    r.zoomFade = in.i32();
+    r.rebuild = in.i32();
+    r.onScreen = in.i32();
+    r.zoomSrcRect = ReadRect(in);
+    r.zoomDstRect = ReadRect(in);
+    in.skip(8);
+    r.pivotSrcX = in.f64();
+    r.pivotSrcY = in.f64();
+    r.pivotDstX = in.f64();
+    r.pivotDstY = in.f64();
+    r.zooming = in.i32();
+    in.skip(4);
+    r.zoomFromX = in.f64();
+    r.zoomToX = in.f64();
+    r.zoomFromY = in.f64();
+    r.zoomToY = in.f64();
+    r.zoomFromCentreX = in.i32();
+    r.zoomFromCentreY = in.i32();
+    r.zoomDuration = in.u32();
+    r.zoomFadeDuration = in.u32();
+    r.zoomDelay = in.u32();
+    r.rotateForward = in.i32();
+    r.angleFrom = in.f64();
+    r.angleAmount = in.f64();
+    if (!in.ok() || in.pos() - start != kLayerRecordSize) return false;
+    if (!ToneOk(r.tone) || r.filterKind < 0 || r.filterKind >= kLayerFilterKinds) return false;
+    if (!FadeCodeOk(r.moveFade) || !FadeCodeOk(r.zoomFade)) return false;
+    // Pictures are rebuilt from the names; the zoomed image with them.
+    r.rebuild = r.zoomed;
+    l = std::move(r);
+    return true;
+}
+
+void WriteSpriteOverlay(ByteWriter& out, const SpriteOverlay& o) {
+    out.i32(o.shown);
+    out.i32(o.width);
+    out.i32(o.height);
+    out.i32(o.offsetX);
+    out.i32(o.offsetY);
+    out.u32(0);
+    out.u32(0);
+    WriteName(out, o.name, kLayerNameBytes);
+}
+
+bool ReadSpriteOverlay(ByteReader& in, SpriteOverlay& o) {
+    SpriteOverlay r;
+    r.shown = in.i32();
+    r.width = in.i32();
+    r.height = in.i32();
+    r.offsetX = in.i32();
+    r.offsetY = in.i32();
+    in.skip(8);
+    ReadName(in, r.name, kLayerNameBytes);
+    if (!in.ok()) return false;
+    o = std::move(r);
+    return true;
+}
+
+void WriteFramePicture(ByteWriter& out, const FramePicture& f) {
+    out.i32(f.shown);
+    out.i32(f.layerIndex);
+    out.u32(0);
+    out.u32(0);
+    WriteName(out, f.name, kFramePictureNameBytes);
+}
+
+bool ReadFramePicture(ByteReader& in, FramePicture& f) {
+    FramePicture r;
+    r.shown = in.i32();
+    r.layerIndex = in.i32();
+    in.skip(8);
+    ReadName(in, r.name, kFramePictureNameBytes);
+    if (!in.ok()) return false;
+    f = std::move(r);
+    return true;
+}
+
+void WriteLayerDefaultTone(ByteWriter& out, const LayerDefaultTone& t) {
+    for (int32_t v : t.tone) out.i32(v);
+}
+
+bool ReadLayerDefaultTone(ByteReader& in, LayerDefaultTone& t) {
+    LayerDefaultTone r;
+    for (int32_t& v : r.tone) v = in.i32();
+    if (!in.ok()) return false;
+    for (int32_t v : r.tone)
+        if (!ToneOk(v)) return false;
+    t = r;
+    return true;
+}
+
+void WriteLayerZoomAnchors(ByteWriter& out, const LayerZoomAnchors& a) {
+    out.i32(a.layerZoomAnchorMode);
+    out.i32(a.layerZoomCentre.x);
+    out.i32(a.layerZoomCentre.y);
+    out.i32(a.backgroundZoomCentre.x);
+    out.i32(a.backgroundZoomCentre.y);
+    out.i32(a.backgroundZoomTarget.x);
+    out.i32(a.backgroundZoomTarget.y);
+}
+
+bool ReadLayerZoomAnchors(ByteReader& in, LayerZoomAnchors& a) {
+    LayerZoomAnchors r;
+    r.layerZoomAnchorMode = in.i32();
+    r.layerZoomCentre.x = in.i32();
+    r.layerZoomCentre.y = in.i32();
+    r.backgroundZoomCentre.x = in.i32();
+    r.backgroundZoomCentre.y = in.i32();
+    r.backgroundZoomTarget.x = in.i32();
+    r.backgroundZoomTarget.y = in.i32();
+    if (!in.ok()) return false;
+    a = r;
+    return true;
+}
+
+// ---- Loading ---------------------------------------------------------------
+
+LayerLoadOutcome LoadBackground(const char* name, uint32_t frameMask, int32_t scrollX, int32_t scrollY) {
+    LayerRecord& bg = Layer(0);
+    const bool wasAnimated = bg.animated != 0;
+    if (wasAnimated) {
+        UnloadLayerAnimation(0, 0);
+        bg.animated = 0;
+    }
+    char file[32];
+    if (!IsStorableLayerName(name) || !JoinFileName(file, sizeof file, name, ".yip"))
+        return Failed(LayerLoadResult::kMissingFile, name ? name : "");
+    int32_t w = 0, h = 0;
+    const bool same = !wasAnimated && AsciiEqualNoCase(name, bg.name) && frameMask == bg.frameMask &&
+                      bg.filterStrength == 0 && GetSlotSize(slot::kBackgroundPicture, &w, &h);
+    if (!same) {
+        if (!LoadImageFramesToSlot(slot::kBackgroundPicture, frameMask, FindPictureArchive(file), file, 0))
+            return Failed(LayerLoadResult::kMissingFile, file);
+        bg.filterStrength = 0;
+        bg.changed = 1;
+        bg.frameMask = frameMask;
+        bg.tone = 0;
+        CopyName(bg.name, sizeof bg.name, name);
+        pending::ClearTypedCaptions();
+    }
+    bg.srcRect = Rect{scrollX, scrollY, scrollX + kScreenW, scrollY + kScreenH};
+    bg.dstRect = Rect{0, 0, kScreenW, kScreenH};
+    ResetZoomToNone(bg);
+    bg.visible = 1;
+    g_sceneLayers.anchors.backgroundZoomCentre = Point{400, 300};
+    g_sceneLayers.anchors.backgroundZoomTarget = Point{400, 300};
+    return {};
+}
+
+LayerLoadOutcome LoadPictureLayer(int k, const char* name, uint32_t frameMask, int32_t x, int32_t y,
+                                  int32_t noDefaultTone) {
+    LayerRecord& l = PictureLayer(k);
+    const int32_t base = LayerBaseSlot(k + 1);
+    const bool wasAnimated = l.animated != 0;
+    if (wasAnimated) {
+        UnloadLayerAnimation(k + 1, 0);
+        l.animated = 0;
+    }
+    char file[32], maskFile[32];
+    if (!IsStorableLayerName(name) || !JoinFileName(file, sizeof file, name, ".yip") ||
+        !JoinFileName(maskFile, sizeof maskFile, name, ".msk"))
+        return Failed(LayerLoadResult::kMissingFile, name ? name : "");
+    int32_t tone = noDefaultTone ? 0 : g_sceneLayers.defaultTone.tone[k];
+    if (!ToneOk(tone)) tone = 0;
+    const bool same = !wasAnimated && AsciiEqualNoCase(name, l.name) && frameMask == l.frameMask &&
+                      l.filterStrength == 0 && tone == l.tone && MaskFits(l.mask, base);
+    if (!same) {
+        l.mask = MaskPlane{};
+        const std::string archive = FindLayerPictureArchive(file);
+        if (!LoadImageFramesToSlot(base, frameMask, archive.c_str(), file, tone))
+            return Failed(LayerLoadResult::kMissingFile, file);
+        const std::string maskArchive = FindLayerPictureArchive(maskFile);
+        if (!LoadMaskPlane(1, maskArchive.c_str(), maskFile, &l.mask, tone) || !MaskFits(l.mask, base)) {
+            l.mask = MaskPlane{};
+            return Failed(LayerLoadResult::kMissingFile, maskFile);
+        }
+        if (!CreateSlotSurface(slot::kLayerWork + k, l.mask.width, l.mask.height))
+            return Failed(LayerLoadResult::kNoMemory, file);
+        l.filterStrength = 0;
+        l.changed = 1;
+        l.frameMask = frameMask;
+        CopyName(l.name, sizeof l.name, name);
+    }
+    int32_t w = 0, h = 0;
+    GetSlotSize(base, &w, &h);
+    l.dstRect = Rect{x, y, x + w, y + h};
+    l.srcRect = Rect{0, 0, w, h};
+    l.visible = 1;
+    ResetZoomToNone(l);
+    l.zoomMask = MaskPlane{};
+    FreeSlotSurface(slot::kLayerZoomWork + k);
+    l.tone = tone;
+    return {};
+}
+
+void SetBackgroundScroll(int32_t x, int32_t y) {
+    LayerRecord& bg = Layer(0);
+    bg.srcRect = Rect{x, y, x + kScreenW, y + kScreenH};
+    if (bg.zoomed) bg.rebuild = 1;
+}
+
+void SetPictureLayerPosition(int k, int32_t x, int32_t y) {
+    LayerRecord& l = PictureLayer(k);
+    int32_t w = 0, h = 0;
+    GetSlotSize(LayerBaseSlot(k + 1), &w, &h);
+    l.dstRect = Rect{x, y, x + w, y + h};
+    if (l.zoomed) l.rebuild = 1;
+}
+
+// ---- Geometry --------------------------------------------------------------
+
+Rect ScaleRect(double sx, double sy, const Rect& r) {
+    auto scale = [](int32_t v, double s) {
+        const double d = std::floor(double(v) * s + 0.5);
+        return int32_t(std::clamp(d, -1.0e9, 1.0e9));
+    };
+    return Rect{scale(r.left, sx), scale(r.top, sy), scale(r.right, sx), scale(r.bottom, sy)};
+}
+
+void SetBackgroundZoom(double sx, double sy, int32_t cx, int32_t cy) {
+    LayerRecord& bg = Layer(0);
+    const Rect scaled = ScaleRect(sx, sy, bg.srcRect);
+    const int32_t sw = scaled.Width(), sh = scaled.Height();
+    if (sw <= 0 || sh <= 0) {
+        bg.onScreen = 0;
+        return;
+    }
+    const int32_t vw = int32_t(double(kScreenW) / sw * bg.srcRect.Width());
+    const int32_t vh = int32_t(double(kScreenH) / sh * bg.srcRect.Height());
+    if (vw <= 0 || vh <= 0) {
+        bg.onScreen = 0;
+        return;
+    }
+    Rect v;
+    v.left = bg.srcRect.left + cx - (vw >> 1);
+    v.top = bg.srcRect.top + cy - (vh >> 1);
+    v.right = v.left + vw;
+    v.bottom = v.top + vh;
+    if (v.left < 0) v = Offset(v, -v.left, 0);
+    if (v.top < 0) v = Offset(v, 0, -v.top);
+    int32_t pw = 0, ph = 0;
+    GetSlotSize(slot::kBackgroundPicture, &pw, &ph);
+    if (v.right > pw) v = Offset(v, pw - v.right, 0);
+    if (v.bottom > ph) v = Offset(v, 0, ph - v.bottom);
+    bg.zoomSrcRect = v;
+    bg.zoomDstRect = Rect{0, 0, kScreenW, kScreenH};
+    bg.onScreen = 1;
+}
+
+void SetLayerGeometry(int k, double sx, double sy, double angle) {
+    LayerRecord& l = PictureLayer(k);
+    const LayerZoomAnchors& anchors = g_sceneLayers.anchors;
+    l.zoomSrcRect = l.srcRect;
+    const Rect scaled = ScaleRect(sx, sy, l.srcRect);
+    const int32_t sw = scaled.Width(), sh = scaled.Height();
+    int32_t left, top;
+    if (anchors.layerZoomAnchorMode == 1) {
+        const int32_t cx = anchors.layerZoomCentre.x, cy = anchors.layerZoomCentre.y;
+        left = l.dstRect.left - int32_t(double(l.dstRect.left - cx) * (1.0 - sx));
+        top = l.dstRect.top - int32_t(double(l.dstRect.top - cy) * (1.0 - sy));
+    } else {
+        left = l.dstRect.left + (l.dstRect.Width() >> 1) - (sw >> 1);
+        top = l.dstRect.top;
+    }
+    Rect box{left, top, left + sw, top + sh};
+    const bool rotated = angle != 0.0;
+    if (rotated) {
+        const double cx = left + sw / 2.0, cy = top + sh / 2.0;
+        const double rad = angle * kDegreesToRadians;
+        const double c = std::cos(rad), s = std::sin(rad);
+        const double xs[2] = {double(box.left), double(box.right)};
+        const double ys[2] = {double(box.top), double(box.bottom)};
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (double x : xs)
+            for (double y : ys) {
+                const double rx = cx + c * (x - cx) - s * (y - cy);
+                const double ry = cy + s * (x - cx) + c * (y - cy);
+                minX = std::min(minX, rx);
+                maxX = std::max(maxX, rx);
+                minY = std::min(minY, ry);
+                maxY = std::max(maxY, ry);
+            }
+        auto round = [](double v) { return int32_t(std::clamp(std::floor(v + 0.5), -1.0e9, 1.0e9)); };
+        box = Rect{round(minX), round(minY), round(maxX), round(maxY)};
+        l.pivotDstX = double(box.Width() / 2);
+        l.pivotDstY = double(box.Height() / 2);
+        l.pivotSrcX = l.srcRect.Width() * 0.5;
+        l.pivotSrcY = l.srcRect.Height() * 0.5;
+    }
+    const Rect clipped{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, kScreenW),
+                       std::min(box.bottom, kScreenH)};
+    if (clipped.Empty() || box.Empty()) {
+        l.onScreen = 0;
+        return;
+    }
+    if (!rotated) {
+        const double bw = box.Width(), bh = box.Height();
+        const double srcW = l.zoomSrcRect.Width(), srcH = l.zoomSrcRect.Height();
+        l.zoomSrcRect.left += int32_t((clipped.left - box.left) / bw * srcW);
+        l.zoomSrcRect.top += int32_t((clipped.top - box.top) / bh * srcH);
+        l.zoomSrcRect.right -= int32_t((box.right - clipped.right) / bw * srcW);
+        l.zoomSrcRect.bottom -= int32_t((box.bottom - clipped.bottom) / bh * srcH);
+    } else {
+        if (box.left < 0) l.pivotDstX += box.left;
+        if (box.top < 0) l.pivotDstY += box.top;
+    }
+    l.zoomDstRect = clipped;
+    l.onScreen = 1;
+}
+
+bool IsIdentityZoom(double sx, double sy, double angle) {
+    if (sx != 1.0 || sy != 1.0) return false;
+    const double tenths = std::trunc(angle * 10.0);
+    return std::isfinite(tenths) && std::fmod(tenths, 3600.0) == 0.0;
+}
+
+void SwitchLayerZoomOff(int layer) {
+    LayerRecord& l = Layer(layer);
+    ResetZoomToNone(l);
+    if (layer > 0) {
+        l.zoomMask = MaskPlane{};
+        FreeSlotSurface(slot::kLayerZoomWork + layer - 1);
+    }
+}
+
+void ZoomPictureLayerNow(int k, double sx, double sy, double angle) {
+    LayerRecord& l = PictureLayer(k);
+    SetLayerGeometry(k, sx, sy, angle);
+    if (!l.onScreen || (sx == 1.0 && sy == 1.0 && angle == 0.0)) {
+        SwitchLayerZoomOff(k + 1);
+        return;
+    }
+    l.zoomed = 1;
+    l.rebuild = 1;
+    l.scaleX = sx;
+    l.scaleY = sy;
+    l.angle = angle;
+}
+
+bool IsBackgroundZoomRefused(double sx, double sy) { return sx < 1.0 || sy < 1.0; }
+
+void ZoomBackgroundNow(double sx, double sy, int32_t cx, int32_t cy) {
+    LayerRecord& bg = Layer(0);
+    LayerZoomAnchors& anchors = g_sceneLayers.anchors;
+    if (sx < 1.0) sx = 1.0;
+    if (sy < 1.0) sy = 1.0;
+    anchors.backgroundZoomCentre = Point{cx, cy};
+    SetBackgroundZoom(sx, sy, cx, cy);
+    // Zoomed while either factor enlarges: a zoom of one axis only is a zoom too.
+    if (bg.onScreen && (sx != 1.0 || sy != 1.0)) {
+        bg.zoomed = 1;
+        bg.scaleX = sx;
+        bg.scaleY = sy;
+        bg.rebuild = 1;
+    } else {
+        ResetZoomToNone(bg);
+        anchors.backgroundZoomCentre = Point{400, 300};
+    }
+    bg.angle = 0.0;
+    anchors.backgroundZoomTarget = anchors.backgroundZoomCentre;
+}
+
+void SetLayerZoomCentre(int32_t x, int32_t y) {
+    g_sceneLayers.anchors.layerZoomCentre = Point{x, y};
+    for (int k = 0; k < kPictureLayerCount; ++k) {
+        LayerRecord& l = PictureLayer(k);
+        if (!l.visible || !l.zoomed) continue;
+        SetLayerGeometry(k, l.scaleX, l.scaleY, l.angle);
+        l.rebuild = 1;
+    }
+}
+
+// ---- Drawing ---------------------------------------------------------------
+
+namespace {
+
+// The picture and its current cels, assembled in the work slot with one list.
+void AssembleLayerPicture(int k) {
+    const int layer = k + 1;
+    const LayerRecord& l = Layer(layer);
+    const LayerAnimation& anim = Animation(layer);
+    const int32_t base = LayerBaseSlot(layer);
+    const int32_t work = slot::kLayerWork + k;
+    BlitListEntry list[kAnimSequenceCount + 2];
+    Rect celSrc[kAnimSequenceCount];
+    Rect celDest[kAnimSequenceCount];
+    int n = 0;
+    list[n++] = BlitListEntry{work, base, &l.srcRect, &l.srcRect, 0};
+    if (l.animated) {
+        int c = 0;
+        for (int s = 0; s < kAnimSequenceCount; ++s) {
+            const int32_t cel = CurrentCel(layer, s);
+            if (!cel) continue;
+            const YipFrame& f = anim.frames[cel];
+            celSrc[c] = Rect{0, 0, f.width, f.height};
+            celDest[c] = Rect{f.x, f.y, f.x + f.width, f.y + f.height};
+            list[n++] = BlitListEntry{work, base + cel, &celSrc[c], &celDest[c], f.keyFlag ? kBltSrcColorKey : 0u};
+            ++c;
+        }
+    }
+    list[n] = BlitListEntry{};
+    RunBlitList(list);
+}
+
+// Noise bands over (0, 0, right, bottom) of the work slot, from noise row y0 on.
+void BlendNoiseBands(int32_t work, int32_t right, int32_t bottom) {
+    const int32_t y0 = NextRandom() % kScreenH;
+    int32_t srcY = y0;
+    for (int32_t ty = 0; ty < bottom;) {
+        const int32_t h = std::min(kScreenH - srcY, bottom - ty);
+        for (int32_t tx = 0; tx < right; tx += kScreenW) {
+            const int32_t w = std::min(kScreenW, right - tx);
+            BlendSurfaces(Size{w, h}, Point{0, srcY}, work, work, slot::kNoisePicture, Point{tx, ty}, Point{tx, ty},
+                          kNoiseAlpha, nullptr, 0);
+        }
+        ty += h;
+        srcY = 0;
+    }
+}
+
+// The move tween's fade of a layer at `now`, or -1 when the layer does not fade.
+int32_t MoveFadeAlpha(const LayerRecord& l, uint32_t now) {
+    const MoveTween& t = g_sceneTweens.move;
+    if (!t.active || t.delayPending || !l.moving || l.moveFade == 0 || l.fadeDuration == 0) return -1;
+    const uint32_t e = now - t.start;
+    if (!(e > l.moveDelay)) return -1;
+    const double ratio = double(e - l.moveDelay) / double(l.fadeDuration);
+    int32_t a = int32_t(std::min(ratio * 255.0, 255.0));
+    if (l.moveFade < 0) a = 255 - a;
+    return a;
+}
+
+}  // namespace
+
+void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade) {
+    LayerRecord& l = PictureLayer(k);
+    if (!l.visible || !l.mask) {
+        DrawFramePicture(target, k);
+        return;
+    }
+    const int32_t work = slot::kLayerWork + k;
+    const int32_t zoomSlot = slot::kLayerZoomWork + k;
+    AssembleLayerPicture(k);
+    if (l.tone == kToneNoiseBands) BlendNoiseBands(work, l.srcRect.right, l.srcRect.bottom);
+
+    uint8_t* mask = l.mask.plane;
+    int32_t maskStride = l.mask.width;
+    int32_t maskRows = l.mask.height;
+    Rect drawRect = l.srcRect;  // in the drawn slot
+    if (l.zoomed) {
+        if (!l.onScreen) {
+            DrawFramePicture(target, k);
+            return;
+        }
+        if (l.rebuild) {
+            l.zoomMask = MaskPlane{};
+            const int32_t w = l.zoomDstRect.Width(), h = l.zoomDstRect.Height();
+            l.rebuild = 0;
+            if (!CreateSlotSurface(zoomSlot, w, h) || !MakeMaskPlane(w, h, l.zoomMask)) {
+                // Without its work surfaces the zoomed layer sits this frame out.
+                l.rebuild = 1;
+                DrawFramePicture(target, k);
+                return;
+            }
+            const Rect dest{0, 0, w, h};
+            if (l.angle == 0.0) {
+                ScaleBlitSlots(ScaleSmoothing(), l.mask.plane, zoomSlot, work, dest, l.zoomSrcRect,
+                               l.zoomMask.plane);
+            } else {
+                RotateZoomSlot(dest, zoomSlot, work, l.zoomMask.plane, l.mask.plane, ScaleSmoothing(), l.scaleX,
+                               l.angle, l.pivotDstX, l.pivotDstY, l.pivotSrcX, l.pivotSrcY);
+            }
+        }
+        if (!l.zoomMask) {
+            DrawFramePicture(target, k);
+            return;
+        }
+        mask = l.zoomMask.plane;
+        maskStride = l.zoomMask.width;
+        maskRows = l.zoomMask.height;
+        drawRect = Rect{0, 0, l.zoomMask.width, l.zoomMask.height};
+    }
+
+    AlphaPlaneBackup backup;
+    if (!noFade) {
+        const int32_t a = MoveFadeAlpha(l, now);
+        if (a >= 0) ScaleAlphaRect(drawRect, backup, uint16_t(a), mask, maskStride, maskRows);
+    }
+    const uint32_t flags = kBlendMask | (l.additive ? kBlendAdditive : 0u);
+    if (l.zoomed) {
+        const Point at{l.zoomDstRect.left, l.zoomDstRect.top};
+        BlendSurfaces(Size{drawRect.Width(), drawRect.Height()}, Point{0, 0}, target, target, zoomSlot, at, at, 0,
+                      mask, flags);
+    } else {
+        const Point at{l.dstRect.left, l.dstRect.top};
+        const MaskPlane* frameMask = FindSystemMask("chatwnd.msk");
+        if ((l.tone == kToneMonitorNoise || l.tone == kToneMonitor) && frameMask && *frameMask) {
+            const Point f{at.x - kMonitorFrameDx, at.y - kMonitorFrameDy};
+            BlendSurfaces(Size{kMonitorFrameWidth, kMonitorFrameHeight}, Point{0, 0}, target, target,
+                          slot::kMonitorFrame, f, f, 0, frameMask->plane, kBlendMask);
+        }
+        BlendSurfaces(Size{drawRect.Width(), drawRect.Height()}, Point{drawRect.left, drawRect.top}, target, target,
+                      work, at, at, 0, mask, flags);
+        if (l.tone == kToneMonitorNoise) {
+            const int32_t row = NextRandom() % 356;
+            BlendSurfaces(Size{kNoisePatchSide, kNoisePatchSide}, Point{0, row}, target, target,
+                          slot::kNoisePicture, at, at, kNoiseAlpha, nullptr, 0);
+        }
+    }
+    RestoreAlphaRect(backup);
+    DrawFramePicture(target, k);
+}
+
+int32_t GetLayerFadeStates(uint32_t now, const int order[kPictureLayerCount], int32_t states[kPictureLayerCount]) {
+    const MoveTween& t = g_sceneTweens.move;
+    bool any = false, blocked = false;
+    for (int i = 0; i < kPictureLayerCount; ++i) {
+        const LayerRecord& l = PictureLayer(order[i]);
+        int32_t s = 0;
+        if (l.visible && t.active && !t.delayPending && l.moving && l.moveFade != 0 &&
+            l.moveDelay < now - t.start && l.fadeDuration != 0)
+            s = (l.moveDx != 0 || l.moveDy != 0) ? 2 : l.moveFade;
+        states[i] = s;
+        if (s > 1) blocked = true;
+        if (s != 0) any = true;
+    }
+    return (!blocked && any) ? 1 : 0;
+}
+
+void BuildScaledFilterMask(const Rect& viewport, const uint8_t* filterBits, int32_t filterStride,
+                           int32_t filterWidth, int32_t filterHeight, uint8_t* outBits) {
+    constexpr int32_t kOutStride = kScreenW / 8;
+    std::memset(outBits, 0, size_t(kOutStride) * kScreenH);
+    if (!filterBits) return;
+    const int64_t vw = viewport.Width(), vh = viewport.Height();
+    for (int32_t y = 0; y < kScreenH; ++y) {
+        const int64_t fy = viewport.top + int64_t(y) * vh / kScreenH;
+        if (fy < 0 || fy >= filterHeight) continue;
+        const uint8_t* row = filterBits + size_t(fy) * size_t(filterStride);
+        uint8_t* out = outBits + size_t(y) * kOutStride;
+        for (int32_t x = 0; x < kScreenW; ++x) {
+            const int64_t fx = viewport.left + int64_t(x) * vw / kScreenW;
+            if (fx < 0 || fx >= filterWidth) continue;
+            if (row[fx >> 3] & (0x80 >> (fx & 7))) out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
+    }
+}
+
+// ---- Filters and swapping --------------------------------------------------
+
+int32_t FilterLayerPicture(int layer, int32_t kind, int32_t strength, int32_t reapply) {
+    if (!IsLayerIndex(layer) || kind < 0 || kind >= kLayerFilterKinds) return 0;
+    LayerRecord& l = Layer(layer);
+    if (!reapply && l.filterStrength != 0 && l.filterKind != kind) return 0;
+    const SlotFilter filter = kSlotFilters[kind];
+    const int32_t base = LayerBaseSlot(layer);
+    uint8_t* mask = layer > 0 && MaskFits(l.mask, base) ? l.mask.plane : nullptr;
+    if (layer > 0 && !mask) return 0;
+    if (!filter(base, mask, strength)) return 0;
+    if (l.animated) {
+        const int32_t count = Animation(layer).frameCount;
+        for (int32_t f = 1; f < count; ++f)
+            if (!filter(base + f, nullptr, strength)) return 0;
+    }
+    if (!reapply) {
+        l.filterStrength += strength;
+        l.filterKind = kind;
+    }
+    if (l.zoomed) l.rebuild = 1;
+    return 1;
+}
+
+namespace {
+
+// Reloads picture layer k's pictures into its own slots from its record.
+bool ReloadPictureLayer(int k) {
+    const int layer = k + 1;
+    LayerRecord& l = Layer(layer);
+    const int32_t base = LayerBaseSlot(layer);
+    if (l.zoomed) l.rebuild = 1;
+    if (l.animated) {
+        if (!LoadLayerAnimationFrames(layer)) return false;
+        char maskFile[32];
+        if (!JoinFileName(maskFile, sizeof maskFile, Animation(layer).name, ".msk")) return false;
+        const std::string archive = FindLayerPictureArchive(maskFile);
+        if (!LoadMaskPlane(1, archive.c_str(), maskFile, &l.mask, 0) || !MaskFits(l.mask, base)) return false;
+    } else if (l.name[0]) {
+        char file[32], maskFile[32];
+        if (!JoinFileName(file, sizeof file, l.name, ".yip") || !JoinFileName(maskFile, sizeof maskFile, l.name, ".msk"))
+            return false;
+        const std::string archive = FindLayerPictureArchive(file);
+        if (!LoadImageFramesToSlot(base, l.frameMask, archive.c_str(), file, l.tone)) return false;
+        const std::string maskArchive = FindLayerPictureArchive(maskFile);
+        if (!LoadMaskPlane(1, maskArchive.c_str(), maskFile, &l.mask, l.tone) || !MaskFits(l.mask, base))
+            return false;
+        if (l.filterStrength != 0 && !FilterLayerPicture(layer, l.filterKind, l.filterStrength, 1)) return false;
+    } else {
+        return true;
+    }
+    return CreateSlotSurface(slot::kLayerWork + k, l.mask.width, l.mask.height) != 0;
+}
+
+}  // namespace
+
+int32_t SwapLayers(int k1, int k2) {
+    if (k1 != k2) {
+        std::swap(PictureLayer(k1), PictureLayer(k2));
+        std::swap(Animation(k1 + 1), Animation(k2 + 1));
+    }
+    for (int k : {k1, k2}) {
+        LayerRecord& l = PictureLayer(k);
+        l.mask = MaskPlane{};
+        l.zoomMask = MaskPlane{};
+        if (l.animated) UnloadLayerAnimation(k + 1, 1);
+    }
+    for (int k : {std::min(k1, k2), std::max(k1, k2)})
+        if (!ReloadPictureLayer(k)) return 0;
+    return 1;
+}
+
+// ---- Frame picture and sprite overlays -------------------------------------
+
+void HideFramePicture() {
+    FramePicture& f = g_sceneLayers.framePicture;
+    FreeSlotSurface(slot::kFramePicture);
+    f.mask = MaskPlane{};
+    f.shown = 0;
+}
+
+int32_t ShowFramePicture(const char* name, int32_t layerIndex) {
+    HideFramePicture();
+    FramePicture& f = g_sceneLayers.framePicture;
+    char file[32], maskFile[32];
+    if (!name || std::strlen(name) >= size_t(kFramePictureNameBytes) || !JoinFileName(file, sizeof file, name, ".yip") ||
+        !JoinFileName(maskFile, sizeof maskFile, name, ".msk"))
+        return 0;
+    const std::string archive = FindLayerPictureArchive(file);
+    int32_t w = 0, h = 0;
+    if (!LoadImageToSlot(file, slot::kFramePicture, 1, archive.c_str(), 0) ||
+        !GetSlotSize(slot::kFramePicture, &w, &h) || w < kScreenW || h < kScreenH) {
+        FreeSlotSurface(slot::kFramePicture);
+        return 0;
+    }
+    const std::string maskArchive = FindLayerPictureArchive(maskFile);
+    if (!LoadMaskPlane(1, maskArchive.c_str(), maskFile, &f.mask) || !MaskFits(f.mask, slot::kFramePicture)) {
+        HideFramePicture();
+        return 0;
+    }
+    f.layerIndex = layerIndex;
+    CopyName(f.name, sizeof f.name, name);
+    f.shown = 1;
+    return 1;
+}
+
+void DrawFramePicture(int32_t target, int32_t layerIndex) {
+    FramePicture& f = g_sceneLayers.framePicture;
+    if (!f.shown || !f.mask) return;
+    if (f.layerIndex == kFramePictureBehindAll) f.layerIndex = kFramePictureBehindLayers;
+    if (layerIndex != f.layerIndex) return;
+    BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, target, target, slot::kFramePicture, Point{0, 0},
+                  Point{0, 0}, 0, f.mask.plane, kBlendMask);
+}
+
+LayerLoadOutcome ShowSpriteOverlay(int k, int32_t offsetX, int32_t offsetY, const char* name) {
+    SpriteOverlay& o = g_sceneLayers.overlays[k];
+    const int32_t slotNo = slot::kSpriteOverlays + k;
+    o.offsetX = offsetX;
+    o.offsetY = offsetY;
+    int32_t w = 0, h = 0;
+    const bool loaded = AsciiEqualNoCase(name ? name : "", o.name) && MaskFits(o.mask, slotNo);
+    if (!loaded) {
+        char file[32], maskFile[32];
+        if (!IsStorableLayerName(name) || !JoinFileName(file, sizeof file, name, ".yip") ||
+            !JoinFileName(maskFile, sizeof maskFile, name, ".msk"))
+            return Failed(LayerLoadResult::kMissingFile, name ? name : "");
+        o.mask = MaskPlane{};
+        o.name[0] = '\0';
+        if (!LoadImageToSlot(file, slotNo, 1, FindPictureArchive(file), 0) || !GetSlotSize(slotNo, &w, &h))
+            return Failed(LayerLoadResult::kMissingFile, file);
+        o.width = w;
+        o.height = h;
+        if (!LoadMaskPlane(1, FindPictureArchive(maskFile), maskFile, &o.mask) || !MaskFits(o.mask, slotNo)) {
+            o.mask = MaskPlane{};
+            return Failed(LayerLoadResult::kMissingFile, maskFile);
+        }
+        CopyName(o.name, sizeof o.name, name);
+    }
+    o.shown = 1;
+    return {};
+}
+
+}  // namespace hs

@@ -1,0 +1,541 @@
+#include "scene/tweens.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/random.h"
+#include "platform/slot_numbers.h"
+#include "scene/layer_animation.h"
+#include "scene/layers.h"
+#include "scene/transition.h"
+#include "script/frame_tick.h"
+#include "script/interpreter.h"
+#include "script/pending_steps.h"
+#include "script/wait_flags.h"
+
+namespace hs {
+
+SceneTweens g_sceneTweens;
+
+void SceneTweens::Reset() {
+    move = MoveTween{};
+    zoom = ZoomTween{};
+    view = PictureView{};
+}
+
+double EaseProgress(int32_t easing, double p) {
+    if (easing == 1) return 1.0 - (1.0 - p) * (1.0 - p);
+    if (easing == 2) return p * p;
+    return p;
+}
+
+namespace {
+
+Rect Offset(const Rect& r, int32_t dx, int32_t dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The end of a fade out: the layer is hidden and its picture forgotten.
+void HideAfterFadeOut(LayerRecord& l, int32_t fade) {
+    l.visible = 0;
+    l.fillColour = fade == -1 ? 0u : kFillWhite;
+    std::memset(l.name, 0, sizeof l.name);
+}
+
+// A shake offset of amplitude a: -(a >> 1) .. a - (a >> 1). The sign of the
+// amplitude does not matter (a negative one would divide by zero at -1).
+int32_t ShakeOffset(int16_t amplitude) {
+    const int32_t a = std::abs(int32_t(amplitude));
+    return NextRandom() % (a + 1) - (a >> 1);
+}
+
+// The common delay; true once the layers may move, with `e` the time since.
+bool PassDelay(LayerTween& t, uint32_t now, uint32_t& e, bool zoomTween) {
+    e = now - t.start;
+    if (!t.delayPending) return true;
+    if (e < t.delay) return false;
+    t.delayPending = 0;
+    for (LayerRecord& l : g_sceneLayers.layers) {
+        // Participants that are still hidden appear once the delay has passed.
+        const bool takesPart = zoomTween ? (l.zooming || l.zoomed) : l.moving;
+        if (takesPart && !l.visible) l.visible = 1;
+    }
+    t.start = now - (e - t.delay);
+    e -= t.delay;
+    return true;
+}
+
+void RecomputeZoomGeometry(int layer) {
+    LayerRecord& l = Layer(layer);
+    if (layer == 0) {
+        const Point c = g_sceneLayers.anchors.backgroundZoomCentre;
+        SetBackgroundZoom(l.scaleX, l.scaleY, c.x, c.y);
+    } else {
+        SetLayerGeometry(layer - 1, l.scaleX, l.scaleY, l.angle);
+    }
+}
+
+// Fills or copies the fade source slot for the background's two fades.
+void FillFadeSource(bool copyShown, bool black) {
+    const int32_t slotNo = slot::kFadeSource;
+    if (copyShown) {
+        CreateSlotSurface(slotNo, slot::kScreenWidth, slot::kScreenHeight);
+        const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+        const BlitListEntry list[2] = {{slotNo, g_transitionState.shownPage, &screen, &screen, 0}, {}};
+        RunBlitList(list);
+        return;
+    }
+    if (SlotSurface(slotNo)) FillSlot(slotNo, black ? 0u : kFillWhite);
+}
+
+}  // namespace
+
+// ---- Setting up and committing ---------------------------------------------
+
+bool SetLayerMove(int32_t code, int16_t dx, int16_t dy, uint32_t duration, int32_t fade, uint32_t fadeDuration,
+                  uint32_t delay) {
+    int layer = -1;
+    int32_t shake = 0;
+    if (code >= 0 && code < kLayerCount) {
+        layer = code;
+    } else if (code >= 101 && code <= 106) {
+        layer = code - 100;
+        shake = 1;
+    }
+    if (layer < 0) return false;
+    LayerRecord& l = Layer(layer);
+    l.moving = duration != 0;
+    l.shake = shake;
+    l.moveDirection = 0;
+    l.moveDx = dx;
+    l.moveDy = dy;
+    l.moveDuration = duration;
+    l.moveFade = fade;
+    l.fadeDuration = fadeDuration;
+    l.moveDelay = delay;
+    l.moveStartRect = layer == 0 ? l.srcRect : l.dstRect;
+    if (layer == 0) l.visible = 1;
+    return true;
+}
+
+void SetLayerZoom(int layer, double toX, double toY, int32_t rotateForward, double angleAmount, uint32_t duration,
+                  int32_t fade, uint32_t fadeDuration, uint32_t delay) {
+    LayerRecord& l = Layer(layer);
+    l.zooming = duration != 0;
+    l.zoomFromX = l.scaleX;
+    l.zoomFromY = l.scaleY;
+    l.zoomToX = toX;
+    l.zoomToY = toY;
+    l.angleFrom = l.angle;
+    l.rotateForward = rotateForward;
+    l.angleAmount = angleAmount;
+    l.zoomDuration = duration;
+    l.zoomFade = fade;
+    l.zoomFadeDuration = fadeDuration;
+    l.zoomDelay = delay;
+    l.zoomFromCentreX = g_sceneLayers.anchors.backgroundZoomCentre.x;
+    l.zoomFromCentreY = g_sceneLayers.anchors.backgroundZoomCentre.y;
+    if (layer == 0) l.visible = 1;
+}
+
+void PrepareFadeSource(uint32_t bits) {
+    const LayerRecord& bg = Layer(0);
+    const bool move = bits & kTweenMove, zoom = bits & kTweenZoom;
+    const bool fadeIn = (move && bg.moveFade > 0) || (zoom && bg.zoomFade > 0);
+    bool black;
+    if (move && zoom)
+        black = bg.moveFade == -1 || bg.zoomFade == -1;
+    else if (move)
+        black = bg.moveFade != -2;
+    else
+        black = bg.zoomFade == -1;
+    FillFadeSource(fadeIn, black);
+}
+
+void CommitLayerTweens(uint32_t bits, uint32_t delay, int32_t scriptMayRun, int32_t easing, int32_t hurryMode,
+                       bool hurried, uint32_t now) {
+    for (LayerTween* t : {&g_sceneTweens.move, &g_sceneTweens.zoom}) {
+        if (!(bits & (t == &g_sceneTweens.move ? kTweenMove : kTweenZoom))) continue;
+        t->delay = delay;
+        t->delayPending = delay != 0;
+        t->active = 1;
+        t->start = now;
+        t->scriptMayRun = scriptMayRun != 0;
+        t->easing = easing;
+    }
+    if (hurried) HurryLayerTweens(hurryMode, bits);
+    PrepareFadeSource(bits);
+    if (g_scriptVariables.values[kVarKeepWindow] == 0) pending::HideMessageWindow();
+    for (LayerRecord& l : g_sceneLayers.layers) l.changed = 0;
+}
+
+// ---- Running ---------------------------------------------------------------
+
+int32_t UpdateLayerTweens(uint32_t now) {
+    MoveTween& t = g_sceneTweens.move;
+    uint32_t e = 0;
+    if (!PassDelay(t, now, e, false)) return 0;
+    bool skipped[kLayerCount] = {};
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        LayerRecord& l = Layer(layer);
+        if (!l.moving) continue;
+        if (e < l.moveDelay) {
+            skipped[layer] = true;
+            continue;
+        }
+        if (e - l.moveDelay < l.moveDuration) {
+            const double p = EaseProgress(t.easing, double(e - l.moveDelay) / double(l.moveDuration));
+            const int32_t ox = int32_t(p * l.moveDx), oy = int32_t(p * l.moveDy);
+            if (layer == 0) {
+                l.srcRect = Offset(l.moveStartRect, ox, oy);
+            } else if (l.shake) {
+                if (l.moveDx != 0) {
+                    const int32_t r = ShakeOffset(l.moveDx);
+                    l.dstRect.left = l.moveStartRect.left + r;
+                    l.dstRect.right = l.moveStartRect.right + r;
+                }
+                if (l.moveDy != 0) {
+                    const int32_t r = ShakeOffset(l.moveDy);
+                    l.dstRect.top = l.moveStartRect.top + r;
+                    l.dstRect.bottom = l.moveStartRect.bottom + r;
+                }
+            } else {
+                l.dstRect = Offset(l.moveStartRect, ox, oy);
+            }
+        } else {
+            const Rect end = l.shake ? l.moveStartRect : Offset(l.moveStartRect, l.moveDx, l.moveDy);
+            if (layer == 0)
+                l.srcRect = end;
+            else
+                l.dstRect = end;
+            if (l.moveFade < 0) HideAfterFadeOut(l, l.moveFade);
+            l.moving = 0;
+        }
+    }
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        LayerRecord& l = Layer(layer);
+        if (!l.zoomed || skipped[layer]) continue;
+        const Rect oldSrc = l.zoomSrcRect, oldDst = l.zoomDstRect;
+        RecomputeZoomGeometry(layer);
+        if (!l.onScreen) continue;
+        if (layer > 0 && l.angle != 0.0) {
+            if (oldDst.Width() != l.zoomDstRect.Width() || oldDst.Height() != l.zoomDstRect.Height()) l.rebuild = 1;
+        } else if (!SameRect(oldSrc, l.zoomSrcRect)) {
+            l.rebuild = 1;
+        }
+    }
+    pending::ApplyVoicePan();
+    bool anyMoving = false;
+    for (const LayerRecord& l : g_sceneLayers.layers) anyMoving |= l.moving != 0;
+    if (!anyMoving) t.active = 0;
+    return 1;
+}
+
+int32_t UpdateLayerZooms(uint32_t now) {
+    ZoomTween& t = g_sceneTweens.zoom;
+    uint32_t e = 0;
+    if (!PassDelay(t, now, e, true)) return 0;
+    LayerZoomAnchors& anchors = g_sceneLayers.anchors;
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        LayerRecord& l = Layer(layer);
+        if (!l.visible) {
+            l.zooming = 0;
+            continue;
+        }
+        if (!l.zooming || e < l.zoomDelay) continue;
+        const Point target = anchors.backgroundZoomTarget;
+        if (e - l.zoomDelay < l.zoomDuration) {
+            const double p = EaseProgress(t.easing, double(e - l.zoomDelay) / double(l.zoomDuration));
+            l.scaleX = l.zoomFromX + p * (l.zoomToX - l.zoomFromX);
+            l.scaleY = l.zoomFromY + p * (l.zoomToY - l.zoomFromY);
+            if (layer > 0) {
+                if (l.angleAmount != 0.0)
+                    l.angle = l.rotateForward ? l.angleFrom + p * l.angleAmount : l.angleFrom - p * l.angleAmount;
+            } else {
+                auto centre = [&](int32_t from, int32_t to, double fromScale, double toScale, double scale) {
+                    if (fromScale == toScale || from == to) return int32_t(from + p * (to - from));
+                    return int32_t(from + p * (to - from) * toScale / scale);
+                };
+                anchors.backgroundZoomCentre.x =
+                    centre(l.zoomFromCentreX, target.x, l.zoomFromX, l.zoomToX, l.scaleX);
+                anchors.backgroundZoomCentre.y =
+                    centre(l.zoomFromCentreY, target.y, l.zoomFromY, l.zoomToY, l.scaleY);
+            }
+        } else {
+            l.scaleX = l.zoomToX;
+            l.scaleY = l.zoomToY;
+            if (l.zoomFade < 0) HideAfterFadeOut(l, l.zoomFade);
+            l.zooming = 0;
+            if (layer > 0) {
+                if (l.angleAmount != 0.0)
+                    l.angle = l.rotateForward ? l.angleFrom + l.angleAmount : l.angleFrom - l.angleAmount;
+            } else {
+                anchors.backgroundZoomCentre = target;
+            }
+        }
+        if (!IsIdentityZoom(l.scaleX, l.scaleY, l.angle)) {
+            l.zoomed = 1;
+            RecomputeZoomGeometry(layer);
+            if (l.onScreen) l.rebuild = 1;
+        } else {
+            l.zoomed = 0;
+            if (layer > 0) {
+                l.zoomMask = MaskPlane{};
+                FreeSlotSurface(slot::kLayerZoomWork + layer - 1);
+            }
+        }
+    }
+    bool anyZooming = false;
+    for (const LayerRecord& l : g_sceneLayers.layers) anyZooming |= l.zooming != 0;
+    if (!anyZooming) t.active = 0;
+    return 1;
+}
+
+bool PictureViewMoving() { return g_sceneTweens.view.srcMoving || g_sceneTweens.view.dstMoving; }
+
+void UpdatePictureView(uint32_t now) {
+    PictureView& v = g_sceneTweens.view;
+    if (!v.shown) return;
+    if (v.srcMoving) {
+        const uint32_t e = now - v.srcStart;
+        const double p = v.srcDuration == 0 ? 1.0 : std::min(1.0, double(e) / double(v.srcDuration));
+        const int32_t w = v.dstRect.Width(), h = v.dstRect.Height();
+        v.srcRect.left = v.srcStartX + int32_t(p * v.srcDx);
+        v.srcRect.top = v.srcStartY + int32_t(p * v.srcDy);
+        v.srcRect.right = v.srcRect.left + w;
+        v.srcRect.bottom = v.srcRect.top + h;
+        if (e >= v.srcDuration) v.srcMoving = 0;
+    }
+    if (v.dstMoving) {
+        const uint32_t e = now - v.dstStart;
+        const double p =
+            EaseProgress(v.easing, v.dstDuration == 0 ? 1.0 : std::min(1.0, double(e) / double(v.dstDuration)));
+        const int32_t w = v.srcRect.Width(), h = v.srcRect.Height();
+        v.dstRect.left = v.dstStartX + int32_t(p * v.dstDx);
+        v.dstRect.top = v.dstStartY + int32_t(p * v.dstDy);
+        v.dstRect.right = v.dstRect.left + w;
+        v.dstRect.bottom = v.dstRect.top + h;
+        if (e >= v.dstDuration) {
+            v.dstMoving = 0;
+            if (v.fadeDirection == -1) v.shown = 0;
+        }
+    }
+}
+
+void HurryLayerTweens(int32_t mode, uint32_t bits) {
+    for (uint32_t bit : {kTweenMove, kTweenZoom}) {
+        if (!(bits & bit)) continue;
+        LayerTween& t = bit == kTweenMove ? g_sceneTweens.move : g_sceneTweens.zoom;
+        for (LayerRecord& l : g_sceneLayers.layers) {
+            uint32_t& delay = bit == kTweenMove ? l.moveDelay : l.zoomDelay;
+            uint32_t& duration = bit == kTweenMove ? l.moveDuration : l.zoomDuration;
+            int32_t& takesPart = bit == kTweenMove ? l.moving : l.zooming;
+            if (mode == 0) {
+                delay /= 3;
+                duration /= 3;
+            } else if (mode == 2) {
+                if (takesPart && !l.visible) takesPart = 0;
+                delay = 0;
+                duration = 100;
+            }
+        }
+        if (mode == 0) t.delay /= 3;
+        if (mode == 2) t.delayPending = 0;
+    }
+}
+
+void StartTweensOnTextTrigger(uint32_t now) {
+    bool moving = false, zooming = false;
+    for (const LayerRecord& l : g_sceneLayers.layers) {
+        moving |= l.moving != 0;
+        zooming |= l.zooming != 0;
+    }
+    uint32_t bits = 0;
+    const int32_t easing = g_scriptVariables.values[kVarTweenEasing];
+    for (LayerTween* t : {&g_sceneTweens.move, &g_sceneTweens.zoom}) {
+        const bool isMove = t == &g_sceneTweens.move;
+        if (!(isMove ? moving : zooming)) continue;
+        t->delay = 0;
+        t->delayPending = 0;
+        t->active = 1;
+        t->start = now;
+        t->scriptMayRun = 1;
+        t->easing = easing;
+        bits |= isMove ? kTweenMove : kTweenZoom;
+    }
+    HurryLayerTweens(g_scriptVariables.values[kVarTweenMode], bits);
+    const LayerRecord& bg = Layer(0);
+    FillFadeSource(bg.moveFade > 0 || bg.zoomFade > 0, bg.moveFade == -1 || bg.zoomFade == -1);
+    for (LayerRecord& l : g_sceneLayers.layers) l.changed = 0;
+}
+
+bool FinishTweensOnClick(int32_t messageActive) {
+    const MoveTween& m = g_sceneTweens.move;
+    const ZoomTween& z = g_sceneTweens.zoom;
+    const bool moveMay = m.active && !m.delayPending && (!m.scriptMayRun || !messageActive);
+    const bool zoomMay = z.active && !z.delayPending && !z.scriptMayRun;
+    if (!moveMay && !zoomMay) return false;
+    for (LayerRecord& l : g_sceneLayers.layers) {
+        if (l.moving) {
+            l.moveDelay = 0;
+            l.moveDuration = 0;
+        }
+        if (l.zooming) {
+            l.zoomDelay = 0;
+            l.zoomDuration = 0;
+        }
+    }
+    return true;
+}
+
+bool TweenLetsScriptRun() {
+    const MoveTween& m = g_sceneTweens.move;
+    const ZoomTween& z = g_sceneTweens.zoom;
+    return (m.active && m.scriptMayRun) || (z.active && z.scriptMayRun);
+}
+
+bool TweenHoldsScript() {
+    const MoveTween& m = g_sceneTweens.move;
+    const ZoomTween& z = g_sceneTweens.zoom;
+    return (m.active && !m.scriptMayRun) || (z.active && !z.scriptMayRun);
+}
+
+void ShiftSceneTimers(uint32_t span, uint32_t extra) {
+    const uint32_t s = span + extra;
+    // The tick ends the timed wait by its end time, so both ends move.
+    if (timerArmed) {
+        timerStart += s;
+        timerEnd += s;
+    }
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        if (!Layer(layer).visible) continue;
+        for (AnimSequenceState& st : Animation(layer).states)
+            if (st.running) st.startTime += s;
+    }
+    if (g_sceneTweens.move.active) g_sceneTweens.move.start += s;
+    if (g_sceneTweens.zoom.active) g_sceneTweens.zoom.start += s;
+    PictureView& v = g_sceneTweens.view;
+    if (v.srcMoving) v.srcStart += s;
+    if (v.dstMoving) v.dstStart += s;
+    pending::ShiftOverlayPictureTimer(s);
+    pending::ShiftTransitionStart(s);
+    pending::ShiftEffectAnimClocks(s);
+    if (g_autoMode.autoTimerRunning) g_autoMode.autoStart += s;
+    pending::ShiftWeatherSpawnTimes(s);
+}
+
+// ---- Slot saves ------------------------------------------------------------
+
+void WriteLayerTween(ByteWriter& out, const LayerTween& t) {
+    out.i32(t.easing);
+    out.i32(t.delayPending);
+    out.i32(t.active);
+    out.i32(t.scriptMayRun);
+    out.u32(t.delay);
+    out.u32(t.start);
+}
+
+bool ReadLayerTween(ByteReader& in, LayerTween& t) {
+    LayerTween r;
+    r.easing = in.i32();
+    r.delayPending = in.i32();
+    r.active = in.i32();
+    r.scriptMayRun = in.i32();
+    r.delay = in.u32();
+    r.start = in.u32();
+    if (!in.ok()) return false;
+    t = r;
+    return true;
+}
+
+namespace {
+void WriteRect(ByteWriter& out, const Rect& r) {
+    out.i32(r.left);
+    out.i32(r.top);
+    out.i32(r.right);
+    out.i32(r.bottom);
+}
+Rect ReadRect(ByteReader& in) {
+    Rect r;
+    r.left = in.i32();
+    r.top = in.i32();
+    r.right = in.i32();
+    r.bottom = in.i32();
+    return r;
+}
+}  // namespace
+
+void WritePictureView(ByteWriter& out, const PictureView& v) {
+    out.i32(v.shown);
+    out.u32(v.frameMask);
+    WriteRect(out, v.pictureRect);
+    WriteRect(out, v.srcRect);
+    WriteRect(out, v.dstRect);
+    out.fixedString(std::string(v.name, strnlen(v.name, sizeof v.name)), sizeof v.name);
+    out.i32(v.frame.width);
+    out.i32(v.frame.height);
+    out.i32(v.frame.x);
+    out.i32(v.frame.y);
+    out.u32(v.frame.keyFlag);
+    out.u32(v.frame.packedSize);
+    out.u32(0);
+    out.u32(0);
+    out.i32(v.srcMoving);
+    out.i32(v.srcStartX);
+    out.i32(v.srcStartY);
+    out.i32(v.srcDx);
+    out.i32(v.srcDy);
+    out.u32(v.srcDuration);
+    out.u32(v.srcStart);
+    out.i32(v.dstMoving);
+    out.i32(v.dstStartX);
+    out.i32(v.dstStartY);
+    out.i32(v.dstDx);
+    out.i32(v.dstDy);
+    out.u32(v.dstDuration);
+    out.u32(v.dstStart);
+    out.i32(v.easing);
+    out.i32(v.fadeDirection);
+    out.u32(v.fadeDuration);
+}
+
+bool ReadPictureView(ByteReader& in, PictureView& v) {
+    PictureView r;
+    r.shown = in.i32();
+    r.frameMask = in.u32();
+    r.pictureRect = ReadRect(in);
+    r.srcRect = ReadRect(in);
+    r.dstRect = ReadRect(in);
+    CopyName(r.name, sizeof r.name, in.fixedString(sizeof r.name).c_str());
+    r.frame.width = in.i32();
+    r.frame.height = in.i32();
+    r.frame.x = in.i32();
+    r.frame.y = in.i32();
+    r.frame.keyFlag = in.u32();
+    r.frame.packedSize = in.u32();
+    in.skip(8);
+    r.srcMoving = in.i32();
+    r.srcStartX = in.i32();
+    r.srcStartY = in.i32();
+    r.srcDx = in.i32();
+    r.srcDy = in.i32();
+    r.srcDuration = in.u32();
+    r.srcStart = in.u32();
+    r.dstMoving = in.i32();
+    r.dstStartX = in.i32();
+    r.dstStartY = in.i32();
+    r.dstDx = in.i32();
+    r.dstDy = in.i32();
+    r.dstDuration = in.u32();
+    r.dstStart = in.u32();
+    r.easing = in.i32();
+    r.fadeDirection = in.i32();
+    r.fadeDuration = in.u32();
+    if (!in.ok()) return false;
+    v = std::move(r);
+    return true;
+}
+
+}  // namespace hs
