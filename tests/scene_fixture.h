@@ -123,9 +123,16 @@ protected:
         g_scriptVariables = ScriptVariables{};
     }
 
-    // Members collected per archive, written by Flush() (or on demand).
+    // Members collected per archive (a member added again replaces the
+    // first), written by Flush().
     void Add(const std::string& archive, const std::string& member, std::vector<uint8_t> bytes) {
-        archives_[archive].push_back(ArchiveSourceMember{member, std::move(bytes)});
+        auto& members = archives_[archive];
+        for (ArchiveSourceMember& m : members)
+            if (m.name == member) {
+                m.data = std::move(bytes);
+                return;
+            }
+        members.push_back(ArchiveSourceMember{member, std::move(bytes)});
     }
     void Flush() {
         for (auto& [name, members] : archives_) WriteArc(name, members);
