@@ -35,6 +35,12 @@ inline void PrintTo(const Colour& c, std::ostream* os) {
     *os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
 }
 
+// What the blend routine makes of A towards B at a constant alpha (32-bit pixels).
+inline Colour BlendColour(Colour a, Colour b, uint32_t alpha) {
+    auto mix = [alpha](uint8_t x, uint8_t y) { return uint8_t((int32_t(x) * 256 + (int32_t(y) - x) * int32_t(alpha)) >> 8); };
+    return Colour{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
+
 // A 24-bit frame of one colour (or a colour per pixel from `fn`).
 template <typename Fn>
 YipSourceFrame PictureFrame(int32_t w, int32_t h, Fn fn, int32_t x = 0, int32_t y = 0, uint32_t key = 0) {
