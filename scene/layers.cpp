@@ -36,8 +36,6 @@ constexpr int32_t kNoiseAlpha = 64;
 constexpr int32_t kScreenW = slot::kScreenWidth;
 constexpr int32_t kScreenH = slot::kScreenHeight;
 
-Rect Offset(const Rect& r, int32_t dx, int32_t dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
-
 // A mask that does not cover its picture pixel for pixel would be read past its end.
 bool MaskFits(const MaskPlane& mask, int32_t slot) {
     int32_t w = 0, h = 0;
@@ -58,6 +56,20 @@ void ResetZoomToNone(LayerRecord& l) {
     l.angle = 0.0;
 }
 
+void WriteName(ByteWriter& out, const char* name, size_t n) { out.fixedString(std::string(name, strnlen(name, n)), n); }
+void ReadName(ByteReader& in, char* name, size_t n) {
+    const std::string s = in.fixedString(n);
+    CopyName(name, n, s.c_str());
+}
+bool FadeCodeOk(int32_t fade) { return fade >= -2; }
+bool ToneOk(int32_t tone) { return tone >= 0 && tone < kLayerToneCount; }
+
+}  // namespace
+
+Rect OffsetRect(const Rect& r, int32_t dx, int32_t dy) {
+    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
 void WriteRect(ByteWriter& out, const Rect& r) {
     out.i32(r.left);
     out.i32(r.top);
@@ -72,16 +84,6 @@ Rect ReadRect(ByteReader& in) {
     r.bottom = in.i32();
     return r;
 }
-void WriteName(ByteWriter& out, const char* name, size_t n) { out.fixedString(std::string(name, strnlen(name, n)), n); }
-void ReadName(ByteReader& in, char* name, size_t n) {
-    const std::string s = in.fixedString(n);
-    CopyName(name, n, s.c_str());
-}
-bool FadeCodeOk(int32_t fade) { return fade >= -2; }
-bool ToneOk(int32_t tone) { return tone >= 0 && tone < kLayerToneCount; }
-
-}  // namespace
-
 int32_t LayerBaseSlot(int layer) {
     return layer == 0 ? slot::kBackgroundPicture : kPictureLayerBases[layer - 1];
 }
@@ -446,12 +448,12 @@ void SetBackgroundZoom(double sx, double sy, int32_t cx, int32_t cy) {
     v.top = bg.srcRect.top + cy - (vh >> 1);
     v.right = v.left + vw;
     v.bottom = v.top + vh;
-    if (v.left < 0) v = Offset(v, -v.left, 0);
-    if (v.top < 0) v = Offset(v, 0, -v.top);
+    if (v.left < 0) v = OffsetRect(v, -v.left, 0);
+    if (v.top < 0) v = OffsetRect(v, 0, -v.top);
     int32_t pw = 0, ph = 0;
     GetSlotSize(slot::kBackgroundPicture, &pw, &ph);
-    if (v.right > pw) v = Offset(v, pw - v.right, 0);
-    if (v.bottom > ph) v = Offset(v, 0, ph - v.bottom);
+    if (v.right > pw) v = OffsetRect(v, pw - v.right, 0);
+    if (v.bottom > ph) v = OffsetRect(v, 0, ph - v.bottom);
     bg.zoomSrcRect = v;
     bg.zoomDstRect = Rect{0, 0, kScreenW, kScreenH};
     bg.onScreen = 1;

@@ -223,6 +223,11 @@ void DrawFramePicture(int32_t target, int32_t layerIndex);
 // loaded only when the name changes.
 LayerLoadOutcome ShowSpriteOverlay(int k, int32_t offsetX, int32_t offsetY, const char* name);
 
+// Rectangles of the scene records: moved, and as saves hold them (four i32).
+Rect OffsetRect(const Rect& r, int32_t dx, int32_t dy);
+void WriteRect(ByteWriter& out, const Rect& r);
+Rect ReadRect(ByteReader& in);
+
 // Shared by the layer code: the smoothing the player chose for scaled pictures.
 int32_t ScaleSmoothing();
 // Fills `out` with "<base><ext>" (cut to the buffer); false when it does not fit.

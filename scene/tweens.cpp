@@ -32,7 +32,6 @@ double EaseProgress(int32_t easing, double p) {
 
 namespace {
 
-Rect Offset(const Rect& r, int32_t dx, int32_t dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -189,7 +188,7 @@ int32_t UpdateLayerTweens(uint32_t now) {
             const double p = EaseProgress(t.easing, double(e - l.moveDelay) / double(l.moveDuration));
             const int32_t ox = int32_t(p * l.moveDx), oy = int32_t(p * l.moveDy);
             if (layer == 0) {
-                l.srcRect = Offset(l.moveStartRect, ox, oy);
+                l.srcRect = OffsetRect(l.moveStartRect, ox, oy);
             } else if (l.shake) {
                 if (l.moveDx != 0) {
                     const int32_t r = ShakeOffset(l.moveDx);
@@ -202,10 +201,10 @@ int32_t UpdateLayerTweens(uint32_t now) {
                     l.dstRect.bottom = l.moveStartRect.bottom + r;
                 }
             } else {
-                l.dstRect = Offset(l.moveStartRect, ox, oy);
+                l.dstRect = OffsetRect(l.moveStartRect, ox, oy);
             }
         } else {
-            const Rect end = l.shake ? l.moveStartRect : Offset(l.moveStartRect, l.moveDx, l.moveDy);
+            const Rect end = l.shake ? l.moveStartRect : OffsetRect(l.moveStartRect, l.moveDx, l.moveDy);
             if (layer == 0)
                 l.srcRect = end;
             else
@@ -449,23 +448,6 @@ bool ReadLayerTween(ByteReader& in, LayerTween& t) {
     t = r;
     return true;
 }
-
-namespace {
-void WriteRect(ByteWriter& out, const Rect& r) {
-    out.i32(r.left);
-    out.i32(r.top);
-    out.i32(r.right);
-    out.i32(r.bottom);
-}
-Rect ReadRect(ByteReader& in) {
-    Rect r;
-    r.left = in.i32();
-    r.top = in.i32();
-    r.right = in.i32();
-    r.bottom = in.i32();
-    return r;
-}
-}  // namespace
 
 void WritePictureView(ByteWriter& out, const PictureView& v) {
     out.i32(v.shown);
