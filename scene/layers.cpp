@@ -61,7 +61,6 @@ void ReadName(ByteReader& in, char* name, size_t n) {
     const std::string s = in.fixedString(n);
     CopyName(name, n, s.c_str());
 }
-bool FadeCodeOk(int32_t fade) { return fade >= -2; }
 bool ToneOk(int32_t tone) { return tone >= 0 && tone < kLayerToneCount; }
 
 }  // namespace
@@ -236,7 +235,6 @@ bool ReadLayerRecord(ByteReader& in, LayerRecord& l) {
     r.angleAmount = in.f64();
     if (!in.ok() || in.pos() - start != kLayerRecordSize) return false;
     if (!ToneOk(r.tone) || r.filterKind < 0 || r.filterKind >= kLayerFilterKinds) return false;
-    if (!FadeCodeOk(r.moveFade) || !FadeCodeOk(r.zoomFade)) return false;
     // Pictures are rebuilt from the names; the zoomed image with them.
     r.rebuild = r.zoomed;
     l = std::move(r);

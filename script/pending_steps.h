@@ -17,6 +17,8 @@ inline void MarkTextLayersForRedraw() {}
 inline void ClearTypedCaptions() {}
 inline bool IsMessageShown() { return false; }
 inline bool IsMessageActive() { return false; }
+inline bool IsSkipOrReadSkip() { return false; }
+inline void ResetWindowShownFlags() {}
 inline bool IsNovelMode() { return false; }
 inline bool IsWindowForcedOn() { return false; }
 inline bool IsWindowAnimating() { return false; }
@@ -77,6 +79,9 @@ inline void ResumeMovieForClock() {}
 // ---- System screens, the system menu and the confirmation dialog ----
 inline bool IsSystemScreenOpen() { return false; }
 inline void RedrawOpenSystemScreen() {}
+inline void DrawConfigScreen(int32_t) {}
+// The open screen's draw into the back page; true when the pages must flip.
+inline bool DrawOpenSystemScreen(int32_t) { return false; }
 inline void DrawSystemMenu(int32_t) {}
 inline void DrawConfirmDialog(int32_t) {}
 

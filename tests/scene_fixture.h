@@ -100,6 +100,16 @@ inline std::vector<uint8_t> AnmBytes(const std::string& text) {
     return out;
 }
 
+// Every scene record back to its start-up state.
+inline void ResetSceneRecords() {
+    g_sceneLayers.Reset();
+    g_layerAnimations.Reset();
+    g_sceneTweens.Reset();
+    g_transitionState.Reset();
+    g_compositor.Reset();
+    g_scriptVariables = ScriptVariables{};
+}
+
 class SceneTest : public InstallFolderTest {
 protected:
     void SetUp() override {
@@ -109,24 +119,16 @@ protected:
         for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB, slot::kZoomScrolledBackground,
                           slot::kZoomedBackground, slot::kFadeSource})
             ASSERT_EQ(CreateSlotSurface(s, 800, 600), 1);
-        ResetScene();
+        ResetSceneRecords();
         SetClock(&clock_);
         clock_.Set(100000);
         SeedRandom(1);
     }
     void TearDown() override {
         SetClock(nullptr);
-        ResetScene();
+        ResetSceneRecords();
         ReleaseRenderDevice();
         InstallFolderTest::TearDown();
-    }
-    static void ResetScene() {
-        g_sceneLayers.Reset();
-        g_layerAnimations.Reset();
-        g_sceneTweens.Reset();
-        g_transitionState.Reset();
-        g_compositor.Reset();
-        g_scriptVariables = ScriptVariables{};
     }
 
     // Members collected per archive (a member added again replaces the

@@ -78,8 +78,7 @@ TEST(SceneRecords, ValuesNoDrawingCouldUseAreRefused) {
     EXPECT_FALSE(withField(0x050, 21));            // tone past the tone table
     EXPECT_FALSE(withField(0x050, uint32_t(-1)));
     EXPECT_FALSE(withField(0x054, 2));             // filter kind past the filter table
-    EXPECT_FALSE(withField(0x05C, uint32_t(-3)));  // no such fade
-    EXPECT_FALSE(withField(0x0AC, uint32_t(-3)));
+    EXPECT_TRUE(withField(0x05C, uint32_t(-3)));   // any fade out hides the layer at its end
 
     // An unterminated name comes back terminated.
     ByteWriter w;

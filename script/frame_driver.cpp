@@ -1,0 +1,189 @@
+#include "script/frame_driver.h"
+
+#include <algorithm>
+
+#include "platform/render_device.h"
+#include "platform/slot_numbers.h"
+#include "scene/compositor.h"
+#include "scene/layer_animation.h"
+#include "scene/layers.h"
+#include "scene/transition.h"
+#include "scene/tweens.h"
+#include "script/interpreter.h"
+#include "script/pending_steps.h"
+#include "script/wait_flags.h"
+
+namespace hs {
+
+namespace {
+
+constexpr uint32_t kStepMs = 15;
+constexpr int32_t kMaxSteps = 8;
+constexpr int kCrosshairCount = 6;
+constexpr int kCaptionCount = 4;
+constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+
+int16_t Var(int index) { return g_scriptVariables.values[index]; }
+
+bool NoiseLayerVisible() {
+    for (int k = 0; k < kPictureLayerCount; ++k) {
+        const LayerRecord& l = PictureLayer(k);
+        if (l.visible && (l.tone == kToneNoiseBands || l.tone == kToneMonitorNoise)) return true;
+    }
+    return false;
+}
+
+void RebuildVisibleZooms() {
+    for (LayerRecord& l : g_sceneLayers.layers)
+        if (l.visible && l.zoomed) l.rebuild = 1;
+}
+
+// Step 3: an open system screen stands in for the game picture. True when
+// the frame goes on with the game picture (the return from a screen).
+bool RunSystemScreenFrame(const FrameSteps& fs) {
+    if (!pending::IsTransitionActive()) pending::DrawConfigScreen(fs.steps);
+    if (pending::IsTransitionActive()) {
+        pending::RunTransition();
+        return false;
+    }
+    if (g_compositor.ScreenReturning) {
+        g_compositor.ScreenReturning = 0;
+        ComposeScene(0);
+        FlipPages();
+        ResumeGameClock(0);
+        return true;
+    }
+    if (pending::DrawOpenSystemScreen(fs.steps)) FlipPages();
+    CopyShownPageToScreen();
+    return false;
+}
+
+}  // namespace
+
+FrameSteps ComputeFrameSteps(uint32_t elapsed) {
+    FrameSteps fs;
+    fs.steps = int32_t(std::min<uint32_t>(elapsed / kStepMs, INT32_MAX));
+    if (fs.steps == 0) fs.steps = 1;
+    fs.cappedSteps = std::min(fs.steps, kMaxSteps);
+    return fs;
+}
+
+void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
+    const FrameSteps fs = ComputeFrameSteps(elapsed);
+    bool messageRedraw = false;
+
+    if (pending::Is3DModeOn()) {
+        pending::Draw3DFrame(elapsed);
+        OutputScreenImage();
+        return;
+    }
+
+    const int32_t movieMode = pending::MoviePlayMode();
+    const int32_t noRewind = Var(kVarMovieNoRewind);
+    if (movieMode == 3) pending::UpdateMovie(slot::kBackgroundPicture, kScreenRect, noRewind);
+    if (movieMode == 4) pending::UpdateMovie(slot::kPictureView, g_sceneTweens.view.pictureRect, noRewind);
+    const bool fullScreenMovie = movieMode == 1 || movieMode == 2;
+
+    bool gamePicture = true;
+    if ((pending::IsSystemScreenOpen() || g_compositor.ScreenReturning) && !fullScreenMovie)
+        gamePicture = RunSystemScreenFrame(fs);
+
+    bool transitionRan = false, tweensRan = false, screenEffectRan = false;
+    if (gamePicture) {
+        const bool transition = pending::IsTransitionActive();
+        transitionRan = transition;
+        tweensRan = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
+        if (fullScreenMovie) {
+            if (pending::UpdateMovie(slot::kScreenImage, kScreenRect, noRewind)) {
+                pending::StopMovie();
+                ComposeScene(0);
+                FlipPages();
+                CopyShownPageToScreen();
+                messageRedraw = true;
+            }
+        } else {
+            bool celChanged = false, noise = false, dirty = false, forced = false;
+            if (transition) {
+                if (movieMode == 3 || movieMode == 4) ComposeScene(0);
+                pending::RunTransition();
+                if (Var(kVarKeepWindow)) messageRedraw = true;
+            } else {
+                celChanged = AdvanceLayerAnimations(0, now) != 0;
+                noise = NoiseLayerVisible();
+            }
+            if (PictureViewMoving()) {
+                UpdatePictureView(now);
+                dirty = true;
+            }
+            if (!transition) {
+                if (g_sceneTweens.move.active && UpdateLayerTweens(now)) dirty = true;
+                if (g_sceneTweens.zoom.active && UpdateLayerZooms(now)) dirty = true;
+                if (movieMode == 3 || movieMode == 4) dirty = messageRedraw = true;
+                if (pending::IsFogRunning() && Var(kVarColorEffect) != 6) dirty = messageRedraw = true;
+                if (Var(kVarColorEffect) == 7) forced = messageRedraw = true;
+            }
+            if (dirty || forced) {
+                ComposeScene(0);
+                FlipPages();
+            }
+            const bool moving = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
+            if ((celChanged || noise) && !moving && !transition) {
+                if (celChanged) RebuildVisibleZooms();
+                ComposeScene(0);
+                messageRedraw = true;
+                FlipPages();
+            }
+            if (!transition) CopyShownPageToScreen();
+            if (pending::IsFogRunning()) pending::AdvanceFog(elapsed);
+        }
+
+        // Step 5: the layers above the scene.
+        if (pending::IsFairyEffectRunning()) {
+            pending::DrawFairyEffect(elapsed);
+            messageRedraw = true;
+        }
+        messageRedraw |= pending::UpdateWeather(fs.cappedSteps) != 0;
+        pending::DrawEffectAnims();
+        pending::DrawTicker();
+        for (int n = 0; n < kCrosshairCount; ++n) messageRedraw |= pending::DrawCrosshair(n) != 0;
+        if (messageRedraw) {
+            pending::RedrawMessageText(1);
+            pending::RequestMessageClear();
+            pending::MarkFaceForRedraw();
+        }
+        screenEffectRan = pending::IsScreenEffectRunning() && Var(kVarKeepWindow);
+        pending::UpdateScreenEffect(fs.cappedSteps);
+        if (pending::DrawFrameOverlay(elapsed)) pending::RedrawMessageText(1);
+
+        // Step 6: the message window and choices.
+        if (!transitionRan && !tweensRan && !pending::IsScreenEffectRunning() && !autoPause &&
+            !pending::IsSoundEffectChannelBusy() && !clickWait) {
+            pending::DrawChoiceWindow(fs.cappedSteps, 0, 0);
+            if (pending::IsNovelMode())
+                pending::DrawNovelText();
+            else
+                pending::DrawMessageWindow();
+            pending::DrawFaceImage();
+            pending::DrawClickWaitIcon();
+        } else if (pending::IsWindowAnimating() || (Var(kVarKeepWindow) && pending::IsMessageShown()) ||
+                   (!transitionRan && TweenLetsScriptRun())) {
+            if (pending::IsNovelMode())
+                pending::DrawNovelText();
+            else
+                pending::DrawMessageWindow();
+            pending::DrawFaceImage();
+        }
+        if (pending::IsChoiceDrawPending()) pending::DrawChoiceWindow(fs.steps, 1, 1);
+        pending::DrawSkipAutoIndicators(elapsed, forceSkip);
+        for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, elapsed);
+        if (screenEffectRan && !pending::IsScreenEffectRunning()) pending::RequestMessageClear();
+    }
+
+    // Step 7: menus, the overlay picture and dialogs, then out.
+    pending::DrawSystemMenu(fs.cappedSteps);
+    if (pending::IsOverlayPictureShown()) pending::DrawOverlayPicture(now);
+    pending::DrawConfirmDialog(fs.cappedSteps);
+    OutputScreenImage();
+}
+
+}  // namespace hs
