@@ -106,6 +106,13 @@ void BlendRow32(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const 
         if constexpr (kMask) {
             uint32_t bytes;
             std::memcpy(&bytes, m + i, 4);
+            if constexpr (!kAdd && !kKey) {
+                // Clear and opaque runs, the bulk of any picture's mask: A or B as they stand.
+                if (bytes == 0u || bytes == 0xFFFFFFFFu) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_and_si128(bytes ? pb : pa, rgb));
+                    continue;
+                }
+            }
             const __m128i v = MaskFactors16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(bytes)), zero));
             const __m128i pairs = _mm_unpacklo_epi16(v, v);  // f0 f0 f1 f1 f2 f2 f3 f3
             fLo = _mm_unpacklo_epi32(pairs, pairs);          // f0 x4, f1 x4

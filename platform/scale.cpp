@@ -151,6 +151,29 @@ int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect
         const int64_t stepY = int64_t(double(H) / double(h) * 16384.0);
         if (!smooth && stepX < 32768 && stepY < 32768) {
             const uint32_t rgb = ch.mask[0] | ch.mask[1] | ch.mask[2];
+            if (ds.BytesPerPixel() == 4 && ss.BytesPerPixel() == 4) {
+                // Four-byte pixels: the same gather over row pointers and a column table.
+                std::vector<int64_t> sxs(size_t(i1 - i0));
+                for (int64_t i = i0; i < i1; ++i) sxs[size_t(i - i0)] = src.left + ((i * stepX) >> 14);
+                for (int64_t j = j0; j < j1; ++j) {
+                    const int64_t sy = src.top + ((j * stepY) >> 14);
+                    const int64_t dy = dest.top + j;
+                    const uint8_t* srow = ss.Row(int32_t(sy));
+                    uint8_t* drow = ds.Row(int32_t(dy)) + (dest.left + i0) * 4;
+                    for (size_t k = 0; k < sxs.size(); ++k) {
+                        uint32_t v;
+                        std::memcpy(&v, srow + sxs[k] * 4, 4);
+                        v &= rgb;
+                        std::memcpy(drow + k * 4, &v, 4);
+                    }
+                    if (srcAlpha && destAlpha) {
+                        uint8_t* arow = destAlpha + dy * ds.width + dest.left + i0;
+                        const uint8_t* srowA = srcAlpha + sy * ss.width;
+                        for (size_t k = 0; k < sxs.size(); ++k) arow[k] = srowA[sxs[k]];
+                    }
+                }
+                return 1;
+            }
             for (int64_t j = j0; j < j1; ++j) {
                 const int64_t sy = src.top + ((j * stepY) >> 14);
                 const int64_t dy = dest.top + j;

@@ -38,6 +38,9 @@ constexpr int32_t kSoftFocusAlpha = 128;
 constexpr int32_t kReturnWipeKind = 142;
 constexpr uint32_t kReturnWipeMs = 300;
 constexpr int kCrosshairCount = 6;
+// Pictures that change every frame they move are scaled by the program's own
+// fixed-point scaler, which runs on the calling thread.
+constexpr int32_t kOwnScaler = 1;
 constexpr int kCaptionCount = 4;
 
 int16_t Var(int index) { return g_scriptVariables.values[index]; }
@@ -156,8 +159,8 @@ void DrawZoomedBackground(int32_t thumbnailMode, uint32_t now, int32_t back) {
         vp.right = std::clamp(vp.right, 0, kW);
         vp.bottom = std::clamp(vp.bottom, 0, kH);
         if (!vp.Empty())
-            ScaleBlitSlots(ScaleSmoothing(), nullptr, slot::kZoomedBackground, slot::kZoomScrolledBackground,
-                           bg.zoomDstRect, vp, nullptr);
+            ScaleBlit(vp, SlotSurface(slot::kZoomedBackground), SlotSurface(slot::kZoomScrolledBackground),
+                      bg.zoomDstRect, nullptr, nullptr, ScaleSmoothing(), kOwnScaler);
         if (!thumbnailMode) bg.rebuild = 0;
         pending::RebuildWeatherClipUnderZoom(bg.zoomSrcRect);
     }
@@ -290,7 +293,8 @@ void ApplyScreenZoom(int32_t back) {
     if (src.top < 0) src = Rect{src.left, 0, src.right, h};
     if (src.right > kW) src = Rect{kW - w, src.top, kW, src.bottom};
     if (src.bottom > kH) src = Rect{src.left, kH - h, src.right, kH};
-    ScaleBlitSlots(ScaleSmoothing(), nullptr, back, slot::kEffectScratch, kScreenRect, src, nullptr);
+    ScaleBlit(src, SlotSurface(back), SlotSurface(slot::kEffectScratch), kScreenRect, nullptr, nullptr,
+              ScaleSmoothing(), kOwnScaler);
     FreeSlotSurface(slot::kEffectScratch);
 }
 

@@ -650,7 +650,11 @@ void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade) {
     }
     const int32_t work = slot::kLayerWork + k;
     const int32_t zoomSlot = slot::kLayerZoomWork + k;
-    AssembleLayerPicture(k);
+    // A plain picture would be assembled as a copy of itself: it is drawn
+    // from its own slot instead.
+    const bool assembled = l.animated || l.tone == kToneNoiseBands || l.zoomed;
+    const int32_t picture = assembled ? work : LayerBaseSlot(k + 1);
+    if (assembled) AssembleLayerPicture(k);
     if (l.tone == kToneNoiseBands) BlendNoiseBands(work, l.srcRect.right, l.srcRect.bottom);
 
     uint8_t* mask = l.mask.plane;
@@ -674,8 +678,8 @@ void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade) {
             }
             const Rect dest{0, 0, w, h};
             if (l.angle == 0.0) {
-                ScaleBlitSlots(ScaleSmoothing(), l.mask.plane, zoomSlot, work, dest, l.zoomSrcRect,
-                               l.zoomMask.plane);
+                ScaleBlit(l.zoomSrcRect, SlotSurface(zoomSlot), SlotSurface(work), dest, l.zoomMask.plane,
+                          l.mask.plane, ScaleSmoothing(), 1);
             } else {
                 RotateZoomSlot(dest, zoomSlot, work, l.zoomMask.plane, l.mask.plane, ScaleSmoothing(), l.scaleX,
                                l.angle, l.pivotDstX, l.pivotDstY, l.pivotSrcX, l.pivotSrcY);
@@ -710,7 +714,7 @@ void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade) {
                           slot::kMonitorFrame, f, f, 0, frameMask->plane, kBlendMask);
         }
         BlendSurfaces(Size{drawRect.Width(), drawRect.Height()}, Point{drawRect.left, drawRect.top}, target, target,
-                      work, at, at, 0, mask, flags);
+                      picture, at, at, 0, mask, flags);
         if (l.tone == kToneMonitorNoise) {
             const int32_t row = NextRandom() % 356;
             BlendSurfaces(Size{kNoisePatchSide, kNoisePatchSide}, Point{0, row}, target, target,
