@@ -139,7 +139,7 @@ void PixmanBusyFrame(benchmark::State& state) {
     pixman_transform_init_scale(&zoom, pixman_double_to_fixed(1.0 / kZoom), pixman_double_to_fixed(1.0 / kZoom));
     pixman_transform_translate(&zoom, nullptr, pixman_int_to_fixed(150 + 80), pixman_int_to_fixed(120 + 60));
     pixman_image_set_transform(bgImage, &zoom);
-    pixman_image_set_filter(bgImage, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_filter(bgImage, PIXMAN_FILTER_NEAREST, nullptr, 0);  // as UseFilt 0
     pixman_color_t half = {0, 0, 0, 0x7F7F};
     pixman_image_t* crossFade = pixman_image_create_solid_fill(&half);
     for (auto _ : state) {

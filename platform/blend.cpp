@@ -100,19 +100,30 @@ void BlendRow32(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const 
     const __m128i constFactor = _mm_set1_epi16(int16_t(alpha));
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
+        if constexpr (kMask && !kAdd && !kKey) {
+            // Clear and opaque runs, the bulk of any picture's mask: A or B as
+            // they stand, reading only the side that shows.
+            uint32_t bytes;
+            std::memcpy(&bytes, m + i, 4);
+            if (bytes == 0xFFFFFFFFu) {
+                const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_and_si128(pb, rgb));
+                continue;
+            }
+            if (bytes == 0u) {
+                const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+                const __m128i clean = _mm_and_si128(pa, rgb);
+                if (d != a || _mm_movemask_epi8(_mm_cmpeq_epi8(clean, pa)) != 0xFFFF)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), clean);
+                continue;
+            }
+        }
         const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
         const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
         __m128i fLo = constFactor, fHi = constFactor;
         if constexpr (kMask) {
             uint32_t bytes;
             std::memcpy(&bytes, m + i, 4);
-            if constexpr (!kAdd && !kKey) {
-                // Clear and opaque runs, the bulk of any picture's mask: A or B as they stand.
-                if (bytes == 0u || bytes == 0xFFFFFFFFu) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_and_si128(bytes ? pb : pa, rgb));
-                    continue;
-                }
-            }
             const __m128i v = MaskFactors16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(bytes)), zero));
             const __m128i pairs = _mm_unpacklo_epi16(v, v);  // f0 f0 f1 f1 f2 f2 f3 f3
             fLo = _mm_unpacklo_epi32(pairs, pairs);          // f0 x4, f1 x4

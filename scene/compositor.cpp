@@ -63,8 +63,9 @@ void BlendScreen(int32_t dest, int32_t a, int32_t b, int32_t alpha) {
     BlendSurfaces(Size{kW, kH}, Point{0, 0}, dest, a, b, Point{0, 0}, Point{0, 0}, alpha, nullptr, 0);
 }
 
-// Step 1: the background and its cels into T, clamping the scroll window.
-void DrawBackground(int32_t target) {
+// Step 1: the scroll window clamped to the picture, written back into the
+// record. True when part of the page is left for the fill.
+bool ClampBackgroundWindow() {
     LayerRecord& bg = Layer(0);
     int32_t pw = 0, ph = 0;
     GetSlotSize(slot::kBackgroundPicture, &pw, &ph);
@@ -91,7 +92,15 @@ void DrawBackground(int32_t target) {
         src.bottom = ph;
         clamped = true;
     }
-    if (clamped || src.left >= pw || src.top >= ph) FillSlot(target, bg.moveFade == -2 ? kFillWhite : kBlack);
+    return clamped || src.left >= pw || src.top >= ph;
+}
+
+// Step 1: the background and its cels into T.
+void DrawBackground(int32_t target, bool fill) {
+    LayerRecord& bg = Layer(0);
+    const Rect& src = bg.srcRect;
+    const Rect& dst = bg.dstRect;
+    if (fill) FillSlot(target, bg.moveFade == -2 ? kFillWhite : kBlack);
 
     const LayerAnimation& anim = Animation(0);
     BlitListEntry list[kAnimSequenceCount + 2];
@@ -149,18 +158,23 @@ void WhitenThumbnail(int32_t target) {
 }
 
 // Step 4: the zoomed view, rebuilt when needed, onto the back page.
-void DrawZoomedBackground(int32_t thumbnailMode, uint32_t now, int32_t back) {
+// `fromPicture`: the scrolled view would be a plain copy of the picture's
+// window, so the viewport is read from the picture itself.
+void DrawZoomedBackground(int32_t thumbnailMode, uint32_t now, int32_t back, bool fromPicture) {
     LayerRecord& bg = Layer(0);
     if (bg.rebuild) {
-        Rect vp{bg.zoomSrcRect.left - bg.srcRect.left, bg.zoomSrcRect.top - bg.srcRect.top,
-                bg.zoomSrcRect.right - bg.srcRect.left, bg.zoomSrcRect.bottom - bg.srcRect.top};
-        vp.left = std::clamp(vp.left, 0, kW);
-        vp.top = std::clamp(vp.top, 0, kH);
-        vp.right = std::clamp(vp.right, 0, kW);
-        vp.bottom = std::clamp(vp.bottom, 0, kH);
+        const Rect& s = bg.srcRect;
+        const int32_t ox = fromPicture ? s.left : 0, oy = fromPicture ? s.top : 0;
+        Rect vp{bg.zoomSrcRect.left - s.left, bg.zoomSrcRect.top - s.top, bg.zoomSrcRect.right - s.left,
+                bg.zoomSrcRect.bottom - s.top};
+        vp.left = std::clamp(vp.left, 0, kW) + ox;
+        vp.top = std::clamp(vp.top, 0, kH) + oy;
+        vp.right = std::clamp(vp.right, 0, kW) + ox;
+        vp.bottom = std::clamp(vp.bottom, 0, kH) + oy;
+        const int32_t source = fromPicture ? slot::kBackgroundPicture : slot::kZoomScrolledBackground;
         if (!vp.Empty())
-            ScaleBlit(vp, SlotSurface(slot::kZoomedBackground), SlotSurface(slot::kZoomScrolledBackground),
-                      bg.zoomDstRect, nullptr, nullptr, ScaleSmoothing(), kOwnScaler);
+            ScaleBlit(vp, SlotSurface(slot::kZoomedBackground), SlotSurface(source), bg.zoomDstRect, nullptr, nullptr,
+                      ScaleSmoothing(), kOwnScaler);
         if (!thumbnailMode) bg.rebuild = 0;
         pending::RebuildWeatherClipUnderZoom(bg.zoomSrcRect);
     }
@@ -176,6 +190,31 @@ void DrawZoomedBackground(int32_t thumbnailMode, uint32_t now, int32_t back) {
     }
 }
 
+// What the picture layers may draw on: their rectangles (with the monitor
+// frame of tones 19 and 20), or the whole page under a frame picture.
+Rect CrossFadeArea() {
+    if (g_sceneLayers.framePicture.shown) return kScreenRect;
+    Rect u{kW, kH, 0, 0};
+    auto add = [&u](const Rect& r) {
+        if (r.Empty()) return;
+        u = Rect{std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right),
+                 std::max(u.bottom, r.bottom)};
+    };
+    for (int k = 0; k < kPictureLayerCount; ++k) {
+        const LayerRecord& l = PictureLayer(k);
+        if (!l.visible) continue;
+        if (l.zoomed) {
+            if (l.onScreen) add(l.zoomDstRect);
+            continue;
+        }
+        add(l.dstRect);
+        if (l.tone == kToneMonitorNoise || l.tone == kToneMonitor)
+            add(MonitorFrameRect(l.dstRect));
+    }
+    const Rect c{std::max(u.left, 0), std::max(u.top, 0), std::min(u.right, kW), std::min(u.bottom, kH)};
+    return c.Empty() ? Rect{} : c;
+}
+
 // Step 7: the picture layers back to front, cross-fading when layers fade in
 // and out together.
 void DrawPictureLayers(uint32_t now, int32_t back) {
@@ -189,7 +228,10 @@ void DrawPictureLayers(uint32_t now, int32_t back) {
         for (int k : kOrder) DrawLayer(back, k, now, 0);
         return;
     }
-    CopySlot(slot::kCrossFadePage, back);
+    // Outside every layer's rectangle the two passes leave the page as it
+    // was, where mixing it with itself changes nothing.
+    const Rect area = CrossFadeArea();
+    CopySlot(slot::kCrossFadePage, back, area);
     // Pass 1 is the old set, pass 2 the new: a layer fading out to black or to
     // white belongs to the old set alone, one fading in to the new set alone.
     for (int i = 0; i < kPictureLayerCount; ++i)
@@ -207,7 +249,8 @@ void DrawPictureLayers(uint32_t now, int32_t back) {
     if (l.fadeDuration != 0) {
         int32_t a = 0;
         if (e > l.moveDelay) a = int32_t(std::min(double(e - l.moveDelay) / double(l.fadeDuration) * 255.0, 255.0));
-        BlendScreen(back, back, slot::kCrossFadePage, a);
+        const Point at{area.left, area.top};
+        BlendSurfaces(Size{area.Width(), area.Height()}, at, back, back, slot::kCrossFadePage, at, at, a, nullptr, 0);
     }
     FreeSlotSurface(slot::kCrossFadePage);
 }
@@ -323,18 +366,28 @@ void ComposeScene(int32_t thumbnailMode) {
     const int32_t back = g_transitionState.backPage;
     const int32_t target = bg.zoomed ? slot::kZoomScrolledBackground : back;
     if (bg.visible) {
-        DrawBackground(target);
+        const bool fill = ClampBackgroundWindow();
         const MoveTween& m = g_sceneTweens.move;
         const ZoomTween& z = g_sceneTweens.zoom;
         const bool zoomFades = z.active && bg.zooming && bg.zoomFade != 0;
         const uint32_t e = now - m.start;
-        if (m.active && !m.delayPending && bg.moving && bg.moveFade != 0 && !zoomFades && e > bg.moveDelay) {
-            const int32_t a = FadeAlpha(e - bg.moveDelay, bg.fadeDuration, bg.moveFade);
-            BlendSurfaces(Size{kW, kH}, Point{0, 0}, target, slot::kFadeSource, target, Point{0, 0}, Point{0, 0}, a,
-                          nullptr, 0);
+        const bool fades =
+            m.active && !m.delayPending && bg.moving && bg.moveFade != 0 && !zoomFades && e > bg.moveDelay;
+        // A zoomed background reads its scrolled view only when the zoom is
+        // rebuilt, and then straight from the picture when the view would be
+        // a plain copy of it.
+        const bool viewRead = !bg.zoomed || bg.rebuild || thumbnailMode;
+        const bool fromPicture = bg.zoomed && !thumbnailMode && !fill && !fades && !bg.animated;
+        if (viewRead && !fromPicture) {
+            DrawBackground(target, fill);
+            if (fades) {
+                const int32_t a = FadeAlpha(e - bg.moveDelay, bg.fadeDuration, bg.moveFade);
+                BlendSurfaces(Size{kW, kH}, Point{0, 0}, target, slot::kFadeSource, target, Point{0, 0}, Point{0, 0},
+                              a, nullptr, 0);
+            }
+            if (thumbnailMode) WhitenThumbnail(target);
         }
-        if (thumbnailMode) WhitenThumbnail(target);
-        if (bg.zoomed) DrawZoomedBackground(thumbnailMode, now, back);
+        if (bg.zoomed) DrawZoomedBackground(thumbnailMode, now, back, fromPicture);
     } else {
         FillSlot(back, bg.fillColour);
     }

@@ -709,9 +709,10 @@ void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade) {
         const Point at{l.dstRect.left, l.dstRect.top};
         const MaskPlane* frameMask = FindSystemMask("chatwnd.msk");
         if ((l.tone == kToneMonitorNoise || l.tone == kToneMonitor) && frameMask && *frameMask) {
-            const Point f{at.x - kMonitorFrameDx, at.y - kMonitorFrameDy};
-            BlendSurfaces(Size{kMonitorFrameWidth, kMonitorFrameHeight}, Point{0, 0}, target, target,
-                          slot::kMonitorFrame, f, f, 0, frameMask->plane, kBlendMask);
+            const Rect fr = MonitorFrameRect(l.dstRect);
+            const Point f{fr.left, fr.top};
+            BlendSurfaces(Size{fr.Width(), fr.Height()}, Point{0, 0}, target, target, slot::kMonitorFrame, f, f, 0,
+                          frameMask->plane, kBlendMask);
         }
         BlendSurfaces(Size{drawRect.Width(), drawRect.Height()}, Point{drawRect.left, drawRect.top}, target, target,
                       picture, at, at, 0, mask, flags);
@@ -723,6 +724,11 @@ void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade) {
     }
     RestoreAlphaRect(backup);
     DrawFramePicture(target, k);
+}
+
+Rect MonitorFrameRect(const Rect& d) {
+    const int32_t x = d.left - kMonitorFrameDx, y = d.top - kMonitorFrameDy;
+    return Rect{x, y, x + kMonitorFrameWidth, y + kMonitorFrameHeight};
 }
 
 int32_t GetLayerFadeStates(uint32_t now, const int order[kPictureLayerCount], int32_t states[kPictureLayerCount]) {

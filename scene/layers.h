@@ -198,6 +198,8 @@ void SetLayerZoomCentre(int32_t x, int32_t y);
 // Draws picture layer k into `target` (the layers' fades from the move tween
 // unless noFade), then the frame picture standing in front of it.
 void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade);
+// Where tones 19 and 20 draw the monitor frame around a layer at `dstRect`.
+Rect MonitorFrameRect(const Rect& dstRect);
 // Fade states of the six picture layers in `order`: 0, 2 (fades while it
 // moves), or its fade code. 1 when a cross-fade pass is needed.
 int32_t GetLayerFadeStates(uint32_t now, const int order[kPictureLayerCount], int32_t states[kPictureLayerCount]);

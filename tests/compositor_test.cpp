@@ -137,6 +137,24 @@ TEST_F(CompositorTest, ScreenZoomMagnifiesAboutItsCentreInsideThePage) {
     EXPECT_EQ(SlotSurface(slot::kEffectScratch), nullptr);
 }
 
+TEST_F(CompositorTest, ZoomedBackgroundShowsItsViewportOfTheScrolledPicture) {
+    AddBackground("bgblocks", {PictureFrame(1200, 900, BlockColour)});
+    Flush();
+    ASSERT_TRUE(LoadBackground("bgblocks", 0, 100, 50).ok());
+    ZoomBackgroundNow(2.0, 2.0, 400, 300);
+    ComposeScene(0);
+    EXPECT_EQ(Back(20, 20), BlockColour(310, 210));  // viewport (300, 200) - (700, 500)
+    EXPECT_EQ(Back(780, 580), BlockColour(690, 490));
+    EXPECT_EQ(Layer(0).rebuild, 0);
+    // Scrolled past the picture's right edge: the viewport is moved back inside it.
+    SetBackgroundScroll(600, 50);
+    Layer(0).dstRect = Rect{0, 0, 800, 600};
+    ZoomBackgroundNow(2.0, 2.0, 600, 300);
+    ComposeScene(0);
+    EXPECT_EQ(Back(20, 20), BlockColour(810, 210));  // viewport (800, 200) - (1200, 500)
+    EXPECT_EQ(Back(790, 300), BlockColour(1195, 350));
+}
+
 TEST_F(CompositorTest, ColourEffectsFollowVariable999) {
     AddBackground("bgblocks", {PictureFrame(800, 600, BlockColour)});
     Flush();
