@@ -72,6 +72,31 @@ foreach(style 0 1 10)
   endforeach()
 endforeach()
 
+# The demo scene: the background and the sprite overlay's mark come through
+# the picture archive; picture-layer pictures and animations through the
+# letter archive of their first character ("Chip_c.arc", "Chip_l.arc").
+hs_demo_container(sky.yip sky.png)
+hs_demo_container(mark.yip mark.png)
+hs_demo_container(mark.msk MASK mark_m.png)
+set(chip_members ${HS_DEMO_CHIP_MEMBERS})
+foreach(name chara_a chara_b)
+  hs_demo_container(${name}.yip ${name}.png)
+  hs_demo_container(${name}.msk MASK ${name}_m.png)
+endforeach()
+hs_demo_container(lamp.yip lamp.png lamp_f1.png@40,40 lamp_f2.png@40,40 lamp_f3.png@40,40)
+hs_demo_container(lamp.msk MASK lamp_m.png)
+set(HS_DEMO_CHIP_MEMBERS ${chip_members})
+add_custom_command(
+  OUTPUT ${HS_PICTURE_OUT}/lamp.anm
+  COMMAND hstool anm ${HS_PICTURE_OUT}/lamp.anm ${CMAKE_CURRENT_SOURCE_DIR}/pictures/lamp.txt
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/lamp.txt hstool
+  COMMENT "Animation lamp.anm"
+  VERBATIM)
+hs_demo_archive(Chip_c.arc "the demo's characters"
+  ${HS_PICTURE_OUT}/chara_a.yip ${HS_PICTURE_OUT}/chara_a.msk ${HS_PICTURE_OUT}/chara_b.yip ${HS_PICTURE_OUT}/chara_b.msk)
+hs_demo_archive(Chip_l.arc "the demo's lantern"
+  ${HS_PICTURE_OUT}/lamp.yip ${HS_PICTURE_OUT}/lamp.msk ${HS_PICTURE_OUT}/lamp.anm)
+
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 
 # The dictionary texts and the voice pan table, loose in the install folder.

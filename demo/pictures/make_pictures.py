@@ -275,6 +275,71 @@ def main():
     window_skin(0, (16, 22, 48), (120, 150, 220), (50, 80, 160))
     window_skin(1, (0, 0, 0), (90, 90, 90), (70, 70, 90))
     window_skin(10, (40, 16, 30), (220, 140, 180), (140, 50, 100))
+    scene_pictures()
+
+
+def scene_pictures():
+    """The demo scene: a background wider and taller than the screen, two
+    characters, an animated lantern and a small mark, each with its mask."""
+    rnd = random.Random(11)
+    sky = Canvas(1200, 800)
+    for y in range(800):
+        t = y / 799
+        row = [int(20 + 60 * t), int(24 + 90 * t), int(70 + 120 * t)]
+        sky.px[y] = [list(row) for _ in range(1200)]
+    for _ in range(260):
+        x, y = rnd.randrange(1200), rnd.randrange(420)
+        v = rnd.choice((180, 220, 255))
+        sky.rect(x, y, x + 2, y + 2, (v, v, min(255, v + 20)))
+    sky.rect(880, 90, 1000, 210, (250, 240, 200), radius=60)
+    for x in range(1200):
+        top = int(560 + 60 * math.sin(x / 130.0) + 30 * math.sin(x / 47.0))
+        for y in range(top, 800):
+            sky.px[y][x] = [30 + (y - top) // 6, 60 + (x // 40 % 2) * 12, 40]
+    sky.save("sky.png")
+
+    for name, body, trim in (("chara_a", (200, 70, 90), (250, 210, 120)), ("chara_b", (70, 120, 210), (230, 230, 240))):
+        pic, mask = Canvas(200, 360), Grey(200, 360)
+        for y in range(360):
+            for x in range(200):
+                head = math.hypot(x - 100, y - 70) / 52
+                torso = ((x - 100) / (60 + (y - 130) * 0.2)) ** 2 + ((y - 250) / 120) ** 2
+                if head < 1:
+                    pic.px[y][x] = [250, 220, 190]
+                    mask.px[y][x] = 255 if head < 0.94 else int(255 * (1 - head) / 0.06)
+                elif y > 120 and torso < 1:
+                    pic.px[y][x] = list(trim) if abs(x - 100) < 8 else list(body)
+                    mask.px[y][x] = 255 if torso < 0.9 else int(255 * (1 - torso) / 0.1)
+        pic.rect(80, 60, 90, 72, (40, 30, 30))
+        pic.rect(110, 60, 120, 72, (40, 30, 30))
+        pic.save(name + ".png")
+        mask.save(name + "_m.png")
+
+    # The lantern: its body, then three flames laid over it as cels 1 to 3.
+    lamp, lm = Canvas(120, 160, (60, 40, 30)), Grey(120, 160)
+    lm.rect(20, 10, 100, 150, 255, radius=16)
+    lamp.rect(30, 30, 90, 130, (90, 70, 40), radius=10)
+    lamp.save("lamp.png")
+    lm.save("lamp_m.png")
+    for i, colour in enumerate(((255, 200, 80), (255, 150, 60), (255, 240, 160))):
+        flame = Canvas(40, 60, (90, 70, 40))
+        r = 14 + 3 * i
+        for y in range(60):
+            for x in range(40):
+                d = math.hypot((x - 19.5) / r, (y - 36) / (r * 1.6))
+                if d < 1:
+                    flame.px[y][x] = [colour[0], int(colour[1] * (1 - 0.3 * d)), int(colour[2] * (1 - d))]
+        flame.save("lamp_f%d.png" % (i + 1))
+
+    mark, mm = Canvas(40, 40, (255, 230, 90)), Grey(40, 40)
+    for y in range(40):
+        for x in range(40):
+            a = math.atan2(y - 19.5, x - 19.5)
+            r = math.hypot(x - 19.5, y - 19.5)
+            if r < 10 + 8 * abs(math.cos(2.5 * a)):
+                mm.px[y][x] = 255
+    mark.save("mark.png")
+    mm.save("mark_m.png")
 
 
 if __name__ == "__main__":
