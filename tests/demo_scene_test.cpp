@@ -26,10 +26,8 @@ protected:
         SetWorkingFolder(DemoData().string());
         g_settings.InstallType = 1;
         std::strncpy(g_settings.InstallDir, DemoData().c_str(), sizeof g_settings.InstallDir - 1);
-        ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 0), 1);
-        for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB, slot::kZoomScrolledBackground,
-                          slot::kZoomedBackground, slot::kFadeSource})
-            ASSERT_EQ(CreateSlotSurface(s, 800, 600), 1);
+        OpenSceneDevice();
+        if (HasFatalFailure()) return;
         ResetSceneRecords();
         ResetScriptState();
         ClearWaitFlags();

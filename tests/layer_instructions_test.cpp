@@ -18,10 +18,8 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 0), 1);
-        for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB, slot::kZoomScrolledBackground,
-                          slot::kZoomedBackground, slot::kFadeSource})
-            ASSERT_EQ(CreateSlotSurface(s, 800, 600), 1);
+        OpenSceneDevice();
+        if (HasFatalFailure()) return;
         ResetSceneRecords();
         SetClock(&clock_);
         clock_.Set(1000);

@@ -100,6 +100,14 @@ inline std::vector<uint8_t> AnmBytes(const std::string& text) {
     return out;
 }
 
+// A memory device with the slots game start-up makes for the scene.
+inline void OpenSceneDevice() {
+    ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 0), 1);
+    for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB, slot::kZoomScrolledBackground,
+                      slot::kZoomedBackground, slot::kFadeSource})
+        ASSERT_EQ(CreateSlotSurface(s, 800, 600), 1);
+}
+
 // Every scene record back to its start-up state.
 inline void ResetSceneRecords() {
     g_sceneLayers.Reset();
@@ -115,10 +123,8 @@ protected:
     void SetUp() override {
         InstallFolderTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 0), 1);
-        for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB, slot::kZoomScrolledBackground,
-                          slot::kZoomedBackground, slot::kFadeSource})
-            ASSERT_EQ(CreateSlotSurface(s, 800, 600), 1);
+        OpenSceneDevice();
+        if (HasFatalFailure()) return;
         ResetSceneRecords();
         SetClock(&clock_);
         clock_.Set(100000);
