@@ -8,6 +8,8 @@
 #include <string>
 
 #include "host/renderer.h"
+#include "host/window.h"
+#include "tests/support/recording_game.h"
 #include "platform/display_settings.h"
 #include "platform/render_device.h"
 #include "platform/screen_geometry.h"
@@ -36,10 +38,14 @@ void OutputStep(benchmark::State& state) {
     ds.VSync = 0;
     ds.BackBuffer = {1024, 1024};
     SaveDisplaySettings(ds);
-    void* window = CreateHostTestWindow(w, h);
+    // The device tells the game above it what it releases; a stand-in hears it.
+    static test::RecordingGame game;
+    SetShellGame(&game);
+    SdlWindowSystem().InitVideo();
+    std::unique_ptr<HostWindow> owner = SdlWindowSystem().CreateWindow("bench", 0, 0, w, h, false, false, 0);
+    HostWindow* window = owner.get();
     if (!window || !CreateWindowedDevice(window, 0)) {
         state.SkipWithError("no renderer");
-        DestroyHostTestWindow(window);
         return;
     }
     CreateSlotSurface(slot::kFinalScreen, 1024, 1024);
@@ -59,7 +65,6 @@ void OutputStep(benchmark::State& state) {
                    (useCv ? ", UseCV" : ", quad"));
     FreeScreenGeometry();
     ReleaseRenderDevice();
-    DestroyHostTestWindow(window);
 }
 
 BENCHMARK(OutputStep)

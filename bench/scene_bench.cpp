@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "tests/support/fake_clock.h"
 #include "platform/render_device.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"

@@ -2,7 +2,7 @@
 // decoding the same picture stored as a PNG.
 #include "platform/png_replace.h"
 #include "platform/yip.h"
-#include "platform/yip_writer.h"
+#include "tools/writers/yip_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,5 @@
 #include "host/alsa_mixer.h"
 
-#include <SDL.h>
 #include <alsa/asoundlib.h>
 #include <poll.h>
 
@@ -111,19 +110,6 @@ std::unique_ptr<SystemMixerBackend> OpenAlsaMixer() {
     int64_t lo = 0, hi = 0;
     if (!mixer->FindVolumeControl(&lo, &hi) && !mixer->FindMuteControl()) return nullptr;
     return mixer;
-}
-
-uint32_t MixerChangedEventType() {
-    static const uint32_t type = SDL_RegisterEvents(1);
-    return type;
-}
-
-void PostMixerChangedEvent() {
-    const uint32_t type = MixerChangedEventType();
-    if (type == uint32_t(-1) || !SDL_WasInit(SDL_INIT_EVENTS)) return;
-    SDL_Event event{};
-    event.type = type;
-    SDL_PushEvent(&event);
 }
 
 }  // namespace hs

@@ -27,9 +27,4 @@ public:
 // The default card's mixer; null when there is no card or no usable element.
 std::unique_ptr<SystemMixerBackend> OpenAlsaMixer();
 
-// Our own event for "a mixer control changed", posted to the window's event
-// queue; the window procedure stand-in turns it into the sound page's redraw.
-uint32_t MixerChangedEventType();
-void PostMixerChangedEvent();
-
 }  // namespace hs

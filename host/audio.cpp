@@ -265,48 +265,63 @@ void Mixer::Mix(int16_t* out, int frames) {
 
 namespace {
 
-SDL_AudioDeviceID g_device = 0;
-
-void AudioCallback(void*, Uint8* stream, int len) {
-    HostMixer().Mix(reinterpret_cast<int16_t*>(stream), len / 4);
+void AudioCallback(void* user, Uint8* stream, int len) {
+    static_cast<Mixer*>(user)->Mix(reinterpret_cast<int16_t*>(stream), len / 4);
 }
+
+class SdlDevice final : public AudioDevice {
+public:
+    Mixer* Open() override {
+        if (device_ != 0) return &mixer();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+        SDL_AudioSpec want{};
+        want.freq = kOutputRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kOutputChannels;
+        want.samples = 1024;
+        want.callback = AudioCallback;
+        want.userdata = &mixer();
+        SDL_AudioSpec have{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return &mixer();
+    }
+
+    void Close() override {
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool IsOpen() const override { return device_ != 0; }
+
+    Mixer& mixer() override {
+        // Never destroyed: the audio thread may still run while statics unwind.
+        static Mixer* mixer = new Mixer;
+        return *mixer;
+    }
+
+private:
+    SDL_AudioDeviceID device_ = 0;
+};
+
+AudioDevice* g_installed = nullptr;
 
 }  // namespace
 
-Mixer& HostMixer() {
-    // Never destroyed: the audio thread may still run while statics unwind.
-    static Mixer* mixer = new Mixer;
-    return *mixer;
+AudioDevice& SdlAudioDevice() {
+    static SdlDevice device;
+    return device;
 }
 
-Mixer* OpenAudioDevice() {
-    if (g_device != 0) return &HostMixer();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    SDL_AudioSpec want{};
-    want.freq = kOutputRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = kOutputChannels;
-    want.samples = 1024;
-    want.callback = AudioCallback;
-    SDL_AudioSpec have{};
-    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (g_device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    SDL_PauseAudioDevice(g_device, 0);
-    return &HostMixer();
-}
+void SetAudioDevice(AudioDevice* device) { g_installed = device; }
+AudioDevice& CurrentAudioDevice() { return g_installed ? *g_installed : SdlAudioDevice(); }
 
-void CloseAudioDevice() {
-    if (g_device == 0) return;
-    SDL_CloseAudioDevice(g_device);
-    g_device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-bool AudioDeviceOpen() { return g_device != 0; }
-
-void SetWindowFocused(bool focused) { HostMixer().SetFocused(focused); }
+void SetWindowFocused(bool focused) { CurrentAudioDevice().mixer().SetFocused(focused); }
 
 }  // namespace hs::audio

@@ -151,14 +151,24 @@ private:
     std::vector<std::shared_ptr<VirtualBuffer>> snapshot_;
 };
 
-// The real device. Open returns the mixer it drives (null when the audio
-// system or the device cannot start); Close stops it. The mixer itself lives
-// for the whole program, so buffers made on it stay valid across a re-open.
-Mixer* OpenAudioDevice();
-void CloseAudioDevice();
-bool AudioDeviceOpen();
-// The program's mixer, with or without a device behind it.
-Mixer& HostMixer();
+// The sound device: it drives one mixer, which lives for the whole program so
+// that buffers made on it stay valid across a re-open.
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    // Starts the device; the mixer it drives, or null when it cannot start.
+    virtual Mixer* Open() = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // The device's mixer, open or not.
+    virtual Mixer& mixer() = 0;
+};
+
+// The SDL device (44.1 kHz, S16, stereo).
+AudioDevice& SdlAudioDevice();
+// The device the program plays on: the one installed, SDL's when none is.
+void SetAudioDevice(AudioDevice* device);
+AudioDevice& CurrentAudioDevice();
 
 // Focus of the game window, for buffers without global focus; the window
 // procedure calls this when the window gains or loses focus.

@@ -1,6 +1,9 @@
 #include "host/gtk_dialog.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +47,7 @@ struct Dialog {
     GtkWidget* useCv = nullptr;
     GtkWidget* disableDialog = nullptr;
     bool updating = false;
+    bool interrupted = false;  // a signal closed the dialog
 };
 
 bool Checked(GtkWidget* w) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)) != FALSE; }
@@ -100,6 +104,13 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer user) {
         return TRUE;
     }
     return FALSE;
+}
+
+gboolean OnSignal(gpointer user) {
+    auto* d = static_cast<Dialog*>(user);
+    d->interrupted = true;
+    gtk_dialog_response(GTK_DIALOG(d->dialog), GTK_RESPONSE_DELETE_EVENT);
+    return G_SOURCE_CONTINUE;
 }
 
 gboolean RunScript(gpointer user) {
@@ -232,15 +243,45 @@ int32_t HostRunStartupDialog(StartupDialogView& view, const StartupDialogLogic& 
     d.logic = &logic;
     d.script = &script;
     Build(d);
+    // SDL's own handlers only queue an event nobody reads while the dialog
+    // runs: a signal must close the dialog itself. SDL's come back after.
+    struct sigaction oldInt{}, oldTerm{};
+    sigaction(SIGINT, nullptr, &oldInt);
+    sigaction(SIGTERM, nullptr, &oldTerm);
+    const guint onInt = g_unix_signal_add(SIGINT, OnSignal, &d);
+    const guint onTerm = g_unix_signal_add(SIGTERM, OnSignal, &d);
     gtk_widget_show_all(d.dialog);
     if (script) g_idle_add(RunScript, &d);
     const gint response = gtk_dialog_run(GTK_DIALOG(d.dialog));
+    g_source_remove(onInt);
+    g_source_remove(onTerm);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
     ReadControls(d, view);
     gtk_widget_destroy(d.dialog);
     while (gtk_events_pending()) gtk_main_iteration();
+    if (d.interrupted) return kDialogInterrupted;
     if (response == kDlgOk) return 1;
     if (response == kDlgSafeMode) return kDlgSafeMode;
     return 0;  // Cancel, or the window closed
 }
+
+namespace {
+class Gtk final : public StartupDialogHost {
+public:
+    int32_t Run(StartupDialogView& view, const StartupDialogLogic& logic) override {
+        return HostRunStartupDialog(view, logic, nullptr);
+    }
+};
+StartupDialogHost* g_installed = nullptr;
+}  // namespace
+
+StartupDialogHost& GtkStartupDialog() {
+    static Gtk gtk;
+    return gtk;
+}
+
+void SetStartupDialogHost(StartupDialogHost* host) { g_installed = host; }
+StartupDialogHost& StartupDialogs() { return g_installed ? *g_installed : GtkStartupDialog(); }
 
 }  // namespace hs

@@ -72,10 +72,24 @@ public:
 };
 using StartupDialogScript = std::function<void(StartupDialogDriver& driver)>;
 
+// How a dialog run can end besides its buttons.
+inline constexpr int32_t kDialogNoDisplay = -1;    // no display could be opened
+inline constexpr int32_t kDialogInterrupted = -2;  // SIGINT or SIGTERM closed it
+
 // Runs the modal dialog. The end: 1 OK, 0 Cancel (or the window closed),
-// 4 the hidden safe-mode button (Ctrl+Shift+S in the dialog); -1 when no
-// display can be opened. `script`, when given, runs once the dialog is up.
+// 4 the hidden safe-mode button (Ctrl+Shift+S in the dialog), or one of the
+// two above. `script`, when given, runs once the dialog is up.
 int32_t HostRunStartupDialog(StartupDialogView& view, const StartupDialogLogic& logic,
                              const StartupDialogScript& script = nullptr);
+
+// The dialog as the program shows it: GTK's, or what a test put in its place.
+class StartupDialogHost {
+public:
+    virtual ~StartupDialogHost() = default;
+    virtual int32_t Run(StartupDialogView& view, const StartupDialogLogic& logic) = 0;
+};
+StartupDialogHost& GtkStartupDialog();
+void SetStartupDialogHost(StartupDialogHost* host);
+StartupDialogHost& StartupDialogs();
 
 }  // namespace hs

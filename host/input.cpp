@@ -144,6 +144,8 @@ void HostInputState::ResetLocked() {
     std::memset(padLatched_, 0, sizeof padLatched_);
     std::memset(padAxis_, 0, sizeof padAxis_);
     hatDown_ = hatLatched_ = 0;
+    // The mouse counters start from 0 at every opening of the devices.
+    mouseX_ = mouseY_ = mouseWheel_ = 0;
 }
 
 void HostInputState::Apply(const HostInputEvent& e) {
@@ -200,27 +202,6 @@ void HostInputState::Apply(const HostInputEvent& e) {
             hatDown_ = hatLatched_ = 0;
             break;
     }
-}
-
-void HostInputState::SetJoypadAttached(bool attached, bool canRumble) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    padAttached_ = attached;
-    padCanRumble_ = canRumble;
-}
-
-void HostInputState::SetSwapButtons(bool swap) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    swapButtons_ = swap;
-}
-
-void HostInputState::SetDeviceLost(InputDeviceKind kind, bool lost) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lost_[KindIndex(kind)] = lost;
-}
-
-void HostInputState::SetAcquireFails(InputDeviceKind kind, bool fails) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    acquireFails_[KindIndex(kind)] = fails;
 }
 
 bool HostInputState::OpenJoypad(bool forceFeedback) {

@@ -126,14 +126,6 @@ class HostInputState : public InputDevices {
 public:
     void Apply(const HostInputEvent& event);
 
-    // Tests: a joypad attached without any host device, and the swap flag.
-    void SetJoypadAttached(bool attached, bool canRumble = false);
-    void SetSwapButtons(bool swap);
-    // Tests: reads fail until Acquire is called (a lost device).
-    void SetDeviceLost(InputDeviceKind kind, bool lost);
-    // Tests: Acquire fails.
-    void SetAcquireFails(InputDeviceKind kind, bool fails);
-
     int Open(bool forceFeedback) override;
     void Close() override;
     bool HasJoypad() override;
@@ -155,7 +147,7 @@ protected:
     int32_t mouseX_ = 0, mouseY_ = 0, mouseWheel_ = 0;
     bool mouseDown_[8] = {};
     bool mouseLatched_[8] = {};
-    bool padAttached_ = false;   // a device stands behind the pad (tests set it)
+    bool padAttached_ = false;   // a device stands behind the pad
     bool padCanRumble_ = false;
     bool padOpen_ = false;       // chosen at Open
     int32_t padAxis_[kPadAxisCount] = {};
@@ -164,7 +156,7 @@ protected:
     int32_t hatDown_ = 0;
     int32_t hatLatched_ = 0;
     bool swapButtons_ = false;
-    bool lost_[3] = {};
+    bool lost_[3] = {};          // reads fail until Acquire (a lost device)
     bool acquireFails_[3] = {};
 };
 

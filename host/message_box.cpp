@@ -23,8 +23,26 @@ bool HostIsHeadless() {
     return !(x && *x) && !(wl && *wl);
 }
 
-int HostShowMessageBox(HostWindow* owner, bool errorIcon, const std::string& captionUtf8,
-                       const std::string& textUtf8) {
+namespace {
+
+class SdlBoxes final : public MessageBoxHost {
+public:
+    int Show(HostWindow* owner, bool errorIcon, const std::string& captionUtf8, const std::string& textUtf8) override;
+};
+
+MessageBoxHost* g_installed = nullptr;
+
+}  // namespace
+
+MessageBoxHost& SdlMessageBoxes() {
+    static SdlBoxes boxes;
+    return boxes;
+}
+
+void SetMessageBoxHost(MessageBoxHost* host) { g_installed = host; }
+MessageBoxHost& MessageBoxes() { return g_installed ? *g_installed : SdlMessageBoxes(); }
+
+int SdlBoxes::Show(HostWindow* owner, bool errorIcon, const std::string& captionUtf8, const std::string& textUtf8) {
     if (!HostIsHeadless()) {
         SDL_Window* parent = owner ? static_cast<SDL_Window*>(owner->native()) : nullptr;
         Uint32 flags = errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;

@@ -8,10 +8,20 @@ namespace hs {
 
 class HostWindow;
 
-// Shows caption and text (UTF-8) with an error icon or none, owned by `owner`
-// when given. Returns 1 (the only button is OK).
-int HostShowMessageBox(HostWindow* owner, bool errorIcon, const std::string& captionUtf8,
-                       const std::string& textUtf8);
+class MessageBoxHost {
+public:
+    virtual ~MessageBoxHost() = default;
+    // Shows caption and text (UTF-8) with an error icon or none, owned by
+    // `owner` when given. Returns 1 (the only button is OK).
+    virtual int Show(HostWindow* owner, bool errorIcon, const std::string& captionUtf8,
+                     const std::string& textUtf8) = 0;
+};
+
+// SDL's message boxes (standard error when headless).
+MessageBoxHost& SdlMessageBoxes();
+// The message boxes the program shows with: the one installed, SDL's when none is.
+void SetMessageBoxHost(MessageBoxHost* host);
+MessageBoxHost& MessageBoxes();
 
 // True when no desktop can show a message box.
 bool HostIsHeadless();

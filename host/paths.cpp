@@ -174,9 +174,5 @@ std::string Home() {
 
 std::string UserConfigDir() { return EnvOr("XDG_CONFIG_HOME", Home() + "/.config"); }
 std::string UserDataDir() { return EnvOr("XDG_DATA_HOME", Home() + "/.local/share"); }
-std::string RuntimeDir() {
-    const char* t = std::getenv("TMPDIR");
-    return EnvOr("XDG_RUNTIME_DIR", t && *t == '/' ? std::string(t) : std::string("/tmp"));
-}
 
 }  // namespace hs

@@ -54,9 +54,8 @@ inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data
 }
 
 // $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default
-// ~/.local/share), $XDG_RUNTIME_DIR (default the temp folder).
+// ~/.local/share).
 std::string UserConfigDir();
 std::string UserDataDir();
-std::string RuntimeDir();
 
 }  // namespace hs

@@ -68,21 +68,9 @@ struct HostRendererOptions {
     bool exclusive = false;
 };
 
-// An SDL_Renderer on the window (accelerated where available, the software
-// renderer otherwise). Null with the reason in `error`.
-std::unique_ptr<HostRenderer> CreateHostRenderer(const HostRendererOptions& options, std::string* error);
-
-// A hidden window of its own for tests and benchmarks that have no shell
-// window (SDL video is started when needed); destroy with DestroyHostTestWindow.
-void* CreateHostTestWindow(int32_t width, int32_t height);
-void DestroyHostTestWindow(void* window);
-
-// Reads the window's own surface (what was last presented by the software
-// renderer) as XRGB; false where the window has no readable surface.
-bool ReadHostWindowPixels(void* window, int32_t width, int32_t height, uint32_t* out);
-
-// Tests: queues SDL's render-targets-reset (or, with `device`,
-// render-device-reset) event as the system would.
-void HostPushRenderReset(bool device);
+// An SDL_Renderer on options.window (accelerated where available, the
+// software renderer otherwise). Null with the reason in `error`. Host code
+// only: the engine asks the window system for its renderer.
+std::unique_ptr<HostRenderer> CreateSdlRenderer(const HostRendererOptions& options, std::string* error);
 
 }  // namespace hs

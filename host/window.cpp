@@ -1,5 +1,7 @@
 #include "host/window.h"
 
+#include "host/renderer.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -36,131 +38,157 @@ void PushUser(UserEvent which, int code) {
 
 HostRect FromSdl(const SDL_Rect& r) { return HostRect{r.x, r.y, r.x + r.w, r.y + r.h}; }
 
-}  // namespace
-
-bool HostInitVideo() {
-    // Closing the last window must reach the close protocol, never end the
-    // program behind the game's back.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    UserEventBase();
-    return true;
-}
-
-void HostQuitVideo() {
-    g_userEventBase = 0;
-    SDL_Quit();
-}
-
-std::vector<HostDisplay> HostEnumDisplays() {
-    std::vector<HostDisplay> out;
-    int n = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < n; ++i) {
-        SDL_Rect b{}, u{};
-        if (SDL_GetDisplayBounds(i, &b) != 0) break;
-        if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
-        HostDisplay d;
-        d.bounds = FromSdl(b);
-        d.usableBounds = FromSdl(u);
-        const char* name = SDL_GetDisplayName(i);
-        d.nameUtf8 = name ? name : "";
-        out.push_back(std::move(d));
+class SdlWindow final : public HostWindow {
+public:
+    explicit SdlWindow(SDL_Window* w) : window_(w) {}
+    ~SdlWindow() override {
+        if (window_) SDL_DestroyWindow(window_);
     }
-    return out;
-}
+    void* native() const override { return window_; }
+    void Show() override { SDL_ShowWindow(window_); }
+    bool IsMinimized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+    void Restore() override { SDL_RestoreWindow(window_); }
+    bool HasInputFocus() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+    bool SetWindowed(int x, int y, int w, int h) override {
+        if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
+        SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
+        SDL_SetWindowSize(window_, w, h);
+        SDL_SetWindowPosition(window_, x, y);
+        SDL_ShowWindow(window_);
+        return true;
+    }
+
+    bool SetFullScreen(int display, int w, int h, bool exclusive) override {
+        int d = std::max(display, 0);
+        SDL_SetWindowPosition(window_, int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(d)), int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(d)));
+        if (exclusive) {
+            SDL_DisplayMode mode{}, closest{};
+            mode.w = w;
+            mode.h = h;
+            if (SDL_GetClosestDisplayMode(d, &mode, &closest)) SDL_SetWindowDisplayMode(window_, &closest);
+        } else {
+            SDL_SetWindowSize(window_, w, h);
+        }
+        if (SDL_SetWindowFullscreen(window_, exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return false;
+        SDL_ShowWindow(window_);
+        return true;
+    }
+
+    void SetAlwaysOnTop(bool onTop) override { SDL_SetWindowAlwaysOnTop(window_, onTop ? SDL_TRUE : SDL_FALSE); }
+    void GetPosition(int& x, int& y) const override { SDL_GetWindowPosition(window_, &x, &y); }
+    void GetBorders(int& top, int& left, int& bottom, int& right) const override {
+        top = left = bottom = right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    }
+    void WarpMouse(int clientX, int clientY) override { SDL_WarpMouseInWindow(window_, clientX, clientY); }
+    void GetMouseClientPosition(int& x, int& y) const override {
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        x = gx - wx;
+        y = gy - wy;
+    }
+
+private:
+    SDL_Window* window_;
+};
+
+bool PollSdlMessage(WindowMessage& out);
+
+class Sdl final : public WindowSystem {
+public:
+    bool InitVideo() override {
+        // Closing the last window must reach the close protocol, never end the
+        // program behind the game's back.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        UserEventBase();
+        return true;
+    }
+
+    void QuitVideo() override {
+        g_userEventBase = 0;
+        SDL_Quit();
+    }
+
+    std::vector<HostDisplay> EnumDisplays() override {
+        std::vector<HostDisplay> out;
+        int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect b{}, u{};
+            if (SDL_GetDisplayBounds(i, &b) != 0) break;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+            HostDisplay d;
+            d.bounds = FromSdl(b);
+            d.usableBounds = FromSdl(u);
+            const char* name = SDL_GetDisplayName(i);
+            d.nameUtf8 = name ? name : "";
+            out.push_back(std::move(d));
+        }
+        return out;
+    }
+
+    std::unique_ptr<HostWindow> CreateWindow(const std::string& titleUtf8, int x, int y, int w, int h,
+                                             bool fullScreen, bool exclusive, int display) override {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (fullScreen) {
+            x = y = int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(std::max(display, 0)));
+            flags |= exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+        SDL_Window* w0 = SDL_CreateWindow(titleUtf8.c_str(), x, y, w, h, flags);
+        if (!w0) return nullptr;
+        if (fullScreen && exclusive) {
+            SDL_DisplayMode mode{};
+            mode.w = w;
+            mode.h = h;
+            SDL_DisplayMode closest{};
+            if (SDL_GetClosestDisplayMode(std::max(display, 0), &mode, &closest)) SDL_SetWindowDisplayMode(w0, &closest);
+        }
+        return std::make_unique<SdlWindow>(w0);
+    }
+
+    std::unique_ptr<HostRenderer> CreateRenderer(HostWindow& window, const HostRendererOptions& options,
+                                                 std::string* error) override {
+        HostRendererOptions o = options;
+        o.window = window.native();
+        return CreateSdlRenderer(o, error);
+    }
+
+    bool PollMessage(WindowMessage& out) override { return PollSdlMessage(out); }
+    void PostClose() override { PushUser(kUserClose, 0); }
+    void PostQuit(int code) override { PushUser(kUserQuit, code); }
+    void PostMixerChange() override { PushUser(kUserMixer, 0); }
+
+    void* CreateSystemCursor(HostCursorKind kind) override {
+        return SDL_CreateSystemCursor(kind == HostCursorKind::kHand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    }
+    void FreeCursor(void* cursor) override {
+        if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+    }
+    void SetCursor(void* cursor) override {
+        if (cursor) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
+    }
+    void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+    void StopTextInput() override { SDL_StopTextInput(); }
+};
+
+WindowSystem* g_installed = nullptr;
+
+}  // namespace
 
 int HostDisplayBitsPerPixel() { return 32; }
 
-std::unique_ptr<HostWindow> HostWindow::Create(const std::string& titleUtf8, int x, int y, int w, int h,
-                                               bool fullScreen, bool exclusive, int display) {
-    Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (fullScreen) {
-        x = y = int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(std::max(display, 0)));
-        flags |= exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    SDL_Window* w0 = SDL_CreateWindow(titleUtf8.c_str(), x, y, w, h, flags);
-    if (!w0) return nullptr;
-    if (fullScreen && exclusive) {
-        SDL_DisplayMode mode{};
-        mode.w = w;
-        mode.h = h;
-        SDL_DisplayMode closest{};
-        if (SDL_GetClosestDisplayMode(std::max(display, 0), &mode, &closest)) SDL_SetWindowDisplayMode(w0, &closest);
-    }
-    std::unique_ptr<HostWindow> window(new HostWindow);
-    window->window_ = w0;
-    window->id_ = SDL_GetWindowID(w0);
-    return window;
+WindowSystem& SdlWindowSystem() {
+    static Sdl sdl;
+    return sdl;
 }
 
-HostWindow::~HostWindow() {
-    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-}
+void SetWindowSystem(WindowSystem* system) { g_installed = system; }
 
-void HostWindow::Show() { SDL_ShowWindow(static_cast<SDL_Window*>(window_)); }
-
-bool HostWindow::IsMinimized() const {
-    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_MINIMIZED) != 0;
-}
-
-void HostWindow::Restore() { SDL_RestoreWindow(static_cast<SDL_Window*>(window_)); }
-
-bool HostWindow::HasInputFocus() const {
-    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
-bool HostWindow::SetWindowed(int x, int y, int w, int h) {
-    auto* win = static_cast<SDL_Window*>(window_);
-    if (SDL_SetWindowFullscreen(win, 0) != 0) return false;
-    SDL_SetWindowAlwaysOnTop(win, SDL_FALSE);
-    SDL_SetWindowSize(win, w, h);
-    SDL_SetWindowPosition(win, x, y);
-    SDL_ShowWindow(win);
-    return true;
-}
-
-bool HostWindow::SetFullScreen(int display, int w, int h, bool exclusive) {
-    auto* win = static_cast<SDL_Window*>(window_);
-    int d = std::max(display, 0);
-    SDL_SetWindowPosition(win, int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(d)), int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(d)));
-    if (exclusive) {
-        SDL_DisplayMode mode{}, closest{};
-        mode.w = w;
-        mode.h = h;
-        if (SDL_GetClosestDisplayMode(d, &mode, &closest)) SDL_SetWindowDisplayMode(win, &closest);
-    } else {
-        SDL_SetWindowSize(win, w, h);
-    }
-    if (SDL_SetWindowFullscreen(win, exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        return false;
-    SDL_ShowWindow(win);
-    return true;
-}
-
-void HostWindow::SetAlwaysOnTop(bool onTop) {
-    SDL_SetWindowAlwaysOnTop(static_cast<SDL_Window*>(window_), onTop ? SDL_TRUE : SDL_FALSE);
-}
-
-void HostWindow::GetPosition(int& x, int& y) const { SDL_GetWindowPosition(static_cast<SDL_Window*>(window_), &x, &y); }
-
-void HostWindow::GetBorders(int& top, int& left, int& bottom, int& right) const {
-    top = left = bottom = right = 0;
-    if (SDL_GetWindowBordersSize(static_cast<SDL_Window*>(window_), &top, &left, &bottom, &right) != 0)
-        top = left = bottom = right = 0;
-}
-
-void HostWindow::WarpMouse(int clientX, int clientY) {
-    SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window_), clientX, clientY);
-}
-
-void HostWindow::GetMouseClientPosition(int& x, int& y) const {
-    int gx = 0, gy = 0, wx = 0, wy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(static_cast<SDL_Window*>(window_), &wx, &wy);
-    x = gx - wx;
-    y = gy - wy;
-}
+WindowSystem& Windows() { return g_installed ? *g_installed : SdlWindowSystem(); }
 
 void AddHostEventListener(HostEventListener listener, void* user) { Listeners().emplace_back(listener, user); }
 
@@ -169,7 +197,8 @@ void RemoveHostEventListener(HostEventListener listener, void* user) {
     l.erase(std::remove(l.begin(), l.end(), std::make_pair(listener, user)), l.end());
 }
 
-bool HostPollMessage(WindowMessage& out) {
+namespace {
+bool PollSdlMessage(WindowMessage& out) {
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
     // A copy: a listener may remove itself while the list is walked.
@@ -230,32 +259,13 @@ bool HostPollMessage(WindowMessage& out) {
     return true;
 }
 
-void HostPostClose() { PushUser(kUserClose, 0); }
-void HostPostQuit(int code) { PushUser(kUserQuit, code); }
-void HostPostMixerChange() { PushUser(kUserMixer, 0); }
+}  // namespace
+
 void HostPostSystemQuit() {
     SDL_Event e;
     SDL_zero(e);
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
 }
-
-void* HostCreateSystemCursor(HostCursorKind kind) {
-    return SDL_CreateSystemCursor(kind == HostCursorKind::kHand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
-}
-
-void HostFreeCursor(void* cursor) {
-    if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
-}
-
-void HostSetCursor(void* cursor) {
-    if (cursor) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
-}
-
-void HostShowCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
-
-bool HostSetClipboardText(const std::string& utf8) { return SDL_SetClipboardText(utf8.c_str()) == 0; }
-
-void HostStopTextInput() { SDL_StopTextInput(); }
 
 }  // namespace hs

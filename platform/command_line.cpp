@@ -6,11 +6,7 @@
 
 namespace hs {
 
-char LaunchName[kLaunchNameSize] = {};
-int32_t LaunchIsSave = 0;
-int32_t OptionN = 0;
-int32_t OptionShowDialog = 0;
-int32_t OptionNoWheel = 0;
+CommandLineOptions g_commandLine;
 
 namespace {
 
@@ -77,9 +73,9 @@ int ParseCommandLine(const char* commandLine, char* launchName, int32_t& launchI
                 launchIsSave = 1;
             }
             break;
-        case 'n': OptionN = 1; break;
-        case 's': OptionShowDialog = 1; break;
-        case 'w': OptionNoWheel = 1; break;
+        case 'n': g_commandLine.OptionN = 1; break;
+        case 's': g_commandLine.OptionShowDialog = 1; break;
+        case 'w': g_commandLine.OptionNoWheel = 1; break;
         default: break;  // other options are accepted and ignored
         }
         i = next;
@@ -88,11 +84,7 @@ int ParseCommandLine(const char* commandLine, char* launchName, int32_t& launchI
     return 0;
 }
 
-void ResetCommandLine() {
-    std::memset(LaunchName, 0, sizeof LaunchName);
-    LaunchIsSave = 0;
-    OptionN = OptionShowDialog = OptionNoWheel = 0;
-}
+void ResetCommandLine() { g_commandLine.Reset(); }
 
 std::string JoinCommandLine(int argc, const char* const* argv) {
     std::string line;

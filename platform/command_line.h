@@ -9,12 +9,16 @@ namespace hs {
 
 inline constexpr size_t kLaunchNameSize = 260;
 
-// Results, all 0 at start.
-extern char LaunchName[kLaunchNameSize];  // CP932: first script or save path
-extern int32_t LaunchIsSave;
-extern int32_t OptionN;            // read by nothing
-extern int32_t OptionShowDialog;   // /s
-extern int32_t OptionNoWheel;      // /w
+// What the command line said; all 0 at start.
+struct CommandLineOptions {
+    char LaunchName[kLaunchNameSize] = {};  // CP932: first script or save path
+    int32_t LaunchIsSave = 0;
+    int32_t OptionN = 0;           // read by nothing
+    int32_t OptionShowDialog = 0;  // /s
+    int32_t OptionNoWheel = 0;     // /w
+    void Reset() { *this = CommandLineOptions{}; }
+};
+extern CommandLineOptions g_commandLine;
 
 // Parses CP932 command-line bytes into launchName (zero-filled by the caller)
 // and launchIsSave and sets the option flags. 0, or -1 for a malformed option.

@@ -5,9 +5,6 @@
 #endif
 
 namespace hs {
-namespace {
-int64_t g_override = -1;
-}
 
 CpuFeatures& ProbeCpuFeatures(CpuFeatures& features) {
     features = CpuFeatures{};
@@ -23,13 +20,11 @@ CpuFeatures& ProbeCpuFeatures(CpuFeatures& features) {
     return features;
 }
 
-uint32_t GetCpuWord() {
-    if (g_override >= 0) return uint32_t(g_override) & (kCpuMmx | kCpuSse);
-    CpuFeatures f;
-    ProbeCpuFeatures(f);
-    return (f.mmx ? kCpuMmx : 0u) | (f.sse ? kCpuSse : 0u);
-}
+uint32_t CpuWordOf(const CpuFeatures& f) { return (f.mmx ? kCpuMmx : 0u) | (f.sse ? kCpuSse : 0u); }
 
-void SetCpuWordOverride(int64_t word) { g_override = word; }
+uint32_t GetCpuWord() {
+    CpuFeatures f;
+    return CpuWordOf(ProbeCpuFeatures(f));
+}
 
 }  // namespace hs

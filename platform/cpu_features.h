@@ -18,8 +18,7 @@ CpuFeatures& ProbeCpuFeatures(CpuFeatures& features);
 constexpr uint32_t kCpuMmx = 1;
 constexpr uint32_t kCpuSse = 2;
 uint32_t GetCpuWord();
-
-// Tests: makes GetCpuWord return `word` (a negative value goes back to probing).
-void SetCpuWordOverride(int64_t word);
+// The word for a record of features.
+uint32_t CpuWordOf(const CpuFeatures& features);
 
 }  // namespace hs

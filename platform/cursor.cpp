@@ -2,92 +2,91 @@
 
 #include "host/clock.h"
 #include "host/window.h"
-#include "platform/app.h"
+#include "platform/screen_geometry.h"
+#include "platform/shell_game.h"
+#include "platform/shell_state.h"
 #include "platform/settings.h"
 #include "platform/window.h"
 
 namespace hs {
 
-int32_t CursorClientX = 0, CursorClientY = 0;
-int32_t CursorGameX = 0, CursorGameY = 0;
-void* CursorTable[2] = {};
-int32_t LinkCursorIndex = 0;
-int32_t CursorShown = 1;
-uint32_t CursorIdleTime = 0;
-int32_t CursorLastX = 0, CursorLastY = 0;
-CursorGlide g_cursorGlide;
+CursorState g_cursor;
+
+void CursorState::Reset() {
+    void* table[2] = {CursorTable[0], CursorTable[1]};
+    *this = CursorState{};
+    CursorTable[0] = table[0];
+    CursorTable[1] = table[1];
+}
 
 namespace {
-void DefaultWarp(int32_t x, int32_t y) {
-    if (g_mainWindow) g_mainWindow->WarpMouse(x, y);
-}
-uint32_t DefaultNow() { return NowMs(); }
+void ShowSystem(bool shown) { Windows().ShowCursor(shown); }
 
-CursorLinks MakeDefaultLinks() {
-    CursorLinks links;
-    links.showSystemCursor = HostShowCursor;
-    links.setSystemCursor = HostSetCursor;
-    links.warpCursor = DefaultWarp;
-    links.now = DefaultNow;
-    return links;
+uint32_t Now() { return NowMs(); }
+
+bool MapToClient(int32_t& x, int32_t& y) {
+    if (!GetScreenGeometry()) return false;
+    MapGameToClient(&x, &y);
+    return true;
 }
 
-void ShowSystem(bool shown) {
-    if (auto f = GetCursorLinks().showSystemCursor) f(shown);
+bool MapToGame(int32_t& x, int32_t& y) {
+    if (!GetScreenGeometry()) return false;
+    MapClientToGame(&x, &y);
+    return true;
+}
+
+void Warp(int32_t x, int32_t y) {
+    if (MainWindow()) MainWindow()->WarpMouse(x, y);
 }
 }  // namespace
 
-CursorLinks& GetCursorLinks() {
-    static CursorLinks links = MakeDefaultLinks();
-    return links;
-}
-
 void CreateCursors() {
-    CursorTable[0] = HostCreateSystemCursor(HostCursorKind::kArrow);
-    CursorTable[1] = HostCreateSystemCursor(HostCursorKind::kHand);
+    g_cursor.CursorTable[0] = Windows().CreateSystemCursor(HostCursorKind::kArrow);
+    g_cursor.CursorTable[1] = Windows().CreateSystemCursor(HostCursorKind::kHand);
 }
 
 void DestroyCursors() {
-    for (void*& c : CursorTable) {
-        HostFreeCursor(c);
+    for (void*& c : g_cursor.CursorTable) {
+        Windows().FreeCursor(c);
         c = nullptr;
     }
 }
 
 void SetLinkCursor(int32_t index) {
     index = index ? 1 : 0;
-    if (index == LinkCursorIndex) return;
-    LinkCursorIndex = index;
-    if (auto f = GetCursorLinks().setSystemCursor) f(CursorTable[index]);
+    if (index == g_cursor.LinkCursorIndex) return;
+    g_cursor.LinkCursorIndex = index;
+    Windows().SetCursor(g_cursor.CursorTable[index]);
 }
 
 void ShowCursorNow() {
-    CursorIdleTime = 0;
+    g_cursor.CursorIdleTime = 0;
     ShowSystem(true);
-    CursorShown = 1;
+    g_cursor.CursorShown = 1;
 }
 
 void UpdateCursorAutoHide(uint32_t elapsed, int32_t force) {
-    if (auto f = GetCursorLinks().updateLinkCursor) f(CursorGameX, CursorGameY);
-    const int32_t x = CursorClientX, y = CursorClientY;
-    const bool outside = x < 0 || x >= ClientWidth || y < 0 || y >= ClientHeight;
-    if (outside || x != CursorLastX || y != CursorLastY || force) {
-        CursorIdleTime = 0;
-        if (!CursorShown) {
+    CurrentGame().UpdateLinkCursor(g_cursor.CursorGameX, g_cursor.CursorGameY);
+    const int32_t x = g_cursor.CursorClientX, y = g_cursor.CursorClientY;
+    const bool outside = x < 0 || x >= g_shell.ClientWidth || y < 0 || y >= g_shell.ClientHeight;
+    if (outside || x != g_cursor.CursorLastX || y != g_cursor.CursorLastY || force) {
+        g_cursor.CursorIdleTime = 0;
+        if (!g_cursor.CursorShown) {
             ShowSystem(true);
-            CursorShown = 1;
+            g_cursor.CursorShown = 1;
         }
-    } else if (CursorShown) {
-        CursorIdleTime += elapsed;
+    } else if (g_cursor.CursorShown) {
+        g_cursor.CursorIdleTime += elapsed;
         const int32_t mode = g_settings.values[kCursorHide];
         const uint32_t limit = mode == 0 ? 5001 : mode == 1 ? 30001 : 0;
-        if (limit && CursorIdleTime >= limit) {
+        if (limit && g_cursor.CursorIdleTime >= limit) {
             ShowSystem(false);
-            CursorShown = 0;
+            g_cursor.CursorShown = 0;
         }
     }
-    CursorLastX = x;
-    CursorLastY = y;
+    g_cursor.CursorLastX = x;
+    g_cursor.CursorLastY = y;
 }
 
 void StartCursorGlide(int32_t x, int32_t y, uint32_t duration) {
@@ -96,56 +95,48 @@ void StartCursorGlide(int32_t x, int32_t y, uint32_t duration) {
     // not only marked so, or a cursor hidden while idle would stay hidden.
     ShowCursorNow();
     int32_t tx = x, ty = y;
-    if (auto f = GetCursorLinks().mapGameToClient) f(tx, ty);
-    g_cursorGlide.targetX = tx;
-    g_cursorGlide.targetY = ty;
-    g_cursorGlide.startX = CursorClientX;
-    g_cursorGlide.startY = CursorClientY;
-    g_cursorGlide.startTime = GetCursorLinks().now ? GetCursorLinks().now() : NowMs();
-    g_cursorGlide.duration = duration;
-    g_cursorGlide.running = 1;
+    MapToClient(tx, ty);
+    g_cursor.glide.targetX = tx;
+    g_cursor.glide.targetY = ty;
+    g_cursor.glide.startX = g_cursor.CursorClientX;
+    g_cursor.glide.startY = g_cursor.CursorClientY;
+    g_cursor.glide.startTime = Now();
+    g_cursor.glide.duration = duration;
+    g_cursor.glide.running = 1;
 }
 
 void StartCursorGlideBack() {
     if (g_settings.values[kDisableCursor] || g_settings.values[kDialog] == 0) return;
     ShowCursorNow();
-    const int32_t backX = g_cursorGlide.startX, backY = g_cursorGlide.startY;
-    g_cursorGlide.targetX = backX;
-    g_cursorGlide.targetY = backY;
-    g_cursorGlide.startX = CursorClientX;
-    g_cursorGlide.startY = CursorClientY;
-    g_cursorGlide.startTime = GetCursorLinks().now ? GetCursorLinks().now() : NowMs();
-    g_cursorGlide.duration = 250;
-    g_cursorGlide.running = 1;
+    const int32_t backX = g_cursor.glide.startX, backY = g_cursor.glide.startY;
+    g_cursor.glide.targetX = backX;
+    g_cursor.glide.targetY = backY;
+    g_cursor.glide.startX = g_cursor.CursorClientX;
+    g_cursor.glide.startY = g_cursor.CursorClientY;
+    g_cursor.glide.startTime = Now();
+    g_cursor.glide.duration = 250;
+    g_cursor.glide.running = 1;
 }
 
 void StepCursorGlide(uint32_t now) {
-    CursorGlide& g = g_cursorGlide;
+    CursorGlide& g = g_cursor.glide;
     const uint32_t t = now - g.startTime;
     if (t >= g.duration) {
-        CursorClientX = g.targetX;
-        CursorClientY = g.targetY;
+        g_cursor.CursorClientX = g.targetX;
+        g_cursor.CursorClientY = g.targetY;
         g.running = 0;
     } else {
         const double p = double(t) / double(g.duration);
-        CursorClientX = g.startX + int32_t(p * double(g.targetX - g.startX));
-        CursorClientY = g.startY + int32_t(p * double(g.targetY - g.startY));
+        g_cursor.CursorClientX = g.startX + int32_t(p * double(g.targetX - g.startX));
+        g_cursor.CursorClientY = g.startY + int32_t(p * double(g.targetY - g.startY));
     }
-    int32_t gx = CursorClientX, gy = CursorClientY;
-    if (auto f = GetCursorLinks().mapClientToGame; f && f(gx, gy)) {
-        CursorGameX = gx;
-        CursorGameY = gy;
+    int32_t gx = g_cursor.CursorClientX, gy = g_cursor.CursorClientY;
+    if (MapToGame(gx, gy)) {
+        g_cursor.CursorGameX = gx;
+        g_cursor.CursorGameY = gy;
     }
-    if (auto f = GetCursorLinks().warpCursor) f(CursorClientX, CursorClientY);
+    Warp(g_cursor.CursorClientX, g_cursor.CursorClientY);
 }
 
-void ResetCursorState() {
-    CursorClientX = CursorClientY = CursorGameX = CursorGameY = 0;
-    LinkCursorIndex = 0;
-    CursorShown = 1;
-    CursorIdleTime = 0;
-    CursorLastX = CursorLastY = 0;
-    g_cursorGlide = CursorGlide{};
-}
 
 }  // namespace hs

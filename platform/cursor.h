@@ -6,17 +6,6 @@
 
 namespace hs {
 
-// The cursor's client and game positions. The input routing keeps them up to
-// date; the glide and the auto-hide read and write them.
-extern int32_t CursorClientX, CursorClientY;
-extern int32_t CursorGameX, CursorGameY;
-
-extern void* CursorTable[2];     // 0 arrow, 1 hand (host cursors; null headless)
-extern int32_t LinkCursorIndex;  // which one the window shows
-extern int32_t CursorShown;      // 1 at start
-extern uint32_t CursorIdleTime;
-extern int32_t CursorLastX, CursorLastY;
-
 struct CursorGlide {
     int32_t running = 0;
     int32_t startX = 0, startY = 0;
@@ -24,20 +13,23 @@ struct CursorGlide {
     uint32_t startTime = 0;
     uint32_t duration = 0;
 };
-extern CursorGlide g_cursorGlide;
 
-// What the cursor code needs from the rest of the program; tests replace it.
-struct CursorLinks {
-    void (*showSystemCursor)(bool shown) = nullptr;    // the host's cursor visibility
-    void (*setSystemCursor)(void* cursor) = nullptr;
-    void (*warpCursor)(int32_t clientX, int32_t clientY) = nullptr;
-    // Game <-> client through the screen geometry; false while it is missing.
-    bool (*mapGameToClient)(int32_t& x, int32_t& y) = nullptr;
-    bool (*mapClientToGame)(int32_t& x, int32_t& y) = nullptr;
-    void (*updateLinkCursor)(int32_t gameX, int32_t gameY) = nullptr;  // keyword links
-    uint32_t (*now)() = nullptr;
+// The cursors and where the pointer is. The input routing keeps the
+// positions up to date; the glide and the auto-hide read and write them.
+struct CursorState {
+    int32_t CursorClientX = 0, CursorClientY = 0;
+    int32_t CursorGameX = 0, CursorGameY = 0;
+    void* CursorTable[2] = {};    // 0 arrow, 1 hand (host cursors; null headless)
+    int32_t LinkCursorIndex = 0;  // which one the window shows
+    int32_t CursorShown = 1;
+    uint32_t CursorIdleTime = 0;
+    int32_t CursorLastX = 0, CursorLastY = 0;
+    CursorGlide glide;
+    // Back to the start; the cursors themselves stay (they live from start-up
+    // to the end of the program).
+    void Reset();
 };
-CursorLinks& GetCursorLinks();
+extern CursorState g_cursor;
 
 void CreateCursors();    // arrow and hand
 void DestroyCursors();
@@ -50,7 +42,5 @@ void ShowCursorNow();
 void StartCursorGlide(int32_t x, int32_t y, uint32_t duration);
 void StartCursorGlideBack();
 void StepCursorGlide(uint32_t now);
-
-void ResetCursorState();
 
 }  // namespace hs

@@ -9,9 +9,6 @@ namespace hs {
 
 namespace {
 
-StartupDialogScript g_script;
-WindowFrame g_frame;
-
 int32_t RectWidth(const Rect32& r) { return r.right - r.left; }
 int32_t RectHeight(const Rect32& r) { return r.bottom - r.top; }
 
@@ -163,8 +160,6 @@ void StartupDialogModel::FromView(const StartupDialogView& v) {
     disableDialog = v.disableDialog;
 }
 
-void SetStartupDialogScript(StartupDialogScript script) { g_script = std::move(script); }
-void SetStartupDialogFrame(WindowFrame frame) { g_frame = frame; }
 
 int32_t ShowStartupDialog(bool forceDialog) {
     DisplaySettings stored;
@@ -174,7 +169,7 @@ int32_t ShowStartupDialog(bool forceDialog) {
     EnumMonitors(list);
     // Without a monitor there is nothing to choose: go on as with the dialog off.
     if (list.monitors.empty()) return 0;
-    StartupDialogModel model(list.monitors, g_frame);
+    StartupDialogModel model(list.monitors);
     model.Open(stored);
     StartupDialogView view = model.ToView();
     StartupDialogLogic logic;
@@ -189,10 +184,10 @@ int32_t ShowStartupDialog(bool forceDialog) {
         v.sizeLabel = Cp932ToUtf8(model.sizeLabel);
         v.ratioLabel = Cp932ToUtf8(model.ratioLabel);
     };
-    const StartupDialogScript script = std::move(g_script);
-    g_script = nullptr;
-    const int32_t end = HostRunStartupDialog(view, logic, script);
-    if (end < 0) {
+    const int32_t end = StartupDialogs().Run(view, logic);
+    // A signal ends the program; nothing the player did not confirm is stored.
+    if (end == kDialogInterrupted) return -1;
+    if (end == kDialogNoDisplay) {
         // No display for the dialog: go on as if it were disabled. A first
         // start still gets the sizes the dialog would have stored unchanged,
         // so that the window and the final-screen texture have a size.

@@ -92,8 +92,5 @@ private:
 // Greatest common divisor of two non-negative numbers (gcd(0, n) = n).
 int32_t GreatestCommonDivisor(int32_t a, int32_t b);
 
-// Tests: a script for the next dialog run, and the frame used for the fit.
-void SetStartupDialogScript(StartupDialogScript script);
-void SetStartupDialogFrame(WindowFrame frame);
 
 }  // namespace hs

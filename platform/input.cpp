@@ -169,6 +169,8 @@ void StartInputSampling() {
     g_timerRunning = true;
 }
 
+void StopInputSampling() { StopTimer(); }
+
 void SampleInputDevices() {
     std::lock_guard<std::mutex> lock(g_inputLock);
     if (!g_ready || !g_devices) return;
@@ -256,7 +258,7 @@ int ReadInputState(ButtonState& keys, ButtonState& pad) {
     MouseState& m = g_mouseState;
     m.dx = b.dx;
     m.dy = b.dy;
-    m.wheel = OptionNoWheel ? 0 : b.wheel;
+    m.wheel = g_commandLine.OptionNoWheel ? 0 : b.wheel;
     uint16_t buttons = 0;
     const int first = g_swapButtons ? 1 : 0;
     if (b.mouseButtons[first] & 0x80) buttons |= kMouseBitLeft;

@@ -91,6 +91,9 @@ void SetInputDevices(InputDevices* devices);
 int InitInputDevices(bool forceFeedback);
 // Just before the frame loop: empties the buffers and starts the timer thread.
 void StartInputSampling();
+// Stops the timer thread (the devices stay open); a caller that samples by
+// itself, frame by frame, stops it.
+void StopInputSampling();
 // One timer tick (the timer thread calls it; tests call it by hand).
 void SampleInputDevices();
 // Active frames: decodes the samples since the last take into keys, pad and

@@ -10,14 +10,6 @@
 #include <cstring>
 
 namespace hs {
-namespace {
-MessageBoxHook& Hook() {
-    static MessageBoxHook hook;
-    return hook;
-}
-}  // namespace
-
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
 
 int ShowMessageBox(HostWindow* owner, uint32_t type, const char* caption, const char* format, ...) {
     // The text, CR LF and the terminating zero fit in 256 bytes.
@@ -31,14 +23,8 @@ int ShowMessageBox(HostWindow* owner, uint32_t type, const char* caption, const 
     buffer[len + 1] = '\n';
     buffer[len + 2] = '\0';
 
-    MessageBoxRecord record;
-    record.owner = owner;
-    record.type = type;
-    record.caption = caption ? caption : "";
-    record.text = buffer;
-    if (Hook()) return Hook()(record);
-    return HostShowMessageBox(owner, (type & MB_ICONHAND) != 0, Cp932ToUtf8(record.caption),
-                              Cp932ToUtf8(record.text));
+    return MessageBoxes().Show(owner, (type & MB_ICONHAND) != 0, Cp932ToUtf8(caption ? caption : ""),
+                               Cp932ToUtf8(buffer));
 }
 
 int ShowShellMessage(HostWindow* owner, int textId) {

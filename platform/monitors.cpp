@@ -8,20 +8,13 @@
 
 namespace hs {
 namespace {
-DisplaySource& Source() {
-    static DisplaySource source;
-    return source;
-}
-
 Rect32 ToRect(const HostRect& r) { return Rect32{r.left, r.top, r.right, r.bottom}; }
 }  // namespace
-
-void SetDisplaySource(DisplaySource source) { Source() = std::move(source); }
 
 MonitorList& EnumMonitors(MonitorList& list) {
     list.count = 0;
     list.monitors.clear();
-    std::vector<HostDisplay> displays = Source() ? Source()() : HostEnumDisplays();
+    std::vector<HostDisplay> displays = Windows().EnumDisplays();
     for (const HostDisplay& d : displays) {
         MonitorInfo info;
         Rect32 m = ToRect(d.bounds), w = ToRect(d.usableBounds);

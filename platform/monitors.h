@@ -4,7 +4,6 @@
 #include "host/window.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace hs {
@@ -30,10 +29,6 @@ MonitorList& EnumMonitors(MonitorList& list);
 int GetMonitorSize(uint32_t index, const MonitorList& list, Rect32& out);
 int GetMonitorWorkSize(uint32_t index, const MonitorList& list, Rect32& out);
 int GetMonitorRect(uint32_t index, const MonitorList& list, Rect32& out);
-
-// Tests replace the displays the host reports (an empty function restores it).
-using DisplaySource = std::function<std::vector<HostDisplay>()>;
-void SetDisplaySource(DisplaySource source);
 
 // The monitor an adapter number stands for: the adapter's own when it exists,
 // else the first monitor (a monitor was removed since the number was stored).

@@ -21,7 +21,8 @@ constexpr int64_t kAudioAheadUs = 300000;
 
 audio::Mixer* MixerFor(const MovieState& m) {
     if (m.mixer) return m.mixer;
-    return audio::AudioDeviceOpen() ? &audio::HostMixer() : nullptr;
+    audio::AudioDevice& device = audio::CurrentAudioDevice();
+    return device.IsOpen() ? &device.mixer() : nullptr;
 }
 
 void ReleaseMovie(MovieState& m) {
@@ -194,6 +195,22 @@ void ResumeMovie(MovieState& m) {
 void StopMovie(MovieState& m) {
     if (m.stream && m.running) m.rememberedTime = MovieClockUs(m) * 10;
     ReleaseMovie(m);
+}
+
+void StopMovieForDeviceChange(MovieState& m) {
+    m.toReopen = MovieOpen(m);
+    StopMovie(m);
+}
+
+void SuspendMovieForDeviceChange(MovieState& m) {
+    m.toReopen = MovieOpen(m);
+    SuspendMovie(m);
+}
+
+void ReopenRememberedMovie(MovieState& m) {
+    if (!m.toReopen) return;
+    m.toReopen = false;
+    if (!OpenMovie(m, nullptr, nullptr, 1) || !StartMovie(m)) StopMovie(m);
 }
 
 }  // namespace hs

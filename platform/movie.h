@@ -31,6 +31,9 @@ struct MovieState {
     bool clockDrained = false; // the sound has ended: the engine clock goes on
     uint32_t drainedAtMs = 0;
     int64_t drainedUs = 0;
+    // A movie was playing when the display device went: the device's
+    // re-creation opens it again at its time.
+    bool toReopen = false;
 };
 
 // The program's one movie.
@@ -48,6 +51,16 @@ void PauseMovie(MovieState& m);
 void SuspendMovie(MovieState& m);
 void ResumeMovie(MovieState& m);
 void StopMovie(MovieState& m);
+
+// A movie is open, paused or not.
+inline bool MovieOpen(const MovieState& m) { return m.stream != nullptr; }
+// Around a re-creation of the display device: the full-screen switch stops
+// the movie, a display change suspends it; either remembers whether one was
+// playing, and ReopenRememberedMovie opens it again at its time and starts
+// it, once (the device's restore and the window procedure both ask).
+void StopMovieForDeviceChange(MovieState& m);
+void SuspendMovieForDeviceChange(MovieState& m);
+void ReopenRememberedMovie(MovieState& m);
 
 // Where the movie stands, in microseconds of movie time.
 int64_t MovieClockUs(MovieState& m);

@@ -5,10 +5,14 @@
 #include <cstring>
 
 #include "host/renderer.h"
+#include "host/window.h"
 #include "platform/cpu_features.h"
 #include "platform/display_settings.h"
+#include "platform/movie.h"
 #include "platform/scale.h"
 #include "platform/screen_geometry.h"
+#include "platform/shell_game.h"
+#include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 
 namespace hs {
@@ -17,8 +21,6 @@ RenderDeviceState g_renderDevice;
 
 namespace {
 
-SlotReloader g_reloader;
-RenderDeviceHooks g_hooks;
 // A reset reported by SDL (or a simulated loss) not yet answered by a failed present.
 bool g_resetPending = false;
 
@@ -73,7 +75,7 @@ int32_t FinishCreation(int32_t windowMode, int32_t restore) {
     return RestoreAllSlots();
 }
 
-int32_t CreateDevice(void* window, int32_t width, int32_t height, int32_t depth, bool exclusive,
+int32_t CreateDevice(HostWindow* window, int32_t width, int32_t height, int32_t depth, bool exclusive,
                      bool withRenderer, int32_t restore, const PixelFormatInfo* layout) {
     DisplaySettings ds;
     LoadDisplaySettings(ds);
@@ -84,14 +86,14 @@ int32_t CreateDevice(void* window, int32_t width, int32_t height, int32_t depth,
     PixelFormatInfo format = layout ? *layout : FormatForDepth(depth);
     if (format.depth == 0) return 0;
     if (withRenderer) {
+        if (!window) return 0;
         HostRendererOptions options;
-        options.window = window;
         options.width = width;
         options.height = height;
         options.vsync = d.vsync != 0;
         options.exclusive = exclusive;
         std::string error;
-        d.renderer = CreateHostRenderer(options, &error);
+        d.renderer = Windows().CreateRenderer(*window, options, &error);
         if (!d.renderer) return 0;
         width = d.renderer->Width();
         height = d.renderer->Height();
@@ -110,9 +112,8 @@ int32_t CreateDevice(void* window, int32_t width, int32_t height, int32_t depth,
 bool ReloadSlot(int32_t slot) {
     const SlotSource& src = g_surfaceSlots.sources[slot];
     if (src.fileName[0] == '\0') return true;
-    if (!g_reloader) return false;
     const SlotSource copy = src;  // the loader rewrites the record as it loads
-    return g_reloader(slot, copy) != 0;
+    return ReloadSlotFromSource(slot, copy) != 0;
 }
 
 // Garbage standing for the undefined content of a lost surface.
@@ -120,12 +121,12 @@ void Scribble(Surface& s) { std::fill(s.pixels.begin(), s.pixels.end(), uint8_t(
 
 }  // namespace
 
-int32_t CreateWindowedDevice(void* window, int32_t restore) {
+int32_t CreateWindowedDevice(HostWindow* window, int32_t restore) {
     // The back buffer takes the window's client size, which the renderer reads.
     return CreateDevice(window, 0, 0, 32, false, true, restore, nullptr);
 }
 
-int32_t CreateFullScreenDevice(void* window, int32_t depth, int32_t restore) {
+int32_t CreateFullScreenDevice(HostWindow* window, int32_t depth, int32_t restore) {
     if (depth < 16) return 0;
     DisplaySettings ds;
     LoadDisplaySettings(ds);
@@ -143,7 +144,7 @@ int32_t ReadPixelFormat(const Surface& surface, PixelFormatInfo& info) {
     return 1;
 }
 
-int32_t PresentFrame(void*) {
+int32_t PresentFrame(HostWindow*) {
     RenderDeviceState& d = g_renderDevice;
     if (!d.ready || !d.backBuffer) return 0;
     if (d.renderer && d.renderer->TakeReset()) g_resetPending = true;
@@ -162,7 +163,7 @@ int32_t PresentFrame(void*) {
     return d.renderer->Present() ? 1 : 0;
 }
 
-void ClearAndPresent(void* window) {
+void ClearAndPresent(HostWindow* window) {
     RenderDeviceState& d = g_renderDevice;
     if (!d.ready || !d.backBuffer) return;
     FillSurface(d.backBuffer.get(), 0);
@@ -203,7 +204,7 @@ int32_t RestoreLostSurfaces() {
         FillSurface(s, 0);
         if (!ReloadSlot(slot)) return 0;
     }
-    if (g_hooks.rebuildChipTextures && !g_hooks.rebuildChipTextures()) return 0;
+    if (!CurrentGame().RebuildChipTextures()) return 0;
     return 1;
 }
 
@@ -214,16 +215,17 @@ int32_t RestoreAllSlots() {
         if (!CreateSlotSurface(slot, size.width, size.height)) return 0;
         if (!ReloadSlot(slot)) return 0;
     }
-    if (g_hooks.reopenMovie) g_hooks.reopenMovie();
-    if (g_hooks.redrawAfterRestore) g_hooks.redrawAfterRestore();
-    if (g_hooks.redrawMessageText) g_hooks.redrawMessageText();
-    if (g_hooks.rebuildChipTextures && !g_hooks.rebuildChipTextures()) return 0;
+    ReopenRememberedMovie(g_movie);
+    ShellGame& game = CurrentGame();
+    game.RedrawAfterRestore();
+    game.RedrawMessageText();
+    if (!game.RebuildChipTextures()) return 0;
     return 1;
 }
 
 void ReleaseRenderDevice() {
     RenderDeviceState& d = g_renderDevice;
-    if (g_hooks.releaseChipTextures && d.ready) g_hooks.releaseChipTextures();
+    if (d.ready) CurrentGame().ReleaseChipTextures();
     for (auto& s : d.slots) s.reset();
     d.backBuffer.reset();
     d.renderer.reset();
@@ -231,8 +233,6 @@ void ReleaseRenderDevice() {
     d.window = nullptr;
 }
 
-void SetSlotReloader(SlotReloader reloader) { g_reloader = std::move(reloader); }
-void SetRenderDeviceHooks(RenderDeviceHooks hooks) { g_hooks = std::move(hooks); }
 
 namespace {
 

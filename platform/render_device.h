@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 namespace hs {
 
 class HostRenderer;
+class HostWindow;
 
 // Every graphics global of the device. Each creation first resets it whole;
 // the slot bookkeeping (g_surfaceSlots) lies outside and survives.
@@ -32,7 +32,7 @@ struct RenderDeviceState {
     int32_t depth = 0;  // 16, 24 or 32
     int32_t backBufferWidth = 0;
     int32_t backBufferHeight = 0;
-    void* window = nullptr;  // the host window (SDL_Window*)
+    HostWindow* window = nullptr;
     // Where the next present takes its picture from: the renderer's target
     // (drawn by the screen quad) or the memory back buffer (software writes).
     bool backBufferInMemory = true;
@@ -41,13 +41,13 @@ struct RenderDeviceState {
 extern RenderDeviceState g_renderDevice;
 
 // Window path (window mode and the ordinary full screen). 1 made, 0 failed.
-int32_t CreateWindowedDevice(void* window, int32_t restore);
+int32_t CreateWindowedDevice(HostWindow* window, int32_t restore);
 // Exclusive path (full screen in safe mode): sets the display mode to Size_Full.
-int32_t CreateFullScreenDevice(void* window, int32_t depth, int32_t restore);
+int32_t CreateFullScreenDevice(HostWindow* window, int32_t depth, int32_t restore);
 // 1 shown, 0 not (not ready, or the renderer lost its targets).
-int32_t PresentFrame(void* window);
+int32_t PresentFrame(HostWindow* window);
 // Fills the back buffer black and presents it (before a re-creation).
-void ClearAndPresent(void* window);
+void ClearAndPresent(HostWindow* window);
 int32_t RestoreLostSurfaces();
 int32_t RestoreAllSlots();
 void ReleaseRenderDevice();
@@ -60,21 +60,9 @@ void OutputScreenImage();
 // the window procedure runs RestoreLostSurfaces.
 void NotifyRenderDeviceReset(int32_t deviceLost);
 
-// Reloads one slot's picture from its record: kind 0 through LoadImageToSlot,
-// kind 1 through LoadImageFramesToSlot, in the recorded tone. 1 / 0.
-using SlotReloader = std::function<int32_t(int32_t slot, const SlotSource& source)>;
-void SetSlotReloader(SlotReloader reloader);
-
-// What a re-creation with restore runs after the slots are back, and what loss
-// recovery runs; each left empty does nothing (and counts as success).
-struct RenderDeviceHooks {
-    std::function<void()> reopenMovie;          // re-open a playing movie at its time
-    std::function<void()> redrawAfterRestore;   // the scene and the open screen
-    std::function<void()> redrawMessageText;    // the message text (argument 0)
-    std::function<int32_t()> rebuildChipTextures;  // 1 / 0; only while a chip manager exists
-    std::function<void()> releaseChipTextures;
-};
-void SetRenderDeviceHooks(RenderDeviceHooks hooks);
+// A restore (RestoreAllSlots, RestoreLostSurfaces) reloads every slot whose
+// record names a file, re-opens a movie that was playing, and asks the game
+// (CurrentGame) to redraw and to rebuild its chip textures.
 
 // What the device report needs from the renderer.
 struct RenderDeviceReport {

@@ -10,11 +10,6 @@
 namespace hs {
 namespace {
 
-void EnsureReloader() {
-    static const bool installed = (InstallSlotReloader(), true);
-    (void)installed;
-}
-
 // A failed load has already re-made the slot: its old record would bring the
 // previous picture back into it after a device loss.
 void ForgetSource(int32_t slot) {
@@ -25,7 +20,6 @@ const char* ArchiveOrNull(const char* archive) { return archive && archive[0] ? 
 
 int32_t LoadFrameToSlot(const char* file, int32_t slot, int32_t frame, const char* archive, int32_t tone,
                         bool refuseOddWidth, YipPicture& pic) {
-    EnsureReloader();
     if (!IsSlotNumber(slot)) return 0;
     // One read gives the record (or the replacing PNG's size) and the planes
     // together, so the buffer always fits the picture.
@@ -135,10 +129,6 @@ int32_t ReloadSlotFromSource(int32_t slot, const SlotSource& source) {
     // loaded, or one such picture would fail every restore of the device.
     YipPicture pic;
     return LoadFrameToSlot(src.fileName, slot, src.frame, src.archive, src.tone, false, pic);
-}
-
-void InstallSlotReloader() {
-    SetSlotReloader(ReloadSlotFromSource);
 }
 
 }  // namespace hs

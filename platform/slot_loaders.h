@@ -74,8 +74,5 @@ int32_t LoadSystemMask(const char* name, MaskPlane* out);
 // Reloads a slot from its record (kind 0 as LoadImageToSlot, but without its
 // odd-width refusal; kind 1 LoadImageFramesToSlot; in the recorded tone). 1 / 0.
 int32_t ReloadSlotFromSource(int32_t slot, const SlotSource& source);
-// Gives the render device the reloader above. The loaders also do it on
-// their first use, so a device that lost loaded pictures always has it.
-void InstallSlotReloader();
 
 }  // namespace hs

@@ -195,7 +195,7 @@ SoundManager* CreateSoundManagerOn(audio::Mixer* mixer, int32_t globalFocus, boo
 }
 
 SoundManager* CreateSoundManager(void* /*mainWindow*/, int32_t globalFocus) {
-    audio::Mixer* mixer = audio::OpenAudioDevice();
+    audio::Mixer* mixer = audio::CurrentAudioDevice().Open();
     SoundManager* manager = CreateSoundManagerOn(mixer, globalFocus, true);
     manager->device.ownsDevice = mixer != nullptr;
     return manager;
@@ -206,7 +206,7 @@ void DestroySoundManager(SoundManager* manager) {
     for (int i = 0; i < kSoundSlotCount; ++i) manager->StopSlot(i);
     const bool owns = manager->device.ownsDevice;
     delete manager;
-    if (owns) audio::CloseAudioDevice();
+    if (owns) audio::CurrentAudioDevice().Close();
 }
 
 void RecreateSoundManager(SoundManager*& manager, int32_t globalFocus) {

@@ -394,6 +394,19 @@ int32_t SoundStream::Step(uint32_t now) {
                 phase_ = 3;
                 return -1;
             }
+            // A paused stream must not start (and be heard) when its delay
+            // runs out: the delay stands still while it is paused.
+            if (paused.load(std::memory_order_acquire)) {
+                if (!delayHeld_) {
+                    delayHeld_ = true;
+                    delayHeldAt_ = now;
+                }
+                return kStreamTickMs;
+            }
+            if (delayHeld_) {
+                delayStart_ += now - delayHeldAt_;
+                delayHeld_ = false;
+            }
             if (now - delayStart_ < uint32_t(startDelay)) return kStreamTickMs;
         }
         phase_ = 1;
@@ -516,8 +529,14 @@ void SetSoundStreamPan(SoundStream& stream, int32_t pan) {
 
 void PauseSoundStream(SoundStream& stream, int32_t pause) {
     auto buf = stream.buffer();
-    if (!buf) return;
     const int32_t st = stream.state.load(std::memory_order_acquire);
+    // A stream still in its start delay is held too (it has no buffer yet).
+    if (st == kStreamStarting) {
+        if (pause) stream.pauseStart = NowMs();
+        stream.paused.store(pause ? 1 : 0, std::memory_order_release);
+        return;
+    }
+    if (!buf) return;
     if (st != kStreamDecoding && st != kStreamPlayingOut) return;
     pause = pause ? 1 : 0;
     if (pause == stream.paused.load(std::memory_order_acquire)) return;

@@ -147,6 +147,8 @@ private:
     int phase_ = 0;  // 0 start delay, 1 open, 2 ticking, 3 ended
     uint32_t delayStart_ = 0;
     bool delayStarted_ = false;
+    uint32_t delayHeldAt_ = 0;  // a pause holds the start delay from here
+    bool delayHeld_ = false;
     int32_t openCalls_ = 0;
     mutable std::mutex bufferLock_;
     std::shared_ptr<audio::VirtualBuffer> buffer_;

@@ -1,8 +1,12 @@
 #include "platform/system_mixer.h"
 
+#include "host/window.h"
+
 #include <algorithm>
 
 namespace hs {
+
+SystemMixer* g_systemMixer = nullptr;
 
 bool MixerValueToPercent(int64_t value, int64_t minimum, int64_t maximum, int32_t* percent) {
     if (maximum <= minimum) return false;
@@ -85,7 +89,7 @@ int32_t SetMasterMute(SystemMixer& m, int32_t state) {
 
 int32_t PollSystemMixer(SystemMixer& m) {
     if (!m.mixer || !m.mixer->PollChanged()) return 0;
-    PostMixerChangedEvent();
+    Windows().PostMixerChange();
     return 1;
 }
 

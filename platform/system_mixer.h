@@ -34,6 +34,10 @@ int32_t SetMasterMute(SystemMixer& m, int32_t state);
 // procedure.
 int32_t PollSystemMixer(SystemMixer& m);
 
+// The program's mixer, made by game start-up and freed at shutdown; null
+// while there is none. The shell polls it once a frame.
+extern SystemMixer* g_systemMixer;
+
 // Raw value <-> percent, rounded to the nearest percent when reading and
 // truncated when writing. A range with no width reads as failure (false).
 bool MixerValueToPercent(int64_t value, int64_t minimum, int64_t maximum, int32_t* percent);

@@ -404,9 +404,9 @@ bool TweenHoldsScript() {
 void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     const uint32_t s = span + extra;
     // The tick ends the timed wait by its end time, so both ends move.
-    if (timerArmed) {
-        timerStart += s;
-        timerEnd += s;
+    if (g_waitFlags.timerArmed) {
+        g_waitFlags.timerStart += s;
+        g_waitFlags.timerEnd += s;
     }
     for (int layer = 0; layer < kLayerCount; ++layer) {
         if (!Layer(layer).visible) continue;
@@ -421,7 +421,7 @@ void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     pending::ShiftOverlayPictureTimer(s);
     pending::ShiftTransitionStart(s);
     pending::ShiftEffectAnimClocks(s);
-    if (g_autoMode.autoTimerRunning) g_autoMode.autoStart += s;
+    if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;
     pending::ShiftWeatherSpawnTimes(s);
 }
 

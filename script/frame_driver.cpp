@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/movie.h"
 #include "platform/render_device.h"
 #include "platform/slot_numbers.h"
 #include "scene/compositor.h"
@@ -78,10 +79,10 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         return;
     }
 
-    const int32_t movieMode = pending::MoviePlayMode();
+    const int32_t movieMode = MovieOpen(g_movie) ? g_movie.playMode : 0;
     const int32_t noRewind = Var(kVarMovieNoRewind);
-    if (movieMode == 3) pending::UpdateMovie(slot::kBackgroundPicture, kScreenRect, noRewind);
-    if (movieMode == 4) pending::UpdateMovie(slot::kPictureView, g_sceneTweens.view.pictureRect, noRewind);
+    if (movieMode == 3) UpdateMovie(g_movie, SlotSurface(slot::kBackgroundPicture), kScreenRect, noRewind);
+    if (movieMode == 4) UpdateMovie(g_movie, SlotSurface(slot::kPictureView), g_sceneTweens.view.pictureRect, noRewind);
     const bool fullScreenMovie = movieMode == 1 || movieMode == 2;
 
     bool gamePicture = true;
@@ -94,8 +95,8 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         transitionRan = transition;
         tweensRan = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
         if (fullScreenMovie) {
-            if (pending::UpdateMovie(slot::kScreenImage, kScreenRect, noRewind)) {
-                pending::StopMovie();
+            if (UpdateMovie(g_movie, SlotSurface(slot::kScreenImage), kScreenRect, noRewind)) {
+                StopMovie(g_movie);
                 ComposeScene(0);
                 FlipPages();
                 CopyShownPageToScreen();
@@ -156,8 +157,8 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         if (pending::DrawFrameOverlay(elapsed)) pending::RedrawMessageText(1);
 
         // Step 6: the message window and choices.
-        if (!transitionRan && !tweensRan && !pending::IsScreenEffectRunning() && !autoPause &&
-            !pending::IsSoundEffectChannelBusy() && !clickWait) {
+        if (!transitionRan && !tweensRan && !pending::IsScreenEffectRunning() && !g_waitFlags.autoPause &&
+            !pending::IsSoundEffectChannelBusy() && !g_waitFlags.clickWait) {
             pending::DrawChoiceWindow(fs.cappedSteps, 0, 0);
             if (pending::IsNovelMode())
                 pending::DrawNovelText();

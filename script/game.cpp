@@ -5,15 +5,17 @@
 #include "host/cp932.h"
 #include "host/paths.h"
 #include "host/random.h"
-#include "platform/app.h"
 #include "platform/display_settings.h"
 #include "platform/screen_geometry.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
+#include "platform/shell_state.h"
 #include "platform/window.h"
 #include "script/frame_tick.h"
+#include "script/game_state.h"
 #include "script/interpreter.h"
+#include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
 
@@ -27,20 +29,8 @@ SystemPlanes g_systemPlanes;
 ScriptTrailerTotals* g_scriptTrailerTotals = nullptr;
 TipsData* g_tipsData = nullptr;
 PanTable* g_panTable = nullptr;
-SystemMixer* g_systemMixer = nullptr;
 
 namespace {
-
-template <typename F, typename... A>
-void Run(const F& f, A... a) {
-    if (f) f(a...);
-}
-
-GameStartupSteps MakeDefaultSteps() {
-    GameStartupSteps steps;
-    steps.loadScript = [](std::string_view name) { return LoadScript(name); };
-    return steps;
-}
 
 // Every slot start-up made or loaded, so that a failure and the shutdown free
 // exactly those.
@@ -101,7 +91,6 @@ MaskPlane& Mask(const char* name) {
 // their fixed order. False at the first failure.
 bool CreateSlotsAndPictures(const DisplaySettings& display) {
     using namespace slot;
-    GameStartupSteps& steps = GetGameStartupSteps();
     SystemPlanes& p = g_systemPlanes;
     if (!SafeMode && !MakeSlot(kFinalScreen, display.BackBuffer.Width, display.BackBuffer.Height)) return false;
 
@@ -135,10 +124,8 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
         if (!LoadPicture(kSystemPictures[i].name, kSystemPictures[i].slot)) return false;
 
     // Step 7.
-    if (steps.loadMessageWindowSkin) {
-        if (!steps.loadMessageWindowSkin()) return false;
-        g_skinLoaded = true;
-    }
+    if (!pending::LoadMessageWindowSkin()) return false;
+    g_skinLoaded = true;
     // Step 8.
     if (!MakePlane(kScreenWidth, kMessageWindowHeight, p.messageWindow)) return false;
     if (!MakePlane(kScreenWidth, kScreenHeight, p.fullScreenWork)) return false;
@@ -160,7 +147,7 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     if (!LoadPicture("novel.yip", 2014) || !LoadMask("novel.msk", p.novel)) return false;
     if (!MakePlane(kScreenWidth, kScreenHeight, p.novelPage)) return false;
     // Step 11.
-    Run(steps.clearSystemMenuState);
+    pending::ClearSystemMenuState();
     if (!LoadPicture("tdfilt.yip", 2029) || !LoadMask("tdfilt.msk", p.filter)) return false;
     // Step 12.
     if (!LoadMask("clkwait.msk", p.clickWait)) return false;
@@ -178,7 +165,7 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
 void FreeSlotsAndPlanes() {
     g_systemPlanes = SystemPlanes{};
     if (g_skinLoaded) {
-        Run(GetGameStartupSteps().releaseMessageWindowSkin);
+        pending::ReleaseMessageWindowSkin();
         g_skinLoaded = false;
     }
     for (int32_t slot : g_startupSlots) FreeSlotSurface(slot);
@@ -202,18 +189,17 @@ void DestroyCoreObjects() {
 
 // Step 20: the long-lived objects in their fixed order.
 void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
-    GameStartupSteps& steps = GetGameStartupSteps();
-    Run(steps.createEffectAnimPlayer);
-    Run(steps.createTicker);
-    Run(steps.createChipManager);
-    Run(steps.createGlyphCache);
-    Run(steps.addGlyphCacheFace);
+    pending::CreateEffectAnimPlayer();
+    pending::CreateTicker();
+    pending::CreateChipManager();
+    pending::CreateGlyphCache();
+    pending::AddGlyphCacheFace();
     DestroyCoreObjects();  // a second start-up replaces, never leaks
     g_scriptTrailerTotals = new (std::nothrow) ScriptTrailerTotals(SumScriptTrailers(g_settings.InstallDir));
-    Run(steps.createFogEffect);
+    pending::CreateFogEffect();
     g_tipsData = new (std::nothrow) TipsData(LoadTipsData());
     g_panTable = new (std::nothrow) PanTable(LoadPanTable());
-    Run(steps.createFairyEffect);
+    pending::CreateFairyEffect();
     const DisplaySettings::Size& out = display.FullScreen ? display.Size_Full : display.Size_Window;
     CreateScreenGeometry(display.KeepAspectRatio, out.Width, out.Height);
     g_systemMixer = new (std::nothrow) SystemMixer;
@@ -227,11 +213,6 @@ void UndoStartGame() {
 }
 
 }  // namespace
-
-GameStartupSteps& GetGameStartupSteps() {
-    static GameStartupSteps steps = MakeDefaultSteps();
-    return steps;
-}
 
 const MaskPlane* FindSystemMask(std::string_view fileName) {
     for (const NamedMask& m : kNamedMasks) {
@@ -273,7 +254,6 @@ bool ParseLaunchSaveName(std::string_view path, int32_t& number, int32_t& autosa
 }
 
 int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
-    GameStartupSteps& steps = GetGameStartupSteps();
     // Step 1: the install folder is where archives opened without a folder
     // are read; the process's own directory is never changed.
     SetWorkingFolder(ResolvePath("", g_settings.InstallDir));
@@ -288,48 +268,39 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
         return 0;
     }
 
-    // Step 15. Play time lives in the system file: cleared before it is read.
-    g_scriptVariables = ScriptVariables{};
-    ClearFrameTickState();
-    Run(steps.clearSystemFileRecords);
-    Run(steps.readSystemFile);
-    // Step 16, in the records' order where they exist here.
-    ClearWaitFlags();
-    Run(steps.clearGameRecords);
-    g_buttonLatch = ButtonLatch{};
-    ResetScriptState();
-    g_autoMode = AutoMode{};
+    // Steps 15 and 16: every record of the game from the start. Play time
+    // lives in the system file: cleared before it is read.
+    ResetGameState();
+    pending::ReadSystemFile();
     // Step 17.
     SeedRandom(uint32_t(std::time(nullptr)));
     // Steps 18 to 21.
-    Run(steps.findSaveScreenFacts);
-    Run(steps.loadTextColorTable);
+    pending::FindSaveScreenFacts();
+    pending::LoadTextColorTable();
     CreateObjects(mainWindow, display);
-    Run(steps.enumerateFontFaces);
+    pending::EnumerateFontFaces();
 
     if (isSave == 1) {
         int32_t number = 0, autosave = 0;
-        if (!ParseLaunchSaveName(name ? name : "", number, autosave) || !steps.loadGame ||
-            !steps.loadGame(number, autosave)) {
+        if (!ParseLaunchSaveName(name ? name : "", number, autosave) || !pending::LoadGame(number, autosave)) {
             UndoStartGame();
             return 0;
         }
         return 1;
     }
-    if (!steps.loadScript || !steps.loadScript(name && name[0] ? name : "START")) {
+    if (!LoadScript(name && name[0] ? name : "START")) {
         UndoStartGame();
         return 0;
     }
-    Run(steps.requestMessageClear);
+    pending::RequestMessageClear();
     return 1;
 }
 
 void ShutdownGame() {
-    GameStartupSteps& steps = GetGameStartupSteps();
-    Run(steps.writeSystemFile);
-    Run(steps.freeFontsAndThumbnail);
-    Run(steps.freeSaveBlock);
-    Run(steps.destroyChipManager);
+    pending::WriteSystemFile();
+    pending::FreeFontsAndThumbnail();
+    pending::FreeSaveBlock();
+    pending::DestroyChipManager();
     // Step 5: the aspect mode and full-screen choice made in the game go back
     // to the display settings; nothing else there changes.
     {
@@ -337,28 +308,28 @@ void ShutdownGame() {
         LoadDisplaySettings(display);
         const ScreenGeometry* geometry = GetScreenGeometry();
         display.KeepAspectRatio = geometry ? geometry->aspectMode : 0;
-        display.FullScreen = FullScreenMode;
+        display.FullScreen = g_shell.FullScreenMode;
         SaveDisplaySettings(display);
         FreeScreenGeometry();
     }
-    Run(steps.freeScreenBuffers);
+    pending::FreeScreenBuffers();
     if (g_systemMixer) {
         CloseSystemMixer(*g_systemMixer);
         delete g_systemMixer;
         g_systemMixer = nullptr;
     }
-    Run(steps.destroyFairyEffect);
+    pending::DestroyFairyEffect();
     delete g_panTable;
     g_panTable = nullptr;
     delete g_tipsData;
     g_tipsData = nullptr;
-    Run(steps.destroyFogEffect);
+    pending::DestroyFogEffect();
     delete g_scriptTrailerTotals;
     g_scriptTrailerTotals = nullptr;
-    Run(steps.destroyGlyphCache);
-    Run(steps.destroyTicker);
-    Run(steps.destroyEffectAnimPlayer);
-    Run(steps.freeRunningGameBuffers);
+    pending::DestroyGlyphCache();
+    pending::DestroyTicker();
+    pending::DestroyEffectAnimPlayer();
+    pending::FreeRunningGameBuffers();
     FreeSlotsAndPlanes();
 }
 

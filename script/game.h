@@ -9,7 +9,6 @@
 #include "script/script_file.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,61 +65,5 @@ const MaskPlane* FindSystemMask(std::string_view fileName);
 extern ScriptTrailerTotals* g_scriptTrailerTotals;
 extern TipsData* g_tipsData;
 extern PanTable* g_panTable;
-extern SystemMixer* g_systemMixer;
-
-// The steps of start-up and shutdown that belong to parts of the game still
-// to come. Each owner sets its step once, before StartGame; an unset step
-// counts as done. Start-up steps return false when they failed.
-struct GameStartupSteps {
-    // Step 7: the message window's button state and the block it shares with
-    // the image map zeroed, and the skin of style SimpleWindow loaded.
-    std::function<bool()> loadMessageWindowSkin;
-    std::function<void()> releaseMessageWindowSkin;
-    // Step 11: the system-menu state and the filter-mask words zeroed.
-    std::function<void()> clearSystemMenuState;
-    // Step 15: the chapter title, read flags, the two counter tables and the
-    // keyword states cleared (the script variables and play time are cleared
-    // here), then the system file read.
-    std::function<void()> clearSystemFileRecords;
-    std::function<void()> readSystemFile;
-    // Step 16: the records of the game not cleared here, in their order.
-    std::function<void()> clearGameRecords;
-    // Steps 18 and 19: the save screen's facts; the text colours.
-    std::function<void()> findSaveScreenFacts;
-    std::function<void()> loadTextColorTable;
-    // Step 20, the long-lived objects of later parts, in their order around
-    // the ones made here.
-    std::function<void()> createEffectAnimPlayer;
-    std::function<void()> createTicker;
-    std::function<void()> createChipManager;
-    std::function<void()> createGlyphCache;
-    std::function<void()> addGlyphCacheFace;  // FontName, or string-table text 1
-    std::function<void()> createFogEffect;
-    std::function<void()> createFairyEffect;
-    // Step 21.
-    std::function<void()> enumerateFontFaces;
-    // Loads slot save n (autosave: 1 for the autosave). 1 / 0.
-    std::function<int(int32_t number, int32_t autosave)> loadGame;
-    // Loads the first script by base name. 1 / 0.
-    std::function<int(std::string_view name)> loadScript;
-    // After the script loaded: the message window is cleared before it draws.
-    std::function<void()> requestMessageClear;
-
-    // Shutdown, in its order around what is freed here.
-    std::function<void()> writeSystemFile;
-    std::function<void()> freeFontsAndThumbnail;
-    std::function<void()> freeSaveBlock;
-    std::function<void()> destroyChipManager;
-    std::function<void()> freeScreenBuffers;
-    std::function<void()> destroyFairyEffect;
-    std::function<void()> destroyFogEffect;
-    std::function<void()> destroyGlyphCache;
-    std::function<void()> destroyTicker;
-    std::function<void()> destroyEffectAnimPlayer;
-    // Step 9: the running game's planes and buffers (layer masks, weather
-    // clips, backlog and dictionary buffers, system-menu pictures).
-    std::function<void()> freeRunningGameBuffers;
-};
-GameStartupSteps& GetGameStartupSteps();
 
 }  // namespace hs

@@ -9,19 +9,26 @@
 
 #include "host/cp932.h"
 #include "host/random.h"
-#include "platform/app.h"
+#include "platform/ime.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "platform/shell_state.h"
+#include "platform/sound_manager.h"
 #include "platform/string_table.h"
+#include "platform/window.h"
+#include "scene/layer_animation.h"
+#include "scene/tweens.h"
+#include "script/frame_tick.h"
+#include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "script/layer_instructions.h"
+#include "script/wait_instructions.h"
 
 namespace hs {
 
 ScriptVariables g_scriptVariables;
-uint8_t lastOpcode = 0;
-int32_t lastMessageMode = 0;
-int32_t quitRequested = 0;
+InterpreterState g_interpreter;
 
 namespace {
 
@@ -35,9 +42,8 @@ constexpr uint8_t kTweenWhitelist[] = {0x03, 0x05, 0x0B, 0x0C, 0x21, 0x22, 0x33,
                                        0xB4, 0xB5, 0x31, 0x32, 0xE5, 0x06, 0x01, 0x88, 0x4B, 0x81};
 static_assert(std::size(kTweenWhitelist) == 30);
 
-InterpreterLinks g_links;
-std::vector<ScriptGate> g_gates;
-bool g_faultRaised = false;
+// The sound slot the system voice plays in.
+constexpr int kSystemVoiceSlot = 18;
 
 const std::string& Cp932(const char* utf8) {
     // Each text is converted once; the few texts above are the only keys.
@@ -46,8 +52,6 @@ const std::string& Cp932(const char* utf8) {
     if (it == cache.end()) it = cache.emplace(utf8, Utf8ToCp932(utf8)).first;
     return it->second;
 }
-
-bool Linked(bool (*fn)()) { return fn && fn(); }
 
 StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&);
 StepResult HandleJump(const DecodedInstruction& ins, ScriptContext&);
@@ -67,6 +71,7 @@ struct HandlerTable {
     std::array<InstructionHandler, 256> handlers{};
     HandlerTable() {
         for (const OpcodeInfo* info : AllOpcodes()) handlers[info->opcode] = StepOverInstruction;
+        // Every instruction's handler, by the group that owns it.
         handlers[0x03] = HandleSetVariable;
         handlers[0x06] = HandleJump;
         handlers[0x07] = HandleGotoScript;
@@ -81,6 +86,8 @@ struct HandlerTable {
         handlers[0xAB] = HandleGetSaveState;
         handlers[0xE6] = HandleYield;
         handlers[0xFF] = HandleEndOfScript;
+        AddWaitInstructionHandlers(handlers.data());
+        AddLayerInstructionHandlers(handlers.data());
     }
 };
 
@@ -96,7 +103,7 @@ int16_t& Var(int32_t index) { return g_scriptVariables.values[index]; }
 void ShowScriptStop(const char* textUtf8) {
     ShowMessageBox(nullptr, MB_OK, GetResourceText(kTextScriptErrorCaption), Cp932(textUtf8).c_str(),
                    g_scriptState.name);
-    if (!Linked(g_links.transitionActive)) RequestScriptQuit();
+    if (!pending::IsTransitionActive()) RequestScriptQuit();
 }
 
 // Evaluates the condition prefix at `pos`; on success `pos` is where the run
@@ -171,17 +178,17 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
     switch (subOperation) {
         case 0:
             std::fill(g_scriptVariables.values, g_scriptVariables.values + kGameVariableCount, int16_t(0));
-            if (g_links.clearSkipModes) g_links.clearSkipModes();
-            if (g_links.resetGamePlayTime) g_links.resetGamePlayTime();
-            if (g_links.loadWindowSkin) g_links.loadWindowSkin(g_settings.values[kSimpleWindow]);
-            if (g_links.setWindowStyle) g_links.setWindowStyle(0);
+            pending::g_messageFlags.skipMode = pending::g_messageFlags.readSkip = 0;
+            g_frameTick.PlayTimeGame = 0;
+            pending::LoadWindowSkin(g_settings.values[kSimpleWindow]);
+            pending::SetWindowStyle(0);
             break;
         case 1:
             t = v;
             if (target == kVarWindowSkin) {
-                if (g_links.loadWindowSkin) g_links.loadWindowSkin(v == 10 ? 10 : g_settings.values[kSimpleWindow]);
-                if (g_links.setWindowStyle) g_links.setWindowStyle(Var(kVarWindowSkin));
-                if (g_links.hideMessageWindow) g_links.hideMessageWindow();
+                pending::LoadWindowSkin(v == 10 ? 10 : g_settings.values[kSimpleWindow]);
+                pending::SetWindowStyle(Var(kVarWindowSkin));
+                pending::HideMessageWindow();
             }
             break;
         case 2: t = int16_t(uint16_t(t) + uint16_t(v)); break;
@@ -202,12 +209,8 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
         default:
             break;
     }
-    if (Var(kVarMessageRedraw) != before930 || Var(kVarWindowSkin) != before978) {
-        if (g_links.messageRedraw) g_links.messageRedraw();
-    }
-    if (Var(kVarFrameOverlay) != before991 && g_links.setFrameOverlay) {
-        g_links.setFrameOverlay(Var(kVarFrameOverlay));
-    }
+    if (Var(kVarMessageRedraw) != before930 || Var(kVarWindowSkin) != before978) pending::MessageRedraw();
+    if (Var(kVarFrameOverlay) != before991) pending::SetFrameOverlay(Var(kVarFrameOverlay));
     return StepResult::kContinue;
 }
 
@@ -256,26 +259,26 @@ StepResult HandleFillVariables(const DecodedInstruction& ins, ScriptContext&) {
 
 StepResult HandleGetSystemState(const DecodedInstruction&, ScriptContext&) {
     Var(kVarSysVoice) = int16_t(g_settings.SysVoice);
-    Var(kVarSkipping) = Linked(g_links.skipKeyOrSkipMode) ? 1 : 0;
-    Var(kVarSystemVoicePlaying) = Linked(g_links.systemVoicePlaying) ? 1 : 0;
+    Var(kVarSkipping) = (pending::SkipKeyHeld() || pending::g_messageFlags.skipMode) ? 1 : 0;
+    Var(kVarSystemVoicePlaying) = (g_soundManager && g_soundManager->IsSlotPlaying(kSystemVoiceSlot)) ? 1 : 0;
     Var(kVarFromPatchArchive) = int16_t(g_scriptState.fromPatchArchive);
     return StepResult::kContinue;
 }
 
 StepResult HandleGetSkipState(const DecodedInstruction& ins, ScriptContext&) {
-    Var(ins.value(0)) = Linked(g_links.skipOrReadSkip) ? 1 : 0;
+    Var(ins.value(0)) = (pending::g_messageFlags.skipMode || pending::g_messageFlags.readSkip) ? 1 : 0;
     return StepResult::kContinue;
 }
 
 StepResult HandleGetTweenState(const DecodedInstruction&, ScriptContext&) {
-    Var(kVarMoveTweenRunning) = Linked(g_links.moveTweenRunning) ? 1 : 0;
-    Var(kVarZoomTweenRunning) = Linked(g_links.zoomTweenRunning) ? 1 : 0;
+    Var(kVarMoveTweenRunning) = g_sceneTweens.move.active ? 1 : 0;
+    Var(kVarZoomTweenRunning) = g_sceneTweens.zoom.active ? 1 : 0;
     return StepResult::kContinue;
 }
 
 StepResult HandleGetSaveState(const DecodedInstruction&, ScriptContext&) {
-    Var(kVarAnySave) = Linked(g_links.anySlotSaveExists) ? 1 : 0;
-    Var(kVarQuickSave) = Linked(g_links.quickSaveExists) ? 1 : 0;
+    Var(kVarAnySave) = pending::AnySlotSaveExists() ? 1 : 0;
+    Var(kVarQuickSave) = pending::QuickSaveExists() ? 1 : 0;
     return StepResult::kContinue;
 }
 
@@ -304,12 +307,12 @@ bool PeekOpcodeAfterPrefixes(uint8_t& opcode) {
 // The script error box with text `textId` (unless already quitting), then
 // quit and stop the step.
 StepResult StopWithScriptError(int textId) {
-    if (!quitRequested) {
-        ShowMessageBox(g_mainWindow, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
+    if (!g_shell.quitRequested) {
+        ShowMessageBox(MainWindow(), MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), "%s",
                        GetResourceText(textId));
     }
     RequestScriptQuit();
-    g_faultRaised = true;
+    g_interpreter.faultRaised = true;
     return StepResult::kStop;
 }
 
@@ -369,9 +372,9 @@ bool JumpTo(int64_t offset) {
 }
 
 void ShowMissingFileError(std::string_view name) {
-    if (!quitRequested) {
+    if (!g_shell.quitRequested) {
         std::string n(name);
-        ShowMessageBox(g_mainWindow, MB_ICONHAND, GetResourceText(kTextScriptErrorCaption),
+        ShowMessageBox(MainWindow(), MB_ICONHAND, GetResourceText(kTextScriptErrorCaption),
                        GetResourceText(kTextFileOpen), n.c_str());
     }
     RequestScriptQuit();
@@ -380,7 +383,7 @@ void ShowMissingFileError(std::string_view name) {
 StepResult MissingFileError(const DecodedInstruction& ins, std::string_view name) {
     if (g_scriptState.hasBody) g_scriptState.pc = ins.offset;
     ShowMissingFileError(name);
-    g_faultRaised = true;
+    g_interpreter.faultRaised = true;
     return StepResult::kStop;
 }
 
@@ -389,57 +392,69 @@ StepResult FailedReturnError() { return StopWithScriptError(kTextUnknownError); 
 StepResult OutOfMemoryError() { return StopWithScriptError(kTextOutOfMemory); }
 
 StepResult ScriptFault(std::string_view what) {
-    if (g_faultRaised) return StepResult::kStop;  // one message per step
+    if (g_interpreter.faultRaised) return StepResult::kStop;  // one message per step
     std::fprintf(stderr, "script %s, offset %u: %.*s\n", Cp932ToUtf8(g_scriptState.name).c_str(),
                  unsigned(g_scriptState.pc), int(what.size()), what.data());
     return StopWithScriptError(kTextUnknownError);
 }
 
-bool ScriptFaultRaised() { return g_faultRaised; }
-
-InterpreterLinks& GetInterpreterLinks() { return g_links; }
-
-void AddScriptGate(ScriptGate gate) {
-    if (gate && std::find(g_gates.begin(), g_gates.end(), gate) == g_gates.end()) g_gates.push_back(gate);
-}
-
-void RemoveScriptGate(ScriptGate gate) { g_gates.erase(std::remove(g_gates.begin(), g_gates.end(), gate), g_gates.end()); }
+bool ScriptFaultRaised() { return g_interpreter.faultRaised; }
 
 void RequestScriptQuit() {
-    if (g_links.requestQuit) {
-        g_links.requestQuit();
-    }
-    quitRequested = 1;
+    RequestQuit();
 }
+
+namespace {
+
+// Step 5 and on: what holds the script before any instruction runs.
+bool ScriptIsHeld() {
+    const pending::MessageFlags& m = pending::g_messageFlags;
+    if (pending::IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || pending::ScreenEffectRepeating() ||
+        pending::BlockingMoviePlays() || PictureViewMoving() || pending::ConfigOrSaveLoadOpen() ||
+        pending::ConfirmDialogOpen() || g_waitFlags.autoPause || g_waitFlags.clickWait ||
+        pending::IsChoiceMenuOpen() || pending::IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
+        m.waitingForClick)
+        return true;
+    if (pending::ShortcutMenuOpen() || pending::IsScreenReturning() || pending::BacklogNovelOpen() ||
+        pending::KeywordScreenOpen())
+        return true;
+    if (TweenHoldsScript()) return true;
+    return pending::ModeSwitchAnimationRuns();
+}
+
+}  // namespace
 
 int RunScript(uint32_t now, int32_t forceSkip) {
     ScriptState& s = g_scriptState;
-    g_faultRaised = false;
+    g_interpreter.faultRaised = false;
     if (!s.hasBody) return 0;
-    if (Linked(g_links.imeActive)) return 1;
-    if (g_links.endSkippedMessage) g_links.endSkippedMessage();
-    if (g_links.updateLipMovement) g_links.updateLipMovement();
-    // The waits this part owns, then every other part's gate.
-    if (clickWait || autoPause) return 1;
-    for (ScriptGate gate : g_gates) {
-        if (gate()) return 1;
-    }
+    if (ImeFieldActive()) return 1;
+    pending::EndSkippedMessage();
+    pending::UpdateLipMovement();
+    if (ScriptIsHeld()) return 1;
 
     ScriptContext ctx;
     ctx.now = now;
     ctx.forceSkip = forceSkip;
+    const uint32_t firstLoad = s.loadCount;
     DecodedInstruction ins;
     for (uint32_t executed = 0;; ++executed) {
         if (executed >= kMaxInstructionsPerStep) {
             ScriptFault("no instruction yielded; the script loops");
             return 0;
         }
+        // Each load reads a file: a script that goes to itself must end long
+        // before the instruction count would stop it.
+        if (s.loadCount - firstLoad > kMaxLoadsPerStep) {
+            ScriptFault("scripts were loaded again and again without a yield; the script loops");
+            return 0;
+        }
         // While a tween lets the script run, only the listed instructions do;
         // the test looks through condition prefixes at what would run.
-        if (Linked(g_links.tweenLetsScriptRun)) {
+        if (TweenLetsScriptRun()) {
             uint8_t next = 0;
             if (PeekOpcodeAfterPrefixes(next) && !IsInTweenWhitelist(next)) {
-                if (Var(kVarKeepWindow) == 0 && g_links.hideMessageWindow) g_links.hideMessageWindow();
+                if (Var(kVarKeepWindow) == 0) pending::HideMessageWindow();
                 return 1;
             }
         }
@@ -460,7 +475,7 @@ int RunScript(uint32_t now, int32_t forceSkip) {
         }
         if (status == DecodeStatus::kUnassigned) {
             ShowScriptStop(kUnknownOpcodeText);
-            lastOpcode = ins.opcode;
+            g_interpreter.lastOpcode = ins.opcode;
             return 1;
         }
         if (status == DecodeStatus::kTruncated) {
@@ -471,11 +486,17 @@ int RunScript(uint32_t now, int32_t forceSkip) {
             ScriptFault("instruction names a variable outside 0..2999");
             return 0;
         }
+        const uint32_t loadBefore = s.loadCount;
         s.pc = ins.end();
         StepResult result = Handlers().handlers[ins.opcode](ins, ctx);
-        if (g_faultRaised || result == StepResult::kStop) return 0;
+        if (g_interpreter.faultRaised || result == StepResult::kStop) {
+            // Every error stop leaves the instruction unfinished, so that a
+            // step run again does not go on behind it.
+            if (s.hasBody && s.loadCount == loadBefore) s.pc = ins.offset;
+            return 0;
+        }
         if (result == StepResult::kHold) return 1;
-        if (ins.opcode != 0x27) lastOpcode = ins.opcode;
+        if (ins.opcode != 0x27) g_interpreter.lastOpcode = ins.opcode;
         if (result == StepResult::kYield) return 1;
         if (!s.hasBody) return 0;
     }

@@ -16,6 +16,7 @@ inline constexpr int kGameVariableCount = 1000;  // 0..999 travel in slot saves
 // 0..999 belong to the play-through, 1000..2999 are system-wide.
 struct ScriptVariables {
     int16_t values[kScriptVariableCount] = {};
+    void Reset() { *this = ScriptVariables{}; }
 };
 extern ScriptVariables g_scriptVariables;
 
@@ -58,9 +59,14 @@ enum EngineVariable : int {
     kVarColorEffect = 999,
 };
 
-extern uint8_t lastOpcode;        // the last opcode run (never 0x27)
-extern int32_t lastMessageMode;   // mode operand of the last message instruction
-extern int32_t quitRequested;     // the program has started to quit
+// What the step keeps between frames besides the program counter.
+struct InterpreterState {
+    uint8_t lastOpcode = 0;       // the last opcode run (never 0x27)
+    int32_t lastMessageMode = 0;  // mode operand of the last message instruction
+    bool faultRaised = false;     // a fatal error was raised in the running step
+    void Reset() { *this = InterpreterState{}; }
+};
+extern InterpreterState g_interpreter;
 
 // How a handler ends.
 enum class StepResult {
@@ -97,13 +103,16 @@ bool IsInTweenWhitelist(uint8_t opcode);
 // a fatal script error, else 1.
 int RunScript(uint32_t now, int32_t forceSkip);
 
-// The most instructions one step runs without a yield before the script is
-// taken to be caught in a loop (a script error).
+// The most instructions one step runs without a yield, and the most scripts
+// it loads (go-to and call), before the script is taken to be caught in a
+// loop (a script error).
 inline constexpr uint32_t kMaxInstructionsPerStep = 1000000;
+inline constexpr uint32_t kMaxLoadsPerStep = 1000;
 
 // --- Checked access for handlers -------------------------------------------
 // A failed check shows the script error, asks the program to quit and marks
-// the step fatal: RunScript returns 0 whatever the handler returns.
+// the step fatal: RunScript returns 0 whatever the handler returns, and the
+// program counter stays on the instruction.
 
 bool IsValidVariableIndex(int32_t index);
 bool ReadVariable(int32_t index, int16_t& out);
@@ -132,51 +141,7 @@ StepResult ScriptFault(std::string_view what);
 // True once a fatal error was raised in the running step.
 bool ScriptFaultRaised();
 
-// --- Links to the records of other parts ------------------------------------
-// Each owner sets its fields once, before the first RunScript. Unset links
-// read as "nothing runs" and do nothing.
-struct InterpreterLinks {
-    // Asks the main window to close; sets quitRequested (RequestQuit).
-    void (*requestQuit)() = nullptr;
-    // The IME text field is active.
-    bool (*imeActive)() = nullptr;
-    // Ends a finished message by itself while skipping (the skip end of a
-    // message, before the gates).
-    void (*endSkippedMessage)() = nullptr;
-    // Stops the lip movement of voices that have ended.
-    void (*updateLipMovement)() = nullptr;
-    // A screen transition is active.
-    bool (*transitionActive)() = nullptr;
-    // The move or the zoom tween is active with scriptMayRun set.
-    bool (*tweenLetsScriptRun)() = nullptr;
-    // HideMessageWindow with animation.
-    void (*hideMessageWindow)() = nullptr;
-
-    // SetVariable and the state queries.
-    void (*messageRedraw)() = nullptr;          // clearRequest, face redraw
-    void (*setFrameOverlay)(int kind) = nullptr;
-    void (*loadWindowSkin)(int skin) = nullptr; // 10 or the SimpleWindow setting
-    void (*setWindowStyle)(int style) = nullptr;
-    void (*clearSkipModes)() = nullptr;         // skipMode = readSkip = 0
-    void (*resetGamePlayTime)() = nullptr;      // PlayTimeGame = 0
-    bool (*skipOrReadSkip)() = nullptr;         // skipMode or readSkip
-    bool (*skipKeyOrSkipMode)() = nullptr;      // SkipKeyHeld or skipMode
-    bool (*systemVoicePlaying)() = nullptr;     // sound slot 18 plays
-    bool (*moveTweenRunning)() = nullptr;
-    bool (*zoomTweenRunning)() = nullptr;
-    bool (*anySlotSaveExists)() = nullptr;
-    bool (*quickSaveExists)() = nullptr;
-};
-InterpreterLinks& GetInterpreterLinks();
-
-// A busy gate holds the script while it returns true (a message on screen,
-// a transition, an open screen...). Gates are asked once a frame, before any
-// instruction runs; adding the same gate twice keeps one.
-using ScriptGate = bool (*)();
-void AddScriptGate(ScriptGate gate);
-void RemoveScriptGate(ScriptGate gate);
-
-// Asks the program to quit through the link (or only sets quitRequested).
+// Asks the program to quit (RequestQuit of the main window).
 void RequestScriptQuit();
 
 }  // namespace hs

@@ -71,7 +71,7 @@ StepResult LoadFailed(const Ins& ins, const LayerLoadOutcome& out) {
 }
 
 bool Hurried() {
-    return pending::IsSkipOrReadSkip() || (g_settings.values[kEffectSkip] != 0 && inputLock == 0);
+    return pending::IsSkipOrReadSkip() || (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
 }
 
 StepResult Yields(bool yields) { return yields ? StepResult::kYield : StepResult::kContinue; }
@@ -205,7 +205,7 @@ StepResult HandleFilterLayer(const Ins& ins, Ctx&) {
     int layer = 0;
     if (!LayerOperand(ins, 0, layer)) return StepResult::kStop;
     if (!FilterLayerPicture(layer, ins.value(1), ins.value(2), 0))
-        ShowMessageBox(g_mainWindow, MB_OK, GetResourceText(kTextScriptErrorCaption), kFilterFailed, layer);
+        ShowMessageBox(MainWindow(), MB_OK, GetResourceText(kTextScriptErrorCaption), kFilterFailed, layer);
     return StepResult::kContinue;
 }
 
@@ -270,7 +270,7 @@ StepResult HandleSetLayerZoomTween(const Ins& ins, Ctx&) {
 StepResult HandleZoomBackgroundNow(const Ins& ins, Ctx&) {
     const double sx = ins.value(0) / 100.0, sy = ins.value(1) / 100.0;
     if (IsBackgroundZoomRefused(sx, sy))
-        ShowMessageBox(g_mainWindow, MB_OK, GetResourceText(kTextScriptErrorCaption), "%s", kBackgroundShrinkRefused);
+        ShowMessageBox(MainWindow(), MB_OK, GetResourceText(kTextScriptErrorCaption), "%s", kBackgroundShrinkRefused);
     ZoomBackgroundNow(sx, sy, ins.value(2), ins.value(3));
     return StepResult::kContinue;
 }
@@ -287,7 +287,7 @@ StepResult HandleSetBackgroundZoomTarget(const Ins& ins, Ctx&) {
 
 }  // namespace
 
-void InstallLayerInstructions() {
+void AddLayerInstructionHandlers(InstructionHandler* table) {
     static constexpr struct {
         uint8_t opcode;
         InstructionHandler handler;
@@ -308,7 +308,7 @@ void InstallLayerInstructions() {
         {0x68, HandleZoomBackgroundNow},      {0x69, HandleSetLayerZoomAnchorMode},
         {0xB1, HandleSetBackgroundZoomTarget},
     };
-    for (const auto& h : kHandlers) SetInstructionHandler(h.opcode, h.handler);
+    for (const auto& h : kHandlers) table[h.opcode] = h.handler;
 }
 
 }  // namespace hs

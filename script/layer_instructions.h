@@ -3,9 +3,12 @@
 // move and zoom tweens.
 #pragma once
 
+#include "script/interpreter.h"
+
 namespace hs {
 
-// Installs the handlers of these instructions in the interpreter.
-void InstallLayerInstructions();
+// Puts the handlers of these instructions into the interpreter's table of
+// 256 handlers by opcode.
+void AddLayerInstructionHandlers(InstructionHandler* table);
 
 }  // namespace hs

@@ -1,12 +1,35 @@
-// Steps of the frame whose owners are not built yet: each does nothing (or
-// answers "nothing runs") until its owner replaces the call.
+// Steps of the game whose owners are not built yet. Each stands where the
+// owner will be called and does what the game does without it: nothing, or
+// "nothing of it runs". When an owner lands, its entries go from here and the
+// callers call the owner directly; wiring_test fails while a function of the
+// same name is defined anywhere else in the engine.
 #pragma once
+
+#include "platform/surface_slots.h"
+#include "platform/window.h"
 
 #include <cstdint>
 
-#include "platform/surface_slots.h"
-
 namespace hs::pending {
+
+// The message's flags that the tick, the interpreter and the shell read before
+// the message state exists. A named record, so that nothing writes into a
+// hidden place: the message state takes these fields over.
+struct MessageFlags {
+    int32_t skipMode = 0;
+    int32_t readSkip = 0;
+    int32_t pageFadeRequest = 0;
+    int32_t pageFadeRunning = 0;
+    int32_t clickWaitAtEnd = 0;
+    int32_t waitingForClick = 0;
+    int32_t revealAllRequest = 0;
+    int32_t messageActive = 0;
+    int32_t timedReveal = 0;
+    int32_t revealComplete = 0;
+    uint32_t readFlagScript = 0;
+    void Reset() { *this = MessageFlags{}; }
+};
+inline MessageFlags g_messageFlags;
 
 // ---- Message window, novel page, choices, captions, ticker ----
 inline void HideMessageWindow() {}
@@ -17,7 +40,7 @@ inline void MarkTextLayersForRedraw() {}
 inline void ClearTypedCaptions() {}
 inline bool IsMessageShown() { return false; }
 inline bool IsMessageActive() { return false; }
-inline bool IsSkipOrReadSkip() { return false; }
+inline bool IsSkipOrReadSkip() { return g_messageFlags.skipMode || g_messageFlags.readSkip; }
 inline void ResetWindowShownFlags() {}
 inline bool IsNovelMode() { return false; }
 inline bool IsWindowForcedOn() { return false; }
@@ -69,10 +92,6 @@ inline bool IsOverlayPictureShown() { return false; }
 inline void DrawOverlayPicture(uint32_t) {}
 inline void ShiftOverlayPictureTimer(uint32_t) {}
 
-// ---- Movies ----
-inline int32_t MoviePlayMode() { return 0; }
-inline int32_t UpdateMovie(int32_t, const Rect&, int32_t) { return 0; }
-inline void StopMovie() {}
 inline void PauseMovieForClock() {}
 inline void ResumeMovieForClock() {}
 
@@ -84,5 +103,85 @@ inline void DrawConfigScreen(int32_t) {}
 inline bool DrawOpenSystemScreen(int32_t) { return false; }
 inline void DrawSystemMenu(int32_t) {}
 inline void DrawConfirmDialog(int32_t) {}
+
+// --- The interpreter step -----------------------------------------------------
+// Ends a finished message by itself while skipping.
+inline void EndSkippedMessage() {}
+// Stops the lip movement of voices that have ended.
+inline void UpdateLipMovement() {}
+// The busy gates of the owners still to come, in their order.
+inline bool IsWaitingForSoundEffect() { return false; }
+inline bool ScreenEffectRepeating() { return false; }
+inline bool BlockingMoviePlays() { return false; }
+inline bool ConfigOrSaveLoadOpen() { return false; }
+inline bool ConfirmDialogOpen() { return false; }
+inline bool ShortcutMenuOpen() { return false; }
+inline bool IsScreenReturning() { return false; }
+inline bool BacklogNovelOpen() { return false; }
+inline bool KeywordScreenOpen() { return false; }
+// The window's show or hide animation of a novel-mode switch runs.
+inline bool ModeSwitchAnimationRuns() { return false; }
+
+// --- What the variables and state instructions touch --------------------------
+inline void MessageRedraw() {}
+inline void SetFrameOverlay(int) {}
+inline void LoadWindowSkin(int) {}
+inline void SetWindowStyle(int) {}
+inline bool SkipKeyHeld() { return false; }
+inline bool AnySlotSaveExists() { return false; }
+inline bool QuickSaveExists() { return false; }
+
+// --- Skipping a sub-script ----------------------------------------------------
+inline void FinishTransition() {}
+inline void StopAllVoices() {}
+
+// --- The frame tick -----------------------------------------------------------
+// Until the confirmation dialog exists a close request is yes at once.
+inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
+inline bool DialogOrSystemMenuOpen() { return false; }
+// A screen, dialog, transition or pending action blocks the auto mode.
+inline bool AutoModeBlocked() { return false; }
+inline bool IsVoicePlaying() { return false; }
+inline bool TextFadeActive() { return false; }
+inline void CountNovelLines() {}
+
+// --- Game start-up and shutdown, in their order ---------------------------------
+inline bool LoadMessageWindowSkin() { return true; }
+inline void ReleaseMessageWindowSkin() {}
+inline void ClearSystemMenuState() {}
+inline void ClearSystemFileRecords() {}
+inline void ReadSystemFile() {}
+inline void FindSaveScreenFacts() {}
+inline void LoadTextColorTable() {}
+inline void CreateEffectAnimPlayer() {}
+inline void CreateTicker() {}
+inline void CreateChipManager() {}
+inline void CreateGlyphCache() {}
+inline void AddGlyphCacheFace() {}
+inline void CreateFogEffect() {}
+inline void CreateFairyEffect() {}
+inline void EnumerateFontFaces() {}
+// Loads slot save n (autosave: 1 for the autosave). 1 / 0.
+inline int LoadGame(int32_t, int32_t) { return 0; }
+inline void WriteSystemFile() {}
+inline void FreeFontsAndThumbnail() {}
+inline void FreeSaveBlock() {}
+inline void DestroyChipManager() {}
+inline void FreeScreenBuffers() {}
+inline void DestroyFairyEffect() {}
+inline void DestroyFogEffect() {}
+inline void DestroyGlyphCache() {}
+inline void DestroyTicker() {}
+inline void DestroyEffectAnimPlayer() {}
+inline void FreeRunningGameBuffers() {}
+
+// --- What the shell asks of the game --------------------------------------------
+inline void AutosaveIfRequested() {}
+inline void UpdateLinkCursor(int32_t, int32_t) {}
+inline void EndSliderDrag() {}
+inline void CopyMessageToClipboard() {}
+inline bool ConfigScreenOnSoundPage() { return false; }
+inline int32_t RebuildChipTextures() { return 1; }
+inline void ReleaseChipTextures() {}
 
 }  // namespace hs::pending

@@ -8,13 +8,16 @@
 #include "host/paths.h"
 #include "platform/archive.h"
 #include "platform/archive_names.h"
+#include "platform/sound_manager.h"
+#include "scene/layer_animation.h"
+#include "scene/tweens.h"
 #include "script/interpreter.h"
+#include "script/pending_steps.h"
 #include "script/wait_flags.h"
 
 namespace hs {
 
 ScriptState g_scriptState;
-int32_t isSkippableScript = 0;
 CallStack g_callStack;
 
 namespace {
@@ -26,10 +29,7 @@ constexpr const char* kSkippableScripts[] = {"brand"};
 // allocate.
 constexpr size_t kMaxScriptFileSize = size_t(64) << 20;
 
-ReadFlagScriptLink g_readFlagLink;
-SkipSubScriptLinks g_skipLinks;
-
-uint32_t CurrentReadFlagScript() { return g_readFlagLink.get ? g_readFlagLink.get() : 0; }
+uint32_t CurrentReadFlagScript() { return pending::g_messageFlags.readFlagScript; }
 
 void CopyName(char (&dst)[kScriptNameSize], std::string_view src) {
     std::memset(dst, 0, sizeof dst);
@@ -91,7 +91,6 @@ bool ReadCallStack(ByteReader& r, CallStack& stack) {
 void ResetScriptState() {
     g_scriptState = ScriptState();
     g_callStack = CallStack();
-    isSkippableScript = 0;
 }
 
 std::vector<uint8_t> BuildScriptFile(const std::vector<uint8_t>& body, uint32_t trailerWord1,
@@ -121,6 +120,7 @@ int LoadScript(std::string_view baseName) {
     // Names may come from the body being replaced: copy before freeing it.
     std::string name(baseName);
     ScriptState& s = g_scriptState;
+    ++s.loadCount;
     s.hasBody = false;
     std::vector<uint8_t>().swap(s.body);
     s.bodySize = 0;
@@ -147,9 +147,9 @@ int LoadScript(std::string_view baseName) {
     s.pc = 0;
     s.hasBody = true;
 
-    isSkippableScript = 0;
+    s.isSkippableScript = 0;
     for (const char* skippable : kSkippableScripts) {
-        if (AsciiEqualNoCase(name, skippable)) isSkippableScript = 1;
+        if (AsciiEqualNoCase(name, skippable)) s.isSkippableScript = 1;
     }
     return 1;
 }
@@ -186,18 +186,22 @@ int ReturnFromScript() {
         return 0;
     }
     g_scriptState.pc = frame.returnOffset;
-    if (g_readFlagLink.set) g_readFlagLink.set(frame.readFlagScript);
+    pending::g_messageFlags.readFlagScript = frame.readFlagScript;
     return 1;
 }
 
 int SkipSubScript() {
-    if (g_skipLinks.finishTransition) g_skipLinks.finishTransition();
-    inputLock = 0;
-    clickWait = 0;
-    if (g_skipLinks.stopTweensAndTransition) g_skipLinks.stopTweensAndTransition();
-    if (g_skipLinks.stopScriptSoundEffects) g_skipLinks.stopScriptSoundEffects();
-    if (g_skipLinks.clearAnimationWaits) g_skipLinks.clearAnimationWaits();
-    if (g_skipLinks.stopAllVoices) g_skipLinks.stopAllVoices();
+    pending::FinishTransition();
+    g_waitFlags.inputLock = 0;
+    g_waitFlags.clickWait = 0;
+    g_sceneTweens.move.active = 0;
+    g_sceneTweens.zoom.active = 0;
+    pending::CancelTransition();
+    // The script's five sound-effect channels play in sound slots 0 to 4.
+    if (g_soundManager)
+        for (int slot = 0; slot < 5; ++slot) g_soundManager->StopSlot(slot);
+    ClearAnimationWaits();
+    pending::StopAllVoices();
     if (g_callStack.depth == 0) return 1;
     // A caller that cannot be reloaded would leave the game with no script
     // and no word why: it gets the missing-file message and the quit.
@@ -250,9 +254,5 @@ ScriptTrailerTotals SumScriptTrailers(std::string_view folder) {
     std::fclose(f);
     return totals;
 }
-
-void SetReadFlagScriptLink(ReadFlagScriptLink link) { g_readFlagLink = link; }
-
-void SetSkipSubScriptLinks(const SkipSubScriptLinks& links) { g_skipLinks = links; }
 
 }  // namespace hs

@@ -38,12 +38,11 @@ struct ScriptState {
     bool hasBody = false;             // false before the first load and after a failed one
     std::vector<uint8_t> body;        // unscrambled
     uint32_t pc = 0;                  // offset of the next instruction in body
+    uint32_t loadCount = 0;           // loads tried so far (the runaway guard counts them)
+    int32_t isSkippableScript = 0;    // the name is on the skippable list ("brand")
 };
 
 extern ScriptState g_scriptState;
-
-// 1 while the running script's name is on the skippable list ("brand").
-extern int32_t isSkippableScript;
 
 struct CallFrame {
     uint32_t readFlagScript = 0;
@@ -106,29 +105,5 @@ std::vector<uint8_t> BuildScriptFile(const std::vector<uint8_t>& body, uint32_t 
 // it is shorter than the trailer.
 bool ParseScriptFile(const std::vector<uint8_t>& file, std::vector<uint8_t>& body, uint32_t& trailerWord1,
                      uint32_t& trailerWord2);
-
-// The current readFlagScript of the message state, which calls save and
-// returns restore. The message state installs the real accessors.
-struct ReadFlagScriptLink {
-    uint32_t (*get)() = nullptr;
-    void (*set)(uint32_t) = nullptr;
-};
-void SetReadFlagScriptLink(ReadFlagScriptLink link);
-
-// What skipping a script tidies in other records, in the order run; each may
-// be left unset until its owner exists.
-struct SkipSubScriptLinks {
-    // Steps a running transition once more and shows its final picture.
-    void (*finishTransition)() = nullptr;
-    // Clears the active flags of the move and zoom tweens and the transition.
-    void (*stopTweensAndTransition)() = nullptr;
-    // Stops and deletes the streams of sound slots 0 to 4.
-    void (*stopScriptSoundEffects)() = nullptr;
-    // Clears the wait flag of every animation sequence of the seven layers.
-    void (*clearAnimationWaits)() = nullptr;
-    // Stops every voice.
-    void (*stopAllVoices)() = nullptr;
-};
-void SetSkipSubScriptLinks(const SkipSubScriptLinks& links);
 
 }  // namespace hs

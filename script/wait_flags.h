@@ -8,18 +8,20 @@
 
 namespace hs {
 
-extern int32_t timerArmed;    // a timed wait is running
-extern int32_t timerExpired;  // the timed wait ran out
-extern uint32_t timerStart;   // milliseconds
-extern uint32_t timerEnd;     // milliseconds
-extern int32_t clickWait;     // holds the script until the timed wait ends
-extern int32_t inputLock;     // the player's input is ignored
+struct WaitFlags {
+    int32_t timerArmed = 0;    // a timed wait is running
+    int32_t timerExpired = 0;  // the timed wait ran out
+    uint32_t timerStart = 0;   // milliseconds
+    uint32_t timerEnd = 0;     // milliseconds
+    int32_t clickWait = 0;     // holds the script until the timed wait ends
+    int32_t inputLock = 0;     // the player's input is ignored
 
-extern int32_t autoPause;            // the auto mode's pause holds the script
-extern uint32_t autoPauseStart;      // milliseconds
-extern int32_t autoPauseDuration;    // milliseconds; 0: the auto-mode wait for 5 bytes
+    int32_t autoPause = 0;          // the auto mode's pause holds the script
+    uint32_t autoPauseStart = 0;    // milliseconds
+    int32_t autoPauseDuration = 0;  // milliseconds; 0: the auto-mode wait for 5 bytes
 
-// Clears every flag above.
-void ClearWaitFlags();
+    void Reset() { *this = WaitFlags{}; }
+};
+extern WaitFlags g_waitFlags;
 
 }  // namespace hs

@@ -1,16 +1,45 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once optimised, once with AddressSanitizer + UBSan;
-# the threaded parts also under ThreadSanitizer.
+# Builds and runs every test: once optimised, once with AddressSanitizer +
+# UBSan; the threaded parts also under ThreadSanitizer. Every test binary also
+# runs once with its tests repeated and shuffled, so that state one test
+# leaves behind cannot hide, and a skipped test fails the run: everything here
+# must run on CI (the demo data, the fonts and an X server are all there).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh"
 jobs=$(nproc)
+failed=0
+
 run_tests() {
-  local dir=$1
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 300)
+  local dir=$1 log
+  log=$(mktemp)
+  if ! (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 300) \
+      2>&1 | tee "$log"; then
+    failed=1
+  fi
+  if grep -q '(Skipped)' "$log"; then
+    echo "these tests were skipped, and must run:" >&2
+    grep '(Skipped)' "$log" >&2
+    failed=1
+  fi
+  rm -f "$log"
 }
+
+# Each test binary once more, its tests twice in a shuffled order.
+run_repeated() {
+  local dir=$1
+  if ! (cd "$dir/tests" && ls ./*_test | \
+      SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
+      xargs -P "$jobs" -I{} sh -c '{} --gtest_repeat=2 --gtest_shuffle --gtest_brief=1 >{}.repeat.log 2>&1 \
+        || { echo "{} failed when repeated and shuffled:"; tail -40 {}.repeat.log; exit 1; }'); then
+    failed=1
+  fi
+}
+
 "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests "$here/build"
+run_repeated "$here/build"
+
 # The threaded parts (sound workers, the input timer) once more under
 # ThreadSanitizer.
 threaded=(sound_stream_test sound_manager_test sound_mixer_test input_test movie_test)
@@ -19,8 +48,16 @@ cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHS_BU
 cmake --build "$here/build-tsan" -j "$jobs" --target "${threaded[@]}"
 for t in "${threaded[@]}"; do
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
-    "$here/build-tsan/tests/$t" --gtest_brief=1
+    "$here/build-tsan/tests/$t" --gtest_brief=1 || failed=1
 done
+
 "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1 run_tests "$here/build-asan"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1
+run_tests "$here/build-asan"
+
+if [ "$failed" != 0 ]; then
+  echo "tests failed" >&2
+  exit 1
+fi
+echo "all tests passed"

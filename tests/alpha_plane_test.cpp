@@ -2,6 +2,9 @@
 // word and the device report.
 #include <gtest/gtest.h>
 
+#include "host/window.h"
+#include "tests/support/fake_host.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -195,11 +198,13 @@ TEST(CpuFeaturesTest, WordAndOverride) {
     EXPECT_EQ(f.sse, 1);
     EXPECT_EQ(GetCpuWord(), kCpuMmx | kCpuSse);
 #endif
-    SetCpuWordOverride(1);
-    EXPECT_EQ(GetCpuWord(), 1u) << "MMX without SSE";
-    SetCpuWordOverride(0xFF);
-    EXPECT_EQ(GetCpuWord(), 3u) << "no other bits";
-    SetCpuWordOverride(-1);
+    CpuFeatures mmxOnly;
+    mmxOnly.mmx = 1;
+    EXPECT_EQ(CpuWordOf(mmxOnly), 1u) << "MMX without SSE";
+    CpuFeatures both;
+    both.mmx = both.sse = 7;  // any nonzero flag counts once
+    EXPECT_EQ(CpuWordOf(both), 3u) << "no other bits";
+    EXPECT_EQ(CpuWordOf(CpuFeatures{}), 0u);
 }
 
 TEST(DeviceReportTest, FullReportLayout) {
@@ -255,13 +260,24 @@ TEST(DeviceReportTest, WrittenWholeIntoTheWorkingFolder) {
     const std::string dir = temp.str();
     const std::string saved = WorkingFolder();
     SetWorkingFolder(dir);
+    // A device on the fake desktop: its renderer calls itself "fake".
+    test::FakeHost host;
+    std::unique_ptr<HostWindow> window = host.windows.CreateWindow("t", 0, 0, 800, 600, false, false, 0);
+    ASSERT_EQ(CreateWindowedDevice(window.get(), 0), 1);
     // Rewritten each time, replacing the previous file.
     { std::ofstream(dir + "/info.txt") << "an older, longer report that must not survive\n\n\n\n\n\n\n"; }
     WriteDeviceReport();
+    ReleaseRenderDevice();
     std::ifstream in(dir + "/info.txt");
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), FormatDeviceReport(GetRenderDeviceReport()));
+    const std::string report = text.str();
+    EXPECT_EQ(report.rfind("DEVICEIDENTIFIER ---", 0), 0u) << report;
+    for (const char* line : {"Description      : fake\n", "Driver           : fake\n", "RenderBitDepth   : 0x00000020\n",
+                             "MaxTextureSize   : 16384x16384\n", "deviceGUID       : RGB\n", "Free            : 0\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line;
+    EXPECT_EQ(report.find("older"), std::string::npos);
+    EXPECT_EQ(report.back(), '\n');
     SetWorkingFolder(saved);
     EXPECT_FALSE(WriteDeviceReportTo(dir + "/no/such/folder/info.txt", RenderDeviceReport{}));
 }

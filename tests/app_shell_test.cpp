@@ -1,158 +1,179 @@
-// Start-up failure table, frame passes, pacing, activation and the close
-// protocol of the program shell, over faked host services.
+// The program shell over a fake host: the start-up failure table, frame
+// passes, pacing, activation and the close protocol. The game above the
+// shell is a recording stand-in here; the real one runs in the frame harness.
 #include "host/clock.h"
+#include "host/instance_lock.h"
 #include "host/paths.h"
 #include "platform/app.h"
 #include "platform/command_line.h"
+#include "platform/cursor.h"
+#include "platform/display_settings.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
 #include "platform/monitors.h"
+#include "platform/movie.h"
+#include "platform/render_device.h"
 #include "platform/settings.h"
+#include "platform/sound_manager.h"
 #include "platform/string_table.h"
 #include "platform/window.h"
-#include "tests/support/fake_shell.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/level_sound.h"
+#include "tests/support/recording_game.h"
+#include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 
 using namespace hs;
-using hs::test::FakeShell;
-using hs::test::MessageBoxRecorder;
+using hs::test::FakeHost;
+using hs::test::RecordingGame;
+using hs::test::ScopedShellGame;
 
 namespace {
 
-int g_windowStandIn;
-
-// A shell whose window "exists" so messages can name their owner.
-class WindowedFakeShell : public FakeShell {
-public:
-    bool CreateMainWindow(const DisplaySettings& d) override {
-        if (!FakeShell::CreateMainWindow(d)) return false;
-        g_mainWindow = reinterpret_cast<HostWindow*>(&g_windowStandIn);
-        return true;
-    }
-    void DestroyMainWindow() override {
-        FakeShell::DestroyMainWindow();
-        g_mainWindow = nullptr;
-    }
-};
-
+// A fake host, a recording game that notes into the host's log (one order
+// for both), and a private home with the settings key of the demo data.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetShellState();
         SafeMode = 0;
         g_settings = GameSettings{};
+        game_.log = &host_.log.calls;
     }
     void TearDown() override {
-        SetClock(nullptr);
-        g_mainWindow = nullptr;
-        SetDisplaySource(nullptr);
+        ReleaseRenderDevice();
+        DestroySoundManager(g_soundManager);
+        g_soundManager = nullptr;
+        ResetShellState();
         SafeMode = 0;
     }
+    // A window and its device, as start-up leaves them.
+    void MakeWindowAndDevice() {
+        g_shell.mainWindow = host_.windows.CreateWindow("t", 0, 0, 800, 600, false, false, 0);
+        g_shell.WindowCreated = 1;
+        ASSERT_EQ(CreateWindowedDevice(MainWindow(), 0), 1);
+    }
+    hs::testing::TempHome home_;
+    FakeHost host_;
+    RecordingGame game_;
+    ScopedShellGame scoped_{game_};
 };
 
 struct StartupRow {
     const char* what;
     const char* commandLine;
-    const char* failing;  // the call that fails, or ""
-    int inputResult;
-    int soundError;
+    const char* failing;  // the host call that fails, or ""
+    bool installed;       // the settings key exists
+    int32_t dialog;       // what the start-up dialog answers
+    bool inputFails;
+    int gameStart;        // the game's start-up result
     int text;             // string-table text shown, 0 none
     bool ownedByWindow;
-    bool systemStarted;   // InitSystem ran, so QuitSystem must too
+    bool videoStarted;    // InitVideo ran, so QuitVideo must too
 };
 
 TEST_F(ShellTest, EachStartupFailureEndsWithItsMessageAndExitZero) {
     const StartupRow rows[] = {
-        {"another instance runs", "", "AcquireSingleInstance", 1, 0, 0, false, false},
-        {"malformed command line", "/", "", 1, 0, 0, false, false},
-        {"system check fails", "", "ProbeSystem", 1, 0, 5, false, true},
-        {"dialog cancelled", "", "ShowStartupDialog", 1, 0, 0, false, true},
-        {"settings key missing", "", "LoadSettings", 1, 0, 11, false, true},
-        {"window class", "", "RegisterWindowClass", 1, 0, 0, false, true},
-        {"window", "", "CreateMainWindow", 1, 0, 0, false, true},
-        {"input devices", "", "", 0, 0, 9, true, true},
-        {"graphics device", "", "CreateWindowedDevice", 1, 0, 7, true, true},
-        {"sound device", "", "", 1, 1, 8, true, true},
-        {"locale", "", "LocaleSupported", 1, 0, 10, true, true},
-        {"game start-up", "", "StartGame", 1, 0, 10, true, true},
+        {"malformed command line", "/", "", true, kDialogNoDisplay, false, 1, 0, false, false},
+        {"no video: the system check fails", "", "InitVideo", true, kDialogNoDisplay, false, 1, 5, false, true},
+        {"dialog cancelled", "/s", "", true, 0, false, 1, 0, false, true},
+        {"settings key missing", "", "", false, kDialogNoDisplay, false, 1, 11, false, true},
+        {"window", "", "CreateWindow", true, kDialogNoDisplay, false, 1, 0, false, true},
+        {"input devices", "", "", true, kDialogNoDisplay, true, 1, 9, true, true},
+        {"graphics device", "", "CreateRenderer", true, kDialogNoDisplay, false, 1, 7, true, true},
+        {"sound device", "", "OpenAudio", true, kDialogNoDisplay, false, 1, 8, true, true},
+        {"game start-up", "", "", true, kDialogNoDisplay, false, 0, 10, true, true},
     };
     for (const StartupRow& row : rows) {
         SCOPED_TRACE(row.what);
+        hs::testing::TempHome home;
+        if (row.installed) {
+            ASSERT_TRUE(home.Install(hs::testing::DemoDataDir()));
+        }
         ResetShellState();
-        WindowedFakeShell shell;
-        if (*row.failing) shell.failing.insert(row.failing);
-        shell.inputResult = row.inputResult;
-        shell.soundError = row.soundError;
-        MessageBoxRecorder boxes;
-        SetMessageBoxHook([&](const MessageBoxRecord& r) {
-            boxes.records.push_back(r);
-            shell.calls.push_back("Message");
-            return IDOK;
-        });
-        EXPECT_EQ(WinMain(row.commandLine, shell), 0);
-        EXPECT_FALSE(shell.Called("StartInputSampling"));
-        EXPECT_EQ(shell.Called("InitSystem"), row.systemStarted);
-        EXPECT_EQ(shell.Called("QuitSystem"), row.systemStarted);
+        FakeHost host;
+        RecordingGame game;
+        game.log = &host.log.calls;
+        game.startResult = row.gameStart;
+        if (*row.failing) host.log.failing.insert(row.failing);
+        host.dialog.result = row.dialog;
+        host.input.failOpen = row.inputFails;
+        EXPECT_EQ(WinMain(row.commandLine, game), 0);
+        SetShellGame(&test::DefaultTestGame());
+        const test::CallLog& log = host.log;
+        EXPECT_FALSE(game.Called("TickFrame")) << "no frame ran";
+        EXPECT_EQ(log.Called("InitVideo"), row.videoStarted);
+        EXPECT_EQ(log.Called("QuitVideo"), row.videoStarted);
         if (row.text == 0) {
-            EXPECT_TRUE(boxes.records.empty());
+            EXPECT_TRUE(host.boxes.records.empty());
             continue;
         }
-        ASSERT_EQ(boxes.records.size(), 1u);
-        EXPECT_EQ(boxes.records[0].text, std::string(GetResourceText(row.text)) + "\r\n");
-        EXPECT_EQ(boxes.records[0].type, MB_ICONHAND);
-        EXPECT_EQ(boxes.records[0].owner != nullptr, row.ownedByWindow);
+        ASSERT_EQ(host.boxes.records.size(), 1u);
+        EXPECT_EQ(host.boxes.records[0].text, std::string(GetResourceText(row.text)) + "\r\n");
+        EXPECT_EQ(host.boxes.records[0].type, MB_ICONHAND);
+        EXPECT_EQ(host.boxes.records[0].owner != nullptr, row.ownedByWindow);
+        const int message = log.IndexOf("MessageBox");
         if (row.ownedByWindow) {
-            // Devices go first, then the message, then the IME field before
-            // the window, and the system last.
-            int message = shell.IndexOf("Message");
-            EXPECT_LT(shell.IndexOf("ReleaseRenderDevice"), message);
-            EXPECT_LT(shell.IndexOf("ShutdownInput"), message);
-            EXPECT_LT(message, shell.IndexOf("FreeImeField"));
-            EXPECT_LT(shell.IndexOf("FreeImeField"), shell.IndexOf("DestroyMainWindow"));
-            EXPECT_LT(shell.IndexOf("DestroyMainWindow"), shell.IndexOf("QuitSystem"));
-        }
-        if (row.text == 11) {
-            EXPECT_LT(shell.IndexOf("QuitSystem"), shell.IndexOf("Message"));
+            // Devices go first, then the message, then the window, and the
+            // system last.
+            if (log.Called("CreateRenderer") && !log.failing.count("CreateRenderer")) {
+                EXPECT_LT(log.IndexOf("DestroyRenderer"), message);
+            }
+            EXPECT_LT(log.IndexOf("CloseInput"), message);
+            EXPECT_LT(message, log.IndexOf("DestroyWindow"));
+            EXPECT_LT(log.IndexOf("DestroyWindow"), log.IndexOf("QuitVideo"));
+        } else if (row.text == 11) {
+            EXPECT_LT(log.IndexOf("QuitVideo"), message);
         }
     }
-    SetMessageBoxHook(nullptr);
 }
 
 TEST_F(ShellTest, StartupRunsTheLoopAndReturnsTheQuitCode) {
-    WindowedFakeShell shell;
-    shell.queue.push_back({WindowMessageKind::kQuit, 7, 0});
-    EXPECT_EQ(WinMain("/lsave003", shell), 7);
-    EXPECT_STREQ(LaunchName, "save003");
-    EXPECT_EQ(LaunchIsSave, 1);
-    // Display settings before the game settings (the adapter and the joypad).
-    EXPECT_LT(shell.IndexOf("LoadDisplaySettings"), shell.IndexOf("LoadSettings"));
-    EXPECT_LT(shell.IndexOf("StartGame"), shell.IndexOf("StartInputSampling"));
-    EXPECT_EQ(shell.Count("TickFrame"), 1);
-    // After the loop: devices, cursors, system.
-    EXPECT_LT(shell.IndexOf("ReleaseSoundManager"), shell.IndexOf("QuitSystem"));
-    EXPECT_TRUE(shell.Called("DestroyCursors"));
+    ASSERT_TRUE(home_.Install(hs::testing::DemoDataDir()));
+    host_.windows.queue.push_back({WindowMessageKind::kQuit, 7, 0});
+    EXPECT_EQ(WinMain("/lsave003", game_), 7);
+    EXPECT_STREQ(g_commandLine.LaunchName, "save003");
+    EXPECT_EQ(g_commandLine.LaunchIsSave, 1);
+    const test::CallLog& log = host_.log;
+    // Window, input, graphics, sound, then the game, then the loop.
+    EXPECT_LT(log.IndexOf("CreateWindow"), log.IndexOf("OpenInput"));
+    EXPECT_LT(log.IndexOf("OpenInput"), log.IndexOf("CreateRenderer"));
+    EXPECT_LT(log.IndexOf("CreateRenderer"), log.IndexOf("OpenAudio"));
+    EXPECT_LT(log.IndexOf("OpenAudio"), log.IndexOf("StartGame"));
+    EXPECT_LT(log.IndexOf("StartGame"), log.IndexOf("TickFrame"));
+    EXPECT_EQ(game_.Count("TickFrame"), 1);
+    // After the loop: devices, then the system.
+    EXPECT_LT(log.IndexOf("CloseInput"), log.IndexOf("QuitVideo"));
+    EXPECT_LT(log.IndexOf("CloseAudio"), log.IndexOf("QuitVideo"));
+    EXPECT_EQ(g_renderDevice.ready, 0);
 }
 
 TEST_F(ShellTest, FullScreenSafeModeUsesTheExclusiveDevice) {
-    WindowedFakeShell shell;
-    FakeClock clock(0);
-    SetClock(&clock);
-    shell.clock = &clock;
-    shell.display.FullScreen = 1;
+    ASSERT_TRUE(home_.Install(hs::testing::DemoDataDir()));
+    g_shell.mainWindow = host_.windows.CreateWindow("t", 0, 0, 1024, 768, true, true, 0);
     SafeMode = 1;
-    FullScreenMode = 1;
-    EXPECT_EQ(InitDevices(shell, 0), 0);
-    EXPECT_TRUE(shell.Called("CreateFullScreenDevice"));
-    EXPECT_FALSE(shell.Called("CreateWindowedDevice"));
-    ASSERT_EQ(shell.sleeps.size(), 1u);
-    EXPECT_EQ(shell.sleeps[0], 1000u);
+    g_shell.FullScreenMode = 1;
+    EXPECT_EQ(InitDevices(0), 0);
+    EXPECT_TRUE(host_.windows.lastRendererOptions.exclusive);
+    EXPECT_EQ(host_.clock.sleeps, (std::vector<uint32_t>{1000}));
+    g_shell.FullScreenMode = 0;
+    host_.clock.sleeps.clear();
+    ShutdownDevices();
+    EXPECT_EQ(InitDevices(0), 0);
+    EXPECT_FALSE(host_.windows.lastRendererOptions.exclusive);
+    EXPECT_TRUE(host_.clock.sleeps.empty());
 }
 
 struct PassRow {
@@ -161,6 +182,8 @@ struct PassRow {
 };
 
 TEST_F(ShellTest, FramePassTable) {
+    MakeWindowAndDevice();
+    ASSERT_EQ(InitInputDevices(false), 1);
     const PassRow rows[] = {
         {1, 0, 0, 0, 0, true, true, true},
         {0, 0, 0, 0, 0, false, false, true},
@@ -172,287 +195,375 @@ TEST_F(ShellTest, FramePassTable) {
         {1, 0, 0, 1, 1, true, true, true},
     };
     for (const PassRow& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.active << r.keepRunning << r.redraw << r.fullScreen << r.safe);
-        FakeShell shell;
-        WindowActive = r.active;
-        KeepRunning = r.keepRunning;
-        RedrawRequested = r.redraw;
-        FullScreenMode = r.fullScreen;
+        SCOPED_TRACE(::testing::Message() << r.active << r.keepRunning << r.redraw << r.fullScreen << r.safe);
+        game_.calls.clear();
+        g_shell.keyboardState = ButtonState{};
+        g_shell.WindowActive = r.active;
+        g_shell.KeepRunning = r.keepRunning;
+        g_shell.RedrawRequested = r.redraw;
+        g_shell.FullScreenMode = r.fullScreen;
         SafeMode = r.safe;
-        RunFramePass(shell, 1000, 15);
-        EXPECT_EQ(shell.Called("ReadInputState"), r.read);
-        EXPECT_EQ(shell.Called("ReleaseInput"), !r.read);
+        const int presents = host_.windows.renderer->presents;
+        // Space is down in this frame's samples: an active frame reads it.
+        host_.input.Apply({HostInputEvent::kKeyDown, kKeySpace, 0, 0});
+        SampleInputDevices();
+        RunFramePass(1000, 15);
+        EXPECT_EQ((g_shell.keyboardState.held & kKeyBitSpace) != 0, r.read);
+        host_.input.Apply({HostInputEvent::kKeyUp, kKeySpace, 0, 0});
+        SampleInputDevices();
+        ReadInputState(g_shell.keyboardState, g_shell.joypadState);
         for (const char* step : {"DispatchFrameInput", "TickFrame", "RunScript", "UpdateAndComposeFrame",
-                                 "UpdateCursorAutoHide"})
-            EXPECT_EQ(shell.Called(step), r.work) << step;
-        EXPECT_EQ(shell.Called("PresentFrame"), r.present);
-        EXPECT_TRUE(shell.Called("AutosaveIfRequested"));
-        EXPECT_EQ(RedrawRequested, 0);
+                                 "UpdateLinkCursor"})
+            EXPECT_EQ(game_.Called(step), r.work) << step;
+        if (r.work) {
+            // The order of one frame's work.
+            EXPECT_LT(game_.IndexOf("DispatchFrameInput"), game_.IndexOf("TickFrame"));
+            EXPECT_LT(game_.IndexOf("TickFrame"), game_.IndexOf("RunScript"));
+            EXPECT_LT(game_.IndexOf("RunScript"), game_.IndexOf("UpdateAndComposeFrame"));
+            EXPECT_LT(game_.IndexOf("UpdateAndComposeFrame"), game_.IndexOf("UpdateLinkCursor"));
+        }
+        EXPECT_EQ(host_.windows.renderer->presents - presents, r.present ? 1 : 0);
+        EXPECT_TRUE(game_.Called("AutosaveIfRequested"));
+        EXPECT_EQ(g_shell.RedrawRequested, 0);
     }
+    ShutdownInputDevices();
 }
 
 TEST_F(ShellTest, ARedrawWhileInactiveRunsOnePassOfWork) {
-    FakeShell shell;
-    WindowActive = 0;
-    RedrawRequested = 1;
-    RunFramePass(shell, 0, 15);
-    RunFramePass(shell, 15, 15);
-    EXPECT_EQ(shell.Count("TickFrame"), 1);
-    EXPECT_EQ(shell.Count("PresentFrame"), 2);
+    MakeWindowAndDevice();
+    g_shell.WindowActive = 0;
+    g_shell.RedrawRequested = 1;
+    RunFramePass(0, 15);
+    RunFramePass(15, 15);
+    EXPECT_EQ(game_.Count("TickFrame"), 1);
+    EXPECT_EQ(host_.windows.renderer->presents, 2);
 }
 
 TEST_F(ShellTest, KeysHeldAtDeactivationAreReleasedOnce) {
-    FakeShell shell;
-    WindowActive = 0;
-    g_keyboardState.held = kKeyBitUp | kKeyBitSpace;
-    RunFramePass(shell, 0, 15);
-    EXPECT_EQ(g_keyboardState.released, uint32_t(kKeyBitUp | kKeyBitSpace));
-    EXPECT_EQ(g_keyboardState.held, 0u);
-    RunFramePass(shell, 15, 15);
-    EXPECT_EQ(g_keyboardState.released, 0u);
+    g_shell.WindowActive = 0;
+    g_shell.keyboardState.held = kKeyBitUp | kKeyBitSpace;
+    RunFramePass(0, 15);
+    EXPECT_EQ(g_shell.keyboardState.released, uint32_t(kKeyBitUp | kKeyBitSpace));
+    EXPECT_EQ(g_shell.keyboardState.held, 0u);
+    RunFramePass(15, 15);
+    EXPECT_EQ(g_shell.keyboardState.released, 0u);
 }
 
 TEST_F(ShellTest, FrameWorkIsSkippedPastTheUpdateWhenQuittingMidFrame) {
-    class QuitInScript : public FakeShell {
-    public:
-        void RunScript(uint32_t, int32_t) override {
-            Note("RunScript");
-            Quitting = 1;
-        }
-    } shell;
-    RunFramePass(shell, 0, 15);
-    EXPECT_FALSE(shell.Called("UpdateAndComposeFrame"));
-    EXPECT_TRUE(shell.Called("UpdateCursorAutoHide"));
+    game_.onCall = [](const std::string& call) {
+        if (call == "RunScript") g_shell.Quitting = 1;
+    };
+    RunFramePass(0, 15);
+    EXPECT_FALSE(game_.Called("UpdateAndComposeFrame"));
+    EXPECT_TRUE(game_.Called("UpdateLinkCursor")) << "the cursor still updates";
 }
 
 // Each pass takes the next work time; the quit message ends the loop after
 // the last.
-class PacingShell : public FakeShell {
-public:
-    std::vector<uint32_t> work;
-    size_t pass = 0;
-    void TickFrame(uint32_t elapsed, uint32_t) override {
-        elapsedSeen.push_back(elapsed);
-        clock->Advance(work[pass++]);
-        if (pass == work.size()) queue.push_back({WindowMessageKind::kQuit, 3, 0});
-    }
-};
+void PaceWork(FakeHost& host, RecordingGame& game, std::vector<uint32_t> work) {
+    auto pass = std::make_shared<size_t>(0);
+    game.onCall = [&host, work, pass](const std::string& call) {
+        if (call != "TickFrame") return;
+        host.clock.Advance(work[(*pass)++]);
+        if (*pass == work.size()) host.windows.queue.push_back({WindowMessageKind::kQuit, 3, 0});
+    };
+}
 
 TEST_F(ShellTest, PacingSleepsTheRestOfFifteenMillisecondsAcrossTheClockWrap) {
-    FakeClock clock(0xFFFFFFF0u);
-    SetClock(&clock);
-    PacingShell shell;
-    shell.clock = &clock;
-    shell.work = {3, 40, 3};
-    EXPECT_EQ(RunFrameLoop(shell), 3);
+    host_.clock.Set(0xFFFFFFF0u);
+    PaceWork(host_, game_, {3, 40, 3});
+    EXPECT_EQ(RunFrameLoop(), 3);
     // Pass 1 sleeps 12 ms; pass 2 overruns and the next starts at once with
     // the longer elapsed time; the quit in pass 3 ends the loop in its pump.
-    EXPECT_EQ(shell.elapsedSeen, (std::vector<uint32_t>{0, 15, 40}));
-    EXPECT_EQ(shell.sleeps, (std::vector<uint32_t>{12}));
-    EXPECT_EQ(clock.NowMs(), 0xFFFFFFF0u + 15 + 40 + 3);
+    EXPECT_EQ(game_.elapsedSeen, (std::vector<uint32_t>{0, 15, 40}));
+    EXPECT_EQ(host_.clock.sleeps, (std::vector<uint32_t>{12}));
+    EXPECT_EQ(host_.clock.NowMs(), 0xFFFFFFF0u + 15 + 40 + 3);
 }
 
 TEST_F(ShellTest, PacingPumpsBetweenShortSleeps) {
     // A pump that eats time (a message box) leaves a shorter sleep.
-    class SlowPump : public PacingShell {
-    public:
-        int polls = 0;
-        bool PollMessage(WindowMessage& out) override {
-            if (++polls == 1) clock->Advance(10);
-            return PacingShell::PollMessage(out);
-        }
-    } shell;
-    FakeClock clock(100);
-    SetClock(&clock);
-    shell.clock = &clock;
-    shell.work = {2, 2};
-    RunFrameLoop(shell);
-    EXPECT_EQ(shell.sleeps, (std::vector<uint32_t>{3}));
-    EXPECT_EQ(shell.elapsedSeen[1], 15u);
+    host_.clock.Set(100);
+    PaceWork(host_, game_, {2, 2});
+    int polls = 0;
+    host_.windows.onPoll = [&] {
+        if (++polls == 1) host_.clock.Advance(10);
+    };
+    RunFrameLoop();
+    EXPECT_EQ(host_.clock.sleeps, (std::vector<uint32_t>{3}));
+    EXPECT_EQ(game_.elapsedSeen[1], 15u);
 }
+
+// A stream playing in sound slot 20 over the fake device's mixer.
+struct PlayingSound {
+    hs::testing::ArchiveDir folder{"shell"};
+    GameSettings saved = g_settings;
+    PlayingSound() {
+        folder.Archive("bgm.arc", {{"m.ogg", "1000"}});
+        g_settings.InstallType = 1;
+        std::strcpy(g_settings.InstallDir, folder.str().c_str());
+        std::strcpy(g_settings.InstallSrc, folder.str().c_str());
+        g_soundManager = CreateSoundManagerOn(&audio::CurrentAudioDevice().mixer(), 0, false);
+        g_soundManager->device.makeSource = hs::testing::MakeLevelSource;
+        EXPECT_EQ(g_soundManager->StartStreamInSlot(20, "bgm.arc", "m.ogg", folder.str().c_str(), 1000, -1, 0, 0, 0, 0, 0), 1);
+        g_soundManager->slot(20)->Step(NowMs());
+    }
+    ~PlayingSound() {
+        DestroySoundManager(g_soundManager);
+        g_soundManager = nullptr;
+        g_settings = saved;
+    }
+    bool paused() const { return g_soundManager->slot(20)->paused.load() != 0; }
+};
 
 struct ActivationRow {
     const char* what;
     bool active, minimized;
     int fullScreen, safe;
-    bool movie, skipOrAuto;
+    bool skipOrAuto;
     int deactivePlay, inputLock, oldKeepRunning, pauseRecorded;
     int keepRunning;
+    bool soundsPaused;
     std::vector<std::string> expected;
     std::vector<std::string> absent;
 };
 
 TEST_F(ShellTest, ActivationTable) {
+    MakeWindowAndDevice();
     const ActivationRow rows[] = {
-        {"away, auto on, keep playing", false, false, 0, 0, false, true, 1, 0, 0, 0, 1,
-         {"ShowCursorNow", "EndSliderDrag"}, {"PauseSounds", "StopSkipMode", "PauseMovie"}},
-        {"away, nothing runs", false, false, 0, 0, false, false, 0, 0, 0, 0, 0,
-         {"StopSkipMode", "PauseSounds", "EndSliderDrag"}, {"ShiftSceneTimers"}},
-        {"away, movie, keep playing", false, false, 0, 0, true, false, 1, 0, 0, 0, 1,
-         {}, {"PauseMovie", "PauseSounds"}},
-        {"away, movie, pause", false, false, 0, 0, true, false, 0, 0, 0, 0, 0,
-         {"PauseMovie", "PauseSounds"}, {}},
-        {"away, input lock on", false, false, 0, 0, false, true, 1, 1, 0, 0, 0,
-         {"PauseSounds", "StopSkipMode"}, {}},
-        {"away, exclusive full screen", false, false, 1, 1, false, true, 1, 0, 0, 0, 0,
+        {"away, auto on, keep playing", false, false, 0, 0, true, 1, 0, 0, 0, 1, false,
+         {"ShowCursor", "EndSliderDrag"}, {"StopSkipMode"}},
+        {"away, nothing runs", false, false, 0, 0, false, 0, 0, 0, 0, 0, true,
+         {"StopSkipMode", "EndSliderDrag"}, {"ShiftSceneTimers"}},
+        {"away, input lock on", false, false, 0, 0, true, 1, 1, 0, 0, 0, true, {"StopSkipMode"}, {}},
+        {"away, exclusive full screen", false, false, 1, 1, true, 1, 0, 0, 0, 0, false,
          {"StopSkipMode"}, {"ClearTopmost"}},
-        {"away, pop-up full screen", false, false, 1, 0, false, false, 0, 0, 0, 0, 0,
-         {"ClearTopmost"}, {}},
-        {"back after a pause", true, false, 0, 0, false, false, 0, 0, 0, 1, 0,
-         {"ShiftSceneTimers", "RestoreLostSurfaces", "ResumeSounds"}, {"PauseSounds"}},
-        {"back, it kept running", true, false, 0, 0, false, false, 1, 0, 1, 0, 0,
-         {"RestoreLostSurfaces"}, {"ShiftSceneTimers", "ResumeSounds"}},
-        {"back, movie resumes", true, false, 0, 0, true, false, 0, 0, 0, 1, 0,
-         {"ResumeMovie", "ShiftSceneTimers"}, {}},
-        {"back in pop-up full screen", true, false, 1, 0, false, false, 0, 0, 0, 1, 0,
-         {"SetTopmost"}, {}},
-        {"minimised", false, true, 0, 0, false, false, 0, 0, 0, 0, 0,
-         {"StopSkipMode"}, {"ShowCursorNow", "PauseSounds", "EndSliderDrag"}},
+        {"away, pop-up full screen", false, false, 1, 0, false, 0, 0, 0, 0, 0, true, {"ClearTopmost"}, {}},
+        {"back after a pause", true, false, 0, 0, false, 0, 0, 0, 1, 0, false, {"ShiftSceneTimers"}, {}},
+        {"back, it kept running", true, false, 0, 0, false, 1, 0, 1, 0, 0, false, {}, {"ShiftSceneTimers"}},
+        {"back in pop-up full screen", true, false, 1, 0, false, 0, 0, 0, 1, 0, false, {"SetTopmost"}, {}},
+        {"minimised", false, true, 0, 0, false, 0, 0, 0, 0, 0, true,
+         {"StopSkipMode"}, {"ShowCursor", "EndSliderDrag"}},
+        {"minimised, keep playing", false, true, 0, 0, false, 1, 0, 0, 0, 0, false, {"StopSkipMode"}, {}},
     };
     for (const ActivationRow& r : rows) {
         SCOPED_TRACE(r.what);
-        ResetShellState();
-        FakeShell shell;
-        FullScreenMode = r.fullScreen;
+        PlayingSound sound;
+        // Coming back, the sounds were paused at the deactivation.
+        if (r.active && !r.deactivePlay) g_soundManager->PauseAllSounds(1);
+        host_.log.calls.clear();
+        game_.calls.clear();
+        g_shell.FullScreenMode = r.fullScreen;
         SafeMode = r.safe;
-        shell.moviePlaying = r.movie;
-        shell.skipOrAuto = r.skipOrAuto;
-        shell.inputLock = r.inputLock;
+        game_.skipOrAuto = r.skipOrAuto;
+        game_.inputLock = r.inputLock;
         g_settings.values[kDeactivePlay] = r.deactivePlay;
-        KeepRunning = r.oldKeepRunning;
-        PauseRecorded = r.pauseRecorded;
-        PauseStart = 1000;
-        HandleActivate(shell, r.active, r.minimized, 1600);
-        EXPECT_EQ(WindowActive, r.active ? 1 : 0);
-        EXPECT_EQ(KeepRunning, r.keepRunning);
-        for (const auto& c : r.expected) EXPECT_TRUE(shell.Called(c)) << c;
-        for (const auto& c : r.absent) EXPECT_FALSE(shell.Called(c)) << c;
-        if (shell.Called("ShiftSceneTimers")) {
-            EXPECT_EQ(shell.shiftedSpan, 600u);
+        g_shell.KeepRunning = r.oldKeepRunning;
+        g_shell.PauseRecorded = r.pauseRecorded;
+        g_shell.PauseStart = 1000;
+        HandleActivate(r.active, r.minimized, 1600);
+        EXPECT_EQ(g_shell.WindowActive, r.active ? 1 : 0);
+        EXPECT_EQ(g_shell.KeepRunning, r.keepRunning);
+        EXPECT_EQ(sound.paused(), r.soundsPaused);
+        // The mixer's focus: sounds without global focus fall silent away.
+        EXPECT_EQ(audio::CurrentAudioDevice().mixer().focused(), r.active && !r.minimized);
+        for (const auto& c : r.expected) EXPECT_TRUE(host_.log.Called(c)) << c;
+        for (const auto& c : r.absent) EXPECT_FALSE(host_.log.Called(c)) << c;
+        if (game_.Called("ShiftSceneTimers")) {
+            EXPECT_EQ(game_.shiftedSpan, 600u);
         }
         if (!r.active && r.keepRunning == 0) {
-            EXPECT_EQ(PauseStart, 1600u);
+            EXPECT_EQ(g_shell.PauseStart, 1600u);
         }
     }
+    audio::SetWindowFocused(true);
+}
+
+TEST_F(ShellTest, MinimisedWithoutDeactivePlayNothingIsHeardAndAllResumes) {
+    // SDL tells the minimise before the focus loss, when the window already
+    // reads as minimised: both must leave the sounds paused and muted.
+    MakeWindowAndDevice();
+    PlayingSound sound;
+    g_settings.values[kDeactivePlay] = 0;
+    host_.windows.window->minimized = true;
+    MainWindowProc({WindowMessageKind::kMinimized, 0, 0});
+    MainWindowProc({WindowMessageKind::kActivate, 0, 0});
+    EXPECT_TRUE(sound.paused());
+    audio::Mixer& mixer = audio::CurrentAudioDevice().mixer();
+    std::vector<int16_t> out(200 * 2);
+    mixer.Mix(out.data(), 200);
+    for (int16_t v : out) ASSERT_EQ(v, 0) << "something is heard while minimised";
+    host_.windows.window->minimized = false;
+    MainWindowProc({WindowMessageKind::kRestored, 0, 0});
+    MainWindowProc({WindowMessageKind::kActivate, 1, 0});
+    EXPECT_FALSE(sound.paused());
+    EXPECT_TRUE(mixer.focused());
 }
 
 TEST_F(ShellTest, MinimiseAndRestoreShiftTimersByTheMinimisedSpan) {
-    FakeShell shell;
     g_settings.values[kDeactivePlay] = 0;
-    HandleActivate(shell, false, true, 5000);   // minimised
-    HandleActivate(shell, true, false, 9000);   // restored
-    EXPECT_EQ(shell.shiftedSpan, 4000u);
-    shell.calls.clear();
-    HandleActivate(shell, true, false, 9500);   // a second activation: nothing to shift
-    EXPECT_FALSE(shell.Called("ShiftSceneTimers"));
+    HandleActivate(false, true, 5000);  // minimised
+    HandleActivate(true, false, 9000);  // restored
+    EXPECT_EQ(game_.shiftedSpan, 4000u);
+    game_.calls.clear();
+    HandleActivate(true, false, 9500);  // a second activation: nothing to shift
+    EXPECT_FALSE(game_.Called("ShiftSceneTimers"));
 }
 
 TEST_F(ShellTest, ExclusiveFullScreenPutsAnOutsideCursorOnTheCentre) {
-    FakeShell shell;
-    FullScreenMode = 1;
+    MakeWindowAndDevice();
+    g_shell.FullScreenMode = 1;
     SafeMode = 1;
-    ClientWidth = 1024;
-    ClientHeight = 768;
-    shell.cursorInside = false;
-    HandleActivate(shell, true, false, 0);
-    EXPECT_TRUE(shell.Called("WarpCursor"));
+    g_shell.ClientWidth = 1024;
+    g_shell.ClientHeight = 768;
+    host_.windows.window->mouseX = 2000;  // outside the client area
+    host_.windows.window->mouseY = 10;
+    HandleActivate(true, false, 0);
+    EXPECT_EQ(host_.windows.window->mouseX, 512);
+    EXPECT_EQ(host_.windows.window->mouseY, 384);
+    EXPECT_EQ(g_cursor.CursorClientX, 512);
+    EXPECT_EQ(g_cursor.CursorClientY, 384);
+    // A cursor inside stays where it is.
+    host_.windows.window->mouseX = 100;
+    host_.windows.window->mouseY = 100;
+    HandleActivate(true, false, 0);
+    EXPECT_EQ(host_.windows.window->mouseX, 100);
 }
 
 TEST_F(ShellTest, CloseAsksTheGameFirstThenShutsDownInOrder) {
-    FakeShell shell;
-    HandleClose(shell, false);
-    EXPECT_EQ(closeRequested, 1);
-    EXPECT_FALSE(shell.Called("ShutdownGame"));
-    EXPECT_EQ(QuitRequestedFlag(), 0);
+    MakeWindowAndDevice();
+    ASSERT_TRUE(home_.Install(hs::testing::DemoDataDir()));
+    ASSERT_EQ(LoadSettings(0, 0), 1);
+    HandleClose(false);
+    EXPECT_EQ(g_shell.closeRequested, 1);
+    EXPECT_FALSE(game_.Called("ShutdownGame"));
+    EXPECT_EQ(g_shell.quitRequested, 0);
     // The confirmation's stand-in answers yes in the next frame's tick.
-    SetServices(&shell);
     AnswerCloseRequestAtOnce();
-    SetServices(nullptr);
-    EXPECT_EQ(closeRequested, 0);
-    EXPECT_EQ(QuitRequestedFlag(), 1);
+    EXPECT_EQ(g_shell.closeRequested, 0);
+    EXPECT_EQ(g_shell.quitRequested, 1);
+    g_settings.values[kWndPosX] = 123;
     int code = -1;
-    EXPECT_EQ(PumpMessages(shell, code), 0);
+    EXPECT_EQ(PumpMessages(code), 0);
     EXPECT_EQ(code, 0);
-    const std::vector<std::string> order = {"ShutdownGame", "SaveSettings", "FreeImeField", "ReleaseRenderDevice",
-                                            "DestroyMainWindow", "PostQuit"};
+    const test::CallLog& log = host_.log;
+    const std::vector<std::string> order = {"ShutdownGame", "DestroyRenderer", "DestroyWindow", "PostQuit"};
     int last = -1;
     for (const auto& step : order) {
-        int i = shell.IndexOf(step);
+        int i = log.IndexOf(step);
         EXPECT_GT(i, last) << step;
         last = i;
     }
-    EXPECT_EQ(Quitting, 1);
+    EXPECT_EQ(g_shell.Quitting, 1);
+    EXPECT_EQ(MainWindow(), nullptr);
+    // The settings were written at the close.
+    std::ifstream in(home_.ConfigDir() + "/Yolvane/HOLLOWSIGNAL.reg");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\"WndPos\"=hex:7b,00,00,00"), std::string::npos) << text.str();
 }
 
 TEST_F(ShellTest, MinimisedWindowAndSystemQuitCloseAtOnce) {
     for (bool systemQuit : {false, true}) {
+        SCOPED_TRACE(systemQuit);
         ResetShellState();
-        FakeShell shell;
-        shell.minimized = !systemQuit;
-        shell.queue.push_back({systemQuit ? WindowMessageKind::kSystemQuit : WindowMessageKind::kClose, 0, 0});
-        EXPECT_EQ(RunFrameLoop(shell), 0);
-        EXPECT_TRUE(shell.Called("ShutdownGame"));
-        EXPECT_TRUE(shell.Called("SaveSettings"));
-        EXPECT_EQ(shell.Count("ShutdownGame"), 1);
+        game_.calls.clear();
+        g_shell.mainWindow = host_.windows.CreateWindow("t", 0, 0, 800, 600, false, false, 0);
+        host_.windows.window->minimized = !systemQuit;
+        host_.windows.queue.push_back(
+            {systemQuit ? WindowMessageKind::kSystemQuit : WindowMessageKind::kClose, 0, 0});
+        EXPECT_EQ(RunFrameLoop(), 0);
+        EXPECT_EQ(game_.Count("ShutdownGame"), 1);
+        EXPECT_EQ(MainWindow(), nullptr);
     }
 }
 
 TEST_F(ShellTest, WindowMessagesReachTheirHandlers) {
-    FakeShell shell;
-    MainWindowProc(shell, {WindowMessageKind::kCommand, kCommandCopyMessage, 0});
-    EXPECT_TRUE(shell.Called("CopyMessageToClipboard"));
+    MakeWindowAndDevice();
+    MainWindowProc({WindowMessageKind::kCommand, kCommandCopyMessage, 0});
+    EXPECT_TRUE(game_.Called("CopyMessageToClipboard"));
     g_settings.values[kWndPosX] = 10;
     g_settings.values[kWndPosY] = 20;
-    MainWindowProc(shell, {WindowMessageKind::kMove, 300, 400, });
+    MainWindowProc({WindowMessageKind::kMove, 300, 400});
     EXPECT_EQ(g_settings.values[kWndPosX], 300);
     EXPECT_EQ(PrevWndPos[0], 10);
     EXPECT_EQ(PrevWndPos[1], 20);
-    FullScreenMode = 1;
-    MainWindowProc(shell, {WindowMessageKind::kMove, 0, 0});
+    g_shell.FullScreenMode = 1;
+    MainWindowProc({WindowMessageKind::kMove, 0, 0});
     EXPECT_EQ(g_settings.values[kWndPosX], 300);  // full screen moves are not positions
-    shell.presentResult = 0;
-    MainWindowProc(shell, {WindowMessageKind::kPaint, 0, 0});
-    EXPECT_TRUE(shell.Called("RestoreLostSurfaces"));
-    EXPECT_EQ(RedrawRequested, 1);
+    g_shell.FullScreenMode = 0;
+    // A present that finds the device lost restores and asks for a redraw.
+    host_.windows.renderer->reset = true;
+    MainWindowProc({WindowMessageKind::kPaint, 0, 0});
+    EXPECT_TRUE(game_.Called("RebuildChipTextures")) << "the restore ran";
+    EXPECT_EQ(g_shell.RedrawRequested, 1);
+    // The mixer changed: only the sound page of the configuration redraws.
+    g_shell.RedrawRequested = 0;
+    MainWindowProc({WindowMessageKind::kMixerChange, 0, 0});
+    EXPECT_EQ(g_shell.RedrawRequested, 0);
+    game_.onSoundPage = true;
+    MainWindowProc({WindowMessageKind::kMixerChange, 0, 0});
+    EXPECT_EQ(g_shell.RedrawRequested, 1);
+    // The renderer lost its device: surfaces restored while active, redraw.
+    g_shell.RedrawRequested = 0;
+    game_.calls.clear();
+    SimulateDeviceLoss();
+    MainWindowProc({WindowMessageKind::kDeviceReset, 0, 0});
+    EXPECT_EQ(g_shell.RedrawRequested, 1);
+    EXPECT_TRUE(game_.Called("RebuildChipTextures"));
+    EXPECT_FALSE(g_renderDevice.backBuffer->lost);
+    game_.calls.clear();
+    g_shell.WindowActive = 0;
+    MainWindowProc({WindowMessageKind::kDeviceReset, 0, 0});
+    EXPECT_FALSE(game_.Called("RebuildChipTextures")) << "restored on the next activation";
 }
 
 TEST_F(ShellTest, ToggleFullScreenSwitchesBothWays) {
-    FakeShell shell;
-    WindowCreated = 1;
-    ToggleFullScreen(shell);
-    EXPECT_EQ(FullScreenMode, 1);
+    ASSERT_TRUE(home_.Install(hs::testing::DemoDataDir()));
+    host_.windows.displays = {{{0, 0, 1024, 768}, {0, 0, 1024, 740}, "A"}};
+    DisplaySettings display;
+    LoadDisplaySettings(display);
+    display.Size_Full = {1024, 768};
+    display.Size_Window = {800, 600};
+    SaveDisplaySettings(display);
+    MakeWindowAndDevice();
+    host_.log.calls.clear();
+    ToggleFullScreen();
+    EXPECT_EQ(g_shell.FullScreenMode, 1);
     EXPECT_EQ(g_settings.values[kDisplayMode], 1);
-    EXPECT_EQ(ClientWidth, 1024);
-    EXPECT_EQ(ClientHeight, 768);
-    EXPECT_TRUE(shell.Called("SetFullScreenMode"));
-    EXPECT_LT(shell.IndexOf("ReleaseRenderDevice"), shell.IndexOf("CreateWindowedDevice"));
-    EXPECT_EQ(ModeSwitching, 0);
-    shell.failing.insert("CreateWindowedDevice");
-    ToggleFullScreen(shell);
-    EXPECT_EQ(FullScreenMode, 0);
-    EXPECT_EQ(ClientWidth, 800);
-    EXPECT_TRUE(shell.Called("PostClose"));  // a device that cannot be made closes
+    EXPECT_EQ(g_shell.ClientWidth, 1024);
+    EXPECT_EQ(g_shell.ClientHeight, 768);
+    EXPECT_TRUE(host_.log.Called("SetFullScreen"));
+    EXPECT_LT(host_.log.IndexOf("DestroyRenderer"), host_.log.IndexOf("CreateRenderer"));
+    EXPECT_EQ(g_shell.ModeSwitching, 0);
+    EXPECT_EQ(host_.windows.window->mouseX, 512) << "the cursor goes to the centre";
+    host_.log.failing.insert("CreateRenderer");
+    ToggleFullScreen();
+    EXPECT_EQ(g_shell.FullScreenMode, 0);
+    EXPECT_EQ(g_shell.ClientWidth, 800);
+    EXPECT_TRUE(host_.log.Called("PostClose"));  // a device that cannot be made closes
 }
 
 TEST_F(ShellTest, DisplayChangeRebuildsTheDevice) {
-    FakeShell shell;
-    SetDisplaySource([] { return std::vector<HostDisplay>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, "A"}}; });
-    HandleDisplayChange(shell, 32);
-    EXPECT_EQ(shell.display.Size_Full.Width, 1920);
-    EXPECT_TRUE(shell.Called("CreateWindowedDevice"));
-    EXPECT_EQ(RedrawRequested, 1);
-    shell.calls.clear();
-    ModeSwitching = 1;
-    HandleDisplayChange(shell, 32);
-    EXPECT_FALSE(shell.Called("CreateWindowedDevice"));
-    EXPECT_EQ(ModeSwitching, 0);
+    ASSERT_TRUE(home_.Install(hs::testing::DemoDataDir()));
+    MakeWindowAndDevice();
+    host_.windows.displays = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, "A"}};
+    host_.log.calls.clear();
+    HandleDisplayChange(32);
+    DisplaySettings display;
+    LoadDisplaySettings(display);
+    EXPECT_EQ(display.Size_Full.Width, 1920);
+    EXPECT_TRUE(host_.log.Called("CreateRenderer"));
+    EXPECT_EQ(g_shell.RedrawRequested, 1);
+    host_.log.calls.clear();
+    g_shell.ModeSwitching = 1;
+    HandleDisplayChange(32);
+    EXPECT_FALSE(host_.log.Called("CreateRenderer"));
+    EXPECT_EQ(g_shell.ModeSwitching, 0);
 }
 
 TEST_F(ShellTest, WindowPlacementFallsBackForAMissingMonitor) {
-    SetDisplaySource([] {
-        return std::vector<HostDisplay>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, "main"},
-                                        {{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, ""}};
-    });
+    host_.windows.displays = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, "main"},
+                              {{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, ""}};
     int32_t x = 0, y = 0;
     g_settings.values[kWndPosX] = 5000;  // on no monitor
     g_settings.values[kWndPosY] = 5000;
@@ -467,29 +578,98 @@ TEST_F(ShellTest, WindowPlacementFallsBackForAMissingMonitor) {
     WindowedPosition(1, 800, 600, x, y);
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 100);
-    SetDisplaySource([] { return std::vector<HostDisplay>{}; });
+    host_.windows.displays.clear();
     g_settings.values[kWndPosX] = 7;
     WindowedPosition(0, 800, 600, x, y);
     EXPECT_EQ(x, 0);  // no monitor at all: the origin
 }
 
+TEST_F(ShellTest, SizesBeyondEveryMonitorTakeTheDialogsDefaults) {
+    // A hand-edited settings file must not make the program take gigabytes.
+    host_.windows.displays = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, "main"}};
+    struct Row {
+        const char* what;
+        DisplaySettings::Size window, full, back;
+        int32_t step;
+        DisplaySettings::Size wantWindow, wantFull, wantBack;
+    } rows[] = {
+        {"usable sizes stay", {1280, 720}, {1920, 1080}, {1024, 1024}, 0, {1280, 720}, {1920, 1080}, {1024, 1024}},
+        {"16384 everywhere", {16384, 16384}, {16384, 16384}, {16384, 16384}, 0, {800, 600}, {1920, 1080},
+         {1024, 1024}},
+        {"window wider than the screen", {4000, 600}, {1920, 1080}, {4096, 4096}, 0, {800, 600}, {1920, 1080},
+         {4096, 4096}},
+        {"missing sizes", {0, 0}, {0, 0}, {0, 0}, 0, {800, 600}, {1920, 1080}, {1024, 1024}},
+        {"negative sizes", {-800, 600}, {1920, -1}, {1024, -1024}, 0, {800, 600}, {1920, 1080}, {1024, 1024}},
+        {"back buffer past the texture limit", {800, 600}, {1920, 1080}, {4097, 1024}, 0, {800, 600},
+         {1920, 1080}, {1024, 1024}},
+        {"missing, size step 2", {0, 0}, {0, 0}, {0, 0}, 2, {864, 648}, {1920, 1080}, {1024, 1024}},
+        {"step past any surface", {0, 0}, {0, 0}, {0, 0}, 1000000, {800, 600}, {1920, 1080}, {1024, 1024}},
+        {"step past the screen", {0, 0}, {0, 0}, {0, 0}, 300, {800, 600}, {1920, 1080}, {1024, 1024}},
+        {"negative step", {0, 0}, {0, 0}, {0, 0}, -3, {800, 600}, {1920, 1080}, {1024, 1024}},
+        {"one side only", {1000, 0}, {0, 768}, {0, 1024}, 0, {800, 600}, {1920, 1080}, {1024, 1024}},
+        {"a large usable back buffer stays", {960, 720}, {1920, 1080}, {2048, 2048}, 5, {960, 720}, {1920, 1080},
+         {2048, 2048}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DisplaySettings d;
+        d.Size_Window = r.window;
+        d.Size_Full = r.full;
+        d.BackBuffer = r.back;
+        d.DisplayMode_Window = r.step;
+        SaneDisplaySizes(d);
+        EXPECT_EQ(d.Size_Window.Width, r.wantWindow.Width);
+        EXPECT_EQ(d.Size_Window.Height, r.wantWindow.Height);
+        EXPECT_EQ(d.Size_Full.Width, r.wantFull.Width);
+        EXPECT_EQ(d.Size_Full.Height, r.wantFull.Height);
+        EXPECT_EQ(d.BackBuffer.Width, r.wantBack.Width);
+        EXPECT_EQ(d.BackBuffer.Height, r.wantBack.Height);
+    }
+}
+
 TEST(SingleInstance, ASecondStartExitsAtOnceWithoutAMessage) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("hs_lock_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    std::string lock = (dir / "HOLLOW\xE2\x80\xA0SIGNAL.lock").string();
+    hs::testing::TempDir dir("hs_lock");
+    std::string lock = dir.Path("HOLLOW\xE2\x80\xA0SIGNAL.lock");
     int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    std::string err = (dir / "stderr").string();
+    std::string err = dir.Path("stderr");
     // The empty config folder would make start-up show text 11: the lock
     // must end it before.
-    std::string cmd = "XDG_RUNTIME_DIR='" + dir.string() + "' XDG_CONFIG_HOME='" + dir.string() +
+    std::string cmd = "XDG_RUNTIME_DIR='" + dir.str() + "' XDG_CONFIG_HOME='" + dir.str() +
                       "/none' SDL_VIDEODRIVER=dummy DISPLAY= '" HS_PROGRAM "' 2>'" + err + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(fs::file_size(err), 0u);
     ::close(fd);
-    fs::remove_all(dir);
+}
+
+TEST(SingleInstance, WithoutARuntimeFolderTheLockIsTheUsersOwn) {
+    // Another user could hold a lock of a fixed name in the shared temporary
+    // folder; ours lives in a folder only this user can enter.
+    hs::testing::TempDir tmp("hs_tmp");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", tmp.str().c_str(), 1);
+    const std::string folder = InstanceLockFolder();
+    unsetenv("TMPDIR");
+    if (runtime) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder, tmp.Path("hollowsignal-" + std::to_string(::getuid())));
+    struct stat st{};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0077, 0u) << "no access for others";
+    // A link planted where the folder should be is not followed.
+    hs::testing::TempDir tmp2("hs_tmp");
+    const std::string planted = tmp2.Path("hollowsignal-" + std::to_string(::getuid()));
+    ASSERT_EQ(::symlink(tmp.str().c_str(), planted.c_str()), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", tmp2.str().c_str(), 1);
+    EXPECT_EQ(InstanceLockFolder(), "");
+    unsetenv("TMPDIR");
+    if (runtime) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
-// The real program path under the dummy video driver: start on the demo
-// data, run frames of START, close by a system quit, settings written.
+// The real program path under SDL's dummy drivers: start on the demo data
+// with the real host, run frames of START, close by a system quit, settings
+// written.
+#include "app/program.h"
+#include "host/window.h"
 #include "platform/app.h"
 #include "platform/settings.h"
 #include "platform/settings_key.h"
 #include "script/frame_tick.h"
+#include "script/interpreter.h"
+#include "script/script_file.h"
+#include "tests/support/recording_game.h"
+#include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -11,53 +18,59 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using namespace hs;
 namespace fs = std::filesystem;
 
 namespace {
 
-class FramesThenQuit : public ShellServices {
+// The program as main runs it; after five frames a player's change of the
+// text speed, then a quit as SIGTERM brings it.
+class FramesThenQuit : public Program {
 public:
     int frames = 0;
+    uint32_t scriptPcAfterFrames = 0;
+    uint8_t lastOpcode = 0;
     void TickFrame(uint32_t elapsed, uint32_t now) override {
-        ShellServices::TickFrame(elapsed, now);
-        if (++frames == 5) HostPostSystemQuit();  // as SIGTERM arrives
+        Program::TickFrame(elapsed, now);
+        if (++frames == 5) {
+            g_settings.values[kMsgSpeed] = 7;
+            scriptPcAfterFrames = g_scriptState.pc;
+            lastOpcode = g_interpreter.lastOpcode;
+            HostPostSystemQuit();
+        }
     }
 };
 
 TEST(ProgramSmoke, RunsTheDemoHeadlessAndSavesTheSettingsOnQuit) {
-    fs::path demo = fs::path(HS_HSTOOL).parent_path() / "demo-data";
-    if (!fs::exists(demo / "KEL.ARC")) GTEST_SKIP() << "demo data not built";
-    fs::path dir = fs::temp_directory_path() / ("hs_smoke_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "run");
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    hs::testing::TempHome home;
+    ASSERT_TRUE(home.Install(hs::testing::DemoDataDir()));
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("DISPLAY");  // no start-up dialog
     unsetenv("WAYLAND_DISPLAY");
-    std::string cmd = "XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" HS_HSTOOL "' install --data '" +
-                      demo.string() + "' >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
 
     ResetShellState();
-    FramesThenQuit services;
-    EXPECT_EQ(WinMain("", services), 0);
-    EXPECT_EQ(services.frames, 5);
-    EXPECT_EQ(g_mainWindow, nullptr);
+    FramesThenQuit program;
+    {
+        test::ScopedShellGame scoped(program);
+        InstallRealHost();
+        EXPECT_EQ(WinMain("", program), 0);
+    }
+    EXPECT_EQ(program.frames, 5);
+    EXPECT_EQ(MainWindow(), nullptr);
+    // START ran: instructions were taken from it.
+    EXPECT_GT(program.scriptPcAfterFrames, 0u);
+    EXPECT_NE(program.lastOpcode, 0);
 
     std::ifstream in(SettingsKey::FilePath(kSettingsSubkey));
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("\"WndPos\"=hex:"), std::string::npos);  // written at the close
-    EXPECT_NE(text.str().find("\"InstallDir\""), std::string::npos);    // kept
-    EXPECT_TRUE(fs::is_directory(dir / "data" / "Yolvane" / "HOLLOW\xE2\x80\xA0SIGNAL"));
-    EXPECT_GT(PlayTimeTotal, 0u);
-    fs::remove_all(dir);
+    // Written at the close: the value the player changed during the game.
+    EXPECT_NE(text.str().find("\"MsgSpeed\"=hex:07,00,00,00"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\"InstallDir\""), std::string::npos);  // kept
+    EXPECT_TRUE(fs::is_directory(home.DataDir() + "/Yolvane/HOLLOW\xE2\x80\xA0SIGNAL"));
+    EXPECT_GT(g_frameTick.PlayTimeTotal, 0u);
 }
 
 }  // namespace

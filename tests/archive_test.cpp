@@ -4,7 +4,7 @@
 #include "host/cp932.h"
 #include "host/paths.h"
 #include "platform/archive_names.h"
-#include "platform/archive_writer.h"
+#include "tools/writers/archive_writer.h"
 #include "platform/settings.h"
 #include "tests/support/temp_dir.h"
 

@@ -107,8 +107,9 @@ TEST_P(BlendTest, GoldenChannelValues) {
     EXPECT_GT(checked, 0);
 }
 
-TEST_P(BlendTest, UnusedBitsOfTheOutputAreZero) {
-    if (format_.depth == 24) GTEST_SKIP() << "no unused bits";
+// The packed 24-bit layout has no unused bits to look at.
+class BlendUnusedBitsTest : public BlendTest {};
+TEST_P(BlendUnusedBitsTest, UnusedBitsOfTheOutputAreZero) {
     Surface& a = Make(kA, 5, 1);
     Surface& b = Make(kB, 5, 1);
     Make(kDest, 5, 1);
@@ -370,6 +371,9 @@ TEST_P(BlendClipTest, GlyphBitmapIsCutAtTheEdges) {
 const PixelLayout kLayouts[] = {PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb555,
                                 PixelLayout::Rgb888};
 INSTANTIATE_TEST_SUITE_P(Layouts, BlendTest, ::testing::ValuesIn(kLayouts), testing::LayoutParamName);
+INSTANTIATE_TEST_SUITE_P(Layouts, BlendUnusedBitsTest,
+                         ::testing::Values(PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb555),
+                         testing::LayoutParamName);
 INSTANTIATE_TEST_SUITE_P(Layouts, BlendClipTest, ::testing::ValuesIn(kLayouts), testing::LayoutParamName);
 
 }  // namespace

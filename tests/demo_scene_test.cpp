@@ -30,9 +30,8 @@ protected:
         if (HasFatalFailure()) return;
         ResetSceneRecords();
         ResetScriptState();
-        ClearWaitFlags();
+        g_waitFlags.Reset();
         SetClock(&clock_);
-        InstallLayerInstructions();
     }
     void TearDown() override {
         SetClock(nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "platform/display_dialog.h"
 #include "platform/display_settings.h"
 #include "platform/monitors.h"
+#include "host/window.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace hs {
@@ -410,6 +413,27 @@ TEST_F(DialogOnX, SafeModeStoresNothing) {
         return (result == 0 ? 0 : 1) + (SafeMode == 1 ? 0 : 2) + (s.Size_Full.Width == 800 ? 0 : 4);
     });
     ASSERT_EQ(code, 0);
+    EXPECT_EQ(ReadText(DisplaySettingsPath()), before);
+}
+
+TEST_F(DialogOnX, ASignalClosesTheDialogAtOnceAndStoresNothing) {
+    SaveDisplaySettings(Sample());
+    const std::string before = ReadText(DisplaySettingsPath());
+    const int code = RunInChild([] {
+        // A dialog the signal cannot close would hang: the alarm ends it.
+        alarm(20);
+        // SDL's own signal handlers are in place, as at start-up.
+        if (!SdlWindowSystem().InitVideo()) return 8;
+        bool ran = false;
+        SetStartupDialogScript([&](StartupDialogDriver& d) {
+            ran = true;
+            d.SetChecked(kDlgFullScreen, true);  // not confirmed by the player
+            std::raise(SIGTERM);
+        });
+        const int32_t result = ShowStartupDialog(true);
+        return (ran ? 0 : 1) + (result == -1 ? 0 : 2);
+    });
+    EXPECT_EQ(code, 0) << "-1: the dialog stayed open until the alarm";
     EXPECT_EQ(ReadText(DisplaySettingsPath()), before);
 }
 

@@ -2,10 +2,13 @@
 // launch save names of game start-up.
 #include "platform/cursor.h"
 #include "platform/settings.h"
+#include "platform/shell_state.h"
 #include "platform/window.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
+#include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -13,41 +16,35 @@ using namespace hs;
 
 namespace {
 
-struct Message {
-    int32_t pageFadeRequest = 0, clickWaitAtEnd = 1, waitingForClick = 1, revealAllRequest = 1, messageActive = 1,
-            timedReveal = 0, revealComplete = 0;
-};
-Message g_msg;
-bool g_voice = false;
-bool g_minimized = false;
-bool g_blocked = false;
+// The message's flags as the auto mode finds a finished message.
+void FinishedMessage() {
+    pending::MessageFlags& m = pending::g_messageFlags;
+    m.Reset();
+    m.clickWaitAtEnd = m.waitingForClick = m.revealAllRequest = m.messageActive = 1;
+}
 
 class FrameTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = GetFrameTickLinks();
-        FrameTickLinks& l = GetFrameTickLinks();
-        l = FrameTickLinks{};
-        l.voicePlaying = [] { return g_voice; };
-        l.mainWindowMinimized = [] { return g_minimized; };
-        l.autoModeBlocked = [] { return g_blocked; };
-        l.message = {&g_msg.pageFadeRequest, &g_msg.clickWaitAtEnd, &g_msg.waitingForClick,
-                     &g_msg.revealAllRequest, &g_msg.messageActive, &g_msg.timedReveal, &g_msg.revealComplete};
-        g_msg = Message{};
-        g_voice = g_minimized = g_blocked = false;
-        ClearFrameTickState();
-        ClearWaitFlags();
+        FinishedMessage();
+        g_frameTick.Reset();
+        g_waitFlags.Reset();
+        g_shell.Reset();
         g_settings = GameSettings{};
         g_settings.values[kAutoMsg] = 7;
+        g_shell.mainWindow = host_.windows.CreateWindow("t", 0, 0, 800, 600, false, false, 0);
     }
-    void TearDown() override { GetFrameTickLinks() = saved_; }
-    FrameTickLinks saved_;
+    void TearDown() override {
+        g_shell.Reset();
+        pending::g_messageFlags.Reset();
+    }
+    test::FakeHost host_;
 };
 
 struct AutoRow {
     const char* what;
     uint32_t now;
-    bool voice, minimized, blocked;
+    bool minimized;
     int32_t pageFade;
     int32_t waiting;  // waitingForClick after the tick
     int32_t active;   // messageActive after the tick
@@ -56,43 +53,39 @@ struct AutoRow {
 TEST_F(FrameTickTest, AutoModeReleasesAFinishedMessageAfterItsWait) {
     // AutoMsg 7 is 55 ms a byte: a 40-byte message waits 2200 ms.
     const AutoRow rows[] = {
-        {"too early", 1000 + 2199, false, false, false, 0, 1, 1},
-        {"on time", 1000 + 2200, false, false, false, 0, 0, 0},
-        {"voice still plays", 1000 + 5000, true, false, false, 0, 1, 1},
-        {"window minimised", 1000 + 5000, false, true, false, 0, 1, 1},
-        {"a screen is open", 1000 + 5000, false, false, true, 0, 1, 1},
-        {"page fade: only the click wait ends", 1000 + 2200, false, false, false, 1, 0, 1},
+        {"too early", 1000 + 2199, false, 0, 1, 1},
+        {"on time", 1000 + 2200, false, 0, 0, 0},
+        {"window minimised", 1000 + 5000, true, 0, 1, 1},
+        {"page fade: only the click wait ends", 1000 + 2200, false, 1, 0, 1},
     };
     for (const AutoRow& r : rows) {
         SCOPED_TRACE(r.what);
-        g_msg = Message{};
-        g_msg.pageFadeRequest = r.pageFade;
-        g_voice = r.voice;
-        g_minimized = r.minimized;
-        g_blocked = r.blocked;
-        g_autoMode = {1, 1, 40, 1000};
+        FinishedMessage();
+        pending::g_messageFlags.pageFadeRequest = r.pageFade;
+        host_.windows.window->minimized = r.minimized;
+        g_frameTick.autoMode = {1, 1, 40, 1000};
         TickFrame(15, r.now);
-        EXPECT_EQ(g_msg.waitingForClick, r.waiting);
-        EXPECT_EQ(g_msg.messageActive, r.active);
+        EXPECT_EQ(pending::g_messageFlags.waitingForClick, r.waiting);
+        EXPECT_EQ(pending::g_messageFlags.messageActive, r.active);
     }
 }
 
 TEST_F(FrameTickTest, AutoPauseEndsAfterFiveBytesOrItsDuration) {
-    g_autoMode = {1, 1, 40, 0};
-    autoPause = 1;
-    autoPauseDuration = 0;
+    g_frameTick.autoMode = {1, 1, 40, 0};
+    g_waitFlags.autoPause = 1;
+    g_waitFlags.autoPauseDuration = 0;
     TickFrame(15, 274);
-    EXPECT_EQ(autoPause, 1);
-    EXPECT_EQ(g_msg.waitingForClick, 1);  // the pause holds the message
+    EXPECT_EQ(g_waitFlags.autoPause, 1);
+    EXPECT_EQ(pending::g_messageFlags.waitingForClick, 1);  // the pause holds the message
     TickFrame(15, 275);
-    EXPECT_EQ(autoPause, 0);
-    autoPause = 1;
-    autoPauseDuration = 300;
-    autoPauseStart = 0xFFFFFF00u;  // across the clock's wrap
+    EXPECT_EQ(g_waitFlags.autoPause, 0);
+    g_waitFlags.autoPause = 1;
+    g_waitFlags.autoPauseDuration = 300;
+    g_waitFlags.autoPauseStart = 0xFFFFFF00u;  // across the clock's wrap
     TickFrame(15, 0xFFFFFF00u + 299);
-    EXPECT_EQ(autoPause, 1);
+    EXPECT_EQ(g_waitFlags.autoPause, 1);
     TickFrame(15, 0xFFFFFF00u + 300);
-    EXPECT_EQ(autoPause, 0);
+    EXPECT_EQ(g_waitFlags.autoPause, 0);
 }
 
 TEST_F(FrameTickTest, TimedWaitEndsInTheFrameThatReachesItsEnd) {
@@ -104,14 +97,14 @@ TEST_F(FrameTickTest, TimedWaitEndsInTheFrameThatReachesItsEnd) {
     };
     for (auto r : rows) {
         SCOPED_TRACE(r.now);
-        ClearWaitFlags();
-        timerArmed = 1;
-        timerEnd = r.end;
-        clickWait = 1;
+        g_waitFlags.Reset();
+        g_waitFlags.timerArmed = 1;
+        g_waitFlags.timerEnd = r.end;
+        g_waitFlags.clickWait = 1;
         TickFrame(15, r.now);
-        EXPECT_EQ(timerArmed, r.armed);
-        EXPECT_EQ(timerExpired, r.expired);
-        EXPECT_EQ(clickWait, r.click);
+        EXPECT_EQ(g_waitFlags.timerArmed, r.armed);
+        EXPECT_EQ(g_waitFlags.timerExpired, r.expired);
+        EXPECT_EQ(g_waitFlags.clickWait, r.click);
     }
 }
 
@@ -119,30 +112,29 @@ TEST_F(FrameTickTest, PlayTimeCycleCounterAndTimedReveal) {
     uint32_t now = 0;
     int steps = 0;
     for (int i = 0; i < 10; ++i) {
-        int before = CycleCounter;
+        int before = g_frameTick.CycleCounter;
         now += 15;
         TickFrame(15, now);
-        steps += CycleCounter != before;
+        steps += g_frameTick.CycleCounter != before;
     }
     EXPECT_EQ(steps, 5);  // every second 15 ms frame
-    EXPECT_EQ(PlayTimeTotal, 150u);
-    EXPECT_EQ(PlayTimeGame, 150u);
-    CycleCounter = 43;
+    EXPECT_EQ(g_frameTick.PlayTimeTotal, 150u);
+    EXPECT_EQ(g_frameTick.PlayTimeGame, 150u);
+    g_frameTick.CycleCounter = 43;
     TickFrame(15, now + 100);
-    EXPECT_EQ(CycleCounter, 0);
-    GetFrameTickLinks().dialogOrSystemMenuOpen = [] { return true; };
-    TickFrame(15, now + 1000);
-    EXPECT_EQ(CycleCounter, 0);
-    g_msg.timedReveal = g_msg.revealComplete = 1;
+    EXPECT_EQ(g_frameTick.CycleCounter, 0);
+    pending::g_messageFlags.timedReveal = pending::g_messageFlags.revealComplete = 1;
     TickFrame(0, now + 1000);
-    EXPECT_EQ(g_msg.timedReveal, 0);
+    EXPECT_EQ(pending::g_messageFlags.timedReveal, 0);
 }
 
-TEST_F(FrameTickTest, ConfirmedActionRunsFirst) {
-    static uint32_t playAtAction;
-    GetFrameTickLinks().runConfirmedAction = [] { playAtAction = PlayTimeTotal; };
+TEST_F(FrameTickTest, ACloseRequestIsAnsweredInTheNextTick) {
+    // Until the confirmation dialog exists the answer is yes at once.
+    g_shell.closeRequested = 1;
     TickFrame(40, 100);
-    EXPECT_EQ(playAtAction, 40u);
+    EXPECT_EQ(g_shell.closeRequested, 0);
+    EXPECT_EQ(g_shell.quitRequested, 1);
+    EXPECT_TRUE(host_.log.Called("PostClose"));
 }
 
 TEST_F(FrameTickTest, LatchesHoldFiveHundredMilliseconds) {
@@ -150,113 +142,112 @@ TEST_F(FrameTickTest, LatchesHoldFiveHundredMilliseconds) {
     keys.pressed = 1u << 2;  // left
     pad.pressed = (1u << 9) | (1u << 13);
     LatchButtons(keys, pad, 1000);
-    EXPECT_EQ(g_buttonLatch.slots[2].state, 1);
-    EXPECT_EQ(g_buttonLatch.slots[13].state, 1);
-    EXPECT_EQ(g_buttonLatch.slots[15].state, 1);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[2].state, 1);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[13].state, 1);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[15].state, 1);
     TickFrame(0, 1500);
-    EXPECT_EQ(g_buttonLatch.slots[2].state, 1);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[2].state, 1);
     TickFrame(0, 1501);
-    EXPECT_EQ(g_buttonLatch.slots[2].state, 0);
-    EXPECT_EQ(g_buttonLatch.slots[2].time, 1501u);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[2].state, 0);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[2].time, 1501u);
     // A press and a release in the same frame leave the slot released.
     keys.pressed = keys.released = 1u << 0;
     pad = ButtonState{};
     LatchButtons(keys, pad, 2000);
-    EXPECT_EQ(g_buttonLatch.slots[0].state, 0);
-    EXPECT_EQ(g_buttonLatch.slots[0].time, 2000u);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[0].state, 0);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[0].time, 2000u);
 }
 
 // --- cursors --------------------------------------------------------------
 
-std::vector<bool> g_shown;
-int32_t g_warpX = -1, g_warpY = -1;
-uint32_t g_now = 0;
-
 class CursorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = GetCursorLinks();
-        CursorLinks& l = GetCursorLinks();
-        l = CursorLinks{};
-        l.showSystemCursor = [](bool s) { g_shown.push_back(s); };
-        l.warpCursor = [](int32_t x, int32_t y) { g_warpX = x, g_warpY = y; };
-        l.now = [] { return g_now; };
-        g_shown.clear();
-        ResetCursorState();
+        g_cursor.Reset();
+        g_shell.Reset();
         g_settings = GameSettings{};
         g_settings.values[kDialog] = 1;
-        ClientWidth = 800;
-        ClientHeight = 600;
+        g_shell.ClientWidth = 800;
+        g_shell.ClientHeight = 600;
+        g_shell.mainWindow = host_.windows.CreateWindow("t", 0, 0, 800, 600, false, false, 0);
     }
-    void TearDown() override { GetCursorLinks() = saved_; }
-    CursorLinks saved_;
+    void TearDown() override { g_shell.Reset(); }
+    // The shows and hides the desktop was asked for.
+    std::vector<bool> Shown() const {
+        std::vector<bool> out;
+        for (const auto& c : host_.log.calls)
+            if (c == "ShowCursor" || c == "HideCursor") out.push_back(c == "ShowCursor");
+        return out;
+    }
+    int WarpX() const { return host_.windows.window->mouseX; }
+    test::FakeHost host_{0};
 };
 
 TEST_F(CursorTest, IdleCursorHidesByTheSetting) {
     struct Row { int32_t mode; uint32_t hidesAt; } rows[] = {{0, 5001}, {1, 30001}, {2, 0}};
     for (auto r : rows) {
         SCOPED_TRACE(r.mode);
-        ResetCursorState();
-        g_shown.clear();
+        g_cursor.Reset();
+        host_.log.calls.clear();
         g_settings.values[kCursorHide] = r.mode;
-        CursorClientX = CursorLastX = 10;
-        CursorClientY = CursorLastY = 10;
+        g_cursor.CursorClientX = g_cursor.CursorLastX = 10;
+        g_cursor.CursorClientY = g_cursor.CursorLastY = 10;
         uint32_t t = 0;
-        while (t < 40000 && CursorShown) {
+        while (t < 40000 && g_cursor.CursorShown) {
             UpdateCursorAutoHide(1, 0);
             ++t;
         }
         if (r.hidesAt) {
             EXPECT_EQ(t, r.hidesAt);
-            EXPECT_EQ(g_shown, std::vector<bool>{false});
+            EXPECT_EQ(Shown(), std::vector<bool>{false});
         } else {
-            EXPECT_EQ(CursorShown, 1);
+            EXPECT_EQ(g_cursor.CursorShown, 1);
         }
     }
 }
 
 TEST_F(CursorTest, MovedOutsideOrForcedCursorStaysShown) {
-    CursorClientX = 800;  // outside the client area
+    g_cursor.CursorClientX = 800;  // outside the client area
     for (int i = 0; i < 10; ++i) UpdateCursorAutoHide(1000, 0);
-    EXPECT_EQ(CursorShown, 1);
-    CursorClientX = 10;
+    EXPECT_EQ(g_cursor.CursorShown, 1);
+    g_cursor.CursorClientX = 10;
     UpdateCursorAutoHide(6000, 0);  // moved: idle time starts again
     UpdateCursorAutoHide(5000, 0);
-    EXPECT_EQ(CursorShown, 1);
+    EXPECT_EQ(g_cursor.CursorShown, 1);
     UpdateCursorAutoHide(1, 0);
-    EXPECT_EQ(CursorShown, 0);
+    EXPECT_EQ(g_cursor.CursorShown, 0);
     UpdateCursorAutoHide(1, 1);  // the mouse is in use
-    EXPECT_EQ(CursorShown, 1);
-    EXPECT_EQ(g_shown, (std::vector<bool>{false, true}));
+    EXPECT_EQ(g_cursor.CursorShown, 1);
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, true}));
 }
 
 TEST_F(CursorTest, GlideTruncatesTowardZeroAndEndsOnTarget) {
-    CursorClientX = CursorClientY = 100;
-    g_now = 0xFFFFFFF0u;
-    CursorShown = 0;
+    g_cursor.CursorClientX = g_cursor.CursorClientY = 100;
+    host_.clock.Set(0xFFFFFFF0u);
+    g_cursor.CursorShown = 0;
     StartCursorGlide(0, 0, 300);
-    EXPECT_EQ(CursorShown, 1);
-    EXPECT_EQ(g_shown, std::vector<bool>{true});  // hidden cursors come back
+    EXPECT_EQ(g_cursor.CursorShown, 1);
+    EXPECT_EQ(Shown(), std::vector<bool>{true});  // hidden cursors come back
     StepCursorGlide(0xFFFFFFF0u + 100);
-    EXPECT_EQ(CursorClientX, 67);  // 100 - trunc(33.3)
-    EXPECT_EQ(g_warpX, 67);
+    EXPECT_EQ(g_cursor.CursorClientX, 67);  // 100 - trunc(33.3)
+    EXPECT_EQ(WarpX(), 67);
     StepCursorGlide(0xFFFFFFF0u + 300);
-    EXPECT_EQ(CursorClientX, 0);
-    EXPECT_EQ(g_cursorGlide.running, 0);
+    EXPECT_EQ(g_cursor.CursorClientX, 0);
+    EXPECT_EQ(g_cursor.glide.running, 0);
     StartCursorGlideBack();  // to where the previous glide began
-    EXPECT_EQ(g_cursorGlide.targetX, 100);
-    EXPECT_EQ(g_cursorGlide.duration, 250u);
-    StepCursorGlide(g_now + 250);
-    EXPECT_EQ(CursorClientY, 100);
+    EXPECT_EQ(g_cursor.glide.targetX, 100);
+    EXPECT_EQ(g_cursor.glide.duration, 250u);
+    StepCursorGlide(host_.clock.NowMs() + 250);
+    EXPECT_EQ(g_cursor.CursorClientY, 100);
 }
 
 TEST_F(CursorTest, GlideIsOffWithoutDialogsOrWhenDisabled) {
     for (int row = 0; row < 2; ++row) {
-        ResetCursorState();
+        g_cursor.Reset();
         g_settings.values[kDialog] = row == 0 ? 0 : 1;
         g_settings.values[kDisableCursor] = row == 1 ? 1 : 0;
         StartCursorGlide(50, 50, 100);
-        EXPECT_EQ(g_cursorGlide.running, 0);
+        EXPECT_EQ(g_cursor.glide.running, 0);
     }
 }
 

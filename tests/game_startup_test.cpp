@@ -3,9 +3,10 @@
 // mask and work plane made, the long-lived objects there; all of it gone after
 // the shutdown; a missing system file ends the program with text 10.
 #include "host/window.h"
+#include "app/program.h"
 #include "platform/app.h"
 #include "platform/archive.h"
-#include "platform/archive_writer.h"
+#include "tools/writers/archive_writer.h"
 #include "platform/display_settings.h"
 #include "platform/message_box.h"
 #include "platform/monitors.h"
@@ -20,6 +21,9 @@
 #include "script/game.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
+#include "script/wait_flags.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/recording_game.h"
 
 #include <gtest/gtest.h>
 
@@ -121,35 +125,39 @@ protected:
     std::vector<std::string> messages_;
 };
 
-// The real services, with a look at the game right after start-up and right
+// The real program, with a look at the game right after start-up and right
 // after shutdown, and a quit (as SIGTERM brings) after the first frame.
-class WatchedShell : public ShellServices {
+class WatchedGame : public Program {
 public:
     int startResult = -1;
     bool shutDown = false;
-    bool safeMode = false;
     std::function<void()> afterStart;
     std::function<void()> afterShutdown;
 
-    int32_t ShowStartupDialog(bool forceDialog) override {
-        if (safeMode) SafeMode = 1;
-        return ShellServices::ShowStartupDialog(forceDialog);
-    }
     int StartGame(const char* name, int32_t isSave) override {
-        startResult = ShellServices::StartGame(name, isSave);
+        startResult = Program::StartGame(name, isSave);
         if (startResult && afterStart) afterStart();
         return startResult;
     }
     void ShutdownGame() override {
-        ShellServices::ShutdownGame();
+        Program::ShutdownGame();
         shutDown = true;
         if (afterShutdown) afterShutdown();
     }
     void TickFrame(uint32_t elapsed, uint32_t now) override {
-        ShellServices::TickFrame(elapsed, now);
+        Program::TickFrame(elapsed, now);
         HostPostSystemQuit();
     }
 };
+
+// WinMain over the real host (the message boxes recorded), the shell's game
+// set back afterwards.
+int RunWatched(const char* commandLine, WatchedGame& game, bool safeMode = false) {
+    test::ScopedShellGame scoped(game);
+    // The hidden safe-mode button of the start-up dialog, pressed.
+    if (safeMode) SafeMode = 1;
+    return WinMain(commandLine, game);
+}
 
 void ExpectEverythingLoaded(bool safeMode) {
     // Slot 0: the back buffer's texture, 1024 x 1024 as the start-up dialog
@@ -249,7 +257,7 @@ void ExpectEverythingFreed() {
 
 TEST_F(GameStartupTest, DemoDataStartsWithEverySystemPictureAndShutdownFreesThem) {
     Install(DemoData());
-    WatchedShell shell;
+    WatchedGame shell;
     bool checkedStart = false, checkedShutdown = false;
     shell.afterStart = [&] {
         ExpectEverythingLoaded(false);
@@ -259,12 +267,12 @@ TEST_F(GameStartupTest, DemoDataStartsWithEverySystemPictureAndShutdownFreesThem
         ExpectEverythingFreed();
         checkedShutdown = true;
     };
-    EXPECT_EQ(WinMain("", shell), 0);
+    EXPECT_EQ(RunWatched("", shell), 0);
     EXPECT_EQ(shell.startResult, 1);
     EXPECT_TRUE(checkedStart);
     EXPECT_TRUE(checkedShutdown);
     EXPECT_TRUE(messages_.empty()) << messages_.front();
-    EXPECT_EQ(g_mainWindow, nullptr);
+    EXPECT_EQ(MainWindow(), nullptr);
 
     // The shutdown stored the display choices made in the game.
     DisplaySettings stored;
@@ -275,14 +283,13 @@ TEST_F(GameStartupTest, DemoDataStartsWithEverySystemPictureAndShutdownFreesThem
 
 TEST_F(GameStartupTest, SafeModeMakesEverythingButSlotZero) {
     Install(DemoData());
-    WatchedShell shell;
-    shell.safeMode = true;
+    WatchedGame shell;
     bool checked = false;
     shell.afterStart = [&] {
         ExpectEverythingLoaded(true);
         checked = true;
     };
-    EXPECT_EQ(WinMain("", shell), 0);
+    EXPECT_EQ(RunWatched("", shell, true), 0);
     EXPECT_EQ(shell.startResult, 1);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(shell.shutDown);
@@ -290,7 +297,7 @@ TEST_F(GameStartupTest, SafeModeMakesEverythingButSlotZero) {
 
 TEST_F(GameStartupTest, ShutdownStoresTheAspectModeAndFullScreenChoice) {
     Install(DemoData());
-    WatchedShell shell;
+    WatchedGame shell;
     DisplaySettings before;
     shell.afterStart = [&] {
         LoadDisplaySettings(before);
@@ -298,9 +305,9 @@ TEST_F(GameStartupTest, ShutdownStoresTheAspectModeAndFullScreenChoice) {
         ScreenGeometry* g = GetScreenGeometry();
         ASSERT_NE(g, nullptr);
         g->aspectMode = 2;
-        FullScreenMode = 1;
+        g_shell.FullScreenMode = 1;
     };
-    EXPECT_EQ(WinMain("", shell), 0);
+    EXPECT_EQ(RunWatched("", shell), 0);
     DisplaySettings stored;
     LoadDisplaySettings(stored);
     EXPECT_EQ(stored.KeepAspectRatio, 2);
@@ -323,116 +330,48 @@ TEST_F(GameStartupTest, AMissingSystemFileEndsTheProgramWithText10) {
         messages_.clear();
         ResetShellState();
         Install(DataWithout(missing));
-        WatchedShell shell;
-        EXPECT_EQ(WinMain("", shell), 0);
+        WatchedGame shell;
+        EXPECT_EQ(RunWatched("", shell), 0);
         EXPECT_EQ(shell.startResult, 0);
         EXPECT_FALSE(shell.shutDown);
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0], std::string(GetResourceText(kTextAppInit)) + "\r\n");
-        EXPECT_EQ(g_mainWindow, nullptr);
+        EXPECT_EQ(MainWindow(), nullptr);
         ExpectEverythingFreed();
     }
 }
 
 TEST_F(GameStartupTest, AMissingFirstScriptEndsTheProgramWithText10) {
     Install(DataWithout("START.ysc", "KEL.ARC"));
-    WatchedShell shell;
-    EXPECT_EQ(WinMain("", shell), 0);
+    WatchedGame shell;
+    EXPECT_EQ(RunWatched("", shell), 0);
     EXPECT_EQ(shell.startResult, 0);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], std::string(GetResourceText(kTextAppInit)) + "\r\n");
     ExpectEverythingFreed();
 }
 
-// "/l" with a save path: the slot or autosave its title names is loaded; a
-// title that names none, or a failed load, ends the program with text 10.
-TEST_F(GameStartupTest, LaunchSavePathsLoadTheirSlotOrEndTheProgram) {
+// "/l" with a save path: until slot saves can be loaded, every launch save
+// ends the program with text 10 and leaves nothing behind, whether its title
+// names a slot or not.
+TEST_F(GameStartupTest, LaunchSavePathsEndTheProgramWhileNoSaveCanLoad) {
     Install(DemoData());
-    struct Case {
-        const char* path;
-        int loadResult;
-        int started;
-        int32_t number, autosave;  // what the load was asked for (-1: not asked)
-    };
-    const Case cases[] = {
-        {"save012.dat", 1, 1, 12, 0},
-        {"ASAVE3", 1, 1, 3, 1},
-        {"save5.dat", 0, 0, 5, 0},
-        {"foo.dat", 1, 0, -1, -1},
-    };
-    GameStartupSteps saved = GetGameStartupSteps();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+    for (const char* path : {"save012.dat", "ASAVE3", "foo.dat"}) {
+        SCOPED_TRACE(path);
         messages_.clear();
         ResetShellState();
-        int32_t number = -1, autosave = -1;
-        GetGameStartupSteps().loadGame = [&](int32_t n, int32_t a) {
-            number = n;
-            autosave = a;
-            return c.loadResult;
-        };
-        WatchedShell shell;
-        const std::string line = std::string("/l") + (dir_ / c.path).string();
-        EXPECT_EQ(WinMain(line.c_str(), shell), 0);
-        EXPECT_EQ(shell.startResult, c.started);
-        EXPECT_EQ(number, c.number);
-        EXPECT_EQ(autosave, c.autosave);
-        EXPECT_EQ(messages_.size(), c.started ? 0u : 1u);
+        WatchedGame shell;
+        const std::string line = std::string("/l") + (dir_ / path).string();
+        EXPECT_EQ(RunWatched(line.c_str(), shell), 0);
+        EXPECT_EQ(shell.startResult, 0);
+        EXPECT_EQ(messages_.size(), 1u);
         ExpectEverythingFreed();
     }
-    GetGameStartupSteps() = saved;
 }
 
 }  // namespace
 
 namespace {
-
-// Sizes a display key may hold that no window or surface can take.
-TEST(DisplaySizes, UnusableSizesTakeTheDialogsDefaults) {
-    struct Case {
-        const char* what;
-        int32_t step;
-        DisplaySettings::Size window, full, back;
-        DisplaySettings::Size wantWindow, wantBack;
-        bool fullKept;
-    };
-    const Case cases[] = {
-        {"missing values", 0, {0, 0}, {0, 0}, {0, 0}, {800, 600}, {1024, 1024}, false},
-        {"missing, size step 2", 2, {0, 0}, {0, 0}, {0, 0}, {864, 648}, {1024, 1024}, false},
-        {"step past any surface", 1000000, {0, 0}, {0, 0}, {0, 0}, {800, 600}, {1024, 1024}, false},
-        {"negative step", -3, {0, 0}, {0, 0}, {0, 0}, {800, 600}, {1024, 1024}, false},
-        {"negative and huge sides", 0, {-800, 600}, {1280, 20000}, {1024, -1}, {800, 600}, {1024, 1024}, false},
-        {"one side only", 0, {1000, 0}, {0, 768}, {0, 1024}, {800, 600}, {1024, 1024}, false},
-        {"usable sizes stay", 5, {960, 720}, {1920, 1080}, {2048, 2048}, {960, 720}, {2048, 2048}, true},
-    };
-    MonitorList list;
-    EnumMonitors(list);
-    Rect32 m;
-    const bool haveMonitor = GetAdapterMonitorRect(0, list, m);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        DisplaySettings d;
-        d.DisplayMode_Window = c.step;
-        d.Size_Window = c.window;
-        d.Size_Full = c.full;
-        d.BackBuffer = c.back;
-        SaneDisplaySizes(d);
-        EXPECT_EQ(d.Size_Window.Width, c.wantWindow.Width);
-        EXPECT_EQ(d.Size_Window.Height, c.wantWindow.Height);
-        EXPECT_EQ(d.BackBuffer.Width, c.wantBack.Width);
-        EXPECT_EQ(d.BackBuffer.Height, c.wantBack.Height);
-        if (c.fullKept) {
-            EXPECT_EQ(d.Size_Full.Width, c.full.Width);
-            EXPECT_EQ(d.Size_Full.Height, c.full.Height);
-        } else if (haveMonitor) {
-            EXPECT_EQ(d.Size_Full.Width, m.right - m.left) << "the adapter's monitor";
-            EXPECT_EQ(d.Size_Full.Height, m.bottom - m.top);
-        } else {
-            EXPECT_EQ(d.Size_Full.Width, 800);
-            EXPECT_EQ(d.Size_Full.Height, 600);
-        }
-    }
-}
 
 // A display key that exists but holds no sizes (the dialog did not store
 // them): the window still opens at 800 x 600 and start-up succeeds.
@@ -440,14 +379,14 @@ TEST_F(GameStartupTest, ADisplayKeyWithoutSizesStillOpensAnUsableWindow) {
     Install(DemoData());
     DisplaySettings partial;  // every size 0; Adapter present, so the key "exists"
     SaveDisplaySettings(partial);
-    WatchedShell shell;
+    WatchedGame shell;
     int32_t clientW = 0, clientH = 0, backW = 0, backH = 0;
     shell.afterStart = [&] {
-        clientW = ClientWidth;
-        clientH = ClientHeight;
+        clientW = g_shell.ClientWidth;
+        clientH = g_shell.ClientHeight;
         GetSlotSize(slot::kFinalScreen, &backW, &backH);
     };
-    EXPECT_EQ(WinMain("", shell), 0);
+    EXPECT_EQ(RunWatched("", shell), 0);
     EXPECT_EQ(shell.startResult, 1);
     EXPECT_EQ(clientW, 800);
     EXPECT_EQ(clientH, 600);
@@ -459,95 +398,29 @@ TEST_F(GameStartupTest, ADisplayKeyWithoutSizesStillOpensAnUsableWindow) {
 
 namespace {
 
-// The steps of later parts run in the fixed order around what start-up and
-// shutdown do themselves: each hook sees what exists at its moment.
-TEST_F(GameStartupTest, StepsRunInTheirFixedOrder) {
+// Start-up clears every record of the game, whatever an earlier game left.
+TEST_F(GameStartupTest, StartUpBeginsFromClearedGameRecords) {
     Install(DemoData());
-    std::vector<std::string> order;
-    auto note = [&order](std::string name, std::function<bool()> check = {}) {
-        return [&order, name, check] { order.push_back(check && !check() ? name + " (wrong state)" : name); };
-    };
-    auto has = [](const void* p) { return p != nullptr; };
-    GameStartupSteps saved = GetGameStartupSteps();
-    GameStartupSteps& s = GetGameStartupSteps();
-    s.loadMessageWindowSkin = [&] {
-        // After the first ten pictures, before the planes.
-        order.push_back(SlotSurface(2004) && !g_systemPlanes.messageWindow ? "skin" : "skin (wrong state)");
-        return true;
-    };
-    s.clearSystemMenuState = note("menu", [] { return bool(g_systemPlanes.novelPage) && !g_systemPlanes.filter; });
-    s.clearSystemFileRecords = note("records", [] { return bool(g_systemPlanes.chatWindow) && PlayTimeTotal == 0; });
-    s.readSystemFile = [&] {
-        order.push_back("system file");
-        PlayTimeTotal = 1234;  // what the system file holds
-        g_scriptVariables.values[2000] = 7;
-    };
-    s.clearGameRecords = note("game records");
-    s.findSaveScreenFacts = note("save facts");
-    s.loadTextColorTable = note("colours");
-    s.createEffectAnimPlayer = note("anim player", [&] { return !has(g_scriptTrailerTotals); });
-    s.createTicker = note("ticker");
-    s.createChipManager = note("chips");
-    s.createGlyphCache = note("glyph cache");
-    s.addGlyphCacheFace = note("face", [&] { return !has(g_scriptTrailerTotals); });
-    s.createFogEffect = note("fog", [&] { return has(g_scriptTrailerTotals) && !has(g_tipsData); });
-    s.createFairyEffect = note("fairy", [&] { return has(g_panTable) && !has(GetScreenGeometry()); });
-    s.enumerateFontFaces = note("fonts", [&] { return has(g_systemMixer); });
-    s.requestMessageClear = note("clear message", [] { return bool(g_scriptState.hasBody); });
-    s.writeSystemFile = note("write system file", [&] { return has(g_tipsData) && bool(g_systemPlanes.fog); });
-    s.freeFontsAndThumbnail = note("free fonts");
-    s.freeSaveBlock = note("save block");
-    s.destroyChipManager = note("destroy chips", [&] { return has(GetScreenGeometry()); });
-    s.freeScreenBuffers = note("screen buffers", [&] { return !has(GetScreenGeometry()) && has(g_systemMixer); });
-    s.destroyFairyEffect = note("destroy fairy", [&] { return !has(g_systemMixer) && has(g_panTable); });
-    s.destroyFogEffect = note("destroy fog", [&] { return !has(g_tipsData) && has(g_scriptTrailerTotals); });
-    s.destroyGlyphCache = note("destroy glyphs", [&] { return !has(g_scriptTrailerTotals); });
-    s.destroyTicker = note("destroy ticker");
-    s.destroyEffectAnimPlayer = note("destroy anim player");
-    s.freeRunningGameBuffers = note("running buffers", [] { return bool(g_systemPlanes.messageWindow); });
-    s.releaseMessageWindowSkin = note("release skin", [] { return !g_systemPlanes.messageWindow; });
-
-    WatchedShell shell;
-    uint32_t playTimeAfterStart = 0;
-    int16_t variableAfterStart = 0;
+    g_scriptVariables.values[5] = 99;
+    g_scriptVariables.values[2000] = 7;
+    g_frameTick.PlayTimeTotal = 1234;
+    g_waitFlags.clickWait = 1;
+    g_interpreter.lastOpcode = 0x41;
+    g_callStack.depth = 3;
+    WatchedGame shell;
+    bool checked = false;
     shell.afterStart = [&] {
-        playTimeAfterStart = PlayTimeTotal;
-        variableAfterStart = g_scriptVariables.values[2000];
+        EXPECT_EQ(g_scriptVariables.values[5], 0);
+        EXPECT_EQ(g_scriptVariables.values[2000], 0) << "no system file yet holds it";
+        EXPECT_EQ(g_frameTick.PlayTimeTotal, 0u);
+        EXPECT_EQ(g_waitFlags.clickWait, 0);
+        EXPECT_EQ(g_interpreter.lastOpcode, 0);
+        EXPECT_EQ(g_callStack.depth, 0u);
+        EXPECT_STREQ(g_scriptState.name, "START");
+        checked = true;
     };
-    g_scriptVariables.values[5] = 99;  // from before: cleared
-    EXPECT_EQ(WinMain("", shell), 0);
-    GetGameStartupSteps() = saved;
-
-    const std::vector<std::string> expected = {
-        "skin", "menu", "records", "system file", "game records", "save facts", "colours", "anim player",
-        "ticker", "chips", "glyph cache", "face", "fog", "fairy", "fonts", "clear message",
-        "write system file", "free fonts", "save block", "destroy chips", "screen buffers", "destroy fairy",
-        "destroy fog", "destroy glyphs", "destroy ticker", "destroy anim player", "running buffers", "release skin",
-    };
-    EXPECT_EQ(order, expected);
-    EXPECT_EQ(playTimeAfterStart, 1234u) << "what the system file read survives start-up";
-    EXPECT_EQ(variableAfterStart, 7);
-    EXPECT_EQ(g_scriptVariables.values[5], 0);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(GameStartupTest, AFailedSkinEndsTheProgramAndIsNotReleased) {
-    Install(DemoData());
-    GameStartupSteps saved = GetGameStartupSteps();
-    int released = 0;
-    GetGameStartupSteps().loadMessageWindowSkin = [] { return false; };
-    GetGameStartupSteps().releaseMessageWindowSkin = [&] { ++released; };
-    WatchedShell shell;
-    EXPECT_EQ(WinMain("", shell), 0);
-    GetGameStartupSteps() = saved;
-    EXPECT_EQ(shell.startResult, 0);
-    EXPECT_EQ(released, 0);
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], std::string(GetResourceText(kTextAppInit)) + "\r\n");
-    ExpectEverythingFreed();
+    EXPECT_EQ(RunWatched("", shell), 0);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace

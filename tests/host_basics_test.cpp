@@ -1,5 +1,6 @@
 #include "host/bytes.h"
 #include "host/clock.h"
+#include "tests/support/fake_clock.h"
 #include "host/cp932.h"
 #include "host/paths.h"
 #include "host/random.h"

@@ -213,8 +213,9 @@ TEST_P(ImageOpsTest, RotateRefusesBadValuesAndCutsTheRectangle) {
                   1);
 }
 
-TEST_P(ImageOpsTest, FixedPointZoomTwoAndAlpha) {
-    if (format_.depth == 32) GTEST_SKIP() << "32 bits rotate through OpenCV";
+// 32 bits rotate through OpenCV: the fixed-point path is the other layouts'.
+class FixedPointRotateTest : public ImageOpsTest {};
+TEST_P(FixedPointRotateTest, FixedPointZoomTwoAndAlpha) {
     Surface& s = Make(kSrc, 8, 8);
     std::mt19937 rng(5);
     for (int32_t y = 0; y < 8; ++y)
@@ -345,6 +346,9 @@ TEST_P(ImageOpsTest, UnpackPixelWidensBySixteenBitLosses) {
 const PixelLayout kLayouts[] = {PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb555,
                                 PixelLayout::Rgb888};
 INSTANTIATE_TEST_SUITE_P(Layouts, ImageOpsTest, ::testing::ValuesIn(kLayouts), testing::LayoutParamName);
+INSTANTIATE_TEST_SUITE_P(Layouts, FixedPointRotateTest,
+                         ::testing::Values(PixelLayout::Rgb565, PixelLayout::Rgb555, PixelLayout::Rgb888),
+                         testing::LayoutParamName);
 
 }  // namespace
 }  // namespace hs

@@ -19,7 +19,7 @@ namespace {
 class InputSdlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HostInitVideo()) GTEST_SKIP() << "SDL video cannot start";
+        ASSERT_TRUE(SdlWindowSystem().InitVideo()) << "SDL video cannot start under the dummy driver";
         g_settings.values[kJoyPad] = 1;
         SetInputDevices(nullptr);
         ASSERT_NE(InitInputDevices(false), 0);
@@ -27,13 +27,13 @@ protected:
     }
     void TearDown() override {
         ShutdownInputDevices();
-        HostQuitVideo();
+        SdlWindowSystem().QuitVideo();
         g_settings.values[kJoyPad] = 0;
     }
 
     static void Pump() {
         WindowMessage m;
-        while (HostPollMessage(m)) {
+        while (SdlWindowSystem().PollMessage(m)) {
         }
     }
 

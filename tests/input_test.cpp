@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/input.h"
+#include "tests/support/fake_host.h"
 #include "platform/command_line.h"
 #include "platform/input.h"
 #include "platform/settings.h"
@@ -19,7 +20,7 @@ protected:
     void TearDown() override {
         ShutdownInputDevices();
         SetInputDevices(nullptr);
-        OptionNoWheel = 0;
+        g_commandLine.OptionNoWheel = 0;
         g_settings.values[kJoyPad] = 0;
     }
 
@@ -50,7 +51,7 @@ protected:
         ASSERT_EQ(ReadInputState(keys_, pad_), 1);
     }
 
-    HostInputState dev_;
+    test::FakeInputDevices dev_;
     ButtonState keys_, pad_;
 };
 
@@ -219,7 +220,7 @@ TEST_F(InputTest, MouseButtonsMovementAndWheel) {
     EXPECT_EQ(g_mouseState.dx, 0);
     EXPECT_EQ(g_mouseState.wheel, 0);
 
-    OptionNoWheel = 1;
+    g_commandLine.OptionNoWheel = 1;
     Event(HostInputEvent::kMouseWheel, 0, 1);
     Event(HostInputEvent::kMouseMotion, 0, 2, 0);
     Frame();

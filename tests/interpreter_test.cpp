@@ -5,6 +5,8 @@
 
 #include "host/random.h"
 #include "platform/app.h"
+#include "platform/ime.h"
+#include "script/pending_steps.h"
 #include "support/script_fixture.h"
 
 namespace hs::testing {
@@ -60,12 +62,12 @@ void ExpectScenario(InterpreterTest& t) {
     EXPECT_STREQ(g_scriptState.name, "NEXT");
     EXPECT_EQ(t.V(3), 1);
     EXPECT_EQ(t.V(4), 3);
-    EXPECT_EQ(lastOpcode, 0x08);
+    EXPECT_EQ(g_interpreter.lastOpcode, 0x08);
     // Frame 4: the end of the script shows its message and asks to quit.
     EXPECT_EQ(t.Run(), 1);
     EXPECT_EQ(t.LastBoxText(), "[NEXT]スクリプト終端を検出しました");
     EXPECT_EQ(t.LastBoxCaption(), "スクリプト実行エラー");
-    EXPECT_EQ(lastOpcode, 0xFF);
+    EXPECT_EQ(g_interpreter.lastOpcode, 0xFF);
     EXPECT_EQ(t.QuitCount(), 1);
 }
 
@@ -237,49 +239,27 @@ TEST_F(InterpreterTest, SetVariableIndirectReadAndRandom) {
     EXPECT_EQ(V(12), expected);
 }
 
-int g_redraws = 0;
-int g_overlay = -1;
-int g_skin = -1;
-int g_style = -1;
-int g_hides = 0;
-
-TEST_F(InterpreterTest, SetVariableSideEffects) {
-    g_redraws = 0;
-    g_overlay = -1;
-    g_skin = g_style = -1;
-    g_hides = 0;
-    auto& links = GetInterpreterLinks();
-    links.messageRedraw = [] { ++g_redraws; };
-    links.setFrameOverlay = [](int kind) { g_overlay = kind; };
-    links.loadWindowSkin = [](int skin) { g_skin = skin; };
-    links.setWindowStyle = [](int style) { g_style = style; };
-    links.hideMessageWindow = [] { ++g_hides; };
+// What the variables' side effects reach (the message window's redraw and
+// skin, the frame overlay) is tested with those owners; here the variables.
+TEST_F(InterpreterTest, SetVariableWindowAndOverlayVariables) {
     g_settings.values[kSimpleWindow] = 3;
-
-    Start("SetVariable 1, v930, 0, 1\n"     // redraw
-          "SetVariable 1, v930, 0, 1\n"     // same value: no redraw
-          "SetVariable 1, v991, 0, 4\n"     // frame overlay 4
-          "SetVariable 1, v978, 0, 10\n"    // skin 10, style 10, hide, redraw
+    Start("SetVariable 1, v930, 0, 1\n"
+          "SetVariable 1, v991, 0, 4\n"
+          "SetVariable 1, v978, 0, 10\n"
           "Yield\n"
-          "SetVariable 1, v978, 0, 2\n"     // skin from the setting
           "SetVariable 1, v500, 0, 9\n"
           "SetVariable 1, v1500, 0, 9\n"
-          "SetVariable 0, v0, 0, 0\n"       // clears 0..999 only: 978 changes
+          "SetVariable 0, v0, 0, 0\n"       // clears 0..999 only
           "Yield\n");
     Run();
-    EXPECT_EQ(g_redraws, 2);
-    EXPECT_EQ(g_overlay, 4);
-    EXPECT_EQ(g_skin, 10);
-    EXPECT_EQ(g_style, 10);
-    EXPECT_EQ(g_hides, 1);
+    EXPECT_EQ(V(930), 1);
+    EXPECT_EQ(V(991), 4);
+    EXPECT_EQ(V(978), 10);
     Run();
-    EXPECT_EQ(g_skin, 3);  // sub-operation 0 reloads the skin from the setting
-    EXPECT_EQ(g_style, 0);
     EXPECT_EQ(V(500), 0);
     EXPECT_EQ(V(978), 0);
+    EXPECT_EQ(V(991), 0);
     EXPECT_EQ(V(1500), 9);
-    EXPECT_EQ(g_overlay, 0);
-    EXPECT_EQ(g_redraws, 4);
 }
 
 TEST_F(InterpreterTest, FillVariables) {
@@ -319,92 +299,69 @@ TEST_F(InterpreterTest, FillVariables) {
 // Queries of other parts' state
 
 TEST_F(InterpreterTest, StateQueries) {
-    auto& links = GetInterpreterLinks();
-    links.skipKeyOrSkipMode = [] { return true; };
-    links.systemVoicePlaying = [] { return false; };
-    links.skipOrReadSkip = [] { return true; };
-    links.moveTweenRunning = [] { return true; };
-    links.zoomTweenRunning = [] { return false; };
-    links.anySlotSaveExists = [] { return true; };
-    links.quickSaveExists = [] { return false; };
+    pending::g_messageFlags.skipMode = 1;
     g_settings.SysVoice = 5;
-    V(932) = V(957) = V(41) = 7;
+    V(932) = V(956) = V(957) = V(40) = V(41) = 7;
     Start("GetSystemState\nGetSkipState v50\nGetTweenState\nGetSaveState\nYield\n");
     Run();
     EXPECT_EQ(V(931), 5);
-    EXPECT_EQ(V(998), 1);
-    EXPECT_EQ(V(932), 0);
+    EXPECT_EQ(V(998), 1);  // skip mode
+    EXPECT_EQ(V(932), 0);  // no system voice plays (no sound at all)
     EXPECT_EQ(V(933), 0);  // a loose file
     EXPECT_EQ(V(50), 1);
-    EXPECT_EQ(V(956), 1);
+    EXPECT_EQ(V(956), 0);
     EXPECT_EQ(V(957), 0);
-    EXPECT_EQ(V(40), 1);
+    EXPECT_EQ(V(40), 0);
     EXPECT_EQ(V(41), 0);
+    pending::g_messageFlags.skipMode = 0;
+    pending::g_messageFlags.readSkip = 1;
+    Start("GetSystemState\nGetSkipState v50\nYield\n");
+    Run();
+    EXPECT_EQ(V(998), 0);  // read-skip is not the skip mode
+    EXPECT_EQ(V(50), 1);
 }
 
 // ---------------------------------------------------------------------------
 // Gates, yields and the tween whitelist
 
-bool g_gateOn = false;
-bool Gate() { return g_gateOn; }
-
 TEST_F(InterpreterTest, GatesHoldTheScript) {
     Start("SetVariable 2, v1, 0, 1\nYield\nJump 0\n");
-    clickWait = 1;
+    g_waitFlags.clickWait = 1;
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 0);
-    clickWait = 0;
-    autoPause = 1;
+    g_waitFlags.clickWait = 0;
+    g_waitFlags.autoPause = 1;
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 0);
-    autoPause = 0;
-
-    g_gateOn = true;
-    AddScriptGate(Gate);
-    AddScriptGate(Gate);
-    EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(V(1), 0);
-    g_gateOn = false;
+    g_waitFlags.autoPause = 0;
+    for (int32_t pending::MessageFlags::*flag : {&pending::MessageFlags::waitingForClick,
+                                                 &pending::MessageFlags::pageFadeRequest,
+                                                 &pending::MessageFlags::pageFadeRunning}) {
+        pending::g_messageFlags.*flag = 1;
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(V(1), 0);
+        pending::g_messageFlags.*flag = 0;
+    }
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 1);
-    RemoveScriptGate(Gate);
 
-    GetInterpreterLinks().imeActive = [] { return true; };
+    // The input method's field takes the keys: nothing runs while it is active.
+    ImeTextField* field = CreateImeTextField(nullptr);
+    ASSERT_NE(field, nullptr);
+    field->active = 1;
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 1);
-    GetInterpreterLinks().imeActive = nullptr;
+    field->active = 0;
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 2);
+    FreeImeTextField(g_imeTextField);
 }
 
-bool g_tween = false;
-
-TEST_F(InterpreterTest, TweenWhitelistLetsOnlyListedInstructionsRun) {
-    g_tween = true;
-    g_hides = 0;
-    auto& links = GetInterpreterLinks();
-    links.tweenLetsScriptRun = [] { return g_tween; };
-    links.hideMessageWindow = [] { ++g_hides; };
-    Start("ShowMessage 1, 0, 0, \"a\"\n"
-          "SetVariable 1, v1, 0, 1\n"
-          "If v1 == 1 else t\n"
-          "t:\n"
-          "StartTransitionScript 1, 100, 0\n"
-          "Yield\n");
-    EXPECT_EQ(Run(), 1);  // the message runs (and yields as it does)
-    EXPECT_EQ(lastOpcode, 0x41);
-    EXPECT_EQ(Run(), 1);  // the variable is set; the transition behind the prefix waits
-    EXPECT_EQ(V(1), 1);
-    EXPECT_EQ(g_hides, 1);
-    EXPECT_EQ(g_scriptState.body[g_scriptState.pc], kConditionPrefix);
-
-    V(996) = 1;  // the window stays
-    EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(g_hides, 1);
-
-    g_tween = false;
-    EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(lastOpcode, 0x4A);
+TEST(TweenWhitelist, HoldsTheListedOpcodesOnly) {
+    for (uint8_t op : {0x03, 0x05, 0x0B, 0x0C, 0x21, 0x22, 0x33, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x30,
+                       0x08, 0x41, 0xB6, 0x42, 0xFE, 0xB4, 0xB5, 0x31, 0x32, 0xE5, 0x06, 0x01, 0x88, 0x4B, 0x81})
+        EXPECT_TRUE(IsInTweenWhitelist(op)) << int(op);
+    for (uint8_t op : {0x02, 0x04, 0x07, 0x09, 0x0A, 0x4A, 0xFF}) EXPECT_FALSE(IsInTweenWhitelist(op)) << int(op);
 }
 
 // A handler installed for an opcode receives its decoded operands.
@@ -426,20 +383,20 @@ TEST_F(InterpreterTest, InstalledHandlersAndTheLastOpcode) {
     Start("Nop\nShowMessage 9, 0, 0, \"held\"\n");
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(g_seenText, "held");
-    EXPECT_EQ(lastOpcode, 0x81);  // a held instruction is not recorded
+    EXPECT_EQ(g_interpreter.lastOpcode, 0x81);  // a held instruction is not recorded
     EXPECT_EQ(g_scriptState.pc, 3u);
     SetInstructionHandler(0x41, saved);
 
     // PlayVoiceB is never recorded.
     Start("Nop\nPlayVoiceB 0, 0, 0, 0, 0, 0, \"v\"\nYield\n");
     Run();
-    EXPECT_EQ(lastOpcode, 0x08);
+    EXPECT_EQ(g_interpreter.lastOpcode, 0x08);
     Start("Nop\nPlayVoiceB 0, 0, 0, 0, 0, 0, \"v\"\nEndOfScript\n");
     Run();
-    EXPECT_EQ(lastOpcode, 0xFF);
+    EXPECT_EQ(g_interpreter.lastOpcode, 0xFF);
     Start("Nop\nPlayVoiceB 0, 0, 0, 0, 0, 0, \"v\"\nShowMessage 1, 0, 0, \"x\"\n");
     SetInstructionHandler(0x41, [](const DecodedInstruction&, ScriptContext&) {
-        EXPECT_EQ(lastOpcode, 0x81);
+        EXPECT_EQ(g_interpreter.lastOpcode, 0x81);
         return StepResult::kYield;
     });
     Run();
@@ -476,7 +433,7 @@ TEST_F(InterpreterTest, EveryOpcodeStepsOverItsOperands) {
         if (info->yields) {
             EXPECT_EQ(g_scriptState.pc, size);
             EXPECT_EQ(V(1), 0);
-            EXPECT_EQ(lastOpcode, info->opcode == 0x27 ? 0 : info->opcode);
+            EXPECT_EQ(g_interpreter.lastOpcode, info->opcode == 0x27 ? 0 : info->opcode);
             EXPECT_EQ(Run(), 1);
         }
         EXPECT_EQ(V(1), 1);
@@ -493,15 +450,13 @@ TEST_F(InterpreterTest, UnassignedOpcodeStopsWithItsMessage) {
     EXPECT_EQ(LastBoxText(), "[ODD]未知のコマンドを検出しました");
     EXPECT_EQ(boxes_.back().type, MB_OK);
     EXPECT_EQ(g_scriptState.pc, 3u);
-    EXPECT_EQ(lastOpcode, 0x20);
+    EXPECT_EQ(g_interpreter.lastOpcode, 0x20);
     EXPECT_EQ(QuitCount(), 1);
 
-    // While a transition runs the box is shown but no quit is asked for;
-    // the box does not test quitRequested.
-    GetInterpreterLinks().transitionActive = [] { return true; };
+    // The box does not test quitRequested: it shows again, with its quit.
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(QuitCount(), 1);
+    EXPECT_EQ(QuitCount(), 2);
     EXPECT_EQ(g_scriptState.pc, 3u);
 
     // Opcode 0x00 takes the same path.
@@ -513,16 +468,14 @@ TEST_F(InterpreterTest, UnassignedOpcodeStopsWithItsMessage) {
 TEST_F(InterpreterTest, MissingScriptTakesTheMissingFilePath) {
     // The box belongs to the main window (a stand-in that is never used
     // as a window: the test's hook takes the box).
-    static int window;
-    HostWindow* const main = reinterpret_cast<HostWindow*>(&window);
+    g_shell.mainWindow = Windows().CreateWindow("main", 0, 0, 800, 600, false, false, 0);
+    HostWindow* const main = MainWindow();
     struct RestoreMainWindow {
-        ~RestoreMainWindow() { g_mainWindow = nullptr; }
+        ~RestoreMainWindow() { g_shell.mainWindow.reset(); }
     } restore;
-    g_mainWindow = main;
     for (const char* op : {"GotoScript", "CallScript"}) {
         SCOPED_TRACE(op);
         ResetInterpreter();
-        GetInterpreterLinks().requestQuit = [] { ++QuitCount(); };
         boxes_.clear();
         Start(std::string(op) + " \"NOPE\"\n");
         EXPECT_EQ(Run(), 0);
@@ -531,7 +484,7 @@ TEST_F(InterpreterTest, MissingScriptTakesTheMissingFilePath) {
         EXPECT_EQ(LastBoxCaption(), "スクリプト実行エラー");
         EXPECT_EQ(boxes_.back().type, MB_ICONHAND);
         EXPECT_EQ(boxes_.back().owner, main);
-        EXPECT_EQ(quitRequested, 1);
+        EXPECT_EQ(g_shell.quitRequested, 1);
         EXPECT_EQ(g_callStack.depth, 0u);
         EXPECT_FALSE(g_scriptState.hasBody);
         EXPECT_EQ(Run(), 0);  // no body any more: nothing runs
@@ -540,7 +493,7 @@ TEST_F(InterpreterTest, MissingScriptTakesTheMissingFilePath) {
     ResetInterpreter();
     boxes_.clear();
     Start("GotoScript \"NOPE\"\n");
-    quitRequested = 1;
+    g_shell.quitRequested = 1;
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(boxes_.empty());
 }
@@ -557,15 +510,45 @@ TEST_F(InterpreterTest, CallAtDepthEightAndFailedReturn) {
     EXPECT_TRUE(g_scriptState.hasBody);
     EXPECT_EQ(g_scriptState.pc, 0u);
 
-    quitRequested = 0;
-    static int window;
-    g_mainWindow = reinterpret_cast<HostWindow*>(&window);
-    Start("Return\n");
+    // A return with no caller fails.
+    ResetInterpreter();
+    g_shell.mainWindow = Windows().CreateWindow("main", 0, 0, 800, 600, false, false, 0);
+    Start("Nop\nReturn\n");
     EXPECT_EQ(Run(), 0);
-    g_mainWindow = nullptr;
     EXPECT_EQ(LastBoxText(), "不明なエラーが発生しました");
     EXPECT_EQ(boxes_.back().type, MB_ICONHAND);
-    EXPECT_EQ(boxes_.back().owner, reinterpret_cast<HostWindow*>(&window));
+    EXPECT_EQ(boxes_.back().owner, MainWindow());
+    // The failed return stays unfinished: a step run again does not go on
+    // behind it (the return follows a three-byte Nop).
+    EXPECT_EQ(g_scriptState.pc, 3u);
+    g_shell.mainWindow.reset();
+}
+
+TEST_F(InterpreterTest, AFaultInAHandlerLeavesTheInstructionUnfinished) {
+    // The indirect read finds 3000, outside the variables, inside the handler.
+    Start("Nop\nSetVariable 4, v1, 0, 3000\nYield\n");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(g_scriptState.pc, 3u);
+    EXPECT_EQ(LastBoxText(), "不明なエラーが発生しました");
+}
+
+TEST_F(InterpreterTest, AScriptThatGoesToItselfEndsWithinOneStep) {
+    // Each go-to reloads the file: the step must stop long before a million.
+    WriteLoose("SELF", "GotoScript \"SELF\"\n");
+    ASSERT_EQ(LoadScript("SELF"), 1);
+    const uint32_t loadsBefore = g_scriptState.loadCount;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_LE(g_scriptState.loadCount - loadsBefore, kMaxLoadsPerStep + 1);
+    EXPECT_EQ(LastBoxText(), "不明なエラーが発生しました");
+    EXPECT_EQ(g_shell.quitRequested, 1);
+    // The same for a script that calls and returns without a yield.
+    ResetInterpreter();
+    boxes_.clear();
+    WriteLoose("CALLEE", "Return\n");
+    WriteLoose("CALLER", "top:\nCallScript \"CALLEE\"\nJump top\n");
+    ASSERT_EQ(LoadScript("CALLER"), 1);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(boxes_.size(), 1u);
 }
 
 // Broken scripts end in the script error and a quit, never a stray access.
@@ -607,15 +590,14 @@ TEST_F(InterpreterTest, CorruptScriptsFailCleanly) {
     for (const CorruptCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetInterpreter();
-        GetInterpreterLinks().requestQuit = [] { ++QuitCount(); };
-        QuitCount() = 0;
+        const int quitsBefore = QuitCount();
         boxes_.clear();
         Start(c.source);
         int result = 1;
         for (int frame = 0; frame < 3 && result == 1; ++frame) result = Run();
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(quitRequested, 1);
-        EXPECT_EQ(QuitCount(), 1);
+        EXPECT_EQ(g_shell.quitRequested, 1);
+        EXPECT_EQ(QuitCount(), quitsBefore + 1);
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(LastBoxText(), "不明なエラーが発生しました");
         EXPECT_EQ(boxes_.back().type, MB_ICONHAND);

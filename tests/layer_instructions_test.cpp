@@ -23,7 +23,6 @@ protected:
         ResetSceneRecords();
         SetClock(&clock_);
         clock_.Set(1000);
-        InstallLayerInstructions();
         WriteArc("CHIP.ARC", {{"bgblue.yip", Picture24({SolidFrame(800, 600, kBlue)})}});
         WriteArc("Chip_p.arc", {{"pr.yip", Picture24({SolidFrame(100, 100, kRed)})},
                                 {"pr.msk", Mask8({FlatMask(100, 100, 255)})}});
@@ -75,14 +74,12 @@ TEST_F(LayerInstructionTest, OperandsOutOfRangeAreScriptErrors) {
     for (const char* source : scripts) {
         ResetInterpreter();
         boxes_.clear();
-        QuitCount() = 0;
-        InstallLayerInstructions();
-        GetInterpreterLinks().requestQuit = [] { ++QuitCount(); };
+        const int quitsBefore = QuitCount();
         Start(source);
         EXPECT_EQ(Run(clock_.NowMs()), 0) << source;
         ASSERT_EQ(boxes_.size(), 1u) << source;
         EXPECT_EQ(boxes_[0].text, std::string(GetResourceText(kTextUnknownError)) + "\r\n") << source;
-        EXPECT_EQ(QuitCount(), 1) << source;
+        EXPECT_EQ(QuitCount(), quitsBefore + 1) << source;
     }
     for (const SpriteOverlay& o : g_sceneLayers.overlays) EXPECT_EQ(o.shown, 0);
     for (int32_t t : g_sceneLayers.defaultTone.tone) EXPECT_EQ(t, 0);

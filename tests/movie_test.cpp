@@ -10,7 +10,9 @@
 
 #include "host/audio.h"
 #include "host/clock.h"
+#include "tests/support/fake_clock.h"
 #include "host/movie.h"
+#include "host/tools/movie_writer.h"
 #include "platform/movie.h"
 #include "platform/settings.h"
 

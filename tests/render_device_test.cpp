@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "host/paths.h"
 #include "host/renderer.h"
+#include "host/tools/sdl_testing.h"
+#include "host/window.h"
 #include "platform/display_settings.h"
 #include "platform/render_device.h"
 #include "platform/screen_geometry.h"
 #include "platform/slot_numbers.h"
+#include "platform/slot_loaders.h"
+#include "tests/support/picture_fixture.h"
+#include "tests/support/recording_game.h"
 #include "tests/support/temp_dir.h"
 
 // The system's D-Bus library keeps a buffer for the life of the process once
@@ -62,10 +68,14 @@ void MakeScreen(F colour) {
 
 uint32_t Rgb(const Surface& s, int32_t x, int32_t y) { return s.GetPixel(x, y) & 0xFFFFFF; }
 
+// A real SDL window (the dummy driver in the tests) and its device; the
+// game above records what the device's restore asks of it.
 class Device : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(SdlWindowSystem().InitVideo()); }
     void Open(int32_t w, int32_t h) {
-        window_ = CreateHostTestWindow(w, h);
+        windowOwner_ = SdlWindowSystem().CreateWindow("hs", 0, 0, w, h, false, false, 0);
+        window_ = windowOwner_.get();
         ASSERT_NE(window_, nullptr);
         ASSERT_EQ(CreateWindowedDevice(window_, 0), 1);
         ASSERT_EQ(g_renderDevice.backBufferWidth, w);
@@ -75,11 +85,12 @@ protected:
         SafeMode = 0;
         ReleaseRenderDevice();
         FreeScreenGeometry();
-        SetSlotReloader(nullptr);
-        SetRenderDeviceHooks({});
-        DestroyHostTestWindow(window_);
+        windowOwner_.reset();
     }
-    void* window_ = nullptr;
+    std::unique_ptr<HostWindow> windowOwner_;
+    HostWindow* window_ = nullptr;
+    test::RecordingGame game_;
+    test::ScopedShellGame scoped_{game_};
 };
 
 TEST_F(Device, FrameAt800x600IsTheScreenImage) {
@@ -103,7 +114,7 @@ TEST_F(Device, FrameAt800x600IsTheScreenImage) {
     // Painting presents the same picture again.
     EXPECT_EQ(PresentFrame(window_), 1);
     std::vector<uint32_t> shown(800 * 600);
-    if (ReadHostWindowPixels(window_, 800, 600, shown.data())) {
+    if (ReadHostWindowPixels(window_->native(), 800, 600, shown.data())) {
         for (int32_t y = 0; y < 600; ++y)
             for (int32_t x = 0; x < 800; ++x) ASSERT_EQ(shown[size_t(y) * 800 + x] & 0xFFFFFF, Rgb(screen, x, y));
     }
@@ -241,54 +252,44 @@ TEST_F(Device, UseCvHasNoEffectAt16Bits) {
     EXPECT_EQ(SlotSurface(slot::kBackBuffer)->GetPixel(10, 10), 0u);
 }
 
-// What the fake loader writes for a record: a pattern from the name and tone.
-void LoadFake(int32_t slot, const SlotSource& src, std::map<int32_t, int>& calls) {
-    ++calls[slot];
-    const int32_t w = src.width, h = src.height;
-    std::vector<uint8_t> planes(size_t(w) * h * 3);
-    for (size_t i = 0; i < planes.size(); ++i) planes[i] = uint8_t(i * 3 + src.tone + src.fileName[0]);
-    CreateSlotSurface(slot, w, h);
-    UploadPlanesToSlot(planes.data(), slot, w, h, src.frame, src.archive, src.fileName, src.tone);
-    if (src.kind == 1) BlitPlanesToSlot(planes.data(), slot, w, h, 0, 0, src.frameMask, 1);
-}
-
+// Pictures loaded from real files of a working folder, so that a restore
+// reloads them through the slot loaders.
 class Restore : public Device {
 protected:
     void SetUp() override {
+        Device::SetUp();
+        ASSERT_TRUE(folder_.made());
+        savedFolder_ = WorkingFolder();
+        SetWorkingFolder(folder_.str());
+        Write("bg.yip", testing::Container(kYipfTag, 24, {testing::PatternFrame24(32, 16, 1)}));
+        Write("ch.yip", testing::Container(kYipfTag, 24,
+                                           {testing::PatternFrame24(24, 8, 2), testing::PatternFrame24(8, 4, 3, 2, 2),
+                                            testing::PatternFrame24(6, 6, 4), testing::PatternFrame24(4, 4, 5, 10, 1)}));
+        Write("last.yip", testing::Container(kYipfTag, 24, {testing::PatternFrame24(8, 8, 6)}));
         StoreSettings(0, 0);
         Open(800, 600);
-        SetSlotReloader([this](int32_t slot, const SlotSource& src) {
-            LoadFake(slot, src, calls_);
-            return 1;
-        });
         // Slot 40: a picture in tone 2; 41: frame 1 with overlays; 50: drawn in
         // software only; 2047: the last slot.
-        Load(40, 32, 16, "bg.yip", 2, 0, 0);
-        Load(41, 24, 8, "ch.yip", 0, 1, 0x5);
-        Load(2047, 8, 8, "last", 1, 0, 0);
+        ASSERT_EQ(LoadImageToSlot("bg.yip", 40, 1, "", 2), 1);
+        ASSERT_EQ(LoadImageFramesToSlot(41, 0x5, "", "ch.yip", 0), 1);
+        ASSERT_EQ(LoadImageToSlot("last.yip", 2047, 1, "", 1), 1);
         ASSERT_EQ(CreateSlotSurface(50, 12, 6), 1);
         FillSlot(50, 0x00FF00);
-        calls_.clear();
         fresh_[40] = SlotSurface(40)->pixels;
         fresh_[41] = SlotSurface(41)->pixels;
         fresh_[2047] = SlotSurface(2047)->pixels;
     }
-    void Load(int32_t slot, int32_t w, int32_t h, const char* name, int32_t tone, int32_t kind, uint32_t mask) {
-        SlotSource src;
-        src.kind = kind;
-        src.width = w;
-        src.height = h;
-        src.tone = tone;
-        src.frameMask = mask;
-        std::strcpy(src.fileName, name);
-        LoadFake(slot, src, calls_);
-        ASSERT_STREQ(g_surfaceSlots.sources[slot].fileName, name);
+    void TearDown() override {
+        Device::TearDown();
+        SetWorkingFolder(savedFolder_);
+    }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(WriteFileAtomic(folder_.Path(name), bytes.data(), bytes.size()));
     }
     void ExpectBack() {
         for (int32_t slot : {40, 41, 2047}) {
             ASSERT_NE(SlotSurface(slot), nullptr) << slot;
             EXPECT_EQ(SlotSurface(slot)->pixels, fresh_[slot]) << slot;
-            EXPECT_EQ(calls_[slot], 1) << slot;
         }
         EXPECT_EQ(g_surfaceSlots.sources[40].tone, 2);
         EXPECT_EQ(g_surfaceSlots.sources[41].kind, 1);
@@ -298,9 +299,9 @@ protected:
         EXPECT_EQ(s50->width, 12);
         EXPECT_EQ(s50->height, 6);
         for (uint8_t b : s50->pixels) ASSERT_EQ(b, 0);
-        EXPECT_EQ(calls_.count(50), 0u);
     }
-    std::map<int32_t, int> calls_;
+    testing::TempDir folder_{"hs_restore"};
+    std::string savedFolder_;
     std::map<int32_t, std::vector<uint8_t>> fresh_;
 };
 
@@ -331,20 +332,16 @@ TEST_F(Restore, SdlResetEventFailsTheNextPresent) {
 }
 
 TEST_F(Restore, RecreationRebuildsEverySlotInUse) {
-    std::vector<std::string> order;
-    RenderDeviceHooks hooks;
-    hooks.reopenMovie = [&] { order.push_back("movie"); };
-    hooks.redrawAfterRestore = [&] { order.push_back("scene"); };
-    hooks.redrawMessageText = [&] { order.push_back("text"); };
-    SetRenderDeviceHooks(hooks);
     SlotSurface(40)->pixels.assign(SlotSurface(40)->pixels.size(), 0x55);  // scribbled since loading
     ClearAndPresent(window_);
     ReleaseRenderDevice();
     EXPECT_EQ(SlotSurface(40), nullptr);
     EXPECT_EQ(g_surfaceSlots.sizes[40].inUse, 1);
+    game_.calls.clear();
     ASSERT_EQ(CreateWindowedDevice(window_, 1), 1);
     ExpectBack();
-    EXPECT_EQ(order, (std::vector<std::string>{"movie", "scene", "text"}));
+    // Then the game redraws over the pictures that are back.
+    EXPECT_EQ(game_.calls, (std::vector<std::string>{"RedrawAfterRestore", "RedrawMessageText", "RebuildChipTextures"}));
     // A creation without restore forgets every slot.
     ReleaseRenderDevice();
     ASSERT_EQ(CreateWindowedDevice(window_, 0), 1);
@@ -356,18 +353,27 @@ TEST_F(Restore, RecreationRebuildsEverySlotInUse) {
 }
 
 TEST_F(Restore, FailedReloadFailsTheCreation) {
-    SetSlotReloader([](int32_t slot, const SlotSource&) { return slot == 41 ? 0 : 1; });
+    std::remove(folder_.Path("ch.yip").c_str());  // slot 41's file is gone
     ReleaseRenderDevice();
     EXPECT_EQ(CreateWindowedDevice(window_, 1), 0);
     // What came back before the failure stays.
     EXPECT_NE(SlotSurface(40), nullptr);
     SimulateDeviceLoss();
     EXPECT_EQ(RestoreLostSurfaces(), 0);
+    // A game whose chips cannot be rebuilt fails the restore too.
+    Write("ch.yip", testing::Container(kYipfTag, 24, {testing::PatternFrame24(24, 8, 2)}));
+    SimulateDeviceLoss();
+    game_.chipRebuildResult = 0;
+    EXPECT_EQ(RestoreLostSurfaces(), 0);
+    game_.chipRebuildResult = 1;
+    SimulateDeviceLoss();
+    EXPECT_EQ(RestoreLostSurfaces(), 1);
 }
 
 TEST_F(Device, ExclusivePathAndRelease) {
     StoreSettings(0, 0, 800, 600);
-    window_ = CreateHostTestWindow(800, 600);
+    windowOwner_ = SdlWindowSystem().CreateWindow("hs", 0, 0, 800, 600, false, false, 0);
+    window_ = windowOwner_.get();
     ASSERT_NE(window_, nullptr);
     EXPECT_EQ(CreateFullScreenDevice(window_, 8, 0), 0);  // too few bits per pixel
     if (CreateFullScreenDevice(window_, 32, 0) != 1) GTEST_SKIP() << "no display mode change on this video driver";

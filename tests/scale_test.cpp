@@ -247,8 +247,9 @@ TEST_P(ScaleTest, OwnFiltersNeedThreeRowsAndDoNothingAtStrengthZero) {
     EXPECT_EQ(kSlotFilters[1], &BlurSlot);
 }
 
-TEST_P(ScaleTest, OwnConvolutionValues) {
-    if (format_.depth == 32) GTEST_SKIP() << "32 bits filter through OpenCV";
+// 32 bits filter through OpenCV: the own 3x3 filter is the other layouts'.
+class OwnFilterTest : public ScaleTest {};
+TEST_P(OwnFilterTest, OwnConvolutionValues) {
     // One bright pixel in the middle of black.
     Surface& s = Make(kSrc, 5, 5);
     const Rgb max = MaxRgb(format_);
@@ -272,8 +273,7 @@ TEST_P(ScaleTest, OwnConvolutionValues) {
     EXPECT_EQ(At(kSrc, 0, 0), (Rgb{max.r / 2, max.g / 2, max.b / 2}));
 }
 
-TEST_P(ScaleTest, AlphaPlaneIsFilteredInPlace) {
-    if (format_.depth == 32) GTEST_SKIP() << "32 bits filter through OpenCV";
+TEST_P(OwnFilterTest, AlphaPlaneIsFilteredInPlace) {
     Surface& s = Make(kSrc, 5, 5);
     const uint32_t greenLoss = format_.greenLoss;
     s.SetPixel(2, 2, Pack(format_, Rgb{0, 90u >> greenLoss, 0}));
@@ -298,6 +298,9 @@ TEST_P(ScaleTest, AlphaPlaneIsFilteredInPlace) {
 const PixelLayout kLayouts[] = {PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb555,
                                 PixelLayout::Rgb888};
 INSTANTIATE_TEST_SUITE_P(Layouts, ScaleTest, ::testing::ValuesIn(kLayouts), testing::LayoutParamName);
+INSTANTIATE_TEST_SUITE_P(Layouts, OwnFilterTest,
+                         ::testing::Values(PixelLayout::Rgb565, PixelLayout::Rgb555, PixelLayout::Rgb888),
+                         testing::LayoutParamName);
 
 // ---- the OpenCV paths at 32 bits, held against OpenCV called directly ----
 

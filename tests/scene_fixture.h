@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "tests/support/fake_clock.h"
 #include "host/random.h"
-#include "platform/archive_writer.h"
+#include "tools/writers/archive_writer.h"
 #include "platform/render_device.h"
 #include "platform/slot_numbers.h"
-#include "platform/yip_writer.h"
+#include "tools/writers/yip_writer.h"
 #include "scene/compositor.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"

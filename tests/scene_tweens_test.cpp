@@ -225,10 +225,10 @@ TEST_F(TweenTest, PictureViewGlidesAndHidesAfterAFadeOut) {
 }
 
 TEST_F(TweenTest, PauseShiftMovesEveryRunningTimerAndNothingIdle) {
-    ClearWaitFlags();
-    timerArmed = 1;
-    timerStart = 1000;
-    timerEnd = 1500;
+    g_waitFlags.Reset();
+    g_waitFlags.timerArmed = 1;
+    g_waitFlags.timerStart = 1000;
+    g_waitFlags.timerEnd = 1500;
     g_sceneTweens.move.active = 1;
     g_sceneTweens.move.start = 2000;
     g_sceneTweens.zoom.active = 0;
@@ -236,8 +236,8 @@ TEST_F(TweenTest, PauseShiftMovesEveryRunningTimerAndNothingIdle) {
     g_sceneTweens.view.dstMoving = 1;
     g_sceneTweens.view.dstStart = 4000;
     g_sceneTweens.view.srcStart = 4100;
-    g_autoMode.autoTimerRunning = 1;
-    g_autoMode.autoStart = 5000;
+    g_frameTick.autoMode.autoTimerRunning = 1;
+    g_frameTick.autoMode.autoStart = 5000;
     Layer(3).visible = 1;
     Animation(3).states[2].running = 1;
     Animation(3).states[2].startTime = 6000;
@@ -245,17 +245,17 @@ TEST_F(TweenTest, PauseShiftMovesEveryRunningTimerAndNothingIdle) {
     Animation(4).states[0].running = 1;
     Animation(4).states[0].startTime = 7000;
     ShiftSceneTimers(900, 100);
-    EXPECT_EQ(timerStart, 2000u);
-    EXPECT_EQ(timerEnd, 2500u);
+    EXPECT_EQ(g_waitFlags.timerStart, 2000u);
+    EXPECT_EQ(g_waitFlags.timerEnd, 2500u);
     EXPECT_EQ(g_sceneTweens.move.start, 3000u);
     EXPECT_EQ(g_sceneTweens.zoom.start, 3000u);
     EXPECT_EQ(g_sceneTweens.view.dstStart, 5000u);
     EXPECT_EQ(g_sceneTweens.view.srcStart, 4100u);
-    EXPECT_EQ(g_autoMode.autoStart, 6000u);
+    EXPECT_EQ(g_frameTick.autoMode.autoStart, 6000u);
     EXPECT_EQ(Animation(3).states[2].startTime, 7000u);
     EXPECT_EQ(Animation(4).states[0].startTime, 7000u);  // hidden layers are not shifted
-    ClearWaitFlags();
-    g_autoMode = AutoMode{};
+    g_waitFlags.Reset();
+    g_frameTick.autoMode = AutoMode{};
 }
 
 TEST_F(TweenTest, TweenPausedAndResumedGoesOnWhereItStood) {

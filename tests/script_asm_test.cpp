@@ -9,7 +9,7 @@
 
 #include "host/paths.h"
 #include "script/opcodes.h"
-#include "script/script_asm.h"
+#include "tools/writers/script_asm.h"
 #include "script/script_file.h"
 #include "tests/support/temp_dir.h"
 

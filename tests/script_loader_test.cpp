@@ -2,6 +2,7 @@
 // returns, skipping a script and the trailer totals.
 #include <gtest/gtest.h>
 
+#include "script/pending_steps.h"
 #include "support/script_fixture.h"
 
 namespace hs::testing {
@@ -130,17 +131,15 @@ TEST_F(ScriptLoaderTest, SkippableScript) {
     for (const char* name : {"brand", "BRAND", "Brand"}) {
         WriteLoose(name, "Yield\n");
         ASSERT_EQ(LoadScript(name), 1);
-        EXPECT_EQ(isSkippableScript, 1) << name;
+        EXPECT_EQ(g_scriptState.isSkippableScript, 1) << name;
     }
     WriteLoose("brand2", "Yield\n");
     ASSERT_EQ(LoadScript("brand2"), 1);
-    EXPECT_EQ(isSkippableScript, 0);
+    EXPECT_EQ(g_scriptState.isSkippableScript, 0);
 }
 
-uint32_t g_readFlag = 0;
-
 TEST_F(ScriptLoaderTest, CallsAndReturns) {
-    SetReadFlagScriptLink({[] { return g_readFlag; }, [](uint32_t v) { g_readFlag = v; }});
+    uint32_t& g_readFlag = pending::g_messageFlags.readFlagScript;
     WriteLoose("A", "Nop\nNop\n");
     WriteLoose("B", "Yield\n");
     ASSERT_EQ(LoadScript("A"), 1);
@@ -216,40 +215,28 @@ TEST(CallStackRecord, RoundTripAndRefusals) {
     EXPECT_FALSE(ReadCallStack(r4, untouched));
 }
 
-std::vector<std::string> g_steps;
-
+// What skipping stops in the transitions, tweens, sounds and animations is
+// tested with those owners; here the waits and the return.
 TEST_F(ScriptLoaderTest, SkipSubScriptTidiesAndReturns) {
-    g_steps.clear();
-    SkipSubScriptLinks links;
-    links.finishTransition = [] { g_steps.push_back("transition"); };
-    links.stopTweensAndTransition = [] {
-        EXPECT_EQ(inputLock, 0);
-        EXPECT_EQ(clickWait, 0);
-        g_steps.push_back("tweens");
-    };
-    links.stopScriptSoundEffects = [] { g_steps.push_back("effects"); };
-    links.clearAnimationWaits = [] { g_steps.push_back("animations"); };
-    links.stopAllVoices = [] { g_steps.push_back("voices"); };
-    SetSkipSubScriptLinks(links);
-
     WriteLoose("CALLER", "CallScript \"brand\"\nSetVariable 1, v1, 0, 1\nYield\n");
     WriteLoose("brand", "SetTimer 10\nWaitTimer 0\nEndOfScript\n");
     ASSERT_EQ(LoadScript("CALLER"), 1);
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(isSkippableScript, 1);
-    inputLock = 1;
-    clickWait = 1;
+    EXPECT_EQ(g_scriptState.isSkippableScript, 1);
+    g_waitFlags.inputLock = 1;
+    g_waitFlags.clickWait = 1;
     EXPECT_EQ(SkipSubScript(), 1);
-    EXPECT_EQ(g_steps, (std::vector<std::string>{"transition", "tweens", "effects", "animations", "voices"}));
+    EXPECT_EQ(g_waitFlags.inputLock, 0);
+    EXPECT_EQ(g_waitFlags.clickWait, 0);
     EXPECT_STREQ(g_scriptState.name, "CALLER");
-    EXPECT_EQ(isSkippableScript, 0);
+    EXPECT_EQ(g_scriptState.isSkippableScript, 0);
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 1);
 
     // Without a caller only the tidying happens.
-    g_steps.clear();
+    g_waitFlags.clickWait = 1;
     EXPECT_EQ(SkipSubScript(), 1);
-    EXPECT_EQ(g_steps.size(), 5u);
+    EXPECT_EQ(g_waitFlags.clickWait, 0);
     EXPECT_STREQ(g_scriptState.name, "CALLER");
 
     // A caller that has gone missing ends in its message and a quit.
@@ -259,7 +246,7 @@ TEST_F(ScriptLoaderTest, SkipSubScriptTidiesAndReturns) {
     EXPECT_EQ(SkipSubScript(), 0);
     EXPECT_EQ(LastBoxText(), "ファイル[CALLER]がオープンできません");
     EXPECT_EQ(QuitCount(), 1);
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(g_shell.quitRequested, 1);
 }
 
 TEST_F(ScriptLoaderTest, TrailerTotals) {

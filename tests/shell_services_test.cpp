@@ -8,7 +8,7 @@
 #include "platform/settings.h"
 #include "platform/settings_key.h"
 #include "platform/string_table.h"
-#include "tests/support/fake_shell.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -86,21 +86,21 @@ TEST(CommandLine, GrammarTable) {
     for (const CommandRow& r : rows) {
         SCOPED_TRACE(r.line);
         ResetCommandLine();
-        int result = ParseCommandLine(r.line, LaunchName, LaunchIsSave);
+        int result = ParseCommandLine(r.line, g_commandLine.LaunchName, g_commandLine.LaunchIsSave);
         EXPECT_EQ(result, r.result);
         if (result == 0) {
-            EXPECT_STREQ(LaunchName, r.name);
+            EXPECT_STREQ(g_commandLine.LaunchName, r.name);
         }
-        EXPECT_EQ(LaunchIsSave, r.isSave);
-        EXPECT_EQ(OptionN, r.n);
-        EXPECT_EQ(OptionShowDialog, r.s);
-        EXPECT_EQ(OptionNoWheel, r.w);
+        EXPECT_EQ(g_commandLine.LaunchIsSave, r.isSave);
+        EXPECT_EQ(g_commandLine.OptionN, r.n);
+        EXPECT_EQ(g_commandLine.OptionShowDialog, r.s);
+        EXPECT_EQ(g_commandLine.OptionNoWheel, r.w);
     }
     ResetCommandLine();
     std::string longName = "/l" + std::string(300, 'a') + " /w";
-    EXPECT_EQ(ParseCommandLine(longName.c_str(), LaunchName, LaunchIsSave), 0);
-    EXPECT_EQ(std::string(LaunchName), std::string(259, 'a'));
-    EXPECT_EQ(OptionNoWheel, 1);
+    EXPECT_EQ(ParseCommandLine(longName.c_str(), g_commandLine.LaunchName, g_commandLine.LaunchIsSave), 0);
+    EXPECT_EQ(std::string(g_commandLine.LaunchName), std::string(259, 'a'));
+    EXPECT_EQ(g_commandLine.OptionNoWheel, 1);
 }
 
 TEST(CommandLine, ArgumentsAreJoinedWithQuotesRestored) {

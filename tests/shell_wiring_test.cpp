@@ -1,9 +1,10 @@
-// What the shell's real services reach: the movie (pause on deactivation,
-// suspend and re-open around a device re-creation), the IME field, the
-// cursor's mapping through the screen geometry, and the system mixer's poll
-// once a frame.
+// What the shell reaches below the game: the movie (pause on deactivation,
+// suspend and re-open around a device re-creation), the cursor's mapping
+// through the screen geometry, and the system mixer's poll once a frame.
 #include "host/clock.h"
+#include "tests/support/fake_clock.h"
 #include "host/movie.h"
+#include "host/tools/movie_writer.h"
 #include "platform/app.h"
 #include "platform/cursor.h"
 #include "platform/ime.h"
@@ -13,7 +14,8 @@
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "script/game.h"
-#include "tests/support/fake_shell.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/recording_game.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,6 @@ protected:
         saved_ = g_settings;
         g_settings.values[kMute + 20] = 1;  // no sound device needed
         ResetShellState();
-        WireShellLinks();
         g_movie.playMode = 1;
         ASSERT_EQ(OpenMovie(g_movie, MoviePath().c_str(), nullptr, 0), 1);
         ASSERT_EQ(StartMovie(g_movie), 1);
@@ -56,103 +57,89 @@ protected:
         hs::StopMovie(g_movie);
         g_movie = MovieState{};
         ReleaseRenderDevice();
-        SetRenderDeviceHooks({});
         SetClock(nullptr);
         g_settings = saved_;
         ResetShellState();
     }
     FakeClock clock_{1000};
     GameSettings saved_;
-    ShellServices real_;
 };
 
 TEST_F(MovieWiring, DeactivationPausesAndActivationResumesAPlayingMovie) {
-    EXPECT_TRUE(real_.IsMoviePlaying());
+    EXPECT_TRUE(MovieOpen(g_movie));
     g_settings.values[kDeactivePlay] = 0;
-    // The window's other services recorded, the movie's real.
-    struct : test::FakeShell {
-        ShellServices* real = nullptr;
-        bool IsMoviePlaying() override { return real->IsMoviePlaying(); }
-        void PauseMovie() override { real->PauseMovie(); }
-        void ResumeMovie() override { real->ResumeMovie(); }
-    } window;
-    window.real = &real_;
-    HandleActivate(window, false, false, NowMs());
+    HandleActivate(false, false, NowMs());
     EXPECT_FALSE(g_movie.running) << "paused while the window is inactive";
-    EXPECT_TRUE(real_.IsMoviePlaying()) << "a paused movie still counts as playing";
-    EXPECT_EQ(KeepRunning, 0);
-    HandleActivate(window, true, false, NowMs());
+    EXPECT_TRUE(MovieOpen(g_movie)) << "a paused movie still counts as playing";
+    EXPECT_EQ(g_shell.KeepRunning, 0);
+    HandleActivate(true, false, NowMs());
     EXPECT_TRUE(g_movie.running);
+    // With DeactivePlay the game goes on while a movie plays.
+    g_settings.values[kDeactivePlay] = 1;
+    HandleActivate(false, false, NowMs());
+    EXPECT_TRUE(g_movie.running);
+    EXPECT_EQ(g_shell.KeepRunning, 1);
+    HandleActivate(true, false, NowMs());
 }
 
 TEST_F(MovieWiring, ADeviceRecreationReopensTheMovieOnceAtItsTime) {
     // The full-screen switch: stopped, then the device re-made with restore.
-    real_.StopMovie();
-    EXPECT_FALSE(real_.IsMoviePlaying());
+    StopMovieForDeviceChange(g_movie);
+    EXPECT_FALSE(MovieOpen(g_movie));
     const int64_t remembered = g_movie.rememberedTime;
     EXPECT_GT(remembered, 0);
     ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 1), 1);
-    EXPECT_TRUE(real_.IsMoviePlaying()) << "the restore re-opened it";
+    EXPECT_TRUE(MovieOpen(g_movie)) << "the restore re-opened it";
     EXPECT_TRUE(g_movie.running);
     EXPECT_EQ(g_movie.rememberedTime, remembered);
 
     // A display change: suspended, device re-made, then the window procedure
     // asks again; only one re-opening happens.
-    real_.SuspendMovie();
-    EXPECT_FALSE(real_.IsMoviePlaying());
+    SuspendMovieForDeviceChange(g_movie);
+    EXPECT_FALSE(MovieOpen(g_movie));
     ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 1), 1);
     MovieDecoder* reopened = g_movie.stream.get();
     ASSERT_NE(reopened, nullptr);
-    real_.ReopenMovie();
+    ReopenRememberedMovie(g_movie);
     EXPECT_EQ(g_movie.stream.get(), reopened) << "not opened a second time";
 
     // With no movie at the switch, nothing is opened afterwards.
     hs::StopMovie(g_movie);
     g_movie = MovieState{};
-    real_.SuspendMovie();
-    real_.ReopenMovie();
-    EXPECT_FALSE(real_.IsMoviePlaying());
+    SuspendMovieForDeviceChange(g_movie);
+    ReopenRememberedMovie(g_movie);
+    EXPECT_FALSE(MovieOpen(g_movie));
 }
 
-TEST(ImeWiring, TheFieldIsMadeDetachedAndFreedWithTheWindow) {
-    ShellServices real;
-    real.CreateImeField();
-    ASSERT_NE(g_imeTextField, nullptr);
-    EXPECT_EQ(g_imeTextField->active, 0);
-    EXPECT_FALSE(ImeFieldActive());
-    real.FreeImeField();
-    EXPECT_EQ(g_imeTextField, nullptr);
-    real.FreeImeField();  // a second free (a failed start-up) is harmless
-}
-
-TEST(CursorWiring, MappingGoesThroughTheScreenGeometryWhileItExists) {
-    WireShellLinks();
-    CursorLinks& links = GetCursorLinks();
-    ASSERT_NE(links.mapGameToClient, nullptr);
-    ASSERT_NE(links.mapClientToGame, nullptr);
+TEST(CursorWiring, TheGlideMapsThroughTheScreenGeometryWhileItExists) {
+    test::FakeHost host(0);
+    g_shell.mainWindow = host.windows.CreateWindow("t", 0, 0, 1600, 1200, false, false, 0);
+    g_settings.values[kDialog] = 1;
+    g_settings.values[kDisableCursor] = 0;
+    g_cursor.Reset();
     FreeScreenGeometry();
-    int32_t x = 400, y = 300;
-    EXPECT_FALSE(links.mapGameToClient(x, y));
-    EXPECT_FALSE(links.mapClientToGame(x, y));
+    StartCursorGlide(400, 300, 100);
+    EXPECT_EQ(g_cursor.glide.targetX, 400) << "without a geometry the point stays";
+    EXPECT_EQ(g_cursor.glide.targetY, 300);
     const ScreenGeometry* g = CreateScreenGeometry(0, 1600, 1200);  // full stretch, twice the size
     ASSERT_NE(g, nullptr);
-    x = 400, y = 300;
+    StartCursorGlide(400, 300, 100);
     int32_t wantX = 400, wantY = 300;
     MapGameToClient(*g, &wantX, &wantY);
-    EXPECT_TRUE(links.mapGameToClient(x, y));
-    EXPECT_EQ(x, wantX);
-    EXPECT_EQ(y, wantY);
-    EXPECT_NEAR(x, 800, 1);
-    EXPECT_NEAR(y, 600, 1);
-    x = 800, y = 600;
-    wantX = 800, wantY = 600;
-    MapClientToGame(*g, &wantX, &wantY);
-    EXPECT_TRUE(links.mapClientToGame(x, y));
-    EXPECT_EQ(x, wantX);
-    EXPECT_EQ(y, wantY);
-    EXPECT_NEAR(x, 400, 1);
-    EXPECT_NEAR(y, 300, 1);
+    EXPECT_EQ(g_cursor.glide.targetX, wantX);
+    EXPECT_EQ(g_cursor.glide.targetY, wantY);
+    EXPECT_NEAR(wantX, 800, 1);
+    EXPECT_NEAR(wantY, 600, 1);
+    // Each step warps the pointer and keeps the game position in step.
+    StepCursorGlide(100);
+    EXPECT_EQ(host.windows.window->mouseX, wantX);
+    int32_t gameX = wantX, gameY = wantY;
+    MapClientToGame(*g, &gameX, &gameY);
+    EXPECT_EQ(g_cursor.CursorGameX, gameX);
+    EXPECT_EQ(g_cursor.CursorGameY, gameY);
     FreeScreenGeometry();
+    g_shell.Reset();
+    g_settings = GameSettings{};
 }
 
 struct CountingMixer : SystemMixerBackend {
@@ -176,15 +163,14 @@ TEST(MixerWiring, TheSystemMixerIsPolledOnceAFrameUntilQuitting) {
     SystemMixer mixer;
     OpenSystemMixerWith(mixer, std::move(backend));
     g_systemMixer = &mixer;
-    test::FakeShell shell;
-    RunFramePass(shell, 100, 15);
-    RunFramePass(shell, 115, 15);
+    RunFramePass(100, 15);
+    RunFramePass(115, 15);
     EXPECT_EQ(counter->polls, 2);
-    WindowActive = 0;  // inactive frames still notice the change
-    RunFramePass(shell, 130, 15);
+    g_shell.WindowActive = 0;  // inactive frames still notice the change
+    RunFramePass(130, 15);
     EXPECT_EQ(counter->polls, 3);
-    Quitting = 1;
-    RunFramePass(shell, 145, 15);
+    g_shell.Quitting = 1;
+    RunFramePass(145, 15);
     EXPECT_EQ(counter->polls, 3);
     g_systemMixer = nullptr;
     CloseSystemMixer(mixer);

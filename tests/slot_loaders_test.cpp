@@ -3,7 +3,7 @@
 #include "host/paths.h"
 #include "platform/render_device.h"
 #include "platform/surface_slots.h"
-#include "platform/yip_writer.h"
+#include "tools/writers/yip_writer.h"
 #include "tests/support/picture_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "host/bytes.h"
 #include "platform/lzss.h"
-#include "platform/small_data_writer.h"
+#include "tools/writers/small_data_writer.h"
 #include "tests/support/picture_fixture.h"
 
 #include <gtest/gtest.h>

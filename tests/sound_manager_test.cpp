@@ -10,11 +10,13 @@
 
 #include "host/audio.h"
 #include "host/clock.h"
+#include "tests/support/fake_clock.h"
 #include "platform/archive.h"
-#include "platform/archive_writer.h"
+#include "tools/writers/archive_writer.h"
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
+#include "tests/support/level_sound.h"
 #include "tests/support/temp_dir.h"
 
 namespace hs {
@@ -32,39 +34,9 @@ TEST(SoundCurves, PanToMillibels) {
     for (auto [p, mB] : cases) EXPECT_EQ(PanToMillibels(p), mB) << p;
 }
 
-// A decoder that plays the member's text as a constant sample value for ever.
-struct LevelSource : PcmSource {
-    int16_t level = 0;
-    bool Open() override { return level != 0; }
-    int channels() const override { return 2; }
-    int rate() const override { return 44100; }
-    int64_t totalFrames() override { return 44100 * 100; }
-    std::string Comment(const char*) override { return {}; }
-    long Read(char* dest, int bytes) override {
-        auto* out = reinterpret_cast<int16_t*>(dest);
-        for (int i = 0; i < bytes / 2; ++i) out[i] = level;
-        return bytes - bytes % 4;
-    }
-    bool SeekFrame(int64_t) override { return true; }
-};
-
-std::unique_ptr<PcmSource> MakeLevelSource(ArchiveFile* file, const char*) {
-    auto src = std::make_unique<LevelSource>();
-    std::vector<uint8_t> bytes;
-    if (ReadArchiveMember(*file, bytes, 64)) src->level = int16_t(std::atoi(std::string(bytes.begin(), bytes.end()).c_str()));
-    return src;
-}
-
-// A temporary folder that takes archives of text members.
-struct ArchiveDir : testing::TempDir {
-    explicit ArchiveDir(const char* name) : TempDir(std::string("hs_sm_") + name) {}
-    void Archive(const char* arc, std::vector<std::pair<std::string, std::string>> members) const {
-        std::vector<ArchiveSourceMember> list;
-        for (auto& [name, text] : members) list.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
-        std::string error;
-        ASSERT_TRUE(WriteArchive(Path(arc), list, &error)) << error;
-    }
-};
+using testing::ArchiveDir;
+using testing::LevelSource;
+using testing::MakeLevelSource;
 
 struct ManagerRig {
     FakeClock clock{5000};
@@ -222,20 +194,38 @@ TEST(SoundManager, NoDeviceDoesNothing) {
     DestroySoundManager(nullptr);
 }
 
+TEST(SoundManager, APauseHoldsAStreamStillInItsStartDelay) {
+    // Music whose delay runs out while the game is paused must not start and
+    // be heard; it starts once resumed, with the rest of its delay.
+    ManagerRig rig;
+    rig.install.Archive("bgm.arc", {{"m.ogg", "700"}});
+    ASSERT_EQ(rig.sm->StartStreamInSlot(20, "bgm.arc", "m.ogg", rig.install.str().c_str(), 1000, -1, 0, 0, 500, 0,
+                                        0),
+              1);
+    rig.Run(96);  // 96 ms of the 500 ms delay
+    rig.sm->PauseAllSounds(1);
+    auto heard = rig.Run(2000);
+    EXPECT_EQ(heard.first, 0);
+    EXPECT_EQ(rig.sm->slot(20)->state.load(), kStreamStarting);
+    rig.sm->PauseAllSounds(0);
+    heard = rig.Run(352);  // 448 ms of the delay have passed in play
+    EXPECT_EQ(heard.first, 0);
+    heard = rig.Run(160);
+    EXPECT_EQ(heard.first, 700);
+}
+
 TEST(SoundManager, RealDeviceOpensHeadless) {
     // With the dummy audio driver the device opens; re-creation keeps it usable.
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     SoundManager* sm = CreateSoundManager(nullptr, 0);
-    if (sm->error != 0) {
-        DestroySoundManager(sm);
-        GTEST_SKIP() << "no audio driver";
-    }
-    EXPECT_TRUE(audio::AudioDeviceOpen());
+    // The dummy driver always opens: a failure here is a fault, not a skip.
+    ASSERT_EQ(sm->error, 0);
+    EXPECT_TRUE(audio::SdlAudioDevice().IsOpen());
     RecreateSoundManager(sm, 1);
     EXPECT_EQ(sm->device.globalFocus, 1);
     EXPECT_EQ(sm->error, 0);
     DestroySoundManager(sm);
-    EXPECT_FALSE(audio::AudioDeviceOpen());
+    EXPECT_FALSE(audio::SdlAudioDevice().IsOpen());
 }
 
 }  // namespace

@@ -11,10 +11,11 @@
 
 #include "host/audio.h"
 #include "host/clock.h"
+#include "tests/support/fake_clock.h"
 #include "host/paths.h"
 #include "platform/archive.h"
-#include "platform/archive_writer.h"
-#include "platform/ogg_writer.h"
+#include "tools/writers/archive_writer.h"
+#include "tools/writers/ogg_writer.h"
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
 #include "tests/support/temp_dir.h"
@@ -258,8 +259,12 @@ TEST(SoundStream, StopDuringStartDelayNeverOpensTheDecoder) {
     rig.Open(std::move(src), p);
     rig.Run(480);
     EXPECT_EQ(rig.stream.state.load(), kStreamStarting);
+    // A pause holds the delay: the stream does not open while it lasts.
     PauseSoundStream(rig.stream, 1);
-    EXPECT_EQ(rig.stream.paused.load(), 0) << "a starting stream cannot be paused";
+    EXPECT_EQ(rig.stream.paused.load(), 1);
+    rig.Run(200);
+    EXPECT_EQ(rig.stream.state.load(), kStreamStarting);
+    EXPECT_EQ(opens.load(), 0);
     rig.stream.stopRequest = 1;
     rig.Run(64);
     EXPECT_TRUE(rig.ended);

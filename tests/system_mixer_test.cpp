@@ -126,16 +126,35 @@ TEST(SystemMixer, NoMixerDeviceReturnsZero) {
     EXPECT_EQ(v, 9);
 }
 
-TEST(SystemMixer, RealCardIfAnyAnswersConsistently) {
+// The machine's own mixer, whatever it is: with a card, what is written reads
+// back (and the player's values are put back); without one, every operation
+// gives the "no mixer" answer.
+TEST(SystemMixer, TheMachinesMixerAnswersConsistently) {
     SystemMixer m;
     OpenSystemMixer(m, nullptr);
-    if (!m.mixer) GTEST_SKIP() << "no sound card";
-    int32_t v = -1;
-    if (GetMasterVolume(m, &v)) {
-        EXPECT_GE(v, 0);
-        EXPECT_LE(v, 100);
+    int32_t before = -1;
+    if (!m.mixer || !GetMasterVolume(m, &before)) {
+        int32_t v = 9;
+        EXPECT_EQ(GetMasterVolume(m, &v), 0);
+        EXPECT_EQ(v, 9) << "a failed read leaves the value alone";
+        EXPECT_EQ(PollSystemMixer(m), 0);
+        CloseSystemMixer(m);
+        return;
     }
-    PollSystemMixer(m);
+    EXPECT_GE(before, 0);
+    EXPECT_LE(before, 100);
+    const int32_t other = before == 50 ? 40 : 50;
+    ASSERT_EQ(SetMasterVolume(m, other), 1);
+    int32_t now = -1;
+    ASSERT_EQ(GetMasterVolume(m, &now), 1);
+    // Cards have fewer steps than percent: the reading may round by one step.
+    EXPECT_NEAR(now, other, 3);
+    EXPECT_EQ(SetMasterVolume(m, before), 1);
+    int32_t mute = -1;
+    if (GetMasterMute(m, &mute)) {
+        EXPECT_TRUE(mute == 0 || mute == 1);
+        EXPECT_EQ(SetMasterMute(m, mute), 1);
+    }
     CloseSystemMixer(m);
 }
 

@@ -3,7 +3,7 @@
 #include "host/bytes.h"
 #include "platform/lzss.h"
 #include "platform/png_replace.h"
-#include "platform/yip_writer.h"
+#include "tools/writers/yip_writer.h"
 #include "tests/support/picture_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "host/cp932.h"
 #include "host/paths.h"
 #include "platform/archive.h"
-#include "platform/archive_writer.h"
+#include "tools/writers/archive_writer.h"
 
 #include <cstdio>
 

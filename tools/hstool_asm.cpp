@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/paths.h"
-#include "script/script_asm.h"
+#include "tools/writers/script_asm.h"
 #include "tools/command.h"
 
 namespace hstool {

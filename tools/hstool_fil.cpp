@@ -2,8 +2,8 @@
 #include "tools/command.h"
 
 #include "host/paths.h"
-#include "platform/small_data_writer.h"
-#include "platform/yip_writer.h"
+#include "tools/writers/small_data_writer.h"
+#include "tools/writers/yip_writer.h"
 
 namespace {
 

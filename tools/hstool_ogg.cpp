@@ -9,7 +9,7 @@
 
 #include "host/bytes.h"
 #include "host/paths.h"
-#include "platform/ogg_writer.h"
+#include "tools/writers/ogg_writer.h"
 #include "tools/command.h"
 
 namespace hstool {

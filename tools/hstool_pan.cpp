@@ -1,7 +1,7 @@
 // hstool pan: "pan.dat" from a text source.
 #include "tools/text_source.h"
 
-#include "platform/small_data_writer.h"
+#include "tools/writers/small_data_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "host/paths.h"
 #include "platform/yip.h"
-#include "platform/yip_writer.h"
+#include "tools/writers/yip_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/yip.h"
-#include "platform/yip_writer.h"
+#include "tools/writers/yip_writer.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

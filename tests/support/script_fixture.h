@@ -10,10 +10,13 @@
 
 #include "host/cp932.h"
 #include "platform/message_box.h"
+#include "platform/shell_state.h"
+#include "script/game_state.h"
 #include "script/interpreter.h"
-#include "script/script_asm.h"
+#include "tools/writers/script_asm.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace hs::testing {
@@ -28,8 +31,6 @@ public:
             boxes_.push_back(r);
             return IDOK;
         });
-        GetInterpreterLinks().requestQuit = [] { ++QuitCount(); };
-        QuitCount() = 0;
     }
 
     void TearDown() override {
@@ -39,21 +40,12 @@ public:
     }
 
     static void ResetInterpreter() {
-        ResetScriptState();
-        g_scriptVariables = ScriptVariables();
-        ClearWaitFlags();
-        quitRequested = 0;
-        lastOpcode = 0;
-        lastMessageMode = 0;
-        GetInterpreterLinks() = InterpreterLinks();
-        SetReadFlagScriptLink({});
-        SetSkipSubScriptLinks({});
+        ResetGameState();
+        g_shell.quitRequested = 0;
     }
 
-    static int& QuitCount() {
-        static int count = 0;
-        return count;
-    }
+    // The quit requests a script made: RequestQuit posts a close each time.
+    int QuitCount() const { return host_.log.Count("PostClose"); }
 
     // Source text to a whole ".ysc" file; the test fails on a source error.
     static std::vector<uint8_t> Compile(const std::string& source) {
@@ -94,6 +86,7 @@ public:
     }
     std::string LastBoxCaption() const { return boxes_.empty() ? std::string() : Cp932ToUtf8(boxes_.back().caption); }
 
+    test::FakeHost host_;
     std::vector<MessageBoxRecord> boxes_;
 };
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/paths.h"
-#include "platform/archive_writer.h"
+#include "tools/writers/archive_writer.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/yip_writer.h"
+#include "tools/writers/yip_writer.h"
 
 #include "host/bytes.h"
 #include "host/paths.h"

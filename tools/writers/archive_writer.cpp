@@ -1,4 +1,4 @@
-#include "platform/archive_writer.h"
+#include "tools/writers/archive_writer.h"
 
 #include "host/ascii.h"
 #include "host/bytes.h"

@@ -1,4 +1,4 @@
-#include "script/script_asm.h"
+#include "tools/writers/script_asm.h"
 
 #include <algorithm>
 #include <cctype>

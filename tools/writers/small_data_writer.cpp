@@ -1,4 +1,4 @@
-#include "platform/small_data_writer.h"
+#include "tools/writers/small_data_writer.h"
 
 #include "host/bytes.h"
 #include "host/cp932.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/movie.h"
+#include "host/tools/movie_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

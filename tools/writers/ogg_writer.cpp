@@ -1,4 +1,4 @@
-#include "platform/ogg_writer.h"
+#include "tools/writers/ogg_writer.h"
 
 #include <vorbis/vorbisenc.h>
 

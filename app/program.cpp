@@ -1,0 +1,76 @@
+#include "app/program.h"
+
+#include "host/audio.h"
+#include "host/clipboard.h"
+#include "host/clock.h"
+#include "host/gtk_dialog.h"
+#include "host/input.h"
+#include "host/message_box.h"
+#include "host/random.h"
+#include "host/window.h"
+#include "platform/app.h"
+#include "platform/command_line.h"
+#include "platform/input.h"
+#include "platform/shell_state.h"
+#include "scene/compositor.h"
+#include "scene/tweens.h"
+#include "script/frame_driver.h"
+#include "script/frame_tick.h"
+#include "script/game.h"
+#include "script/input_routing.h"
+#include "script/interpreter.h"
+#include "script/pending_steps.h"
+#include "script/wait_flags.h"
+
+#include <string>
+
+namespace hs {
+
+int Program::StartGame(const char* name, int32_t isSave) { return hs::StartGame(MainWindow(), name, isSave); }
+void Program::ShutdownGame() { hs::ShutdownGame(); }
+
+void Program::DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32_t& mouseInUse,
+                                 int32_t& forceSkip) {
+    hs::DispatchFrameInput(keys, pad, now, mouseInUse, forceSkip);
+}
+void Program::TickFrame(uint32_t elapsed, uint32_t now) { hs::TickFrame(elapsed, now); }
+void Program::RunScript(uint32_t now, int32_t forceSkip) { hs::RunScript(now, forceSkip); }
+void Program::UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
+    hs::UpdateAndComposeFrame(elapsed, now, forceSkip);
+}
+void Program::AutosaveIfRequested() { pending::AutosaveIfRequested(); }
+void Program::UpdateLinkCursor(int32_t gameX, int32_t gameY) { pending::UpdateLinkCursor(gameX, gameY); }
+
+bool Program::IsSkipOrAutoActive() { return pending::g_messageFlags.skipMode || g_frameTick.autoMode.autoOn; }
+void Program::StopSkipMode() { pending::g_messageFlags.skipMode = 0; }
+int32_t Program::InputLock() { return g_waitFlags.inputLock; }
+
+void Program::ShiftSceneTimers(uint32_t span) { hs::ShiftSceneTimers(span, 0); }
+
+void Program::EndSliderDrag() { pending::EndSliderDrag(); }
+void Program::CopyMessageToClipboard() { pending::CopyMessageToClipboard(); }
+bool Program::ConfigScreenOnSoundPage() { return pending::ConfigScreenOnSoundPage(); }
+void Program::RedrawAfterRestore() { hs::RedrawAfterRestore(); }
+void Program::RedrawMessageText() { pending::RedrawMessageText(0); }
+int32_t Program::RebuildChipTextures() { return pending::RebuildChipTextures(); }
+void Program::ReleaseChipTextures() { pending::ReleaseChipTextures(); }
+
+void InstallRealHost() {
+    SetClock(&SystemClock());
+    SetGenerator(&LcgGenerator());
+    SetWindowSystem(&SdlWindowSystem());
+    audio::SetAudioDevice(&audio::SdlAudioDevice());
+    SetInputDevices(&HostInputDevices());
+    SetMessageBoxHost(&SdlMessageBoxes());
+    SetClipboard(&SdlClipboard());
+    SetStartupDialogHost(&GtkStartupDialog());
+}
+
+int RunProgram(int argc, const char* const* argv) {
+    InstallRealHost();
+    const std::string commandLine = JoinCommandLine(argc, argv);
+    Program program;
+    return WinMain(commandLine.c_str(), program);
+}
+
+}  // namespace hs

@@ -1,0 +1,31 @@
+#include "script/game_state.h"
+
+#include "scene/compositor.h"
+#include "scene/layer_animation.h"
+#include "scene/layers.h"
+#include "scene/transition.h"
+#include "scene/tweens.h"
+#include "script/frame_tick.h"
+#include "script/interpreter.h"
+#include "script/pending_steps.h"
+#include "script/script_file.h"
+#include "script/wait_flags.h"
+
+namespace hs {
+
+void ResetGameState() {
+    g_scriptVariables.Reset();
+    g_frameTick.Reset();
+    pending::ClearSystemFileRecords();
+    g_waitFlags.Reset();
+    pending::g_messageFlags.Reset();
+    ResetScriptState();
+    g_interpreter.Reset();
+    g_sceneLayers.Reset();
+    g_layerAnimations.Reset();
+    g_sceneTweens.Reset();
+    g_transitionState.Reset();
+    g_compositor.Reset();
+}
+
+}  // namespace hs

@@ -1,0 +1,12 @@
+// The timed-wait instructions: arm the timer, wait on it, read how it ended.
+#pragma once
+
+#include "script/interpreter.h"
+
+namespace hs {
+
+// Puts the handlers of these instructions into the interpreter's table of
+// 256 handlers by opcode.
+void AddWaitInstructionHandlers(InstructionHandler* table);
+
+}  // namespace hs

@@ -1,0 +1,394 @@
+#include "tests/support/fake_host.h"
+
+#include "host/cp932.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hs {
+
+namespace {
+
+// Message boxes through a hook, for tests that want a function.
+class HookBoxes : public MessageBoxHost {
+public:
+    MessageBoxHook hook;
+    int Show(HostWindow* owner, bool errorIcon, const std::string& captionUtf8, const std::string& textUtf8) override {
+        MessageBoxRecord r;
+        r.owner = owner;
+        r.type = errorIcon ? MB_ICONHAND : MB_OK;
+        r.caption = Utf8ToCp932(captionUtf8);
+        r.text = Utf8ToCp932(textUtf8);
+        return hook(r);
+    }
+};
+
+HookBoxes& Hooked() {
+    static HookBoxes boxes;
+    return boxes;
+}
+
+// SDL's desktop with other displays.
+class DisplayOverride : public WindowSystem {
+public:
+    DisplaySource source;
+    WindowSystem& sdl = SdlWindowSystem();
+    bool InitVideo() override { return sdl.InitVideo(); }
+    void QuitVideo() override { sdl.QuitVideo(); }
+    std::vector<HostDisplay> EnumDisplays() override { return source(); }
+    std::unique_ptr<HostWindow> CreateWindow(const std::string& t, int x, int y, int w, int h, bool f, bool e,
+                                             int d) override {
+        return sdl.CreateWindow(t, x, y, w, h, f, e, d);
+    }
+    std::unique_ptr<HostRenderer> CreateRenderer(HostWindow& w, const HostRendererOptions& o,
+                                                 std::string* error) override {
+        return sdl.CreateRenderer(w, o, error);
+    }
+    bool PollMessage(WindowMessage& out) override { return sdl.PollMessage(out); }
+    void PostClose() override { sdl.PostClose(); }
+    void PostQuit(int code) override { sdl.PostQuit(code); }
+    void PostMixerChange() override { sdl.PostMixerChange(); }
+    void* CreateSystemCursor(HostCursorKind kind) override { return sdl.CreateSystemCursor(kind); }
+    void FreeCursor(void* c) override { sdl.FreeCursor(c); }
+    void SetCursor(void* c) override { sdl.SetCursor(c); }
+    void ShowCursor(bool shown) override { sdl.ShowCursor(shown); }
+    void StopTextInput() override { sdl.StopTextInput(); }
+};
+
+DisplayOverride& Displays() {
+    static DisplayOverride d;
+    return d;
+}
+
+test::FakeStartupDialog& ScriptedDialog() {
+    static test::FakeStartupDialog d;
+    return d;
+}
+
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) {
+    Hooked().hook = std::move(hook);
+    SetMessageBoxHost(Hooked().hook ? &Hooked() : nullptr);
+}
+
+void SetDisplaySource(DisplaySource source) {
+    Displays().source = std::move(source);
+    SetWindowSystem(Displays().source ? &Displays() : nullptr);
+}
+
+void SetStartupDialogScript(StartupDialogScript script) {
+    ScriptedDialog().script = std::move(script);
+    SetStartupDialogHost(ScriptedDialog().script ? &ScriptedDialog() : nullptr);
+}
+
+}  // namespace hs
+
+namespace hs::test {
+
+// --- FakeRenderer -------------------------------------------------------------
+
+FakeRenderer::FakeRenderer(CallLog& log, int32_t width, int32_t height, FakeRenderer** registry)
+    : log_(log), width_(width), height_(height), back_(size_t(width) * size_t(height), 0), registry_(registry) {}
+
+FakeRenderer::~FakeRenderer() {
+    log_.Note("DestroyRenderer");
+    if (registry_ && *registry_ == this) *registry_ = nullptr;
+}
+
+HostRendererInfo FakeRenderer::Info() const {
+    HostRendererInfo info;
+    info.name = "fake";
+    info.videoDriver = "fake";
+    info.maxTextureWidth = info.maxTextureHeight = 16384;
+    return info;
+}
+
+namespace {
+uint32_t ReadXrgb(const HostPixels& p, int32_t x, int32_t y) {
+    const uint8_t* row = p.pixels + size_t(y) * size_t(p.pitch);
+    if (p.depth == 32) {
+        const uint8_t* q = row + size_t(x) * 4;
+        return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+    }
+    if (p.depth == 24) {
+        const uint8_t* q = row + size_t(x) * 3;
+        return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+    }
+    const uint8_t* q = row + size_t(x) * 2;
+    const uint32_t v = uint32_t(q[0]) | uint32_t(q[1]) << 8;
+    uint32_t r, g, b;
+    if (p.rgb555) {
+        r = (v >> 10) & 31;
+        g = (v >> 5) & 31;
+        b = v & 31;
+        g = g << 3 | g >> 2;
+    } else {
+        r = (v >> 11) & 31;
+        g = (v >> 5) & 63;
+        b = v & 31;
+        g = g << 2 | g >> 4;
+    }
+    r = r << 3 | r >> 2;
+    b = b << 3 | b >> 2;
+    return r << 16 | g << 8 | b;
+}
+}  // namespace
+
+bool FakeRenderer::DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth, int32_t uploadHeight,
+                                  const HostQuadCorner corners[4]) {
+    log_.Note("DrawScreenQuad");
+    std::fill(back_.begin(), back_.end(), 0);
+    // An axis-aligned quad: corners 0 (top-left) and 2 (bottom-right).
+    const float x0 = corners[0].x - 0.5f, y0 = corners[0].y - 0.5f;
+    const float x1 = corners[2].x - 0.5f, y1 = corners[2].y - 0.5f;
+    const float u0 = corners[0].u, v0 = corners[0].v, u1 = corners[2].u, v1 = corners[2].v;
+    if (x1 <= x0 || y1 <= y0 || !texture.pixels) return true;
+    for (int32_t y = std::max(0, int32_t(std::ceil(y0))); y < std::min(height_, int32_t(std::ceil(y1))); ++y) {
+        const float v = v0 + (v1 - v0) * ((float(y) + 0.5f - y0) / (y1 - y0));
+        int32_t ty = int32_t(v * float(texture.height));
+        ty = std::clamp(ty, 0, std::min(uploadHeight, texture.height) - 1);
+        for (int32_t x = std::max(0, int32_t(std::ceil(x0))); x < std::min(width_, int32_t(std::ceil(x1))); ++x) {
+            const float u = u0 + (u1 - u0) * ((float(x) + 0.5f - x0) / (x1 - x0));
+            int32_t tx = int32_t(u * float(texture.width));
+            tx = std::clamp(tx, 0, std::min(uploadWidth, texture.width) - 1);
+            back_[size_t(y) * size_t(width_) + size_t(x)] = ReadXrgb(texture, tx, ty);
+        }
+    }
+    return true;
+}
+
+bool FakeRenderer::UploadBackBuffer(const HostPixels& picture) {
+    log_.Note("UploadBackBuffer");
+    for (int32_t y = 0; y < std::min(height_, picture.height); ++y)
+        for (int32_t x = 0; x < std::min(width_, picture.width); ++x)
+            back_[size_t(y) * size_t(width_) + size_t(x)] = ReadXrgb(picture, x, y);
+    return true;
+}
+
+bool FakeRenderer::Present() {
+    ++presents;
+    return log_.Note("Present");
+}
+
+bool FakeRenderer::ReadBackBuffer(uint32_t* out) {
+    std::copy(back_.begin(), back_.end(), out);
+    return true;
+}
+
+bool FakeRenderer::TakeReset() {
+    const bool r = reset;
+    reset = false;
+    return r;
+}
+
+// --- FakeWindow / FakeWindowSystem ----------------------------------------------
+
+FakeWindow::FakeWindow(FakeWindowSystem& system, int x, int y, int w, int h, bool fullScreen)
+    : system(system), x(x), y(y), width(w), height(h), fullScreen(fullScreen) {
+    system.window = this;
+}
+
+FakeWindow::~FakeWindow() {
+    system.log.Note("DestroyWindow");
+    if (system.window == this) system.window = nullptr;
+}
+
+void FakeWindow::Show() { system.log.Note("ShowWindow"); }
+void FakeWindow::Restore() {
+    system.log.Note("RestoreWindow");
+    minimized = false;
+}
+
+bool FakeWindow::SetWindowed(int nx, int ny, int w, int h) {
+    x = nx;
+    y = ny;
+    width = w;
+    height = h;
+    fullScreen = false;
+    return system.log.Note("SetWindowed");
+}
+
+bool FakeWindow::SetFullScreen(int, int w, int h, bool) {
+    width = w;
+    height = h;
+    fullScreen = true;
+    return system.log.Note("SetFullScreen");
+}
+
+void FakeWindow::SetAlwaysOnTop(bool onTop) {
+    topmost = onTop;
+    system.log.Note(onTop ? "SetTopmost" : "ClearTopmost");
+}
+
+void FakeWindow::WarpMouse(int clientX, int clientY) {
+    mouseX = clientX;
+    mouseY = clientY;
+    system.log.Note("WarpMouse");
+}
+
+std::unique_ptr<HostWindow> FakeWindowSystem::CreateWindow(const std::string&, int x, int y, int w, int h,
+                                                           bool fullScreen, bool, int) {
+    if (!log.Note("CreateWindow")) return nullptr;
+    return std::make_unique<FakeWindow>(*this, x, y, w, h, fullScreen);
+}
+
+std::unique_ptr<HostRenderer> FakeWindowSystem::CreateRenderer(HostWindow& w, const HostRendererOptions& options,
+                                                               std::string* error) {
+    if (!log.Note("CreateRenderer")) {
+        if (error) *error = "refused";
+        return nullptr;
+    }
+    lastRendererOptions = options;
+    auto& fake = static_cast<FakeWindow&>(w);
+    // The back buffer takes the window's size unless a size is asked for.
+    const int32_t width = options.width > 0 ? options.width : fake.width;
+    const int32_t height = options.height > 0 ? options.height : fake.height;
+    auto r = std::make_unique<FakeRenderer>(log, width, height, &renderer);
+    renderer = r.get();
+    return r;
+}
+
+bool FakeWindowSystem::PollMessage(WindowMessage& out) {
+    if (onPoll) onPoll();
+    if (queue.empty()) return false;
+    out = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+void FakeWindowSystem::PostClose() {
+    log.Note("PostClose");
+    queue.push_back({WindowMessageKind::kClose, 0, 0});
+}
+
+void FakeWindowSystem::PostQuit(int code) {
+    log.Note("PostQuit");
+    queue.push_back({WindowMessageKind::kQuit, code, 0});
+}
+
+void FakeWindowSystem::PostMixerChange() {
+    log.Note("PostMixerChange");
+    queue.push_back({WindowMessageKind::kMixerChange, 0, 0});
+}
+
+void* FakeWindowSystem::CreateSystemCursor(HostCursorKind kind) {
+    return &cursors_[kind == HostCursorKind::kHand ? 1 : 0];
+}
+void FakeWindowSystem::FreeCursor(void*) {}
+void FakeWindowSystem::SetCursor(void* cursor) { cursorSet = cursor; }
+void FakeWindowSystem::ShowCursor(bool shown) {
+    cursorShown = shown;
+    log.Note(shown ? "ShowCursor" : "HideCursor");
+}
+
+// --- sound, boxes, dialog, input, generator ----------------------------------------
+
+audio::Mixer* FakeAudioDevice::Open() {
+    if (!log_.Note("OpenAudio")) return nullptr;
+    open_ = true;
+    return &mixer_;
+}
+
+void FakeAudioDevice::Close() {
+    log_.Note("CloseAudio");
+    open_ = false;
+}
+
+MessageBoxRecorder::MessageBoxRecorder(CallLog* log) : log_(log) { SetMessageBoxHost(this); }
+MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHost(nullptr); }
+
+int MessageBoxRecorder::Show(HostWindow* owner, bool errorIcon, const std::string& captionUtf8,
+                             const std::string& textUtf8) {
+    if (log_) log_->Note("MessageBox");
+    MessageBoxRecord r;
+    r.owner = owner;
+    r.type = errorIcon ? MB_ICONHAND : MB_OK;
+    r.caption = Utf8ToCp932(captionUtf8);
+    r.text = Utf8ToCp932(textUtf8);
+    records.push_back(r);
+    return IDOK;
+}
+
+int32_t FakeStartupDialog::Run(StartupDialogView& view, const StartupDialogLogic& logic) {
+    ++runs;
+    if (script) {
+        StartupDialogScript once = std::move(script);
+        script = nullptr;
+        return HostRunStartupDialog(view, logic, once);
+    }
+    return result;
+}
+
+void FakeInputDevices::SetJoypadAttached(bool attached, bool canRumble) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    padAttached_ = attached;
+    padCanRumble_ = canRumble;
+}
+
+void FakeInputDevices::SetSwapButtons(bool swap) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    swap_ = swap;
+}
+
+void FakeInputDevices::SetDeviceLost(InputDeviceKind kind, bool lost) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lost_[int(kind)] = lost;
+}
+
+void FakeInputDevices::SetAcquireFails(InputDeviceKind kind, bool fails) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    acquireFails_[int(kind)] = fails;
+}
+
+bool FakeInputDevices::SwapButtons() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return swap_;
+}
+
+int FakeInputDevices::Open(bool forceFeedback) {
+    if (log_) log_->Note("OpenInput");
+    if (failOpen) return 0;
+    return HostInputState::Open(forceFeedback);
+}
+
+void FakeInputDevices::Close() {
+    if (log_) log_->Note("CloseInput");
+    HostInputState::Close();
+}
+
+int ScriptedGenerator::Next() {
+    if (!script.empty()) {
+        const int v = script.front();
+        script.pop_front();
+        return v;
+    }
+    lcg_ = lcg_ * 214013u + 2531011u;
+    return int((lcg_ >> 16) & 0x7FFF);
+}
+
+// --- FakeHost ---------------------------------------------------------------------
+
+FakeHost::FakeHost(uint32_t clockStart) : clock(clockStart) {
+    SetClock(&clock);
+    SetGenerator(&generator);
+    SetWindowSystem(&windows);
+    audio::SetAudioDevice(&audio);
+    SetInputDevices(&input);
+    SetClipboard(&clipboard);
+    SetStartupDialogHost(&dialog);
+}
+
+FakeHost::~FakeHost() {
+    SetClock(nullptr);
+    SetGenerator(nullptr);
+    SetWindowSystem(nullptr);
+    audio::SetAudioDevice(nullptr);
+    SetInputDevices(nullptr);
+    SetClipboard(nullptr);
+    SetStartupDialogHost(nullptr);
+}
+
+}  // namespace hs::test

@@ -1,0 +1,122 @@
+// The shape of the program, read from its sources: which layer includes
+// which, where the platform's libraries may be seen, and that every step
+// still standing in for a missing owner really has no owner yet.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoot = HS_SOURCE_DIR;
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every source file under a folder, as a path relative to the root.
+std::vector<fs::path> SourcesIn(const std::string& folder) {
+    std::vector<fs::path> out;
+    if (!fs::exists(kRoot / folder)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(kRoot / folder)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) out.push_back(fs::relative(e.path(), kRoot));
+    }
+    return out;
+}
+
+std::vector<std::string> ProjectIncludes(const std::string& text) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, include)) out.push_back(m[1]);
+    }
+    return out;
+}
+
+std::string TopFolder(const std::string& path) { return path.substr(0, path.find('/')); }
+
+TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
+    const std::set<std::string> game = {"host", "platform", "resources", "script", "scene", "text", "screens"};
+    const std::map<std::string, std::set<std::string>> allowed = {
+        {"host", {"host"}},
+        {"platform", {"host", "platform", "resources"}},
+        {"resources", {"host", "platform", "resources"}},
+        {"script", game},
+        {"scene", game},
+        {"text", game},
+        {"screens", game},
+        {"app", {"host", "platform", "resources", "script", "scene", "text", "screens", "app"}},
+    };
+    int files = 0;
+    for (const auto& [folder, mayInclude] : allowed) {
+        for (const fs::path& file : SourcesIn(folder)) {
+            // Code only the tools and the tests use lives under host/tools.
+            if (file.string().rfind("host/tools/", 0) == 0) continue;
+            ++files;
+            for (const std::string& inc : ProjectIncludes(Read(kRoot / file))) {
+                const std::string top = TopFolder(inc);
+                EXPECT_TRUE(mayInclude.count(top)) << file.string() << " includes " << inc;
+            }
+        }
+    }
+    EXPECT_GT(files, 100) << "the sources were not found under " << kRoot;
+}
+
+TEST(Wiring, OnlyTheHostSeesTheSystemLibraries) {
+    static const std::regex system(
+        R"re(^\s*#\s*include\s*<(SDL|ft2build|freetype|fontconfig|libav|libsw|alsa/|gtk/|gdk/|glib|gio/))re");
+    for (const std::string folder :
+         {"platform", "resources", "script", "scene", "text", "screens", "app", "tools", "tests", "bench", "fuzz"}) {
+        for (const fs::path& file : SourcesIn(folder)) {
+            std::istringstream lines(Read(kRoot / file));
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_FALSE(std::regex_search(line, system)) << file.string() << ": " << line;
+        }
+    }
+}
+
+// A step in script/pending_steps.h stands for an owner that is not built.
+// Once a function of its name is defined in the engine, the callers must call
+// it: the pending step is then a forgotten connection.
+TEST(Wiring, NoPendingStepHasAnOwnerAlready) {
+    const std::string pending = Read(kRoot / "script/pending_steps.h");
+    ASSERT_FALSE(pending.empty());
+    static const std::regex step(R"re(^inline\s+[\w:<>*&\s]+?\b(\w+)\s*\()re");
+    std::vector<std::string> names;
+    std::istringstream lines(pending);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, step)) names.push_back(m[1]);
+    }
+    ASSERT_GT(names.size(), 10u);
+    // The composition root only hands the game's steps to the shell (its
+    // methods share their names); owners live in the subsystems.
+    std::string engine;
+    for (const std::string folder : {"host", "platform", "resources", "script", "scene", "text", "screens"})
+        for (const fs::path& file : SourcesIn(folder))
+            if (file != fs::path("script/pending_steps.h")) engine += Read(kRoot / file) + "\n";
+    for (const std::string& name : names) {
+        // A definition: a return type, the name (perhaps qualified), the
+        // parameters and an opening brace, not a call or a declaration.
+        const std::regex definition("(^|\\n)[ \\t]*(inline[ \\t]+|static[ \\t]+)?[A-Za-z_][\\w:<>*& \\t]*[ \\t*&]"
+                                    "(\\w+::)*" + name + "[ \\t]*\\([^;{)]*\\)[ \\t]*(const[ \\t]*)?(override[ \\t]*)?\\{");
+        EXPECT_FALSE(std::regex_search(engine, definition))
+            << name << " is defined in the engine: call it where pending::" << name << " stands and remove the step";
+    }
+}
+
+}  // namespace
