@@ -83,24 +83,4 @@ void HostSetTextInput(bool on) {
         SDL_StopTextInput();
 }
 
-bool HostPushTextEditingEvent(const std::string& utf8, int start, int length) {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
-    SDL_Event e{};
-    e.type = SDL_TEXTEDITING;
-    e.edit.timestamp = SDL_GetTicks();
-    SDL_strlcpy(e.edit.text, utf8.c_str(), sizeof e.edit.text);
-    e.edit.start = start;
-    e.edit.length = length;
-    return SDL_PushEvent(&e) == 1;
-}
-
-bool HostPushTextInputEvent(const std::string& utf8) {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.timestamp = SDL_GetTicks();
-    SDL_strlcpy(e.text.text, utf8.c_str(), sizeof e.text.text);
-    return SDL_PushEvent(&e) == 1;
-}
-
 }  // namespace hs

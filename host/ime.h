@@ -41,8 +41,5 @@ HostImeStatus ReadHostImeStatus();
 // Text input on and off (off: the input method takes no keys).
 void HostSetTextInput(bool on);
 
-// Synthetic SDL events for the dummy-driver tests, through the window's pump.
-bool HostPushTextEditingEvent(const std::string& utf8, int start, int length);
-bool HostPushTextInputEvent(const std::string& utf8);
 
 }  // namespace hs

@@ -479,16 +479,6 @@ private:
     int dpad_ = 0;
 };
 
-bool PushEvent(SDL_Event& e) {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
-    return SDL_PushEvent(&e) == 1;
-}
-
-uint32_t FocusWindowId() {
-    SDL_Window* w = SDL_GetKeyboardFocus();
-    return w ? SDL_GetWindowID(w) : 0;
-}
-
 }  // namespace
 
 InputDevices& HostInputDevices() {
@@ -496,49 +486,6 @@ InputDevices& HostInputDevices() {
     return devices;
 }
 
-bool HostPushKeyEvent(KeyCode code, bool down) {
-    const SDL_Scancode sc = ScancodeFromKeyCode(code);
-    if (sc == SDL_SCANCODE_UNKNOWN) return false;
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.timestamp = SDL_GetTicks();
-    e.key.windowID = FocusWindowId();
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    return PushEvent(e);
-}
-
-bool HostPushMouseButtonEvent(int button, bool down) {
-    if (button < 0 || button >= 5) return false;
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.timestamp = SDL_GetTicks();
-    e.button.windowID = FocusWindowId();
-    e.button.button = kMouseButtons[button];
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    return PushEvent(e);
-}
-
-bool HostPushMouseMotionEvent(int xrel, int yrel) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.timestamp = SDL_GetTicks();
-    e.motion.windowID = FocusWindowId();
-    e.motion.xrel = xrel;
-    e.motion.yrel = yrel;
-    return PushEvent(e);
-}
-
-bool HostPushMouseWheelEvent(int notches, bool flipped) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.timestamp = SDL_GetTicks();
-    e.wheel.windowID = FocusWindowId();
-    e.wheel.y = notches;
-    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
-    return PushEvent(e);
-}
+int SdlScancodeOf(KeyCode code) { return int(ScancodeFromKeyCode(code)); }
 
 }  // namespace hs

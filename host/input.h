@@ -165,11 +165,7 @@ protected:
 // force feedback. Open registers the event listener with the window's pump.
 InputDevices& HostInputDevices();
 
-// Synthetic SDL events for the dummy-driver tests: each goes onto SDL's
-// queue and reaches the devices through the window's pump as a real one would.
-bool HostPushKeyEvent(KeyCode code, bool down);
-bool HostPushMouseButtonEvent(int button, bool down);  // 0 left .. 4 X2
-bool HostPushMouseMotionEvent(int xrel, int yrel);
-bool HostPushMouseWheelEvent(int notches, bool flipped);
+// The SDL scancode standing for a key code (0 for none); host code only.
+int SdlScancodeOf(KeyCode code);
 
 }  // namespace hs

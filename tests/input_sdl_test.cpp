@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/ime.h"
+#include "host/tools/sdl_testing.h"
 #include "host/input.h"
 #include "host/window.h"
 #include "platform/command_line.h"

@@ -1,7 +1,10 @@
 // SDL helpers for tests and benchmarks that drive the real SDL desktop.
 #pragma once
 
+#include "host/input.h"
+
 #include <cstdint>
+#include <string>
 
 namespace hs {
 
@@ -17,5 +20,16 @@ bool ReadHostWindowPixels(void* window, int32_t width, int32_t height, uint32_t*
 // Queues SDL's render-targets-reset (or, with `device`, render-device-reset)
 // event as the system would.
 void HostPushRenderReset(bool device);
+
+// Synthetic SDL events for the dummy-driver tests: each goes onto SDL's
+// queue and reaches the devices through the window's pump as a real one would.
+bool HostPushKeyEvent(KeyCode code, bool down);
+bool HostPushMouseButtonEvent(int button, bool down);  // 0 left .. 4 X2
+bool HostPushMouseMotionEvent(int xrel, int yrel);
+bool HostPushMouseWheelEvent(int notches, bool flipped);
+
+// Synthetic SDL events for the dummy-driver tests, through the window's pump.
+bool HostPushTextEditingEvent(const std::string& utf8, int start, int length);
+bool HostPushTextInputEvent(const std::string& utf8);
 
 }  // namespace hs
