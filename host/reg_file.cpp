@@ -49,6 +49,12 @@ std::string Quote(std::string_view s) {
     return out + "\"";
 }
 
+std::string FoldedName(std::string_view name) {
+    std::string s(name);
+    for (char& c : s) c = AsciiUpper(c);
+    return s;
+}
+
 // Joins lines continued with a trailing backslash (regedit wraps hex data).
 std::vector<std::string> LogicalLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -84,6 +90,7 @@ std::vector<std::string> LogicalLines(std::string_view text) {
 
 bool RegKeyFile::Parse(std::string_view text, std::string* error) {
     values_.clear();
+    index_.clear();
     if (text.size() >= 3 && uint8_t(text[0]) == 0xEF && uint8_t(text[1]) == 0xBB && uint8_t(text[2]) == 0xBF)
         text.remove_prefix(3);
     int lineNo = 0;
@@ -95,6 +102,7 @@ bool RegKeyFile::Parse(std::string_view text, std::string* error) {
         auto fail = [&](const char* what) {
             if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
             values_.clear();
+            index_.clear();
             return false;
         };
         RegValue v;
@@ -183,18 +191,17 @@ std::string RegKeyFile::Serialize(std::string_view keyPath) const {
 }
 
 const RegValue* RegKeyFile::Find(std::string_view name) const {
-    for (const RegValue& v : values_)
-        if (AsciiEqualNoCase(v.name, name)) return &v;
-    return nullptr;
+    auto it = index_.find(FoldedName(name));
+    return it == index_.end() ? nullptr : &values_[it->second];
 }
 
 void RegKeyFile::Set(RegValue value) {
-    for (RegValue& v : values_) {
-        if (AsciiEqualNoCase(v.name, value.name)) {
-            v.type = value.type;
-            v.data = std::move(value.data);
-            return;
-        }
+    auto [it, added] = index_.try_emplace(FoldedName(value.name), values_.size());
+    if (!added) {
+        RegValue& v = values_[it->second];
+        v.type = value.type;
+        v.data = std::move(value.data);
+        return;
     }
     values_.push_back(std::move(value));
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace hs {
@@ -39,6 +40,9 @@ public:
 
 private:
     std::vector<RegValue> values_;
+    // Position in values_ by the name folded to ASCII capitals, so a key of
+    // many values is read and written in linear time.
+    std::unordered_map<std::string, size_t> index_;
 };
 
 }  // namespace hs

@@ -6,6 +6,7 @@
 #include "platform/archive_names.h"
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -199,7 +200,11 @@ bool ReadArchiveDirectory(const std::string& utf8ArchivePath, std::vector<Archiv
     if (!r.ok()) return fail("shorter than its group count");
     if (4 + groupCount * kArchiveGroupSize > bytes.size())
         return fail(std::to_string(groupCount) + " groups do not fit in the file");
-    std::vector<ArchiveListEntry> list;
+    struct GroupTable {
+        std::string ext;
+        uint64_t table, count;
+    };
+    std::vector<GroupTable> groups;
     for (uint64_t g = 0; g < groupCount; ++g) {
         std::string ext = r.fixedString(kArchiveExtBytes);
         uint64_t count = r.u32();
@@ -207,7 +212,24 @@ bool ReadArchiveDirectory(const std::string& utf8ArchivePath, std::vector<Archiv
         if (!count) continue;
         if (table + count * kArchiveEntrySize > bytes.size())
             return fail("the table of group '" + ext + "' passes the end of the file");
-        ByteReader t(bytes.data() + table, size_t(count * kArchiveEntrySize));
+        groups.push_back({std::move(ext), table, count});
+    }
+    // Each entry belongs to one group: tables that share entries would list
+    // them once per group, so the listing could outgrow the file many times.
+    std::vector<const GroupTable*> byOffset;
+    for (const GroupTable& g : groups) byOffset.push_back(&g);
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const GroupTable* a, const GroupTable* b) { return a->table < b->table; });
+    for (size_t k = 1; k < byOffset.size(); ++k) {
+        const GroupTable& prev = *byOffset[k - 1];
+        if (prev.table + prev.count * kArchiveEntrySize > byOffset[k]->table)
+            return fail("the tables of groups '" + prev.ext + "' and '" + byOffset[k]->ext + "' overlap");
+    }
+    std::vector<ArchiveListEntry> list;
+    for (const GroupTable& g : groups) {
+        const std::string& ext = g.ext;
+        const uint64_t count = g.count;
+        ByteReader t(bytes.data() + g.table, size_t(count * kArchiveEntrySize));
         for (uint64_t i = 0; i < count; ++i) {
             char name[kArchiveNameBytes + 1] = {};
             t.bytes(name, kArchiveNameBytes);

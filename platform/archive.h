@@ -86,7 +86,9 @@ struct ArchiveListEntry {
 };
 
 // Reads the whole directory, groups in file order, entries in table order.
-// Fails with a message when any count, offset or size passes the end of file.
+// Fails with a message when any count, offset or size passes the end of file
+// or two groups' entry tables overlap (so the listing is never longer than
+// the file can hold).
 bool ReadArchiveDirectory(const std::string& utf8ArchivePath, std::vector<ArchiveListEntry>* out,
                           std::string* error);
 

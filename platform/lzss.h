@@ -24,6 +24,10 @@ inline constexpr ptrdiff_t kLzssOutputOverflow = -2;  // stream would write past
 ptrdiff_t DecodeLzss(const uint8_t* in, size_t inLen, uint8_t* out, size_t outLen,
                      size_t* produced = nullptr);
 
+// The most bytes a stream of `inLen` bytes can decode to: a flag byte and
+// eight two-byte references (17 bytes) give at most 136.
+constexpr uint64_t LzssMaxDecodedSize(uint64_t inLen) { return inLen * 8; }
+
 // Decodes into a vector of at most maxLen bytes (a stream expands at most
 // eightfold, so the buffer is sized from the input). False on any failure.
 bool DecodeLzssToVector(const uint8_t* in, size_t inLen, std::vector<uint8_t>* out,

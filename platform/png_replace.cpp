@@ -6,9 +6,14 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <new>
 
 namespace hs {
 namespace {
+
+// Deflate packs at most 1032 bytes into one: the filtered rows (a filter byte
+// and three bytes a pixel each) can be no longer than that many times the file.
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 // Kept apart from anything with a destructor: libpng leaves by longjmp.
 // The pixel block and row pointers are the caller's, sized after the header
@@ -65,20 +70,26 @@ PngImage ReadPngImage(const uint8_t* data, size_t size, bool headerOnly) {
     } else if (!YipFrameSizeOk(int32_t(job.width > 0x7FFFFFFF ? 0 : job.width),
                                int32_t(job.height > 0x7FFFFFFF ? 0 : job.height))) {
         img.error = -4;
+    } else if (uint64_t(job.height) * (1 + 3 * uint64_t(job.width)) > kMaxInflateRatio * uint64_t(size)) {
+        img.error = -3;  // more rows than the file's compressed data can hold
     } else {
         img.width = int32_t(job.width);
         img.height = int32_t(job.height);
         img.bitsPerPixel = 24;
         img.stride = ((img.width * 24 + 31) / 32) * 4;
         if (!headerOnly) {
-            img.pixels.assign(size_t(img.stride) * size_t(img.height), 0);
-            std::vector<png_bytep> rows(size_t(img.height));
-            // Bottom-up, as a device-independent bitmap holds them.
-            for (int32_t y = 0; y < img.height; ++y)
-                rows[size_t(y)] = img.pixels.data() + size_t(img.height - 1 - y) * size_t(img.stride);
-            if (!ReadPixels(&job, rows.data())) {
-                img.error = -3;
-                img.pixels.clear();
+            try {
+                img.pixels.assign(size_t(img.stride) * size_t(img.height), 0);
+                std::vector<png_bytep> rows(size_t(img.height));
+                // Bottom-up, as a device-independent bitmap holds them.
+                for (int32_t y = 0; y < img.height; ++y)
+                    rows[size_t(y)] = img.pixels.data() + size_t(img.height - 1 - y) * size_t(img.stride);
+                if (!ReadPixels(&job, rows.data())) {
+                    img.error = -3;
+                    img.pixels.clear();
+                }
+            } catch (const std::bad_alloc&) {
+                img.error = -4;
             }
         }
     }

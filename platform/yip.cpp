@@ -25,6 +25,20 @@ bool DecodeBodyExactly(const uint8_t* in, size_t inLen, uint8_t* out, size_t out
 
 bool HasArchive(const char* archive) { return archive && archive[0]; }
 
+// Runs a reader, turning an allocation failure into its failure result.
+template <class R, class F>
+R OrOnNoMemory(R failure, F&& read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return failure;
+    }
+}
+
+size_t PlaneBytes(const YipLayout& layout, const YipFrame& f) {
+    return size_t(f.width) * size_t(f.height) * size_t(layout.planeCount());
+}
+
 // An open member or loose file read at offsets within its own bounds.
 class MemberStream {
 public:
@@ -94,7 +108,7 @@ bool ReadLayout(MemberStream& s, YipLayout& layout) {
 // Reads frame `index`'s palette (when there is one) and decodes its body.
 bool ReadFrame(MemberStream& s, const YipLayout& layout, size_t index, std::vector<uint8_t>& planes,
                uint8_t* palette) {
-    if (index >= layout.readableFrames) return false;
+    if (!layout.FrameReadable(index)) return false;
     const YipFrame& f = layout.frames[index];
     uint64_t pos = layout.dataOffset[index];
     uint8_t pal[kYipPaletteSize];
@@ -105,7 +119,7 @@ bool ReadFrame(MemberStream& s, const YipLayout& layout, size_t index, std::vect
     }
     std::vector<uint8_t> packed(f.packedSize);
     if (!s.ReadAt(pos, packed.data(), packed.size())) return false;
-    const size_t want = size_t(f.width) * size_t(f.height) * size_t(layout.planeCount());
+    const size_t want = PlaneBytes(layout, f);
     planes.resize(want);
     return DecodeBodyExactly(packed.data(), packed.size(), planes.data(), want);
 }
@@ -131,6 +145,13 @@ bool OpenYipfFrame(MemberStream& s, const char* archive, const char* name, int f
 }
 
 }  // namespace
+
+bool YipLayout::FrameReadable(size_t i) const {
+    if (i >= readableFrames) return false;
+    const YipFrame& f = frames[i];
+    return YipFrameSizeOk(f.width, f.height) && PlaneBytes(*this, f) <= LzssMaxDecodedSize(f.packedSize);
+}
+
 bool YipFrameSizeOk(int32_t width, int32_t height) {
     return width > 0 && height > 0 && width <= kYipMaxSide && height <= kYipMaxSide &&
            int64_t(width) * int64_t(height) <= kYipMaxPixels;
@@ -159,7 +180,6 @@ bool ParseYipLayout(const uint8_t* headerBytes, size_t headerLen, uint64_t membe
         f.y = r.i32();
         f.keyFlag = r.u32();
         f.packedSize = r.u32();
-        if (!YipFrameSizeOk(f.width, f.height)) return false;
         out.dataOffset[i] = pos;
         pos += palette + f.packedSize;  // at most 65535 * (2^32 + 1024): no overflow
         if (readable && pos <= memberSize)
@@ -172,7 +192,7 @@ bool ParseYipLayout(const uint8_t* headerBytes, size_t headerLen, uint64_t membe
 
 bool DecodeYipBody(const uint8_t* data, size_t size, const YipLayout& layout, size_t index,
                    std::vector<uint8_t>& planes, uint8_t* palette) {
-    if (index >= layout.readableFrames || !data) return false;
+    if (!layout.FrameReadable(index) || !data) return false;
     const YipFrame& f = layout.frames[index];
     uint64_t pos = layout.dataOffset[index];
     if (layout.hasPalette()) {
@@ -181,9 +201,11 @@ bool DecodeYipBody(const uint8_t* data, size_t size, const YipLayout& layout, si
         pos += kYipPaletteSize;
     }
     if (pos + f.packedSize > size) return false;
-    const size_t want = size_t(f.width) * size_t(f.height) * size_t(layout.planeCount());
-    planes.resize(want);
-    return DecodeBodyExactly(data + pos, f.packedSize, planes.data(), want);
+    const size_t want = PlaneBytes(layout, f);
+    return OrOnNoMemory(false, [&] {
+        planes.resize(want);
+        return DecodeBodyExactly(data + pos, f.packedSize, planes.data(), want);
+    });
 }
 
 // ---- Colour tones ----------------------------------------------------------
@@ -252,40 +274,51 @@ void ApplyMaskTone(int tone, size_t count, uint8_t* mask) {
 // ---- File-level readers ----------------------------------------------------
 
 bool ReadDataMember(const char* archive, const char* name, std::vector<uint8_t>& out, size_t maxSize) {
-    MemberStream s;
     out.clear();
-    if (!s.OpenForReader(archive, name) || s.size() > maxSize) return false;
-    return s.ReadAll(out);
+    return OrOnNoMemory(false, [&] {
+        MemberStream s;
+        if (!s.OpenForReader(archive, name) || s.size() > maxSize) return false;
+        return s.ReadAll(out);
+    });
 }
 
 int GetYipFrameCount(const char* archive, const char* name) {
-    MemberStream s;
-    if (!s.OpenForReader(archive, name)) return 0;
-    uint8_t head[kYipHeaderSize];
-    if (!s.ReadAt(0, head, sizeof head) || LoadU32(head) != kYipfTag) return 0;
-    return LoadU16(head + 4);
+    return OrOnNoMemory(0, [&] {
+        MemberStream s;
+        if (!s.OpenForReader(archive, name)) return 0;
+        uint8_t head[kYipHeaderSize];
+        if (!s.ReadAt(0, head, sizeof head) || LoadU32(head) != kYipfTag) return 0;
+        return int(LoadU16(head + 4));
+    });
 }
 
 int GetYipFrameInfo(const char* name, const char* archive, YipFrame* out, int* outBitDepth, int frame,
                     int noPng) {
-    if (frame == 1 && !noPng) {
-        PngImage png;
-        if (OpenReplacementPng(name, archive, true, png)) {
-            if (out) *out = YipFrame{png.width, png.height, 0, 0, 0, 0};
-            if (outBitDepth) *outBitDepth = 24;
-            return 1;
+    return OrOnNoMemory(0, [&] {
+        if (frame == 1 && !noPng) {
+            PngImage png;
+            if (OpenReplacementPng(name, archive, true, png)) {
+                if (out) *out = YipFrame{png.width, png.height, 0, 0, 0, 0};
+                if (outBitDepth) *outBitDepth = 24;
+                return 1;
+            }
         }
-    }
-    MemberStream s;
-    YipLayout layout;
-    if (!OpenYipfFrame(s, archive, name, frame, layout)) return 0;
-    if (out) *out = layout.frames[size_t(frame - 1)];
-    if (outBitDepth) *outBitDepth = layout.bitDepth;
-    return 1;
+        MemberStream s;
+        YipLayout layout;
+        if (!OpenYipfFrame(s, archive, name, frame, layout)) return 0;
+        // The caller sizes its buffers from the record: only a frame that can
+        // be read answers.
+        if (!layout.FrameReadable(size_t(frame - 1))) return 0;
+        const YipFrame& f = layout.frames[size_t(frame - 1)];
+        if (out) *out = f;
+        if (outBitDepth) *outBitDepth = layout.bitDepth;
+        return 1;
+    });
 }
 
-bool LoadYipPicture(const char* name, const char* archive, int frame, int tone, YipPicture& out) {
-    out = YipPicture{};
+namespace {
+
+bool ReadYipPicture(const char* name, const char* archive, int frame, int tone, YipPicture& out) {
     PngImage png;
     if (frame == 1 && OpenReplacementPng(name, archive, false, png)) {
         out.frame = YipFrame{png.width, png.height, 0, 0, 0, 0};
@@ -326,6 +359,15 @@ bool LoadYipPicture(const char* name, const char* archive, int frame, int tone, 
     return true;
 }
 
+}  // namespace
+
+bool LoadYipPicture(const char* name, const char* archive, int frame, int tone, YipPicture& out) {
+    out = YipPicture{};
+    if (OrOnNoMemory(false, [&] { return ReadYipPicture(name, archive, frame, tone, out); })) return true;
+    out = YipPicture{};
+    return false;
+}
+
 int LoadYipImage(const char* name, YipFrame* out, const char* archive, uint8_t* planes, size_t planesSize,
                  int frame, int tone) {
     YipPicture pic;
@@ -339,37 +381,40 @@ int LoadYipImage(const char* name, YipFrame* out, const char* archive, uint8_t* 
 int LoadYipMask(const char* name, const char* archive, YipFrame* out, uint8_t* mask, size_t maskSize, int frame,
                 int tone) {
     if (!mask) return 0;
-    MemberStream s;
-    YipLayout layout;
-    if (!OpenYipfFrame(s, archive, name, frame, layout) || layout.bitDepth != 8) return 0;
-    const size_t index = size_t(frame - 1);
-    std::vector<uint8_t> plane;
-    if (!ReadFrame(s, layout, index, plane, nullptr) || plane.size() > maskSize) return 0;
-    std::memcpy(mask, plane.data(), plane.size());
-    ApplyMaskTone(tone, plane.size(), mask);
-    if (out) *out = layout.frames[index];
-    return 1;
+    return OrOnNoMemory(0, [&] {
+        MemberStream s;
+        YipLayout layout;
+        if (!OpenYipfFrame(s, archive, name, frame, layout) || layout.bitDepth != 8) return 0;
+        const size_t index = size_t(frame - 1);
+        std::vector<uint8_t> plane;
+        if (!ReadFrame(s, layout, index, plane, nullptr) || plane.size() > maskSize) return 0;
+        std::memcpy(mask, plane.data(), plane.size());
+        ApplyMaskTone(tone, plane.size(), mask);
+        if (out) *out = layout.frames[index];
+        return 1;
+    });
 }
 
 // ---- Open-container interface ----------------------------------------------
 
-YipFile OpenYipBytes(std::vector<uint8_t> bytes) {
-    YipFile f;
-    f.bytes = std::move(bytes);
+namespace {
+
+// Fills the open-container record from its bytes; the error code tells how.
+void ParseYipFile(YipFile& f) {
     if (f.bytes.size() < kYipHeaderSize) {
         f.error = -1;
-        return f;
+        return;
     }
     const uint32_t tag = LoadU32(f.bytes.data());
     if (tag != kYipfTag && tag != kYapfTag) {
         f.error = -3;
         f.bytes.clear();
-        return f;
+        return;
     }
     if (!ParseYipLayout(f.bytes.data(), f.bytes.size(), f.bytes.size(), f.layout)) {
         f.error = -4;
         f.bytes.clear();
-        return f;
+        return;
     }
     f.error = 0;
     f.tag = tag;
@@ -378,13 +423,31 @@ YipFile OpenYipBytes(std::vector<uint8_t> bytes) {
     f.kind = tag == kYapfTag ? 0 : (f.bitDepth == 8 ? 2 : 1);
     f.frames = f.layout.frames;
     f.dataPos = kYipHeaderSize + uint64_t(f.frameCount) * kYipFrameRecordSize;
+}
+
+}  // namespace
+
+YipFile OpenYipBytes(std::vector<uint8_t> bytes) {
+    YipFile f;
+    f.bytes = std::move(bytes);
+    if (!OrOnNoMemory(false, [&] { return ParseYipFile(f), true; })) {
+        f = YipFile{};
+        f.error = -2;
+    }
     return f;
 }
 
 YipFile OpenYipFile(const char* archive, const char* name) {
-    MemberStream s;
     std::vector<uint8_t> bytes;
-    if (!s.OpenFromWorkingFolder(archive, name) || !s.ReadAll(bytes)) return YipFile{};
+    const int read = OrOnNoMemory(-2, [&] {
+        MemberStream s;
+        return s.OpenFromWorkingFolder(archive, name) && s.ReadAll(bytes) ? 0 : -1;
+    });
+    if (read != 0) {
+        YipFile failed;
+        failed.error = read;
+        return failed;
+    }
     return OpenYipBytes(std::move(bytes));
 }
 
@@ -394,6 +457,7 @@ void CloseYipFile(YipFile& file) {
 
 int GetYipFrameSize(const YipFile& file, int index, int* width, int* height, uint32_t* keyFlag) {
     if (file.error != 0 || index < 0 || index >= int(file.frameCount)) return 0;
+    if (!file.layout.FrameReadable(size_t(index))) return 0;
     const YipFrame& f = file.frames[size_t(index)];
     if (width) *width = f.width;
     if (height) *height = f.height;
@@ -459,10 +523,14 @@ int DecodeYipFrame(const uint32_t masks[4], int index, YipFile& file, void* dest
 // ---- PNG opened from the working folder ------------------------------------
 
 PngImage OpenPngImage(const char* archive, const char* name, bool headerOnly) {
-    MemberStream s;
-    std::vector<uint8_t> bytes;
-    if (!s.OpenFromWorkingFolder(archive, name) || !s.ReadAll(bytes)) return PngImage{};
-    return ReadPngImage(bytes.data(), bytes.size(), headerOnly);
+    PngImage noMemory;
+    noMemory.error = -4;
+    return OrOnNoMemory(noMemory, [&] {
+        MemberStream s;
+        std::vector<uint8_t> bytes;
+        if (!s.OpenFromWorkingFolder(archive, name) || !s.ReadAll(bytes)) return PngImage{};
+        return ReadPngImage(bytes.data(), bytes.size(), headerOnly);
+    });
 }
 
 }  // namespace hs

@@ -31,9 +31,10 @@ struct YipFrame {
 };
 
 // The header and frame table of a container held in memory, checked against
-// the bytes: every record's size is sane and `dataOffset[i]` (where frame i's
-// palette or body starts) is known. Only frames whose data lies wholly inside
-// the bytes count as readable (`readableFrames`).
+// the bytes: `dataOffset[i]` (where frame i's palette or body starts) is
+// known. Only frames whose data lies wholly inside the bytes count
+// (`readableFrames`); a damaged record spoils only its own frame
+// (FrameReadable), the frames around it read as usual.
 struct YipLayout {
     uint32_t tag = 0;
     uint16_t frameCount = 0;
@@ -45,12 +46,16 @@ struct YipLayout {
     bool hasPalette() const { return tag == kYipfTag && bitDepth == 8; }
     // Planes in a decoded body: 1 (8-bit), 3 ("YIPF" 24-bit) or 4 ("YAPF").
     int planeCount() const { return tag == kYapfTag ? 4 : (bitDepth == 8 ? 1 : 3); }
+    // True when frame i's data lies inside the bytes, its size is sane and its
+    // packed body is long enough to decode to its planes: only then is memory
+    // set aside for it.
+    bool FrameReadable(size_t i) const;
 };
 
 // Parses the header and frame table. `headerBytes` may hold only the start of
 // the member (at least the header and the table); `memberSize` is the whole
 // member's length, against which the frame data are checked. False for a
-// short header, an unknown tag, a table past the member or a bad frame size.
+// short header, an unknown tag or a table past the member.
 bool ParseYipLayout(const uint8_t* headerBytes, size_t headerLen, uint64_t memberSize,
                     YipLayout& out);
 
@@ -60,7 +65,7 @@ bool YipFrameSizeOk(int32_t width, int32_t height);
 // Decodes one frame's LZSS body (frame index from 0) from the member bytes
 // `data` into `planes` (resized to width * height * planeCount). `palette`, when
 // given and the container has palettes, receives the frame's 1,024 bytes.
-// False when the frame is unreadable or the body is short.
+// False when the frame is unreadable, the body is short or memory runs out.
 bool DecodeYipBody(const uint8_t* data, size_t size, const YipLayout& layout, size_t index,
                    std::vector<uint8_t>& planes, uint8_t* palette = nullptr);
 
@@ -80,6 +85,8 @@ void ApplyMaskTone(int tone, size_t count, uint8_t* mask);
 // ---- File-level readers (frame numbers from 1) -----------------------------
 // `archive` null or empty: `name` is a loose file below the working folder.
 // Otherwise the member is opened with the install-folder flag (InstallType != 0).
+// Running out of memory is a failed read like any other, never the end of the
+// program: a damaged picture leaves its slot empty.
 
 // Reads a whole member (or loose file) the way these readers open it; the
 // packed-file reader shares it. False when missing or longer than maxSize.
@@ -89,6 +96,7 @@ bool ReadDataMember(const char* archive, const char* name, std::vector<uint8_t>&
 int GetYipFrameCount(const char* archive, const char* name);
 // Fills `out` and the container's bit depth. For frame 1 of an archive member
 // with noPng 0, a usable "<stem>.png" in the same archive answers instead.
+// A frame that cannot be read (YipLayout::FrameReadable) fails.
 int GetYipFrameInfo(const char* name, const char* archive, YipFrame* out, int* outBitDepth,
                     int frame, int noPng);
 // Fills `planes` (blue, green, red; width * height bytes each) with the frame,
@@ -118,7 +126,7 @@ struct YipRect {
 
 struct YipFile {
     // 0 ok, -1 no file, -2 no memory, -3 tag neither "YIPF" nor "YAPF",
-    // -4 a frame table that runs past the file or holds an impossible size.
+    // -4 a frame table that runs past the file.
     int32_t error = -1;
     int32_t kind = 0;    // 0 "YAPF"; 1 "YIPF" 24-bit; 2 "YIPF" 8-bit
     uint32_t tag = 0;
@@ -136,6 +144,7 @@ YipFile OpenYipFile(const char* archive, const char* name);
 // Opens from bytes already in memory (tests, tools).
 YipFile OpenYipBytes(std::vector<uint8_t> bytes);
 void CloseYipFile(YipFile& file);
+// 1 when frame `index` exists and can be read (YipLayout::FrameReadable), else 0.
 int GetYipFrameSize(const YipFile& file, int index, int* width, int* height, uint32_t* keyFlag);
 // Writes frame `index` into a texture. `masks` are alpha, red, green, blue (all
 // non-zero for "YAPF"). `clip` (frame pixels) is narrowed to the frame on all

@@ -431,6 +431,61 @@ TEST_F(ArchiveTest, DamagedArchivesFailCleanly) {
     CloseArchiveFile(f);
 }
 
+// Groups whose entry tables share entries would list every entry once per
+// group: 300 groups over one table of 300 entries is 90,000 names from a
+// 10 KB file. The listing refuses overlapping tables; lookups still work.
+TEST_F(ArchiveTest, GroupsSharingAnEntryTableAreRefusedByTheListing) {
+    auto build = [](uint32_t groups, uint32_t entries, uint32_t secondTableShift) {
+        ByteWriter w;
+        w.u32(groups);
+        const uint32_t table = 4 + 12 * groups;
+        for (uint32_t g = 0; g < groups; ++g) {
+            const char ext[4] = {'y', 'i', 'p', 0};
+            w.bytes(ext, 4);
+            w.u32(entries);
+            w.u32(g == 0 ? table : table + secondTableShift);
+        }
+        // Room for a second table that starts up to `entries` records later.
+        const uint32_t records = 2 * entries;
+        const uint32_t data = table + 21 * records;
+        for (uint32_t e = 0; e < records; ++e) {
+            char name[13] = {};
+            std::snprintf(name, sizeof name, "m%05u", e);
+            w.bytes(name, 13);
+            w.u32(1);
+            w.u32(data + e);
+        }
+        for (uint32_t e = 0; e < records; ++e) w.u8(uint8_t('a' + e % 26));
+        return w.buffer();
+    };
+    struct Case {
+        const char* what;
+        uint32_t groups, entries, shift;
+    };
+    const Case cases[] = {
+        {"300 groups over one table", 300, 300, 0},
+        {"a second table starting inside the first", 2, 10, 21 * 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("SHARED.ARC", build(c.groups, c.entries, c.shift));
+        std::vector<ArchiveListEntry> listing;
+        std::string error;
+        EXPECT_FALSE(ReadArchiveDirectory(Path("SHARED.ARC"), &listing, &error));
+        EXPECT_NE(error.find("overlap"), std::string::npos) << error;
+        EXPECT_TRUE(listing.empty());
+        Bytes got;
+        ASSERT_TRUE(Read("SHARED.ARC", "m00003.yip", &got));
+        EXPECT_EQ(got, B("d"));
+    }
+    // Tables that only touch are fine: the second starts where the first ends.
+    Write("SHARED.ARC", build(2, 10, 21 * 10));
+    std::vector<ArchiveListEntry> listing;
+    std::string error;
+    ASSERT_TRUE(ReadArchiveDirectory(Path("SHARED.ARC"), &listing, &error)) << error;
+    EXPECT_EQ(listing.size(), 20u);
+}
+
 // Every prefix of a valid archive: no stray reads, every success in bounds.
 TEST_F(ArchiveTest, EveryTruncationOfAnArchiveIsSafe) {
     Bytes good;

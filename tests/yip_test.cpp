@@ -7,11 +7,57 @@
 #include "tests/support/picture_fixture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+// While a test sets a limit, a request for more bytes fails the way it does on
+// a system short of memory (or under a process memory limit). The largest
+// request is noted.
+namespace {
+std::atomic<size_t> g_allocLimit{SIZE_MAX};
+std::atomic<size_t> g_largestRequest{0};
+
+void* Allocate(size_t n) {
+    if (n > g_allocLimit.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    size_t seen = g_largestRequest.load(std::memory_order_relaxed);
+    while (n > seen && !g_largestRequest.compare_exchange_weak(seen, n)) {}
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(size_t n) { return Allocate(n); }
+void* operator new[](size_t n) { return Allocate(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    try { return Allocate(n); } catch (const std::bad_alloc&) { return nullptr; }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    try { return Allocate(n); } catch (const std::bad_alloc&) { return nullptr; }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace hs {
 namespace {
+
+// Sets the allocation limit for the scope and notes the largest request made.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(size_t bytes) {
+        g_largestRequest = 0;
+        g_allocLimit = bytes;
+    }
+    ~AllocationLimit() { g_allocLimit = SIZE_MAX; }
+    size_t largestRequest() const { return g_largestRequest; }
+};
 
 using testing::Bytes;
 using testing::Container;
@@ -180,6 +226,129 @@ TEST_F(YipFiles, CorruptContainersFailCleanly) {
         YipFile yf = OpenYipFile(nullptr, "bad.yip");
         const uint32_t masks[4] = {0xFF000000u, 0xFF0000u, 0xFF00u, 0xFFu};
         EXPECT_EQ(DecodeYipFrame(masks, 0, yf, planes.data(), 64, nullptr, 32, planes.size()), 0);
+    }
+}
+
+// A 36-byte container whose one frame claims 8192 x 8192: its four bytes of
+// body can never decode to 192 MB, so no reader asks for that memory.
+TEST_F(YipFiles, AFrameLargerThanItsBodyCanHoldIsRefusedBeforeAnyAllocation) {
+    const Bytes body = {0x01, 0x41, 0x00, 0x00};  // one literal, then the end
+    for (uint16_t depth : {uint16_t(24), uint16_t(8)}) {
+        SCOPED_TRACE(depth);
+        Bytes data = body;
+        if (depth == 8) data.insert(data.begin(), kYipPaletteSize, 0);
+        const Bytes file = RawContainer(kYipfTag, 1, depth, {{8192, 8192, 0, 0, 0, uint32_t(body.size())}}, data);
+        if (depth == 24) {
+            EXPECT_EQ(file.size(), 36u);
+        }
+        Write("huge.yip", file);
+        WriteArc("CHIP.ARC", {{"huge.yip", file}});
+        AllocationLimit limit(1 << 20);
+        YipPicture pic;
+        EXPECT_FALSE(LoadYipPicture("huge.yip", nullptr, 1, 0, pic));
+        EXPECT_FALSE(LoadYipPicture("huge.yip", "CHIP.ARC", 1, 0, pic));
+        Bytes out(64);
+        YipFrame f;
+        EXPECT_EQ(LoadYipImage("huge.yip", &f, nullptr, out.data(), out.size(), 1, 0), 0);
+        EXPECT_EQ(LoadYipMask("huge.yip", "CHIP.ARC", &f, out.data(), out.size(), 1, 0), 0);
+        YipFile yf = OpenYipFile(nullptr, "huge.yip");
+        ASSERT_EQ(yf.error, 0);
+        Bytes planes;
+        EXPECT_FALSE(DecodeYipBody(yf.bytes.data(), yf.bytes.size(), yf.layout, 0, planes));
+        EXPECT_EQ(DecodeYipFrame(nullptr, 0, yf, out.data(), 8, nullptr, 8, out.size()), 0);
+        EXPECT_LT(limit.largestRequest(), size_t(1) << 16);
+    }
+}
+
+// Memory that cannot be had fails the read with the reader's own result.
+TEST_F(YipFiles, RunningOutOfMemoryIsAFailedReadNotTheEnd) {
+    // Noise packs badly: every file here is larger than the limit below.
+    YipSourceFrame noise = PatternFrame24(128, 128, 3);
+    YipSourceFrame noiseMask = PatternFrame8(128, 128, 3);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise.planes) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    for (uint8_t& b : noiseMask.planes) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    const Bytes file = Container(kYipfTag, 24, {noise});
+    const Bytes mask = Container(kYipfTag, 8, {noiseMask});
+    WriteArc("CHIP.ARC", {{"p.yip", file}, {"m.msk", mask}, {"q.yip", file}, {"q.png", PatternPng(128, 128, 5)}});
+    Bytes out(128 * 128 * 3);
+    YipFrame f;
+    YipPicture pic;
+    {
+        AllocationLimit limit(4096);  // less than any frame here needs
+        EXPECT_FALSE(LoadYipPicture("p.yip", "CHIP.ARC", 1, 0, pic));
+        EXPECT_FALSE(LoadYipPicture("q.yip", "CHIP.ARC", 1, 0, pic));  // through the PNG
+        EXPECT_EQ(LoadYipImage("p.yip", &f, "CHIP.ARC", out.data(), out.size(), 1, 0), 0);
+        EXPECT_EQ(LoadYipMask("m.msk", "CHIP.ARC", &f, out.data(), out.size(), 1, 0), 0);
+        EXPECT_EQ(OpenYipFile("CHIP.ARC", "m.msk").error, -2);
+        EXPECT_EQ(OpenPngImage("CHIP.ARC", "q.png", false).error, -4);
+        Bytes copy;
+        EXPECT_FALSE(ReadDataMember("CHIP.ARC", "p.yip", copy));
+    }
+    // The same reads with memory to spare.
+    EXPECT_TRUE(LoadYipPicture("p.yip", "CHIP.ARC", 1, 0, pic));
+    EXPECT_EQ(LoadYipMask("m.msk", "CHIP.ARC", &f, out.data(), out.size(), 1, 0), 1);
+    YipFile yf = OpenYipFile("CHIP.ARC", "m.msk");
+    ASSERT_EQ(yf.error, 0);
+    {
+        AllocationLimit limit(4096);
+        EXPECT_EQ(DecodeYipFrame(nullptr, 0, yf, out.data(), 128, nullptr, 8, out.size()), 0);
+    }
+    EXPECT_EQ(DecodeYipFrame(nullptr, 0, yf, out.data(), 128, nullptr, 8, out.size()), 1);
+}
+
+// A PNG header claiming 8192 x 8192 in a file of a few hundred bytes: deflate
+// cannot have packed that many rows into it.
+TEST(PngImage, MoreRowsThanTheFileCanHoldAreRefusedBeforeAllocating) {
+    Bytes png = PatternPng(4, 4, 1);
+    auto putBigEndian = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) png[at + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+    };
+    putBigEndian(16, 8192);  // width and height in the header chunk
+    putBigEndian(20, 8192);
+    putBigEndian(29, uint32_t(crc32(0, png.data() + 12, 17)));
+    AllocationLimit limit(1 << 20);
+    EXPECT_EQ(ReadPngImage(png.data(), png.size(), true).width, 0);
+    EXPECT_EQ(ReadPngImage(png.data(), png.size(), false).error, -3);
+    EXPECT_LT(limit.largestRequest(), size_t(1) << 20);
+}
+
+// One damaged record spoils only its own frame.
+TEST_F(YipFiles, ADamagedFrameRecordLeavesTheOtherFramesReadable) {
+    const std::vector<YipSourceFrame> frames = {PatternFrame8(3, 2, 1), PatternFrame8(5, 4, 2), PatternFrame8(4, 3, 3)};
+    for (const auto& [what, width, height] : {std::tuple{"negative width", -5, 4}, std::tuple{"zero height", 5, 0},
+                                              std::tuple{"size that overflows", 70000, 70000},
+                                              std::tuple{"more than its body can hold", 4000, 4000}}) {
+        SCOPED_TRACE(what);
+        Bytes file = Container(kYipfTag, 8, frames);
+        StoreU32(file.data() + 8 + 24, uint32_t(width));  // frame 2's record
+        StoreU32(file.data() + 8 + 24 + 4, uint32_t(height));
+        WriteArc("CHIP.ARC", {{"pal.msk", file}});
+        for (int frame : {1, 3}) {
+            SCOPED_TRACE(frame);
+            const auto& src = frames[size_t(frame - 1)];
+            YipFrame f;
+            int depth = 0;
+            ASSERT_EQ(GetYipFrameInfo("pal.msk", "CHIP.ARC", &f, &depth, frame, 1), 1);
+            EXPECT_EQ(f.width, src.width);
+            Bytes mask(size_t(src.width * src.height));
+            ASSERT_EQ(LoadYipMask("pal.msk", "CHIP.ARC", &f, mask.data(), mask.size(), frame, 0), 1);
+            EXPECT_EQ(mask, src.planes);
+            YipPicture pic;
+            EXPECT_TRUE(LoadYipPicture("pal.msk", "CHIP.ARC", frame, 0, pic));
+        }
+        YipFrame f;
+        int depth = 0;
+        EXPECT_EQ(GetYipFrameInfo("pal.msk", "CHIP.ARC", &f, &depth, 2, 1), 0);
+        Bytes mask(1 << 16);
+        EXPECT_EQ(LoadYipMask("pal.msk", "CHIP.ARC", &f, mask.data(), mask.size(), 2, 0), 0);
+        YipFile yf = OpenYipFile("CHIP.ARC", "pal.msk");
+        ASSERT_EQ(yf.error, 0);
+        int w = 0, h = 0;
+        EXPECT_EQ(GetYipFrameSize(yf, 1, &w, &h, nullptr), 0);
+        EXPECT_EQ(DecodeYipFrame(nullptr, 1, yf, mask.data(), 64, nullptr, 8, mask.size()), 0);
+        ASSERT_EQ(DecodeYipFrame(nullptr, 2, yf, mask.data(), 4, nullptr, 8, mask.size()), 1);
+        EXPECT_EQ(Bytes(mask.begin(), mask.begin() + 12), frames[2].planes);
     }
 }
 

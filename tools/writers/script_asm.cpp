@@ -531,6 +531,8 @@ bool AssembleScript(std::string_view source, AssembledScript& out, std::string* 
     // Split, tokenize, pull out label definitions and the trailer directive.
     int number = 0;
     size_t pos = 0;
+    // Names are entered in `labels` as they are met (offsets follow after
+    // pass 1), which also finds a second definition in log time.
     std::vector<std::pair<std::string, size_t>> pendingLabels;  // name, index of the next line
     while (pos <= source.size()) {
         size_t eol = source.find('\n', pos);
@@ -548,8 +550,9 @@ bool AssembleScript(std::string_view source, AssembledScript& out, std::string* 
                 if (error) *error = LineError(number, "'" + name + "' cannot be a label");
                 return false;
             }
-            for (auto& p : pendingLabels) {
-                if (p.first == name) { if (error) *error = LineError(number, "label '" + name + "' defined twice"); return false; }
+            if (!labels.emplace(name, 0).second) {
+                if (error) *error = LineError(number, "label '" + name + "' defined twice");
+                return false;
             }
             pendingLabels.emplace_back(name, lines.size());
             line.start = 2;
