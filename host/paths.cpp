@@ -129,7 +129,42 @@ bool ReadWholeFile(const std::string& p, std::vector<uint8_t>& out, size_t maxSi
     return ok;
 }
 
-bool WriteFileAtomic(const std::string& p, const void* data, size_t size, std::string* error) {
+namespace {
+
+// The file a write to `p` lands in: a symbolic link is followed to its target
+// (a dangling one to the file it names), so the link itself stays. Empty for a
+// chain of links that never ends.
+std::string WriteTarget(const std::string& p) {
+    std::string cur = p;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return cur;
+        std::string target(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = readlink(cur.c_str(), target.data(), target.size());
+        if (n <= 0 || size_t(n) >= target.size()) return cur;
+        target.resize(size_t(n));
+        if (target[0] != '/') {
+            const size_t slash = cur.rfind('/');
+            if (slash != std::string::npos) target = cur.substr(0, slash + 1) + target;
+        }
+        cur = target;
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
+    const std::string p = WriteTarget(path);
+    if (p.empty()) {
+        if (error) *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    // A file being replaced keeps its permissions; a new one is readable by all.
+    mode_t mode = 0644;
+    struct stat old;
+    if (stat(p.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
     std::string tmp = p + ".tmpXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
@@ -149,10 +184,10 @@ bool WriteFileAtomic(const std::string& p, const void* data, size_t size, std::s
         b += w;
         left -= size_t(w);
     }
+    if (ok && fchmod(fd, mode) != 0) ok = false;
     if (ok && fsync(fd) != 0) ok = false;
     int err = errno;
     if (close(fd) != 0) ok = false;
-    if (ok) fchmodat(AT_FDCWD, tmp.c_str(), 0644, 0);
     if (ok && std::rename(tmp.c_str(), p.c_str()) != 0) { ok = false; err = errno; }
     if (!ok) {
         unlink(tmp.c_str());

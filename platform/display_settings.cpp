@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/settings_key.h"
@@ -119,13 +120,22 @@ int32_t LoadDisplaySettings(DisplaySettings& settings) {
     return exists;
 }
 
-void SaveDisplaySettings(const DisplaySettings& settings) {
-    if (SafeMode) return;
-    auto key = OpenSettingsKey(DisplayKey());
-    if (!key) return;
-    for (const Field& f : kFields) key->SetDword(f.name, uint32_t(FieldOf(settings, f)));
-    CloseSettingsKey(key);
+bool SaveDisplaySettings(const DisplaySettings& settings) {
+    if (SafeMode) return true;
     g_cache.valid = false;
+    auto key = OpenSettingsKey(DisplayKey());
+    if (!key) {
+        std::fprintf(stderr, "display settings not saved: %s cannot be opened or created\n",
+                     SettingsKey::FilePath(DisplayKey()).c_str());
+        return false;
+    }
+    for (const Field& f : kFields) key->SetDword(f.name, uint32_t(FieldOf(settings, f)));
+    std::string error;
+    if (!key->Close(&error)) {
+        std::fprintf(stderr, "display settings not saved: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace hs

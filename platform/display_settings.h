@@ -31,8 +31,9 @@ extern int32_t SafeMode;
 
 // Fills `settings` in every case; 1 when a saved configuration exists.
 int32_t LoadDisplaySettings(DisplaySettings& settings);
-// Writes the fifteen values; nothing in safe mode.
-void SaveDisplaySettings(const DisplaySettings& settings);
+// Writes the fifteen values; nothing in safe mode. A failure is reported on
+// standard error (and gives false); the game goes on with what it has.
+bool SaveDisplaySettings(const DisplaySettings& settings);
 
 // (800 + 32 * step) x (600 + 24 * step).
 void WindowSizeForStep(int32_t* width, int32_t* height, int32_t step);

@@ -3,6 +3,7 @@
 #include "host/paths.h"
 #include "host/reg_file.h"
 #include "platform/command_line.h"
+#include "platform/display_settings.h"
 #include "platform/message_box.h"
 #include "platform/monitors.h"
 #include "platform/settings.h"
@@ -297,6 +298,59 @@ TEST_F(SettingsTest, DisplayKeyIsCreatedOnOpen) {
     EXPECT_EQ(adapter, 2);
 }
 
+// A settings file that is a symbolic link, or has its own permissions, is
+// written into: the link stays, the mode stays.
+TEST_F(SettingsTest, SavingWritesThroughALinkAndKeepsTheFileMode) {
+    WriteKey("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Yolvane\\HOLLOWSIGNAL]\n");
+    const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(KeyPath(), privateMode);
+    ASSERT_EQ(LoadSettings(0, 0), 1);
+    ASSERT_TRUE(SaveSettingsChecked());
+    EXPECT_EQ(fs::status(KeyPath()).permissions(), privateMode);
+
+    const fs::path real = dir_ / "dotfiles" / "HOLLOWSIGNAL.reg";
+    fs::create_directories(real.parent_path());
+    fs::rename(KeyPath(), real);
+    fs::create_symlink("../../dotfiles/HOLLOWSIGNAL.reg", KeyPath());
+    ASSERT_EQ(LoadSettings(0, 0), 1);
+    g_settings.values[kMsgSpeed] = 3;
+    ASSERT_TRUE(SaveSettingsChecked());
+    EXPECT_TRUE(fs::is_symlink(KeyPath()));
+    EXPECT_EQ(fs::status(real).permissions(), privateMode);
+    g_settings.values[kMsgSpeed] = 0;
+    ASSERT_EQ(LoadSettings(0, 0), 1);
+    EXPECT_EQ(g_settings.values[kMsgSpeed], 3);
+    // A link that points nowhere yet is written through as well.
+    fs::remove(real);
+    ASSERT_TRUE(WriteFileAtomic(KeyPath(), std::string("x")));
+    EXPECT_TRUE(fs::is_symlink(KeyPath()));
+    EXPECT_TRUE(fs::is_regular_file(real));
+    // Links that go round in a circle are refused, not replaced.
+    fs::remove(KeyPath());
+    fs::create_symlink(fs::path(KeyPath()).filename(), KeyPath());
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(KeyPath(), std::string("x"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_symlink(KeyPath()));
+}
+
+// A failed save of the display settings says so, as the game settings do.
+TEST_F(SettingsTest, AFailedSaveIsReportedOnStandardError) {
+    // A folder where the key's file should be: nothing can be written there,
+    // whoever runs the test.
+    const std::string display = SettingsKey::FilePath(kDisplaySettingsSubkey);
+    fs::create_directories(display);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveDisplaySettings(DisplaySettings{}));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("display settings not saved"), std::string::npos) << err;
+    fs::create_directories(KeyPath());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveSettings(), 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("settings not saved"), std::string::npos) << err;
+}
+
 TEST_F(SettingsTest, InstallerWritesDefaultsOnceUnlessForced) {
     fs::create_directories(dir_ / "game");
     std::string env = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' ";
@@ -356,14 +410,41 @@ TEST_F(SettingsTest, InstallerWritesEveryDefaultOfTheResetTable) {
     EXPECT_EQ(g_settings.SysVoice, 0);
 }
 
-TEST_F(SettingsTest, InstallerRefusesAFolderNameOutsideCp932) {
-    // The engine keeps InstallDir in CP932, which has no a-umlaut.
-    const fs::path folder = dir_ / "d\xC3\xA4t\xC3\xA4";
+TEST_F(SettingsTest, InstallerRefusesFolderNamesTheEngineCannotUse) {
+    struct Case {
+        const char* what;
+        const char* folder;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The engine keeps InstallDir in CP932, which has no a-umlaut.
+        {"outside CP932", "d\xC3\xA4t\xC3\xA4", "not representable in CP932"},
+        // Its path resolver splits at a backslash.
+        {"backslash", "game\\data", "backslash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / c.folder;
+        fs::create_directories(folder);
+        const std::string err = (dir_ / "err.txt").string();
+        for (const char* option : {"--data", "--src"}) {
+            std::string cmd = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' '" HS_HSTOOL "' install " +
+                              (std::string(option) == "--src" ? "--data '" + dir_.string() + "' " : "") + option +
+                              " '" + folder.string() + "' 2>'" + err + "'";
+            EXPECT_NE(std::system(cmd.c_str()), 0) << option;
+            EXPECT_FALSE(fs::exists(KeyPath()));
+            std::ifstream in(err);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        }
+    }
+    // A CP932 character whose trail byte is 0x5C is no backslash.
+    const fs::path folder = dir_ / "\xE5\x8D\x81";  // U+5341, CP932 0x8F 0x5C
     fs::create_directories(folder);
     std::string cmd = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' '" HS_HSTOOL "' install --data '" +
-                      folder.string() + "' 2>/dev/null";
-    EXPECT_NE(std::system(cmd.c_str()), 0);
-    EXPECT_FALSE(fs::exists(KeyPath()));
+                      folder.string() + "' >/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(fs::exists(KeyPath()));
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ void PutInts(hs::RegKeyFile& key, const char* name, const int32_t* v, int count)
 
 void PutInt(hs::RegKeyFile& key, const char* name, int32_t v) { PutInts(key, name, &v, 1); }
 
+// The engine's path resolver takes a backslash for a separator (a CP932
+// trail byte of the same value aside), so such a folder could never be found.
+bool HoldsBackslash(std::string_view cp932) {
+    for (size_t i = 0; i < cp932.size(); i += hs::Cp932CharLength(cp932, i))
+        if (cp932[i] == '\\') return true;
+    return false;
+}
+
 std::string Absolute(const std::string& dir) {
     std::error_code ec;
     auto p = std::filesystem::absolute(dir, ec);
@@ -63,6 +71,8 @@ int RunInstall(const Args& args) {
     // whole would point the game at a folder that does not exist.
     if (hs::Cp932ToUtf8(installDir) != data) return Fail("folder name not representable in CP932: " + data);
     if (hs::Cp932ToUtf8(installSrc) != src) return Fail("folder name not representable in CP932: " + src);
+    if (HoldsBackslash(installDir)) return Fail("folder name with a backslash: " + data);
+    if (HoldsBackslash(installSrc)) return Fail("folder name with a backslash: " + src);
     if (installDir.size() >= sizeof hs::GameSettings{}.InstallDir ||
         installSrc.size() >= sizeof hs::GameSettings{}.InstallSrc)
         return Fail("folder name longer than 259 bytes");
