@@ -117,12 +117,17 @@ private:
     int rate_ = 0;
 };
 
-int32_t ParseFrames(const std::string& text) {
+// A loop comment's sample frame count: decimal digits only. -1 for anything
+// else ("12x", "-5", a value past 32 bits), 0 when the comment is absent.
+int64_t ParseFrames(const std::string& text) {
     if (text.empty()) return 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (v < 0 || v > INT32_MAX) return 0;
-    return int32_t(v);
+    if (text.size() > 10) return -1;
+    int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v <= INT32_MAX ? v : -1;
 }
 
 int32_t FadeMillibels(int32_t v) {
@@ -152,9 +157,15 @@ bool SoundStream::OpenOggStream(uint32_t now) {
     const int ch = source->channels();
     const int hz = source->rate();
     if (ch < 1 || ch > 2 || hz < 1000 || hz > 192000) return false;
-    loopStart = ParseFrames(source->Comment("LOOPSTART"));
-    loopLength = ParseFrames(source->Comment("LOOPLENGTH"));
     totalFrames = source->totalFrames();
+    // Loop points that cannot be read, or that reach past the data, are no
+    // loop points: the whole file loops.
+    const int64_t start = ParseFrames(source->Comment("LOOPSTART"));
+    const int64_t length = ParseFrames(source->Comment("LOOPLENGTH"));
+    const bool usable = start >= 0 && length >= 0 && start + length <= totalFrames;
+    loopStart = usable ? int32_t(start) : 0;
+    loopLength = usable ? int32_t(length) : 0;
+    damaged = 0;
 
     bufferBytes = uint32_t(5 * hz * ch * 2);
     if (!mixer) return false;
@@ -189,37 +200,59 @@ bool SoundStream::OpenOggStream(uint32_t now) {
     return true;
 }
 
-// Decodes one chunk into decodeBuffer; true when the end of the data (or of
-// the loop region) was reached. A broken stream sets the failed state.
+// Decodes one chunk into decodeBuffer. At the end of the data or of the loop
+// region with passes left it seeks back to the loop start and fills on, as
+// often as the chunk needs, so a loop shorter than a tick keeps the buffer
+// fed. True when the data has ended for good; the stream then plays out. A
+// broken stream sets the failed state.
 bool SoundStream::DecodeChunk() {
     const int32_t ch = channels.load(std::memory_order_relaxed);
-    const bool loopSet = loopsLeft.load(std::memory_order_relaxed) != 0 && loopLength != 0;
     const int64_t loopEnd = (int64_t(loopStart) + loopLength) * ch * 2;
     // The ring must hold two chunks; very low rates get smaller chunks.
     const int32_t target = std::min<int32_t>(kStreamChunkTarget, int32_t(bufferBytes / 4));
     const int32_t readMax = std::min<int32_t>(kStreamReadBytes, std::max<int32_t>(int32_t(bufferBytes / 4), 4));
     int32_t length = 0;
+    int64_t passBytes = 0;  // decoded since the last seek (or this chunk's start)
     bool end = false;
     int bad = 0;
     while (length < target) {
-        int32_t want = readMax;
+        const bool loopSet = loopsLeft.load(std::memory_order_relaxed) != 0 && loopLength != 0;
+        bool passEnded = false;
+        int32_t want = readMax;  // whole sample frames; the buffer has room past the target
         if (loopSet) {
-            const int64_t left = loopEnd - (int64_t(decodedBytes) + length);
-            if (left <= 0) { end = true; break; }
-            want = int32_t(std::min<int64_t>(want, left));
+            const int64_t left = loopEnd - decodedBytes;
+            if (left <= 0) passEnded = true;
+            else want = int32_t(std::min<int64_t>(want, left));
         }
-        const long n = source->Read(reinterpret_cast<char*>(decodeBuffer.data()) + length, want);
-        if (n == 0) { end = true; break; }
-        if (n < 0) {
-            if (n == kPcmHole && ++bad < kMaxBadReads) continue;
-            state.store(kStreamFailed, std::memory_order_release);
-            return false;
+        if (!passEnded) {
+            const long n = source->Read(reinterpret_cast<char*>(decodeBuffer.data()) + length, want);
+            if (n < 0) {
+                damaged = 1;
+                if (n == kPcmHole && ++bad < kMaxBadReads) continue;
+                state.store(kStreamFailed, std::memory_order_release);
+                return false;
+            }
+            bad = 0;
+            const int32_t got = int32_t(std::min<long>(n, want));
+            length += got;
+            decodedBytes += got;
+            passBytes += got;
+            passEnded = n == 0 || (loopSet && decodedBytes >= loopEnd);
         }
-        bad = 0;
-        length += int32_t(std::min<long>(n, want));
-        if (loopSet && int64_t(decodedBytes) + length >= loopEnd) { end = true; break; }
+        if (!passEnded) continue;
+        endReached = 1;
+        const int32_t left = loopsLeft.load(std::memory_order_relaxed);
+        // No more passes; or a pass that gave nothing, which would loop for
+        // ever; or a stream that has met damage, where the decoder is not
+        // trusted to seek. Then what there is plays out.
+        if (left == 0 || passBytes == 0 || damaged || !source->SeekFrame(loopStart)) {
+            end = true;
+            break;
+        }
+        decodedBytes = int64_t(loopStart) * ch * 2;
+        passBytes = 0;
+        if (left > 0) loopsLeft.store(left - 1, std::memory_order_relaxed);
     }
-    decodedBytes += length;
     chunkBytes = length;
     chunkPending = 1;
     return end;
@@ -246,7 +279,8 @@ void SoundStream::WriteStreamBuffer() {
             const int64_t regionStart = int64_t(loopStart) * ch * 2;
             const int64_t regionEnd = loopLength != 0 ? (int64_t(loopStart) + loopLength) * ch * 2 : total;
             const int64_t regionLength = regionEnd - regionStart;
-            if (regionLength > 0 && played >= regionEnd) played -= regionLength;
+            // Several passes of a short loop may have played since the last tick.
+            if (regionLength > 0 && played >= regionEnd) played = regionStart + (played - regionStart) % regionLength;
         }
         playedBytes.store(int32_t(std::min<int64_t>(played, INT32_MAX)), std::memory_order_release);
     }
@@ -311,19 +345,7 @@ int32_t SoundStream::Tick(uint32_t now) {
     if (paused.load(std::memory_order_acquire) || (st != kStreamFailed && !source)) return 1;
 
     if (st == kStreamDecoding && !chunkPending) {
-        if (DecodeChunk()) {
-            endReached = 1;
-            const int32_t left = loopsLeft.load(std::memory_order_relaxed);
-            if (left == 0) {
-                state.store(kStreamPlayingOut, std::memory_order_release);
-            } else if (!source->SeekFrame(loopStart)) {
-                // A loop start past the data: play out what there is.
-                state.store(kStreamPlayingOut, std::memory_order_release);
-            } else {
-                decodedBytes = loopStart * channels.load(std::memory_order_relaxed) * 2;
-                if (left > 0) loopsLeft.store(left - 1, std::memory_order_relaxed);
-            }
-        }
+        if (DecodeChunk()) state.store(kStreamPlayingOut, std::memory_order_release);
         if (state.load(std::memory_order_relaxed) == kStreamFailed) {
             if (auto buf = buffer()) buf->Stop();
         }

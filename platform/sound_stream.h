@@ -105,12 +105,17 @@ public:
     uint32_t pauseStart = 0;
     uint32_t lastEndCursor = 0;
     int32_t chunkBytes = 0;
-    int32_t decodedBytes = 0;
+    // PCM bytes decoded from the file's start (reset at each loop jump); 64
+    // bits, so no stream is too long for the count.
+    int64_t decodedBytes = 0;
     std::atomic<int32_t> playedBytes{0};
     uint32_t prevCursor = 0;
     int32_t endReached = 0;
     int32_t chunkPending = 0;
     int32_t oggOpen = 0;
+    // A read has failed or skipped a hole: the decoder is not asked to seek in
+    // such a stream any more (a damaged stream can crash libvorbis's seek).
+    int32_t damaged = 0;
     int64_t totalFrames = 0;
     std::vector<uint8_t> decodeBuffer;
 

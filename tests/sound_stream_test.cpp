@@ -2,6 +2,7 @@
 // hand, over a fake source whose samples tell which frame they are; plus the
 // real Ogg Vorbis path over archive members and the threaded worker.
 #include <gtest/gtest.h>
+#include <vorbis/codec.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "tools/writers/ogg_writer.h"
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
+#include "tests/support/crafted_ogg.h"
 #include "tests/support/temp_dir.h"
 
 namespace hs {
@@ -39,6 +41,10 @@ struct RampSource : PcmSource {
     long failWith = 0;     // non-zero: every read returns this
     std::atomic<int>* opens = nullptr;
     bool openOk = true;
+    // Comment texts given as they stand (instead of loopStart, loopLength).
+    std::string loopStartText, loopLengthText;
+    int64_t holeAt = -1;  // the first read reaching this frame reports a hole
+    int seeks = 0;
 
     bool Open() override {
         if (opens) ++*opens;
@@ -48,12 +54,18 @@ struct RampSource : PcmSource {
     int rate() const override { return 44100; }
     int64_t totalFrames() override { return frames; }
     std::string Comment(const char* key) override {
+        if (!std::strcmp(key, "LOOPSTART") && !loopStartText.empty()) return loopStartText;
+        if (!std::strcmp(key, "LOOPLENGTH") && !loopLengthText.empty()) return loopLengthText;
         if (!std::strcmp(key, "LOOPSTART") && loopStart >= 0) return std::to_string(loopStart);
         if (!std::strcmp(key, "LOOPLENGTH") && loopLength >= 0) return std::to_string(loopLength);
         return {};
     }
     long Read(char* dest, int bytes) override {
         if (failWith) return failWith;
+        if (holeAt >= 0 && pos + bytes / 4 > holeAt) {
+            holeAt = -1;
+            return kPcmHole;
+        }
         auto* out = reinterpret_cast<int16_t*>(dest);
         int n = 0;
         while (n + 4 <= bytes && pos < frames) {
@@ -65,6 +77,7 @@ struct RampSource : PcmSource {
         return n;
     }
     bool SeekFrame(int64_t frame) override {
+        ++seeks;
         if (frame < 0 || frame > frames) return false;
         pos = frame;
         return true;
@@ -171,6 +184,92 @@ TEST(SoundStream, LoopCountsAndCommentsTable) {
             for (int64_t i = from; i < to; ++i, ++f) ASSERT_EQ(rig.At(f), i) << "frame " << f;
         for (; f < rig.heard.size() / 2; ++f) ASSERT_EQ(rig.At(f), -1) << "silence after the end, frame " << f;
     }
+}
+
+// A loop of 300 frames is shorter than one 16 ms tick: each chunk crosses its
+// end many times, so the sound never runs dry and the position stays inside.
+TEST(SoundStream, ALoopShorterThanATickKeepsPlayingAndReportsItsPosition) {
+    Rig rig;
+    auto src = std::make_unique<RampSource>();
+    src->frames = 44100;
+    src->loopStart = 1000;
+    src->loopLength = 300;
+    SoundStreamParams p;
+    p.loopCount = -1;
+    rig.Open(std::move(src), p);
+    double minPos = 1e9, maxPos = 0;
+    for (int i = 0; i < 190; ++i) {  // about 3 s
+        rig.Run(16);
+        if (i >= 10) {
+            const double pos = GetStreamPositionSeconds(rig.stream);
+            minPos = std::min(minPos, pos);
+            maxPos = std::max(maxPos, pos);
+        }
+    }
+    EXPECT_EQ(rig.stream.state.load(), kStreamDecoding);
+    const size_t n = rig.heard.size() / 2;
+    ASSERT_GT(n, 44100u * 2);
+    for (size_t f = 0; f < n; ++f) {
+        const int64_t want = f < 1300 ? int64_t(f) : 1000 + int64_t((f - 1300) % 300);
+        ASSERT_EQ(rig.At(f), want) << "frame " << f;
+    }
+    EXPECT_GE(minPos, 1000.0 / 44100);
+    EXPECT_LT(maxPos, 1300.0 / 44100);
+}
+
+// Loop comments that cannot be read as frame counts inside the data are no
+// loop points: the whole file loops.
+TEST(SoundStream, UnusableLoopCommentsLoopTheWholeFile) {
+    const int64_t N = 22050;
+    struct Case {
+        const char* what;
+        std::string start, length;
+    };
+    const Case cases[] = {
+        {"length with trailing garbage", "5000", "12x"},
+        {"negative start", "-5", "100"},
+        {"start past 32 bits", "4294967296", ""},
+        {"start and length summing past 32 bits", "2147483600", "100"},
+        {"start past the data", std::to_string(N + 1), ""},
+        {"end past the data", "5000", std::to_string(N)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        auto src = std::make_unique<RampSource>();
+        src->frames = N;
+        src->loopStartText = c.start;
+        src->loopLengthText = c.length;
+        SoundStreamParams p;
+        p.loopCount = 1;
+        rig.Open(std::move(src), p);
+        EXPECT_EQ(rig.stream.loopStart, 0);
+        EXPECT_EQ(rig.stream.loopLength, 0);
+        rig.Run(3000);
+        ASSERT_TRUE(rig.ended);
+        size_t f = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int64_t i = 0; i < N; ++i, ++f) ASSERT_EQ(rig.At(f), i) << "frame " << f;
+        for (; f < rig.heard.size() / 2; ++f) ASSERT_EQ(rig.At(f), -1) << "frame " << f;
+    }
+}
+
+// A stream that met a hole in its data plays out instead of seeking back to
+// its loop start.
+TEST(SoundStream, AStreamThatMetDamageIsNotSeekedIn) {
+    Rig rig;
+    auto src = std::make_unique<RampSource>();
+    RampSource* ramp = src.get();
+    src->frames = 5000;
+    src->holeAt = 2000;
+    SoundStreamParams p;
+    p.loopCount = -1;
+    rig.Open(std::move(src), p);
+    rig.Run(1000);
+    EXPECT_TRUE(rig.ended);
+    EXPECT_EQ(ramp->seeks, 0);
+    for (size_t f = 0; f < 5000; ++f) ASSERT_EQ(rig.At(f), int64_t(f)) << "frame " << f;
+    EXPECT_EQ(rig.At(5000), -1);
 }
 
 TEST(SoundStream, FadeInPausedHalfwayFinishesTheOtherHalf) {
@@ -297,14 +396,14 @@ TEST(SoundStream, LengthFollowsTheLoopSetting) {
     auto src = std::make_unique<RampSource>();
     src->frames = 50000;
     src->loopStart = 100;
-    src->loopLength = 1000;
+    src->loopLength = 20000;  // longer than a chunk: the first ticks do not use up the passes
     SoundStreamParams p;
     p.loopCount = 3;
     p.startDelay = 100;
     rig.Open(std::move(src), p);
     EXPECT_EQ(GetStreamLengthBytes(rig.stream), 0) << "no format yet";
     rig.Run(112);
-    EXPECT_EQ(GetStreamLengthBytes(rig.stream), 1100 * 4);
+    EXPECT_EQ(GetStreamLengthBytes(rig.stream), 20100 * 4);
     rig.stream.loopsLeft = 0;
     EXPECT_EQ(GetStreamLengthBytes(rig.stream), 50000 * 4);
 }
@@ -355,6 +454,71 @@ TEST(SoundStreamOgg, CallbacksStayInsideTheMember) {
     EXPECT_EQ(total, 30000 * 4);
     ASSERT_TRUE(src->SeekFrame(1000));
     src.reset();
+    CloseArchiveFile(file);
+}
+
+// Counts the seeks asked of the source it wraps.
+struct SeekCounter : PcmSource {
+    explicit SeekCounter(std::unique_ptr<PcmSource> s) : inner(std::move(s)) {}
+    bool Open() override { return inner->Open(); }
+    int channels() const override { return inner->channels(); }
+    int rate() const override { return inner->rate(); }
+    int64_t totalFrames() override { return inner->totalFrames(); }
+    std::string Comment(const char* key) override { return inner->Comment(key); }
+    long Read(char* dest, int bytes) override { return inner->Read(dest, bytes); }
+    bool SeekFrame(int64_t frame) override {
+        ++*seeks;
+        return inner->SeekFrame(frame);
+    }
+    std::unique_ptr<PcmSource> inner;
+    std::shared_ptr<int> seeks = std::make_shared<int>(0);
+};
+
+// The crafted stream opens, fails its first read, and would bring libvorbis
+// down if it were then asked to seek. Looping for ever, the engine's stream
+// fails instead and never seeks.
+TEST(SoundStreamOgg, AStreamWhoseDecoderCannotBeMadeFailsWithoutASeek) {
+    TempDir dir("hs_sound");
+    ASSERT_TRUE(dir.made());
+    std::string error;
+    ASSERT_TRUE(WriteArchive(dir.Path("se.arc"), {{"broken.ogg", testing::CraftedOggWithBrokenCodebook()}}, &error))
+        << error;
+    const std::string folder = dir.str();
+    {
+        ArchiveFile file = OpenArchiveFile("se.arc", "broken.ogg", folder.c_str());
+        ASSERT_NE(file.stream, nullptr);
+        auto src = MakeOggSource(&file);
+        ASSERT_TRUE(src->Open());
+        EXPECT_EQ(src->totalFrames(), 199 * 128);
+        EXPECT_EQ(src->Comment("LOOPSTART"), "0");
+        std::vector<char> buf(4096);
+        EXPECT_LT(src->Read(buf.data(), 4096), 0);
+        if (std::string(vorbis_version_string()).find(" 1.3.7") != std::string::npos) {
+            // The seek sets the decoder up again; it, or the decoding right
+            // after it, divides by zero.
+            EXPECT_DEATH(
+                {
+                    src->SeekFrame(0);
+                    src->Read(buf.data(), 4096);
+                },
+                "")
+                << "the library's seek in such a stream";
+        }
+        src.reset();
+        CloseArchiveFile(file);
+    }
+    Rig rig;
+    ArchiveFile file = OpenArchiveFile("se.arc", "broken.ogg", folder.c_str());
+    ASSERT_NE(file.stream, nullptr);
+    auto counter = std::make_unique<SeekCounter>(MakeOggSource(&file));
+    const std::shared_ptr<int> seeks = counter->seeks;
+    SoundStreamParams p;
+    p.loopCount = -1;
+    rig.Open(std::move(counter), p);
+    rig.Run(500);
+    EXPECT_EQ(rig.stream.state.load(), kStreamFailed);
+    EXPECT_EQ(*seeks, 0);
+    StopSoundStream(rig.stream);
     CloseArchiveFile(file);
 }
 
