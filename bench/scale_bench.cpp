@@ -1,10 +1,17 @@
 // ScaleBlit's two paths on a whole 800x600 screen: the own fixed-point scaler
-// (plain, smoothed, shrinking to the save thumbnail) and the OpenCV resize,
-// and the filters.
+// (plain, smoothed in both bilinear variants, shrinking to the save
+// thumbnail) and the OpenCV path, beside OpenCV's own cv::resize on the same
+// sizes; and the filters.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#pragma GCC diagnostic pop
 
 #include "platform/render_device.h"
 #include "platform/scale.h"
@@ -27,12 +34,25 @@ struct Scene {
     ~Scene() { ReleaseRenderDevice(); }
 };
 
-void Scale(benchmark::State& state, PixelLayout layout, int32_t dw, int32_t dh, int32_t smooth, int32_t own) {
+// sse: 1 the single-precision variant, 0 the extended-precision one.
+void Scale(benchmark::State& state, PixelLayout layout, int32_t dw, int32_t dh, int32_t smooth, int32_t own,
+           int32_t sse) {
     Scene scene(layout, dw, dh);
+    g_renderDevice.sseEnabled = sse;
     Surface* s = SlotSurface(kSrc);
     Surface* d = SlotSurface(kDst);
     for (auto _ : state) {
         ScaleBlit(s->Bounds(), d, s, d->Bounds(), nullptr, nullptr, smooth, own);
+        benchmark::ClobberMemory();
+    }
+}
+
+// OpenCV's resize alone, on a three-channel 800x600 picture.
+void CvResize(benchmark::State& state, int32_t dw, int32_t dh, int interpolation) {
+    cv::Mat in(600, 800, CV_8UC3), out(dh, dw, CV_8UC3);
+    cv::randu(in, 0, 256);
+    for (auto _ : state) {
+        cv::resize(in, out, cv::Size(dw, dh), 0, 0, interpolation);
         benchmark::ClobberMemory();
     }
 }
@@ -48,14 +68,24 @@ void Filter(benchmark::State& state, PixelLayout layout, bool blur) {
     }
 }
 
-BENCHMARK_CAPTURE(Scale, Own_Zoom1200x900, PixelLayout::Xrgb8888, 1200, 900, 0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, Own_Zoom1200x900_Smooth, PixelLayout::Xrgb8888, 1200, 900, 1, 1)
+BENCHMARK_CAPTURE(Scale, Own_Smooth1024x768, PixelLayout::Xrgb8888, 1024, 768, 1, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Smooth1024x768_Plain, PixelLayout::Xrgb8888, 1024, 768, 1, 1, 0)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, Own_Thumbnail_Smooth, PixelLayout::Rgb565, 100, 75, 1, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, OpenCV_Cubic1024x768, PixelLayout::Xrgb8888, 1024, 768, 0, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, OpenCV_Cubic1920x1080, PixelLayout::Xrgb8888, 1920, 1080, 0, 0)
+BENCHMARK_CAPTURE(Scale, Own_Smooth1024x768_Rgb565, PixelLayout::Rgb565, 1024, 768, 1, 0, 1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, OpenCV_AreaThumbnail, PixelLayout::Xrgb8888, 100, 75, 0, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Smooth800x600, PixelLayout::Xrgb8888, 800, 600, 1, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Zoom1200x900, PixelLayout::Xrgb8888, 1200, 900, 0, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Zoom1200x900_Smooth, PixelLayout::Xrgb8888, 1200, 900, 1, 1, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Thumbnail_Smooth, PixelLayout::Rgb565, 100, 75, 1, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, OpenCV_Cubic1024x768, PixelLayout::Xrgb8888, 1024, 768, 0, 0, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, OpenCV_Cubic1920x1080, PixelLayout::Xrgb8888, 1920, 1080, 0, 0, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, OpenCV_AreaThumbnail, PixelLayout::Xrgb8888, 100, 75, 0, 0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CvResize, Linear1024x768, 1024, 768, cv::INTER_LINEAR)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CvResize, Cubic1024x768, 1024, 768, cv::INTER_CUBIC)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CvResize, Linear800x600, 800, 600, cv::INTER_LINEAR)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Filter, OpenCV_Blur, PixelLayout::Xrgb8888, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Filter, Own_Blur565, PixelLayout::Rgb565, true)->Unit(benchmark::kMillisecond);
 

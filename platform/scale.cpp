@@ -57,80 +57,365 @@ inline int32_t RoundNearest(float v) {
 #endif
 }
 
-// Channel values of a sample in the layout's own widths: red, green, blue, alpha.
-struct Sample {
-    uint32_t v[4];
+// ---- The own scaler ---------------------------------------------------------
+//
+// Every output row mixes two source rows (py and qy), each sampled at every
+// column's near and far offsets (px and qx). A source row is sampled once and
+// kept while the output rows next to each other use it. Samples are words:
+// the channels, in ascending order of their shift, at bits 0, 8 and 16 and
+// the alpha byte at 24. Per channel and column a sampled row holds two
+// horizontal mixes, `top` (the colour key kept out, as the row serves as an
+// upper row) and `raw` (as the lower row serves where no key is near); the
+// vertical step then runs over whole rows, four columns at a time.
+//
+// The horizontal mixes are exact in single precision (a sample of 8 bits plus
+// a fraction of 14 bits times a difference of 9 bits needs 22 bits), so both
+// bilinear variants share them and differ only in the vertical step: the
+// single-precision one rounds there, the extended one is exact (in double, 36
+// bits) and truncates. That is the rule BilinearChannel states pixel by pixel.
+
+typedef float VF __attribute__((vector_size(16)));
+typedef int32_t VI __attribute__((vector_size(16)));
+typedef uint32_t VU __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+
+template <class V, class T>
+inline V LoadV(const T* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class V, class T>
+inline void StoreV(T* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline VF Select(VI mask, VF yes, VF no) { return VF((mask & VI(yes)) | (~mask & VI(no))); }
+inline VF ChannelOf(VU words, int c) { return __builtin_convertvector(VI((words >> uint32_t(8 * c)) & 0xFFu), VF); }
+inline bool AnySet(VI mask) {
+    uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+inline uint32_t LoadWord(const uint32_t* words, int32_t x) {
+    uint32_t w;
+    std::memcpy(&w, words + x, 4);  // a surface's rows need not be aligned
+    return w;
+}
+
+// One source row, sampled and mixed along.
+struct SampledRow {
+    int64_t index = -1;
+    const uint32_t* words = nullptr;       // the row as words (its own, or the surface's)
+    std::vector<uint32_t> own;             // words converted from the surface
+    std::vector<uint32_t> near, far;       // block means at px and qx, when shrinking by boxes
+    std::vector<int32_t> nearKey, farKey;  // -1 where the sample has the key's colour
+    std::vector<float> raw[4];
+    std::vector<float> top[3];  // only when keying: without, top is raw
 };
 
-// The program's own scaler. The source rectangle is first taken apart into
-// channel planes (in the layout's own widths), so sampling is plain indexing.
 class OwnScaler {
 public:
-    OwnScaler(const Surface& src, const Rect& srcRect, const uint8_t* srcAlpha, int64_t w, int64_t h)
-        : alpha_(srcAlpha != nullptr) {
+    OwnScaler(const Surface& src, const Rect& srcRect, const uint8_t* srcAlpha, int64_t w, int64_t h, int64_t i0,
+              int64_t i1, bool smooth, bool ownCode)
+        : src_(src), rect_(srcRect), alpha_(srcAlpha), smooth_(smooth) {
         W_ = srcRect.right - int64_t(srcRect.left);
         H_ = srcRect.bottom - int64_t(srcRect.top);
         stepX_ = int64_t(double(W_) / double(w) * 16384.0);
         stepY_ = int64_t(double(H_) / double(h) * 16384.0);
         boxW_ = stepX_ < 32768 ? 1 : stepX_ / 32768;
         boxH_ = stepY_ < 32768 ? 1 : stepY_ / 32768;
+        box_ = boxW_ > 1 || boxH_ > 1;
+        cn_ = srcAlpha ? 4 : 3;
+        keyOut_ = smooth && ownCode && !srcAlpha;
+
         const ChannelSet ch = ChannelsOf(src.format);
-        const size_t n = size_t(W_) * size_t(H_);
-        for (int c = 0; c < (alpha_ ? 4 : 3); ++c) planes_[c].resize(n);
-        for (int64_t y = 0; y < H_; ++y) {
-            const int64_t sy = srcRect.top + y;
-            for (int64_t x = 0; x < W_; ++x) {
-                const size_t at = size_t(y) * size_t(W_) + size_t(x);
-                const uint32_t p = src.GetPixel(int32_t(srcRect.left + x), int32_t(sy));
-                for (int c = 0; c < 3; ++c) planes_[c][at] = uint8_t((p & ch.mask[c]) >> ch.shift[c]);
-                if (alpha_) planes_[3][at] = srcAlpha[sy * src.width + srcRect.left + x];
+        int order[3] = {0, 1, 2};
+        std::sort(order, order + 3, [&](int a, int b) { return ch.shift[a] < ch.shift[b]; });
+        bool bytes = src.format.depth >= 24;
+        for (int c = 0; c < 3; ++c) {
+            mask_[c] = ch.mask[order[c]];
+            shift_[c] = ch.shift[order[c]];
+            bytes = bytes && shift_[c] == uint32_t(8 * c) && mask_[c] == 0xFFu << (8 * c);
+        }
+        // 32-bit pixels with their channels in bytes 0 to 2 serve as words as
+        // they stand (the fourth byte is only read with an alpha plane, which
+        // takes the converted path).
+        direct_ = bytes && src.format.depth == 32 && !srcAlpha && !box_;
+        bytesAlready_ = bytes;
+        if (keyOut_) key_ = Word(src.colorKey) & 0xFFFFFFu;
+
+        cols_ = size_t(i1 - i0);
+        padded_ = (cols_ + kLanes - 1) / kLanes * kLanes;
+        px_.resize(padded_);
+        qx_.resize(padded_);
+        fx_.resize(padded_);
+        for (size_t k = 0; k < padded_; ++k) {
+            const int64_t X = (i0 + int64_t(std::min(k, cols_ - 1))) * stepX_;
+            px_[k] = int32_t(X >> 14);
+            qx_[k] = int32_t(std::min(int64_t(px_[k]) + boxW_, W_ - 1));
+            float fx = float(X & 0x3FFF) / 16384.0f;
+            if (fx == 0.0f && !(srcAlpha && X == 0)) fx = 0.5f;
+            fx_[k] = fx;
+        }
+        for (SampledRow& r : rows_) {
+            if (!direct_) r.own.resize(size_t(W_) * size_t(boxH_));
+            if (box_) {
+                r.near.resize(padded_);
+                r.far.resize(padded_);
             }
+            if (!smooth) continue;
+            for (int c = 0; c < cn_; ++c) r.raw[c].resize(padded_);
+            if (!keyOut_) continue;
+            r.nearKey.resize(padded_);
+            r.farKey.resize(padded_);
+            for (int c = 0; c < 3; ++c) r.top[c].resize(padded_);
         }
     }
 
-    int64_t stepX() const { return stepX_; }
-    int64_t stepY() const { return stepY_; }
-    int64_t W() const { return W_; }
-    int64_t H() const { return H_; }
-    int64_t boxW() const { return boxW_; }
-    int64_t boxH() const { return boxH_; }
-    int channels() const { return alpha_ ? 4 : 3; }
+    size_t cols() const { return cols_; }
+    size_t padded() const { return padded_; }
 
-    // The block average (truncating) when boxing, else the pixel itself.
-    Sample Take(int64_t a, int64_t b) const {
-        Sample out{};
-        const int cn = channels();
-        if (boxW_ <= 1 && boxH_ <= 1) {
-            const size_t at = size_t(b) * size_t(W_) + size_t(a);
-            for (int c = 0; c < cn; ++c) out.v[c] = planes_[c][at];
-            return out;
-        }
-        // The blocks stay inside the source rectangle by construction; the cut
-        // only guards the far edge.
-        const int64_t bw = std::max<int64_t>(1, std::min(boxW_, W_ - a));
-        const int64_t bh = std::max<int64_t>(1, std::min(boxH_, H_ - b));
-        const uint64_t n = uint64_t(bw) * uint64_t(bh);
-        for (int c = 0; c < cn; ++c) {
-            uint64_t sum = 0;
-            const uint8_t* plane = planes_[c].data();
-            for (int64_t y = 0; y < bh; ++y) {
-                const uint8_t* row = plane + size_t(b + y) * size_t(W_) + size_t(a);
-                for (int64_t x = 0; x < bw; ++x) sum += row[x];
+    // Output row j: the packed pixels (in the surface's layout) and the alpha
+    // bytes of columns 0..cols-1; `pixels` has room for padded() words.
+    void Row(int64_t j, bool sse, uint32_t* pixels, uint8_t* alpha) {
+        const int64_t Y = j * stepY_;
+        const int64_t py = Y >> 14;
+        if (!smooth_) {
+            const SampledRow& r = Sampled(py, -1);
+            for (size_t k = 0; k < cols_; ++k) {
+                const uint32_t s = box_ ? r.near[k] : LoadWord(r.words, px_[k]);
+                pixels[k] = Pack(s);
+                if (alpha) alpha[k] = uint8_t(s >> 24);
             }
-            out.v[c] = uint32_t(sum / n);
+            return;
         }
-        return out;
+        const int64_t qy = std::min(py + boxH_, H_ - 1);
+        float fy = float(Y & 0x3FFF) / 16384.0f;
+        if (fy == 0.0f && !(alpha_ && Y == 0)) fy = 0.5f;
+        const SampledRow& upper = Sampled(py, qy);
+        const SampledRow& lower = Sampled(qy, py);
+        if (keyOut_) {
+            if (sse) MixRows<true, true, 3>(upper, lower, fy, pixels, alpha);
+            else MixRows<true, false, 3>(upper, lower, fy, pixels, alpha);
+        } else if (cn_ == 4) {
+            if (sse) MixRows<false, true, 4>(upper, lower, fy, pixels, alpha);
+            else MixRows<false, false, 4>(upper, lower, fy, pixels, alpha);
+        } else {
+            if (sse) MixRows<false, true, 3>(upper, lower, fy, pixels, alpha);
+            else MixRows<false, false, 3>(upper, lower, fy, pixels, alpha);
+        }
     }
 
 private:
-    bool alpha_;
-    std::vector<uint8_t> planes_[4];
-    int64_t W_ = 0, H_ = 0, stepX_ = 0, stepY_ = 0, boxW_ = 1, boxH_ = 1;
-};
+    // 1.5 * 2^23: adding it leaves a value of 0..2^22 rounded to a whole
+    // number (to nearest, ties to even) in the low bits of the float.
+    static constexpr VF kRoundingBias = {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f};
 
-bool SameColour(const Sample& a, const Sample& b) {
-    return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
-}
+    uint32_t Word(uint32_t pixel) const {
+        if (bytesAlready_) return pixel & 0xFFFFFFu;
+        uint32_t w = 0;
+        for (int c = 0; c < 3; ++c) w |= ((pixel & mask_[c]) >> shift_[c]) << (8 * c);
+        return w;
+    }
+    uint32_t Pack(uint32_t word) const {
+        uint32_t p = 0;
+        for (int c = 0; c < 3; ++c) p |= ((word >> (8 * c)) & 0xFFu) << shift_[c];
+        return p;
+    }
+
+    // Source row y (within the rectangle) as words, into `out`.
+    void Words(int64_t y, uint32_t* out) const {
+        const int64_t sy = rect_.top + y;
+        const uint8_t* row = src_.At(rect_.left, int32_t(sy));
+        const int bpp = src_.BytesPerPixel();
+        if (bytesAlready_ && bpp == 4) {
+            std::memcpy(out, row, size_t(W_) * 4);
+            for (int64_t x = 0; x < W_; ++x) out[x] &= 0xFFFFFFu;
+        } else if (bpp == 2) {
+            // Four pixels at a time: the channels of 5 or 6 bits into bytes.
+            typedef uint16_t VH __attribute__((vector_size(8)));
+            int64_t x = 0;
+            for (; x + int64_t(kLanes) <= W_; x += int64_t(kLanes)) {
+                VH h;
+                std::memcpy(&h, row + x * 2, sizeof h);
+                const VU p = __builtin_convertvector(h, VU);
+                StoreV(out + x, ((p & mask_[0]) >> shift_[0]) | (((p & mask_[1]) >> shift_[1]) << 8u) |
+                                    (((p & mask_[2]) >> shift_[2]) << 16u));
+            }
+            for (; x < W_; ++x) out[x] = Word(LoadPixel(src_.format, row + x * 2));
+        } else {
+            for (int64_t x = 0; x < W_; ++x) out[x] = Word(LoadPixel(src_.format, row + x * bpp));
+        }
+        if (alpha_) {
+            const uint8_t* a = alpha_ + sy * src_.width + rect_.left;
+            for (int64_t x = 0; x < W_; ++x) out[x] |= uint32_t(a[x]) << 24;
+        }
+    }
+
+    // The truncated mean of the block at offset a of the bh rows in `words`,
+    // cut at the rectangle's far edge.
+    uint32_t BlockMean(const uint32_t* words, int64_t a, int64_t bh) const {
+        const int64_t bw = std::max<int64_t>(1, std::min(boxW_, W_ - a));
+        const uint64_t n = uint64_t(bw) * uint64_t(bh);
+        uint32_t word = 0;
+        for (int c = 0; c < cn_; ++c) {
+            uint64_t sum = 0;
+            for (int64_t y = 0; y < bh; ++y) {
+                const uint32_t* row = words + size_t(y) * size_t(W_) + size_t(a);
+                for (int64_t x = 0; x < bw; ++x) sum += (row[x] >> (8 * c)) & 0xFFu;
+            }
+            word |= uint32_t(sum / n) << (8 * c);
+        }
+        return word;
+    }
+
+    // The samples at column k of a sampled row.
+    uint32_t Near(const SampledRow& r, size_t k) const { return box_ ? r.near[k] : LoadWord(r.words, px_[k]); }
+    uint32_t Far(const SampledRow& r, size_t k) const { return box_ ? r.far[k] : LoadWord(r.words, qx_[k]); }
+
+    // Source row b sampled (and mixed along, when smoothing); `keep` is the
+    // other row the caller holds, which must stay.
+    const SampledRow& Sampled(int64_t b, int64_t keep) {
+        for (SampledRow& r : rows_)
+            if (r.index == b) return r;
+        SampledRow& r = rows_[0].index == keep ? rows_[1] : rows_[0];
+        r.index = b;
+        if (direct_) {
+            r.words = reinterpret_cast<const uint32_t*>(src_.At(rect_.left, int32_t(rect_.top + b)));
+        } else {
+            const int64_t bh = box_ ? std::max<int64_t>(1, std::min(boxH_, H_ - b)) : 1;
+            for (int64_t y = 0; y < bh; ++y) Words(b + y, r.own.data() + size_t(y) * size_t(W_));
+            r.words = r.own.data();
+            if (box_)
+                for (size_t k = 0; k < padded_; ++k) {
+                    r.near[k] = BlockMean(r.words, px_[k], bh);
+                    r.far[k] = BlockMean(r.words, qx_[k], bh);
+                }
+        }
+        if (!smooth_) return r;
+        if (box_) {
+            if (keyOut_) MixAlong<true, 3, true>(r);
+            else if (cn_ == 4) MixAlong<false, 4, true>(r);
+            else MixAlong<false, 3, true>(r);
+        } else {
+            if (keyOut_) MixAlong<true, 3, false>(r);
+            else if (cn_ == 4) MixAlong<false, 4, false>(r);
+            else MixAlong<false, 3, false>(r);
+        }
+        return r;
+    }
+
+    template <bool Keyed, int Cn, bool Box>
+    void MixAlong(SampledRow& r) const {
+        for (size_t k = 0; k < padded_; k += kLanes) {
+            VU p, q;
+            if (Box) {
+                p = LoadV<VU>(&r.near[k]);
+                q = LoadV<VU>(&r.far[k]);
+            } else {
+                uint32_t near[kLanes], far[kLanes];
+                for (size_t l = 0; l < kLanes; ++l) {
+                    near[l] = LoadWord(r.words, px_[k + l]);
+                    far[l] = LoadWord(r.words, qx_[k + l]);
+                }
+                p = LoadV<VU>(near);
+                q = LoadV<VU>(far);
+            }
+            const VF fx = LoadV<VF>(&fx_[k]);
+            VI nearKey{}, farKey{};
+            if (Keyed) {
+                nearKey = VI((p & 0xFFFFFFu) == key_);
+                farKey = VI((q & 0xFFFFFFu) == key_);
+                StoreV(&r.nearKey[k], nearKey);
+                StoreV(&r.farKey[k], farKey);
+            }
+#pragma GCC unroll 4
+            for (int c = 0; c < Cn; ++c) {
+                const VF a = ChannelOf(p, c), b = ChannelOf(q, c);
+                const VF mix = a + fx * (b - a);
+                StoreV(&r.raw[c][k], mix);
+                // A keyed near sample keeps its colour whole; a keyed far one
+                // takes the near one's.
+                if (Keyed) StoreV(&r.top[c][k], Select(nearKey | farKey, a, mix));
+            }
+        }
+    }
+
+    // The vertical step of an output row between its two sampled rows.
+    template <bool Keyed, bool Sse, int Cn>
+    void MixRows(const SampledRow& upper, const SampledRow& lower, float fy, uint32_t* pixels,
+                 uint8_t* alpha) const {
+        const VF fyv = VF{} + fy;
+        const std::vector<float>* tops = Keyed ? upper.top : upper.raw;
+        for (size_t k = 0; k < padded_; k += kLanes) {
+            VI upperKey{}, bent{};
+            VF bentMix[3];  // the lower mix where a keyed lower sample takes the upper one's colour
+            if (Keyed) {
+                upperKey = LoadV<VI>(&upper.nearKey[k]);
+                const VI lowerNearKey = LoadV<VI>(&lower.nearKey[k]), lowerFarKey = LoadV<VI>(&lower.farKey[k]);
+                bent = ~upperKey & (lowerNearKey | lowerFarKey);
+                if (AnySet(bent)) {
+                    uint32_t p00[kLanes], p01[kLanes], p11[kLanes];
+                    for (size_t l = 0; l < kLanes; ++l) {
+                        p00[l] = Near(upper, k + l);
+                        p01[l] = Near(lower, k + l);
+                        p11[l] = Far(lower, k + l);
+                    }
+                    const VF fx = LoadV<VF>(&fx_[k]);
+                    for (int c = 0; c < 3; ++c) {
+                        const VF a = ChannelOf(LoadV<VU>(p00), c);
+                        const VF b0 = Select(lowerNearKey, a, ChannelOf(LoadV<VU>(p01), c));
+                        const VF b1 = Select(lowerFarKey, a, ChannelOf(LoadV<VU>(p11), c));
+                        bentMix[c] = b0 + fx * (b1 - b0);
+                    }
+                }
+            }
+            const bool anyBent = Keyed && AnySet(bent);
+            VI packed{}, alphaOut{};
+#pragma GCC unroll 4
+            for (int c = 0; c < Cn; ++c) {
+                const VF t = LoadV<VF>(&tops[c][k]);
+                VF b = LoadV<VF>(&lower.raw[c][k]);
+                if (Keyed) {
+                    b = Select(upperKey, t, b);  // a keyed upper sample keeps its colour whole
+                    if (anyBent) b = Select(bent, bentMix[c], b);
+                }
+                VI v;
+                if (Sse) {
+                    // Between t and b, so inside 0..255 already.
+                    v = VI(t + fyv * (b - t) + kRoundingBias) - VI(kRoundingBias);
+                } else {
+                    for (size_t l = 0; l < kLanes; ++l)
+                        v[l] = int32_t(double(t[l]) + double(fy) * (double(b[l]) - double(t[l])));
+                }
+                if (c < 3) packed |= v << int(shift_[c]);
+                else alphaOut = v;
+            }
+            StoreV(pixels + k, packed);
+            if (Cn == 4 && alpha) {
+                const size_t n = std::min(kLanes, cols_ - k);
+                for (size_t l = 0; l < n; ++l) alpha[k + l] = uint8_t(alphaOut[l]);
+            }
+        }
+    }
+
+    const Surface& src_;
+    Rect rect_;
+    const uint8_t* alpha_;
+    bool smooth_;
+    bool keyOut_ = false;
+    bool box_ = false;
+    bool direct_ = false;
+    bool bytesAlready_ = false;  // the channels already sit in bytes 0, 1 and 2
+    int cn_ = 3;
+    uint32_t mask_[3] = {}, shift_[3] = {};
+    uint32_t key_ = 0;
+    int64_t W_ = 0, H_ = 0, stepX_ = 0, stepY_ = 0, boxW_ = 1, boxH_ = 1;
+    size_t cols_ = 0, padded_ = 0;
+    std::vector<int32_t> px_, qx_;
+    std::vector<float> fx_;
+    SampledRow rows_[2];
+};
 
 int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect& dest, int64_t w, int64_t h,
                      uint8_t* destAlpha, const uint8_t* srcAlpha, bool smooth, bool ownCode) {
@@ -187,61 +472,26 @@ int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect
             return 1;
         }
     }
-    const OwnScaler sc(ss, src, srcAlpha, w, h);
+    OwnScaler sc(ss, src, srcAlpha, w, h, i0, i1, smooth, ownCode);
     const bool sse = g_renderDevice.sseEnabled != 0;
-    const bool keyOut = smooth && ownCode && !srcAlpha;
-    const int cn = sc.channels();
-    Sample key{};
-    if (keyOut)
-        for (int c = 0; c < 3; ++c) key.v[c] = (ss.colorKey & ch.mask[c]) >> ch.shift[c];
-
-    // Per column: the source offsets and the x fraction.
-    const size_t cols = size_t(i1 - i0);
-    std::vector<int64_t> pxs(cols), qxs(cols);
-    std::vector<float> fxs(cols);
-    for (size_t k = 0; k < cols; ++k) {
-        const int64_t X = (i0 + int64_t(k)) * sc.stepX();
-        pxs[k] = X >> 14;
-        qxs[k] = std::min(pxs[k] + sc.boxW(), sc.W() - 1);
-        float fx = float(X & 0x3FFF) / 16384.0f;
-        if (fx == 0.0f && !(srcAlpha && X == 0)) fx = 0.5f;
-        fxs[k] = fx;
-    }
-
+    std::vector<uint32_t> line(sc.padded());
+    std::vector<uint8_t> alphaLine(srcAlpha && destAlpha ? sc.padded() : 0);
+    const int bpp = ds.BytesPerPixel();
     for (int64_t j = j0; j < j1; ++j) {
-        const int64_t Y = j * sc.stepY();
-        const int64_t py = Y >> 14;
-        const int64_t qy = std::min(py + sc.boxH(), sc.H() - 1);
-        float fy = float(Y & 0x3FFF) / 16384.0f;
-        if (fy == 0.0f && !(srcAlpha && Y == 0)) fy = 0.5f;
+        sc.Row(j, sse, line.data(), alphaLine.empty() ? nullptr : alphaLine.data());
         const int64_t dy = dest.top + j;
-        uint8_t* arow = (srcAlpha && destAlpha) ? destAlpha + dy * ds.width + dest.left : nullptr;
-        for (size_t k = 0; k < cols; ++k) {
-            const int64_t i = i0 + int64_t(k);
-            const int64_t px = pxs[k];
-            Sample out;
-            if (!smooth) {
-                out = sc.Take(px, py);
-            } else {
-                const int64_t qx = qxs[k];
-                Sample p00 = sc.Take(px, py), p10 = sc.Take(qx, py), p01 = sc.Take(px, qy), p11 = sc.Take(qx, qy);
-                if (keyOut) {
-                    if (SameColour(p00, key)) {
-                        p10 = p01 = p11 = p00;
-                    } else {
-                        if (SameColour(p10, key)) p10 = p00;
-                        if (SameColour(p01, key)) p01 = p00;
-                        if (SameColour(p11, key)) p11 = p00;
-                    }
-                }
-                for (int c = 0; c < cn; ++c)
-                    out.v[c] = BilinearChannel(p00.v[c], p10.v[c], p01.v[c], p11.v[c], fxs[k], fy, sse);
+        uint8_t* out = ds.At(int32_t(dest.left + i0), int32_t(dy));
+        if (bpp == 4) {
+            std::memcpy(out, line.data(), sc.cols() * 4);
+        } else if (bpp == 2) {
+            for (size_t k = 0; k < sc.cols(); ++k) {
+                const uint16_t v = uint16_t(line[k]);
+                std::memcpy(out + 2 * k, &v, 2);
             }
-            uint32_t pixel = 0;
-            for (int c = 0; c < 3; ++c) pixel |= (out.v[c] << ch.shift[c]) & ch.mask[c];
-            ds.SetPixel(int32_t(dest.left + i), int32_t(dy), pixel);
-            if (arow) arow[i] = uint8_t(std::min<uint32_t>(out.v[3], 255));
+        } else {
+            for (size_t k = 0; k < sc.cols(); ++k) StorePixel(ds.format, out + k * size_t(bpp), line[k]);
         }
+        if (!alphaLine.empty()) std::memcpy(destAlpha + dy * ds.width + dest.left + i0, alphaLine.data(), sc.cols());
     }
     return 1;
 }

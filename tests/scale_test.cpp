@@ -2,6 +2,7 @@
 // sharpen filters, on small pictures with the expected values worked out here.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -292,6 +293,133 @@ TEST_P(OwnFilterTest, AlphaPlaneIsFilteredInPlace) {
     // The colour is read from the unfiltered copy: 90/9 = 10 at the centre.
     if (format_.depth == 24) {
         EXPECT_EQ(At(kSrc, 2, 2).g, 10u);
+    }
+}
+
+// The own scaler written out again pixel by pixel, the plainest way: source
+// offsets from the 14-bit steps, box averages cut at the rectangle's far edge,
+// fractions of 0 taken as 0.5 (but for the first row and column when an alpha
+// plane comes along), the colour key kept out of the mix, BilinearChannel.
+struct Expected {
+    std::vector<uint32_t> pixels;  // w * h, in the surface's layout
+    std::vector<uint8_t> alpha;
+};
+Expected ReferenceScale(const Surface& s, const Rect& src, const uint8_t* srcAlpha, int32_t w, int32_t h,
+                        bool smooth, bool ownCode, bool sse) {
+    const PixelFormatInfo& f = s.format;
+    const uint32_t masks[3] = {SingleMask(f, f.redMask), SingleMask(f, f.greenMask), SingleMask(f, f.blueMask)};
+    const uint32_t shifts[3] = {f.redShift, f.greenShift, f.blueShift};
+    const int64_t W = src.right - src.left, H = src.bottom - src.top;
+    const int64_t stepX = int64_t(double(W) / double(w) * 16384.0), stepY = int64_t(double(H) / double(h) * 16384.0);
+    const int64_t boxW = stepX < 32768 ? 1 : stepX / 32768, boxH = stepY < 32768 ? 1 : stepY / 32768;
+    const int cn = srcAlpha ? 4 : 3;
+    auto channel = [&](int64_t x, int64_t y, int c) -> uint32_t {
+        if (c == 3) return srcAlpha[(src.top + y) * s.width + src.left + x];
+        return (s.GetPixel(int32_t(src.left + x), int32_t(src.top + y)) & masks[c]) >> shifts[c];
+    };
+    auto sample = [&](int64_t a, int64_t b) {
+        std::array<uint32_t, 4> v{};
+        const int64_t bw = std::max<int64_t>(1, std::min(boxW, W - a)), bh = std::max<int64_t>(1, std::min(boxH, H - b));
+        for (int c = 0; c < cn; ++c) {
+            uint64_t sum = 0;
+            for (int64_t y = 0; y < bh; ++y)
+                for (int64_t x = 0; x < bw; ++x) sum += channel(a + x, b + y, c);
+            v[size_t(c)] = uint32_t(sum / uint64_t(bw * bh));
+        }
+        return v;
+    };
+    const bool keyOut = smooth && ownCode && !srcAlpha;
+    std::array<uint32_t, 4> key{};
+    for (int c = 0; c < 3; ++c) key[size_t(c)] = (s.colorKey & masks[c]) >> shifts[c];
+    auto isKey = [&](const std::array<uint32_t, 4>& v) { return v[0] == key[0] && v[1] == key[1] && v[2] == key[2]; };
+    Expected out;
+    out.pixels.resize(size_t(w) * size_t(h));
+    out.alpha.resize(size_t(w) * size_t(h));
+    for (int64_t j = 0; j < h; ++j)
+        for (int64_t i = 0; i < w; ++i) {
+            const int64_t X = i * stepX, Y = j * stepY, px = X >> 14, py = Y >> 14;
+            const int64_t qx = std::min(px + boxW, W - 1), qy = std::min(py + boxH, H - 1);
+            std::array<uint32_t, 4> v = sample(px, py);
+            if (smooth) {
+                float fx = float(X & 0x3FFF) / 16384.0f, fy = float(Y & 0x3FFF) / 16384.0f;
+                if (fx == 0.0f && !(srcAlpha && X == 0)) fx = 0.5f;
+                if (fy == 0.0f && !(srcAlpha && Y == 0)) fy = 0.5f;
+                auto p00 = v, p10 = sample(qx, py), p01 = sample(px, qy), p11 = sample(qx, qy);
+                if (keyOut) {
+                    if (isKey(p00)) p10 = p01 = p11 = p00;
+                    if (isKey(p10)) p10 = p00;
+                    if (isKey(p01)) p01 = p00;
+                    if (isKey(p11)) p11 = p00;
+                }
+                for (int c = 0; c < cn; ++c) {
+                    const size_t k = size_t(c);
+                    v[k] = BilinearChannel(p00[k], p10[k], p01[k], p11[k], fx, fy, sse);
+                }
+            }
+            uint32_t pixel = 0;
+            for (int c = 0; c < 3; ++c) pixel |= (v[size_t(c)] << shifts[c]) & masks[c];
+            out.pixels[size_t(j * w + i)] = pixel;
+            out.alpha[size_t(j * w + i)] = uint8_t(std::min<uint32_t>(v[3], 255));
+        }
+    return out;
+}
+
+// Every way through the own scaler against the plain rewrite above, on full
+// channel ranges with the key colour sprinkled in: enlarging, 1:1, shrinking
+// with and without boxes, odd sizes, offset rectangles, both bilinear variants.
+TEST_P(ScaleTest, OwnScalerMatchesThePixelByPixelRuleEverywhere) {
+    struct Size {
+        int32_t W, H, w, h;
+    };
+    const Size sizes[] = {{80, 60, 102, 77}, {37, 23, 37, 23}, {33, 17, 100, 51}, {50, 40, 31, 29},
+                          {64, 48, 20, 15},  {64, 48, 15, 13}, {64, 48, 8, 6},    {1, 1, 5, 3},
+                          {9, 2, 4, 1},      {3, 40, 7, 90}};
+    const Rgb max = MaxRgb(format_);
+    std::mt19937 rng(11);
+    for (const Size& z : sizes) {
+        Surface& s = Make(kSrc, z.W + 5, z.H + 3);
+        const uint32_t key = Pack(format_, Rgb{max.r, 0, max.b});
+        s.colorKey = key;
+        for (int32_t y = 0; y < s.height; ++y)
+            for (int32_t x = 0; x < s.width; ++x)
+                s.SetPixel(x, y, rng() % 5 == 0 ? key
+                                                : Pack(format_, Rgb{uint32_t(rng() % (max.r + 1)), uint32_t(rng() % (max.g + 1)),
+                                                                    uint32_t(rng() % (max.b + 1))}));
+        std::vector<uint8_t> sa(size_t(s.width) * size_t(s.height));
+        for (uint8_t& a : sa) a = uint8_t(rng());
+        const Rect src{3, 2, 3 + z.W, 2 + z.H};
+        Surface& d = Make(kDst, z.w + 4, z.h + 6);
+        const Rect dest{1, 4, 1 + z.w, 4 + z.h};
+        for (int mode = 0; mode < 16; ++mode) {
+            const bool smooth = mode & 1, own = mode & 2, sse = mode & 4, withAlpha = mode & 8;
+            if (!own && format_.depth == 32) continue;  // OpenCV's
+            SCOPED_TRACE(::testing::Message() << z.W << "x" << z.H << " -> " << z.w << "x" << z.h << " smooth "
+                                              << smooth << " own " << own << " sse " << sse << " alpha " << withAlpha);
+            g_renderDevice.sseEnabled = sse;
+            std::vector<uint8_t> da(size_t(d.width) * size_t(d.height), 0xEE);
+            for (auto& b : d.pixels) b = 0x5A;
+            ASSERT_EQ(ScaleBlit(src, &d, &s, dest, withAlpha ? da.data() : nullptr, withAlpha ? sa.data() : nullptr,
+                                smooth, own),
+                      1);
+            const Expected want = ReferenceScale(s, src, withAlpha ? sa.data() : nullptr, z.w, z.h, smooth, own, sse);
+            const uint32_t rgb = SingleMask(format_, format_.redMask | format_.greenMask | format_.blueMask);
+            for (int32_t y = 0; y < d.height; ++y)
+                for (int32_t x = 0; x < d.width; ++x) {
+                    const bool inside = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom;
+                    if (!inside) {
+                        ASSERT_EQ(d.At(x, y)[0], 0x5A) << "outside the rectangle " << x << "," << y;
+                        if (withAlpha) {
+                            ASSERT_EQ(da[size_t(y * d.width + x)], 0xEE) << x << "," << y;
+                        }
+                        continue;
+                    }
+                    const size_t k = size_t((y - dest.top) * z.w + (x - dest.left));
+                    ASSERT_EQ(d.GetPixel(x, y) & rgb, want.pixels[k]) << x << "," << y;
+                    if (withAlpha) {
+                        ASSERT_EQ(da[size_t(y * d.width + x)], want.alpha[k]) << x << "," << y;
+                    }
+                }
+        }
     }
 }
 
