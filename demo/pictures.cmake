@@ -76,6 +76,7 @@ endforeach()
 # the picture archive; picture-layer pictures and animations through the
 # letter archive of their first character ("Chip_c.arc", "Chip_l.arc").
 hs_demo_container(sky.yip sky.png)
+hs_demo_container(sky.mos MASK sky_mos.png)
 hs_demo_container(mark.yip mark.png)
 hs_demo_container(mark.msk MASK mark_m.png)
 set(chip_members ${HS_DEMO_CHIP_MEMBERS})

@@ -297,6 +297,10 @@ def scene_pictures():
         for y in range(top, 800):
             sky.px[y][x] = [30 + (y - top) // 6, 60 + (x // 40 % 2) * 12, 40]
     sky.save("sky.png")
+    # The save thumbnail's censor: the moon turns white there.
+    censor = Grey(1200, 800)
+    censor.rect(880, 90, 1000, 210, 255, radius=60)
+    censor.save("sky_mos.png")
 
     for name, body, trim in (("chara_a", (200, 70, 90), (250, 210, 120)), ("chara_b", (70, 120, 210), (230, 230, 240))):
         pic, mask = Canvas(200, 360), Grey(200, 360)
