@@ -16,6 +16,7 @@
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
 #include "platform/window.h"
+#include "scene/compositor.h"
 #include "scene/layer_animation.h"
 #include "scene/tweens.h"
 #include "script/frame_tick.h"
@@ -415,7 +416,7 @@ bool ScriptIsHeld() {
         pending::IsChoiceMenuOpen() || pending::IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
         m.waitingForClick)
         return true;
-    if (pending::ShortcutMenuOpen() || pending::IsScreenReturning() || pending::BacklogNovelOpen() ||
+    if (pending::ShortcutMenuOpen() || g_compositor.ScreenReturning || pending::BacklogNovelOpen() ||
         pending::KeywordScreenOpen())
         return true;
     if (TweenHoldsScript()) return true;

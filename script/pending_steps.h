@@ -116,7 +116,6 @@ inline bool BlockingMoviePlays() { return false; }
 inline bool ConfigOrSaveLoadOpen() { return false; }
 inline bool ConfirmDialogOpen() { return false; }
 inline bool ShortcutMenuOpen() { return false; }
-inline bool IsScreenReturning() { return false; }
 inline bool BacklogNovelOpen() { return false; }
 inline bool KeywordScreenOpen() { return false; }
 // The window's show or hide animation of a novel-mode switch runs.
