@@ -14,7 +14,9 @@
 
 #include "host/clock.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/recording_game.h"
 #include "platform/render_device.h"
+#include "platform/shell_game.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
@@ -51,6 +53,9 @@ void SilhouetteMask(uint8_t* plane, int32_t w, int32_t h) {
 struct BusyScene {
     FakeClock clock{kNow};
     BusyScene() {
+        // The device tells the game above it what it releases; a stand-in hears it.
+        static test::RecordingGame game;
+        SetShellGame(&game);
         CreateMemoryDevice(kW, kH, PixelLayout::Xrgb8888, 0);
         SetClock(&clock);
         for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB, slot::kZoomScrolledBackground,
