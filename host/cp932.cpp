@@ -1,6 +1,9 @@
 #include "host/cp932.h"
 
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <iconv.h>
 
 namespace hs {
@@ -60,6 +63,44 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 
 std::string Utf8ToCp932(std::string_view utf8) {
     return Convert("CP932", "UTF-8", utf8, "?", Utf8UnitLength);
+}
+
+char32_t Cp932ToUnicode(uint16_t code) {
+    // Built on first use: one conversion per legal code through one converter.
+    static const std::unique_ptr<std::array<char32_t, 65536>> table = [] {
+        auto t = std::make_unique<std::array<char32_t, 65536>>();
+        t->fill(0);
+        iconv_t cd = iconv_open("UTF-32LE", "CP932");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return t;
+        auto convert = [&](const char* in, size_t inLen) -> char32_t {
+            char src[2];
+            std::memcpy(src, in, inLen);
+            char out[16];
+            char* s = src;
+            char* d = out;
+            size_t sl = inLen, dl = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &s, &sl, &d, &dl) == size_t(-1) || sl != 0 || size_t(d - out) != 4) return 0;
+            return char32_t(uint8_t(out[0])) | char32_t(uint8_t(out[1])) << 8 | char32_t(uint8_t(out[2])) << 16 |
+                   char32_t(uint8_t(out[3])) << 24;
+        };
+        for (uint32_t c = 0; c < 0x100; ++c) {
+            if (IsCp932LeadByte(uint8_t(c))) continue;
+            const char b = char(c);
+            (*t)[c] = convert(&b, 1);
+        }
+        for (uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsCp932LeadByte(uint8_t(lead))) continue;
+            for (uint32_t trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!IsCp932TrailByte(uint8_t(trail))) continue;
+                const char pair[2] = {char(lead), char(trail)};
+                (*t)[lead << 8 | trail] = convert(pair, 2);
+            }
+        }
+        iconv_close(cd);
+        return t;
+    }();
+    return (*table)[code];
 }
 
 bool Cp932ConverterAvailable() {

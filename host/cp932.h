@@ -14,6 +14,11 @@ inline bool IsCp932LeadByte(uint8_t c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+inline bool IsCp932TrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// A legal double-byte pair: lead 0x81-0x9F or 0xE0-0xFC, trail 0x40-0x7E or 0x80-0xFC.
+inline bool IsCp932Pair(uint8_t lead, uint8_t trail) { return IsCp932LeadByte(lead) && IsCp932TrailByte(trail); }
+
 // Length in bytes of the character starting at s[i]: 2 for a lead byte with a
 // trail byte after it, else 1 (a lone lead byte at the end counts as 1).
 inline size_t Cp932CharLength(std::string_view s, size_t i) {
@@ -27,6 +32,12 @@ std::string Cp932ToUtf8(std::string_view cp932);
 
 // Converts UTF-8 to CP932. Characters without a CP932 form become '?'.
 std::string Utf8ToCp932(std::string_view utf8);
+
+// The Unicode character of a CP932 code (a single byte by its value, a pair
+// as lead * 256 + trail), from one table made once with the converter; 0 for
+// a code without a character (an illegal pair, a lone lead byte, an
+// unassigned code). The control characters below 0x20 map to themselves.
+char32_t Cp932ToUnicode(uint16_t code);
 
 // True when the host can convert both ways (the stand-in for the locale check).
 bool Cp932ConverterAvailable();

@@ -13,8 +13,7 @@ namespace {
 bool IsPrintable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 
 bool IsDoubleByte(const uint8_t* p) {
-    if (!p[0] || !p[1] || !IsCp932LeadByte(p[0])) return false;
-    return (p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0x80 && p[1] <= 0xFC);
+    return p[0] && p[1] && IsCp932Pair(p[0], p[1]);
 }
 
 size_t OptionTokenLength(const uint8_t* p) {

@@ -64,10 +64,6 @@ int32_t Cp932Offset(std::string_view utf8, int32_t chars) {
 
 }  // namespace
 
-bool IsCp932Pair(uint8_t lead, uint8_t trail) {
-    return IsCp932LeadByte(lead) && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC));
-}
-
 ImeTextField* CreateImeTextField(void* window) {
     auto* f = new ImeTextField;
     f->window = window;

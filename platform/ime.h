@@ -101,7 +101,4 @@ void ImeDeleteAtCursor(ImeTextField& field);
 void ImeMoveLeft(ImeTextField& field);
 void ImeMoveRight(ImeTextField& field);
 
-// A legal double-byte pair: lead 0x81-0x9F or 0xE0-0xFC, trail 0x40-0x7E or 0x80-0xFC.
-bool IsCp932Pair(uint8_t lead, uint8_t trail);
-
 }  // namespace hs

@@ -5,10 +5,11 @@
 namespace hs {
 namespace {
 
-// The texts as the resources hold them, CP932 bytes.
+// The texts as the resources hold them, CP932 bytes. The two font faces name
+// the Japanese outline faces the system installs (fonts-ipafont).
 constexpr const char* kStoredTexts[kStringTableCount] = {
-    "\x82l\x82r \x83S\x83V\x83" "b\x83N",  // 1: ＭＳ ゴシック
-    "\x82l\x82r \x96\xBE\x92\xA9",  // 2: ＭＳ 明朝
+    "IPA\x83S\x83V\x83" "b\x83N",  // 1: IPAゴシック
+    "IPA\x96\xBE\x92\xA9",  // 2: IPA明朝
     "(\x97\x5C\x96\xF1)",  // 3: (予約)
     "(\x97\x5C\x96\xF1)",  // 4: (予約)
     "DirectX8\x88\xC8\x8D~\x82\xF0\x8Eg\x97p\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2",  // 5: DirectX8以降を使用してください

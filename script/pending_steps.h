@@ -35,7 +35,6 @@ inline MessageFlags g_messageFlags;
 inline void HideMessageWindow() {}
 inline void RequestMessageClear() {}
 inline void MarkFaceForRedraw() {}
-inline void RedrawMessageText(int32_t) {}
 inline void MarkTextLayersForRedraw() {}
 inline void ClearTypedCaptions() {}
 inline bool IsMessageShown() { return false; }
@@ -56,6 +55,24 @@ inline void DrawSkipAutoIndicators(uint32_t, int32_t) {}
 inline int32_t DrawTicker() { return 0; }
 inline void DrawCaption(int, uint32_t) {}
 inline bool BacklogHasEntries() { return false; }
+// Text fade-in regions: queueing (1 queued or turned into finishing), the
+// per-frame drawing, the query of a region still fading, the count's reset.
+inline int32_t AddTextFadeRegion(int32_t /*speed*/, const Rect& /*rect*/, int32_t /*skip*/,
+                                 int32_t /*effectsSkipped*/, int32_t /*kind*/, int32_t /*appear*/,
+                                 int32_t /*cellWidth*/, int32_t /*cellHeight*/, uint32_t /*colour*/,
+                                 int32_t /*novelClip*/) {
+    return 1;
+}
+inline void DrawTextFadeRegions(int32_t /*target*/, int32_t /*backdrop*/, int32_t /*colours*/, uint8_t* /*plane*/) {}
+inline bool IsTextFadeActive() { return false; }
+inline void ClearTextFadeRegions() {}
+inline void ResetClickIconAnimation() {}
+inline void RequestChoiceRedraw() {}
+inline void RedrawNovelPage() {}
+// The voice of the current message: its decoded length in bytes while it is
+// not muted for its voice group; 0 without a voice.
+inline int64_t CurrentMessageVoicePcmBytes() { return 0; }
+inline bool IsVoicePlaying() { return false; }
 inline bool IsSoundEffectChannelBusy() { return false; }
 inline void ApplyVoicePan() {}
 

@@ -1,0 +1,87 @@
+// Line breaking and layout of a processed message: kinsoku line breaks, the
+// packed layout word of every byte, and the measures and placement of lines
+// in the message window.
+#pragma once
+
+#include <cstdint>
+
+#include "text/message_state.h"
+
+namespace hs {
+
+// Cell of a byte at a size percent; a double-byte character takes two cells.
+inline int32_t CellWidthAt(int32_t sizePercent) { return 12 * sizePercent / 100; }
+inline int32_t CellHeightAt(int32_t sizePercent) { return 24 * sizePercent / 100; }
+
+inline constexpr int32_t kLineWidthPixels = 696;  // 58 cells at 100 %
+inline constexpr int32_t kMaxLayoutLine = 7;      // line numbers keep three bits
+
+// Byte budget of a line at a size percent: 58 at 100 %, else 1392 over the
+// cell height (a height of 0 counts as 1).
+int32_t GetCharsPerLine(int32_t sizePercent);
+
+// The packed layout word: height of the byte's line, the glyph's offset below
+// the line top, the line number and the size percent.
+inline uint32_t PackLayoutWord(int32_t sizePercent, int32_t line, int32_t offset, int32_t height) {
+    return uint32_t(sizePercent & 0x1FF) << 23 | uint32_t(line & 7) << 20 | uint32_t(offset & 0x1FF) << 11 |
+           uint32_t(height & 0x1FF) << 2;
+}
+inline int32_t LayoutSize(uint32_t w) { return int32_t(w >> 23); }
+inline int32_t LayoutLine(uint32_t w) { return int32_t((w >> 20) & 7); }
+inline int32_t LayoutOffset(uint32_t w) { return int32_t((w >> 11) & 0x1FF); }
+inline int32_t LayoutHeight(uint32_t w) { return int32_t((w >> 2) & 0x1FF); }
+
+// Kinsoku tables (CP932): characters that may not end a line, and characters
+// that may not begin one. A pair is given as lead * 256 + trail.
+bool IsLineEndForbidden(uint16_t code, bool doubleByte);
+bool IsLineStartForbidden(uint16_t code, bool doubleByte);
+
+// Removes characters from the end of the line (mode 0: the run that may not
+// end it; mode 1: the run that may not begin the next, plus the character
+// before it), appends "\n" and returns the bytes removed. -1, with the line
+// untouched, when every character would move. `line` must hold `length` bytes
+// plus room for the two-byte break.
+int32_t PullBackLineEnd(char* line, int32_t length, int32_t mode);
+
+// Opens a two-byte gap at output position (sourcePos - moved + inserted) in
+// every per-byte array and moves the ruby bases after it along.
+void ShiftTextAttributes(MessageState& m, int32_t sourcePos, int32_t moved, int32_t inserted);
+
+// Inserts the kinsoku line breaks. 1, or 0 when a line could not be pulled
+// back: the message is then left exactly as it was before the pass.
+int32_t BreakMessageLines(MessageState& m);
+
+// Packs the layout word of every byte of the text.
+void LayoutMixedSizeText(MessageState& m);
+
+// The face messages are drawn with: SpecialFontName for a special-font
+// message, else FontName when UseDefaultFont is on, else the string table's.
+const char* MessageFaceName(int32_t specialFont);
+
+// One laid-out line: its bytes (line breaks that open it included), pixel
+// width (the sum of its bytes' cells) and height.
+struct LineMeasure {
+    int32_t bytes = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+LineMeasure MeasureTextLine(const char* text, int32_t length, int32_t line, const uint32_t* layoutWords);
+// Pixel width of the first n bytes of the line that have a size.
+int32_t GetLineOffsetX(const char* text, int32_t length, int32_t line, int32_t n, const uint32_t* layoutWords);
+
+// Placement in the message window's 800 x 222 text plane.
+inline constexpr int32_t kTextPlaneWidth = 800;
+inline constexpr int32_t kTextPlaneHeight = 222;
+inline constexpr int32_t kFirstLineY = 56;
+inline constexpr int32_t kLineGap = 9;
+inline constexpr int32_t kRubyAboveLine = 8;  // ruby stands this far above its line
+// x of a line of `width` pixels by its alignment; never left of 18.
+int32_t GetLineX(int32_t align, int32_t width);
+// Sum of height + 9 over the lines before `line`; the line is drawn at 56
+// plus this, and not at all once it reaches 222.
+int32_t GetLineYOffset(const MessageState& m, int32_t line);
+inline constexpr int32_t kSpeakerY = 11;
+// x of a speaker name of `bytes` bytes.
+inline int32_t GetSpeakerX(int32_t bytes) { return bytes < 20 ? 20 + 6 * (20 - bytes) : 20; }
+
+}  // namespace hs

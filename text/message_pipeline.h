@@ -1,0 +1,38 @@
+// The text pipeline a text instruction runs over a new message: ruby
+// extraction and control-code parsing turn the script's text into the
+// processed text and its per-byte attributes; line breaking and layout follow.
+#pragma once
+
+#include <cstdint>
+
+#include "text/message_state.h"
+
+namespace hs {
+
+// A legal double-byte character starts at text[i] of a `length`-byte text.
+bool IsPairAt(const char* text, int32_t length, int32_t i);
+// Bytes of the character at text[i]: 2 for a legal pair, else 1.
+inline int32_t CharBytesAt(const char* text, int32_t length, int32_t i) { return IsPairAt(text, length, i) ? 2 : 1; }
+
+// Turns each "{base:reading}" into its base text and a ruby record. Clears the
+// records first unless `keepRecords` (a text appended to a message keeps its
+// earlier readings). A reading over 30 bytes or a group the text ends in
+// leaves the text untouched and drops the records this call made.
+void ExtractRubyText(MessageState& m, bool keepRecords = false);
+
+// Applies the control codes to the per-byte attributes and removes them from
+// the text, starting with colour `startColor`. Bytes before `keptBytes` (the
+// message before an append) keep their colour and link.
+void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes = 0);
+
+// What a text instruction resets before it copies in a new text (the fields
+// of the record; the instruction also does its own bookkeeping).
+void ResetMessageForNewText(MessageState& m, int32_t mode, int32_t textColor, int32_t specialFont);
+
+// The four passes in their order: ruby, codes, kinsoku breaks, layout.
+void RunTextPipeline(MessageState& m, int32_t keptBytes = 0);
+
+// The largest size percent a byte's layout word can hold.
+inline constexpr int32_t kMaxSizePercent = 511;
+
+}  // namespace hs

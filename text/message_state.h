@@ -1,0 +1,137 @@
+// The message on screen: its processed Shift-JIS text and speaker, the
+// attributes of every text byte, the ruby readings, the reveal and layout
+// state, and the flags through which the script engine, the input routing,
+// the message window and the novel page talk. Slot saves carry it whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace hs {
+
+inline constexpr int32_t kMessageTextSize = 1024;  // text, speaker and every per-byte array
+inline constexpr int32_t kMaxRubyRecords = 20;
+inline constexpr int32_t kRubyReadingSize = 32;    // reading field; at most 30 bytes kept
+inline constexpr int32_t kMaxRubyReadingBytes = 30;
+
+// One ruby reading over its base text.
+struct RubyRecord {
+    int32_t startByte = 0;     // base position in the processed text
+    int32_t readingChars = 0;  // characters of the reading (a pair counts one)
+    int32_t baseBytes = 0;
+    char reading[kRubyReadingSize] = {};
+};
+static_assert(sizeof(RubyRecord) == 44, "ruby record as saved");
+
+enum LineAlign : int32_t { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
+
+// Wait values of a byte: none, slow typing from here, else a pause in ms.
+inline constexpr int32_t kWaitNone = 0;
+inline constexpr int32_t kWaitSlowTyping = 999;
+
+struct MessageState {
+    int32_t readFlagScript = 0;
+    int32_t skipAfterChoice = 0;
+    int32_t skipMode = 0;
+    int32_t readSkip = 0;
+    int32_t skipCancelled = 0;
+    int32_t messageActive = 0;
+    int32_t windowHidden = 0;
+    int32_t waitingForClick = 0;
+    int32_t hasSpeaker = 0;
+    int32_t alreadyRead = 0;
+    int32_t revealAllRequest = 0;
+    int32_t revealComplete = 0;
+    int32_t clearRequest = 0;
+    int32_t clickWaitAtEnd = 0;    // "%K"
+    int32_t noVisibleText = 0;
+    int32_t pageFadeRequest = 0;   // "%O" / "%E"
+    int32_t pageFadeRunning = 0;
+    int32_t pageFadeStarted = 0;
+    int32_t pageFadePending = 0;
+    int32_t endsWithLineBreak = 0;
+    int32_t specialFont = 0;
+    int32_t lineColumn = 0;
+    int32_t lineIndex = 0;
+    int32_t sizePercent = 100;
+    int32_t windowStyle = 0;
+    int32_t messageMode = 0;       // 1 slower typing, 2 a click never completes, 3 append to the page
+    int32_t revealedBytes = 0;
+    int32_t nameColor = 0;
+    int32_t textColor = 0;
+    int32_t timedReveal = 0;
+    int32_t timedDuration = 0;
+    uint32_t timedStart = 0;
+    int32_t showAllAtOnce = 0;     // "%FF"
+    int32_t lineAlign[4] = {};
+    int32_t lineBytes[4] = {};
+    int32_t rubyCount = 0;
+    RubyRecord ruby[kMaxRubyRecords] = {};
+    // The per-byte arrays (CharAttributes) stand apart in the record.
+    uint8_t colorIndex[kMessageTextSize] = {};
+    int32_t tweenTriggerPos = 0;     // "%W" position; -1 none (set per message)
+    int32_t linkCodeCount = 0;
+    int32_t waitValue[kMessageTextSize] = {};
+    uint8_t appearValue[kMessageTextSize] = {};
+    uint32_t layoutWord[kMessageTextSize] = {};
+    int16_t linkId[kMessageTextSize] = {};
+    char speaker[kMessageTextSize] = {};
+    char text[kMessageTextSize] = {};
+
+    // The start-up state: all clear, size 100 %, window style 0.
+    void Reset() { *this = MessageState(); }
+};
+
+// Every field sits where the saved record has it, so the layout can be
+// checked here; reading and writing still go field by field.
+inline constexpr size_t kMessageStateSize = 15392;
+static_assert(sizeof(MessageState) == kMessageStateSize);
+static_assert(offsetof(MessageState, specialFont) == 80);
+static_assert(offsetof(MessageState, timedStart) == 124);
+static_assert(offsetof(MessageState, lineAlign) == 132);
+static_assert(offsetof(MessageState, rubyCount) == 164);
+static_assert(offsetof(MessageState, ruby) == 168);
+static_assert(offsetof(MessageState, colorIndex) == 1048);
+static_assert(offsetof(MessageState, tweenTriggerPos) == 2072);
+static_assert(offsetof(MessageState, waitValue) == 2080);
+static_assert(offsetof(MessageState, appearValue) == 6176);
+static_assert(offsetof(MessageState, layoutWord) == 7200);
+static_assert(offsetof(MessageState, linkId) == 11296);
+static_assert(offsetof(MessageState, speaker) == 13344);
+static_assert(offsetof(MessageState, text) == 14368);
+
+// The five per-byte arrays of a message: index i describes byte i of the
+// processed text, and both bytes of a pair carry the same values.
+struct CharAttributes {
+    uint8_t* colorIndex;
+    int32_t* waitValue;
+    uint8_t* appearValue;
+    uint32_t* layoutWord;
+    int16_t* linkId;
+};
+inline CharAttributes AttributesOf(MessageState& m) {
+    return {m.colorIndex, m.waitValue, m.appearValue, m.layoutWord, m.linkId};
+}
+
+// The message being shown; the script engine fills it, the text subsystem works it.
+extern MessageState g_messageState;
+
+// Byte length of the text (it always ends inside its field).
+int32_t MessageTextLength(const MessageState& m);
+
+// The record as a slot save stores it, 15,392 bytes little-endian.
+void WriteMessageState(const MessageState& m, std::vector<uint8_t>& out);
+// Reads the record back from `size` bytes; false (and `m` untouched) when
+// fewer than the record's size are given. What would index past an array
+// (ruby count, size percent, texts without their terminator) is brought into
+// range.
+bool ReadMessageState(const uint8_t* data, size_t size, MessageState& m);
+
+// After a slot save's record replaced the state: skipping stops, the window
+// shows, and the message counts as read.
+void FinishLoadedMessageState(MessageState& m);
+// The return to the title.
+void ResetMessageStateForTitle(MessageState& m);
+
+}  // namespace hs

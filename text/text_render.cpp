@@ -1,0 +1,202 @@
+#include "text/text_render.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/alpha_plane.h"
+#include "platform/blend.h"
+#include "platform/image_ops.h"
+#include "platform/settings.h"
+#include "platform/surface_slots.h"
+#include "text/glyph_cache.h"
+#include "text/message_pipeline.h"
+#include "text/text_colors.h"
+
+namespace hs {
+
+int32_t UseGlyphOutlines = 1;
+
+namespace {
+
+constexpr uint16_t kSpace = 0x20;
+constexpr uint16_t kIdeographicSpace = 0x8140;
+
+// A glyph to draw: from the cache or just rendered.
+struct GlyphView {
+    const uint8_t* levels = nullptr;
+    int32_t pitch = 0;
+    GlyphMetrics metrics;
+};
+
+// Thickens the coverage into the plane around the glyph. Columns outside the
+// plane are cut off first, so no row's thickening wraps into its neighbour.
+void DilateIntoPlane(uint8_t* plane, int32_t planeWidth, int32_t planeHeight, const GlyphView& g, int32_t left,
+                     int32_t top) {
+    const int32_t w = g.metrics.blackBoxX, h = g.metrics.blackBoxY;
+    const int32_t c0 = std::max(0, -left), c1 = std::min(w, planeWidth - left);
+    if (c0 >= c1) return;
+    const int64_t offset = int64_t(top) * planeWidth + left + c0;
+    if (c0 == 0 && c1 == w) {
+        if (offset >= INT32_MIN && offset <= INT32_MAX)
+            DilateGlyphMask(planeWidth, plane, g.levels, int32_t(offset), planeHeight, w, h);
+        return;
+    }
+    const int32_t subWidth = c1 - c0, subPitch = GlyphPitch(subWidth);
+    std::unique_ptr<uint8_t[]> sub(new uint8_t[size_t(subPitch) * size_t(h) + 1]());
+    for (int32_t r = 0; r < h; ++r)
+        std::copy(g.levels + size_t(r) * size_t(g.pitch) + size_t(c0), g.levels + size_t(r) * size_t(g.pitch) + size_t(c1),
+                  sub.get() + size_t(r) * size_t(subPitch));
+    if (offset >= INT32_MIN && offset <= INT32_MAX)
+        DilateGlyphMask(planeWidth, plane, sub.get(), int32_t(offset), planeHeight, subWidth, h);
+}
+
+// The plain-text path from byte `from` on: one colour for the whole call, an
+// edge in the plain-text edge colour when FontEdge is on and a plane was given.
+int32_t DrawPlainText(int32_t slot, int32_t colorIndex, int32_t x, int32_t y, int32_t cellWidth, int32_t cellHeight,
+                      int32_t font, std::string_view text, size_t from, bool hadPlane) {
+    FontService& fonts = CurrentFontService();
+    FontMetrics metrics;
+    if (!fonts.GetMetrics(font, metrics)) return 0;
+    const uint32_t colour = RgbToFillColour(GetTextColor(colorIndex).plain);
+    const uint32_t edge = RgbToFillColour(kPlainTextEdgeColor);
+    const bool edged = hadPlane && g_settings.values[kFontEdge] != 0;
+    const int32_t len = int32_t(text.size());
+    for (int32_t i = int32_t(from); i < len;) {
+        const int32_t bytes = CharBytesAt(text.data(), len, i);
+        const uint16_t code = bytes == 2 ? uint16_t(uint8_t(text[size_t(i)]) << 8 | uint8_t(text[size_t(i) + 1]))
+                                         : uint16_t(uint8_t(text[size_t(i)]));
+        const int32_t cx = x + cellWidth * i;
+        i += bytes;
+        if (hadPlane && (code == kSpace || code == kIdeographicSpace)) continue;
+        if (!SlotSurface(slot)) continue;
+        GlyphBitmap glyph;
+        if (fonts.RenderGlyph(font, code, false, glyph) != GlyphResult::kDrawn || !glyph.levels) continue;
+        const GlyphMetrics& g = glyph.metrics;
+        const int32_t gx = cx + g.originX, gy = y + metrics.ascent - g.originY;
+        auto draw = [&](int32_t dx, int32_t dy, uint32_t c) {
+            DrawGlyphBitmap(slot, c, gx + dx, gy + dy, g.blackBoxX, g.blackBoxY, glyph.pitch, glyph.levels.get());
+        };
+        if (edged) {
+            draw(-1, 0, edge);
+            draw(1, 0, edge);
+            draw(0, -1, edge);
+            draw(0, 1, edge);
+        }
+        draw(0, 0, colour);
+    }
+    return cellHeight;
+}
+
+}  // namespace
+
+void WriteGlyphCoverage(uint8_t* plane, int32_t planeWidth, int32_t planeHeight, const uint8_t* levels,
+                        int32_t pitch, int32_t width, int32_t height, int32_t left, int32_t top) {
+    if (!plane || !levels) return;
+    const int32_t c0 = std::max(0, -left), c1 = std::min(width, planeWidth - left);
+    const int32_t r0 = std::max(0, -top), r1 = std::min(height, planeHeight - top);
+    for (int32_t r = r0; r < r1; ++r) {
+        const uint8_t* src = levels + size_t(r) * size_t(pitch);
+        uint8_t* dst = plane + size_t(top + r) * size_t(planeWidth) + left;
+        for (int32_t c = c0; c < c1; ++c) {
+            const uint8_t v = src[c];
+            if (v) dst[c] = v >= 64 ? 255 : uint8_t(4 * v);
+        }
+    }
+}
+
+bool GlyphTakesOutline(uint16_t code, int32_t cellWidth, int32_t cellHeight) {
+    if (code == '_') return false;
+    return !((cellWidth == 6 && cellHeight == 12) || (cellWidth == 4 && cellHeight == 8));
+}
+
+bool GetFontMetrics(int32_t cellWidth, int32_t cellHeight, const char* face, FontMetrics& out) {
+    FontService& fonts = CurrentFontService();
+    const int32_t font = fonts.OpenFont(face ? face : "", cellWidth, cellHeight);
+    return font > 0 && fonts.GetMetrics(font, out);
+}
+
+bool GetLayoutMetrics(int32_t cellWidth, int32_t cellHeight, const char* face, FontMetrics& out) {
+    if (g_glyphCache && g_glyphCache->GetCachedTextMetrics(face, cellWidth, cellHeight, out)) return true;
+    return GetFontMetrics(cellWidth, cellHeight, face, out);
+}
+
+int32_t RenderTextString(int32_t slot, int32_t colorIndex, int32_t x, int32_t y, int32_t cellWidth,
+                         int32_t cellHeight, const char* face, std::string_view text, uint8_t* plane,
+                         const uint8_t* byteColors) {
+    if (!face) face = "";
+    FontService& fonts = CurrentFontService();
+    // A cell without height makes no font (Windows would pick a default size
+    // and stack the glyphs at no advance).
+    const int32_t font = cellHeight >= 1 && cellWidth >= 0 ? fonts.OpenFont(face, cellWidth, cellHeight) : 0;
+    if (font == 0) return 0;
+    if (text.empty()) return cellHeight;
+    if (!plane || !UseGlyphOutlines) return DrawPlainText(slot, colorIndex, x, y, cellWidth, cellHeight, font, text, 0, plane != nullptr);
+
+    FontMetrics fontMetrics;
+    if (!fonts.GetMetrics(font, fontMetrics)) return 0;
+    GlyphCacheFace* cached = g_glyphCache ? g_glyphCache->FindFace(face, cellWidth, cellHeight) : nullptr;
+    int32_t planeWidth = 0, planeHeight = 0;
+    GetSlotSize(slot, &planeWidth, &planeHeight);
+    const bool edgeOn = g_settings.values[kFontEdge] != 0;
+    int32_t bottom = cellHeight;
+    const int32_t len = int32_t(text.size());
+    for (int32_t i = 0; i < len;) {
+        const int32_t at = i;
+        const int32_t bytes = CharBytesAt(text.data(), len, i);
+        const uint16_t code = bytes == 2 ? uint16_t(uint8_t(text[size_t(i)]) << 8 | uint8_t(text[size_t(i) + 1]))
+                                         : uint16_t(uint8_t(text[size_t(i)]));
+        const int32_t cx = x + cellWidth * i;
+        i += bytes;
+        if (code == kSpace || code == kIdeographicSpace) continue;
+        if (!SlotSurface(slot)) continue;
+
+        GlyphView view;
+        FontMetrics metrics = fontMetrics;
+        GlyphBitmap rendered;
+        const GlyphEntry* entry = cached ? g_glyphCache->GetCachedGlyph(face, cellWidth, cellHeight, code, &metrics)
+                                         : nullptr;
+        if (entry) {
+            view = {entry->bitmap.get(), entry->pitch, entry->metrics};
+        } else {
+            metrics = fontMetrics;
+            const GlyphResult r = fonts.RenderGlyph(font, code, true, rendered);
+            // A code the face has no glyph for draws nothing; only a failing
+            // font library sends the rest of the text down the plain path.
+            if (r == GlyphResult::kNoGlyph) continue;
+            if (r != GlyphResult::kDrawn || !rendered.levels) {
+                UseGlyphOutlines = 0;
+                return std::max(bottom, DrawPlainText(slot, colorIndex, x, y, cellWidth, cellHeight, font, text,
+                                                      size_t(at), true));
+            }
+            view = {rendered.levels.get(), rendered.pitch, rendered.metrics};
+        }
+
+        const GlyphMetrics& g = view.metrics;
+        if (g.blackBoxX > 0 && g.blackBoxY > 0) {
+            const int32_t left = cx + g.originX;
+            const int32_t top = y + cellHeight - metrics.descent - g.originY;
+            const TextColorEntry& colours = GetTextColor(byteColors ? int32_t(byteColors[at]) : colorIndex);
+            const Rect gradient{left, top, left + g.blackBoxX, top + g.blackBoxY + (top - y)};
+            FillGradientRect(colours.top, gradient, slot, colours.bottom);
+            bottom = std::max(bottom, top + g.blackBoxY - y);
+            WriteGlyphCoverage(plane, planeWidth, planeHeight, view.levels, view.pitch, g.blackBoxX, g.blackBoxY,
+                               left, top);
+            if (edgeOn && GlyphTakesOutline(code, cellWidth, cellHeight)) {
+                // The edge colour under the glyph, the text over it by its
+                // coverage; then the plane is thickened to show the edge.
+                const Size box{g.blackBoxX + 2, g.blackBoxY + 2};
+                if (CreateSlotSurface(kOutlineWorkSlot, box.width, box.height)) {
+                    FillSlot(kOutlineWorkSlot, RgbToFillColour(colours.outline));
+                    const Point at1{left - 1, top - 1};
+                    BlendSurfaces(box, at1, slot, kOutlineWorkSlot, slot, at1, Point{0, 0}, 0, plane, kBlendMask);
+                    FreeSlotSurface(kOutlineWorkSlot);
+                }
+                DilateIntoPlane(plane, planeWidth, planeHeight, view, left, top);
+            }
+        }
+        if (!entry && cached) g_glyphCache->CacheGlyph(face, cellWidth, cellHeight, code, rendered, metrics);
+    }
+    return bottom;
+}
+
+}  // namespace hs
