@@ -4,10 +4,10 @@
 
 #include "host/clock.h"
 #include "platform/settings.h"
+#include "scene/tweens.h"
 #include "script/frame_tick.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
-#include "scene/tweens.h"
 #include "text/message_pipeline.h"
 
 namespace hs {
