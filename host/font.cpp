@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -117,6 +118,36 @@ public:
 
     GlyphResult RenderGlyph(int32_t handle, uint16_t code, bool antialiased, GlyphBitmap& out) override {
         if (handle < 1 || size_t(handle) > fonts_.size()) return GlyphResult::kFailed;
+        // Like the system's font cache under GDI: a glyph is rendered once
+        // per font, and later requests get a copy.
+        const uint64_t key = uint64_t(handle) << 17 | uint64_t(antialiased) << 16 | code;
+        if (auto it = rendered_.find(key); it != rendered_.end()) {
+            const RenderedGlyph& r = it->second;
+            if (r.result == GlyphResult::kDrawn) {
+                out.metrics = r.metrics;
+                out.pitch = r.pitch;
+                out.levels.reset(new uint8_t[r.levels.size()]);
+                std::memcpy(out.levels.get(), r.levels.data(), r.levels.size());
+            }
+            return r.result;
+        }
+        if (rendered_.size() >= kMaxRenderedGlyphs) rendered_.clear();
+        const GlyphResult result = Render(handle, code, antialiased, out);
+        RenderedGlyph& r = rendered_[key];
+        r.result = result;
+        if (result == GlyphResult::kDrawn) {
+            r.metrics = out.metrics;
+            r.pitch = out.pitch;
+            const size_t bytes = size_t(out.pitch) * size_t(out.metrics.blackBoxY);
+            r.levels.assign(out.levels.get(), out.levels.get() + std::max<size_t>(bytes, 1));
+        }
+        return result;
+    }
+
+    void ClearRenderedGlyphs() override { rendered_.clear(); }
+
+private:
+    GlyphResult Render(int32_t handle, uint16_t code, bool antialiased, GlyphBitmap& out) {
         Font& font = fonts_[size_t(handle) - 1];
         FT_Face face = font.file->face;
         const char32_t unicode = Cp932ToUnicode(code);
@@ -158,6 +189,7 @@ public:
         return GlyphResult::kDrawn;
     }
 
+public:
     std::vector<FontFaceInfo> ListJapaneseFaces() override {
         std::vector<FontFaceInfo> faces;
         if (!config_) return faces;
@@ -258,6 +290,15 @@ private:
     std::vector<Font> fonts_;
     std::map<std::tuple<FaceFile*, int32_t, int32_t>, int32_t> fontByKey_;
     FT_Size active_ = nullptr;
+    struct RenderedGlyph {
+        GlyphResult result = GlyphResult::kFailed;
+        GlyphMetrics metrics;
+        int32_t pitch = 0;
+        std::vector<uint8_t> levels;
+    };
+    // Bounded: a few full pages of every size in use.
+    static constexpr size_t kMaxRenderedGlyphs = 16384;
+    std::unordered_map<uint64_t, RenderedGlyph> rendered_;
 };
 
 FreeTypeFontService& SystemService() {

@@ -71,6 +71,8 @@ public:
     virtual GlyphResult RenderGlyph(int32_t font, uint16_t code, bool antialiased, GlyphBitmap& out) = 0;
     // The outline faces with Japanese, one entry per face file.
     virtual std::vector<FontFaceInfo> ListJapaneseFaces() = 0;
+    // Forgets the glyphs the service keeps of its own (the font changed).
+    virtual void ClearRenderedGlyphs() = 0;
 };
 
 // The FreeType + fontconfig service of the program.

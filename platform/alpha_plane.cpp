@@ -113,24 +113,24 @@ int32_t DilateGlyphMask(int32_t destStride, uint8_t* dest, const uint8_t* glyph,
     if (!dest || !glyph || destStride <= 0 || destRows <= 0 || width <= 0 || height <= 0) return 1;
     const int64_t glyphPitch = (int64_t(width) + 3) & ~int64_t(3);
     for (int64_t gy = 0; gy < height; ++gy) {
+        const uint8_t* src = glyph + gy * glyphPitch;
+        // Floor division, so positions before the plane land in negative
+        // rows; afterwards the position only moves on by one a pixel.
+        const int64_t start = int64_t(offset) + gy * destStride;
+        int64_t row = start / destStride, col = start % destStride;
+        if (col < 0) col += destStride, row -= 1;
         for (int64_t gx = 0; gx < width; ++gx) {
-            const uint8_t c = glyph[gy * glyphPitch + gx];
-            if (c == 0) continue;
-            const uint8_t d = c >= 64 ? 255 : uint8_t(4 * c);
-            const int64_t pos = int64_t(offset) + gy * destStride + gx;
-            // Floor division, so positions before the plane land in negative rows.
-            int64_t row = pos / destStride, col = pos % destStride;
-            if (col < 0) col += destStride, row -= 1;
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                const int64_t y = row + dy;
-                if (y < 0 || y >= destRows) continue;
-                for (int64_t dx = -1; dx <= 1; ++dx) {
-                    const int64_t x = col + dx;
-                    if (x < 0 || x >= destStride) continue;
-                    uint8_t& v = dest[y * destStride + x];
-                    v = std::max(v, d);
+            const uint8_t c = src[gx];
+            if (c != 0 && row >= -1 && row <= destRows) {
+                const uint8_t d = c >= 64 ? 255 : uint8_t(4 * c);
+                const int64_t y0 = std::max<int64_t>(row - 1, 0), y1 = std::min<int64_t>(row + 1, destRows - 1);
+                const int64_t x0 = std::max<int64_t>(col - 1, 0), x1 = std::min<int64_t>(col + 1, destStride - 1);
+                for (int64_t y = y0; y <= y1; ++y) {
+                    uint8_t* line = dest + y * destStride;
+                    for (int64_t x = x0; x <= x1; ++x) line[x] = std::max(line[x], d);
                 }
             }
+            if (++col == destStride) col = 0, ++row;
         }
     }
     return 1;

@@ -124,6 +124,16 @@ void BlendRow32(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const 
         if constexpr (kMask) {
             uint32_t bytes;
             std::memcpy(&bytes, m + i, 4);
+            // Masks are mostly empty or full: factor 0 gives A, 256 gives B.
+            if (!kAdd && (bytes == 0 || bytes == 0xFFFFFFFFu)) {
+                __m128i out = _mm_and_si128(bytes == 0 ? pa : pb, rgb);
+                if constexpr (kKey) {
+                    const __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(pb, low24), keyVec);
+                    out = _mm_or_si128(_mm_and_si128(hit, pa), _mm_andnot_si128(hit, out));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+                continue;
+            }
             const __m128i v = MaskFactors16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(bytes)), zero));
             const __m128i pairs = _mm_unpacklo_epi16(v, v);  // f0 f0 f1 f1 f2 f2 f3 f3
             fLo = _mm_unpacklo_epi32(pairs, pairs);          // f0 x4, f1 x4
@@ -146,8 +156,17 @@ void BlendRow32(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const 
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
     }
-    if (i < count)
-        BlendRowScalar(f, ch, d + i * 4, a + i * 4, b + i * 4, kMask ? m + i : nullptr, count - i, alpha, key, flags);
+    if (i < count) {
+        // The last one to three pixels through the same lanes, from copies.
+        alignas(16) uint8_t ta[16] = {}, tb[16] = {}, td[16];
+        uint8_t tm[4] = {};
+        const int32_t n = count - i;
+        std::memcpy(ta, a + i * 4, size_t(n) * 4);
+        std::memcpy(tb, b + i * 4, size_t(n) * 4);
+        if constexpr (kMask) std::memcpy(tm, m + i, size_t(n));
+        BlendRow32<kMask, kAdd, kKey>(f, ch, td, ta, tb, tm, 4, alpha, key, flags);
+        std::memcpy(d + i * 4, td, size_t(n) * 4);
+    }
 }
 
 template <bool kMask, bool kAdd, bool kKey>

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // OpenCV's headers trip C++20's enum-arithmetic warning; not ours to fix.
 #pragma GCC diagnostic push
@@ -260,6 +263,21 @@ int32_t RotateZoomSlot(const Rect& destRect, int32_t dest, int32_t src, uint8_t*
     return RotateFixed(destRect, *ds, *from, destAlpha, srcAlpha, smooth != 0, zoom, angle, dx, dy, sx, sy);
 }
 
+namespace {
+
+// `count` pixels of a 32-bit layout, little endian.
+void FillRow32(uint8_t* row, int32_t count, uint32_t px) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int32_t(px));
+    for (; x + 4 <= count; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x * 4), four);
+#endif
+    const uint8_t bytes[4] = {uint8_t(px), uint8_t(px >> 8), uint8_t(px >> 16), uint8_t(px >> 24)};
+    for (; x < count; ++x) std::memcpy(row + x * 4, bytes, 4);
+}
+
+}  // namespace
+
 int32_t FillGradientRect(uint32_t top, const Rect& rect, int32_t slot, uint32_t bottom) {
     Surface* s = SlotSurface(slot);
     if (!s) return 0;
@@ -279,12 +297,18 @@ int32_t FillGradientRect(uint32_t top, const Rect& rect, int32_t slot, uint32_t 
         const int64_t y = rect.top + j;
         if (y >= 0 && y < s->height && left < right) {
             const uint32_t px = PackRgb(s->format, uint32_t(value[2]), uint32_t(value[1]), uint32_t(value[0]));
-            for (int32_t x = left; x < right; ++x) s->SetPixel(x, int32_t(y), px);
+            if (s->BytesPerPixel() == 4) {
+                FillRow32(s->At(left, int32_t(y)), right - left, px);
+            } else {
+                for (int32_t x = left; x < right; ++x) s->SetPixel(x, int32_t(y), px);
+            }
         }
         // The rounded steps can add up past 255 or below 0 on long ramps; the
         // byte is held at its limit instead of wrapping round to the far end.
-        for (int c = 0; c < 3; ++c)
-            value[c] = std::clamp(int32_t(std::lrint(double(value[c]) + step[c])), 0, 255);
+        // (One colour top and bottom has no steps.)
+        if (top != bottom)
+            for (int c = 0; c < 3; ++c)
+                value[c] = std::clamp(int32_t(std::lrint(double(value[c]) + step[c])), 0, 255);
     }
     return 1;
 }

@@ -7,7 +7,7 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libfreetype-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libasound2-dev libgtk-3-dev fonts-ipafont-gothic fonts-ipafont-mincho
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libsdl2-ttf-dev
   xvfb xauth
 )
 missing=()

@@ -77,6 +77,7 @@ public:
         return GlyphResult::kDrawn;
     }
     std::vector<FontFaceInfo> ListJapaneseFaces() override { return faces; }
+    void ClearRenderedGlyphs() override { ++clears; }
 
     int32_t RenderCount(uint16_t code, int32_t w, int32_t h) const {
         auto it = renders.find(std::make_tuple(code, w, h));
@@ -91,6 +92,7 @@ public:
     std::map<std::tuple<uint16_t, int32_t, int32_t>, int32_t> renders;
     int32_t antialiasedRenders = 0;
     int32_t plainRenders = 0;
+    int32_t clears = 0;
 
 private:
     std::map<std::tuple<std::string, int32_t, int32_t>, int32_t> handles_;

@@ -215,7 +215,6 @@ TEST_F(RasterTest, OutlineIsTheEdgeColourUnderTheThickenedPlane) {
     EXPECT_EQ(P(9, 11), 128);   // only half-covered neighbours
     EXPECT_EQ(P(9, 9), 128);
     EXPECT_EQ(P(8, 11), 0);
-    EXPECT_EQ(SlotSurface(kOutlineWorkSlot), nullptr);  // the work slot is freed
 
     // No outline for "_" nor the two smallest cells.
     for (auto [text, w, h] : {std::tuple{"_", 12, 24}, {"A", 6, 12}, {"A", 4, 8}}) {

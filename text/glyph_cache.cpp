@@ -53,13 +53,17 @@ const GlyphEntry* GlyphCache::GetCachedGlyph(const char* face, int32_t cellWidth
 bool GlyphCache::CacheGlyph(const char* face, int32_t cellWidth, int32_t cellHeight, uint16_t code,
                             GlyphBitmap& bitmap, const FontMetrics& metrics) {
     GlyphCacheFace* f = FindFace(face, cellWidth, cellHeight);
-    if (!f || !bitmap.levels || f->glyphs[code].bitmap) return false;
-    GlyphEntry& e = f->glyphs[code];
+    return f && CacheGlyph(*f, code, bitmap, metrics);
+}
+
+bool GlyphCache::CacheGlyph(GlyphCacheFace& f, uint16_t code, GlyphBitmap& bitmap, const FontMetrics& metrics) {
+    if (!bitmap.levels || f.glyphs[code].bitmap) return false;
+    GlyphEntry& e = f.glyphs[code];
     e.bitmap = std::move(bitmap.levels);
     e.metrics = bitmap.metrics;
     e.pitch = bitmap.pitch;
-    f->textMetrics = metrics;
-    f->metricsValid = 1;
+    f.textMetrics = metrics;
+    f.metricsValid = 1;
     return true;
 }
 
@@ -96,6 +100,7 @@ void AddMessageFaceToGlyphCache() {
 
 void ClearGlyphCache() {
     if (g_glyphCache) g_glyphCache->Clear();
+    CurrentFontService().ClearRenderedGlyphs();
 }
 
 }  // namespace hs

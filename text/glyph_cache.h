@@ -20,6 +20,9 @@ struct GlyphEntry {
     std::unique_ptr<uint8_t[]> bitmap;  // null: empty
     GlyphMetrics metrics;
     int32_t pitch = 0;
+    // The glyph's outline plane, made on its first outlined drawing: its
+    // coverage thickened by one pixel, (width + 2) x (height + 2) bytes.
+    std::unique_ptr<uint8_t[]> thickened;
 };
 
 struct GlyphCacheFace {
@@ -47,6 +50,8 @@ public:
     // then still owns its pixels.
     bool CacheGlyph(const char* face, int32_t cellWidth, int32_t cellHeight, uint16_t code, GlyphBitmap& bitmap,
                     const FontMetrics& metrics);
+    // The same, into a record already found.
+    static bool CacheGlyph(GlyphCacheFace& record, uint16_t code, GlyphBitmap& bitmap, const FontMetrics& metrics);
     // The face metrics once a glyph of the face was cached; false until then.
     bool GetCachedTextMetrics(const char* face, int32_t cellWidth, int32_t cellHeight, FontMetrics& out);
     // Frees every bitmap of every record and forgets the metrics; the

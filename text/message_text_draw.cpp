@@ -52,7 +52,6 @@ int32_t SizedBytesBefore(const MessageState& m, int32_t line, int32_t pos) {
 
 void ClearTextPlane() {
     if (uint8_t* plane = MessageTextPlane()) std::memset(plane, 0, size_t(kTextPlaneWidth) * kTextPlaneHeight);
-    FillSlot(kMessageTextSlot, 0);
 }
 
 bool GlyphPath(const uint8_t* plane) { return plane && UseGlyphOutlines; }
@@ -211,6 +210,7 @@ void RedrawMessageText(int32_t markOnly) {
     }
     if (markOnly) return;
     ClearTextPlane();
+    FillSlot(kMessageTextSlot, 0);
     ClearLinkHotspots();
     uint8_t* plane = MessageTextPlane();
     if (m.hasSpeaker) DrawSpeakerName(m, plane);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/alpha_plane.h"
 #include "platform/blend.h"
@@ -28,26 +32,55 @@ struct GlyphView {
     GlyphMetrics metrics;
 };
 
-// Thickens the coverage into the plane around the glyph. Columns outside the
-// plane are cut off first, so no row's thickening wraps into its neighbour.
-void DilateIntoPlane(uint8_t* plane, int32_t planeWidth, int32_t planeHeight, const GlyphView& g, int32_t left,
-                     int32_t top) {
-    const int32_t w = g.metrics.blackBoxX, h = g.metrics.blackBoxY;
+// The glyph's coverage thickened by one pixel on every side, as plane
+// values: (width + 2) x (height + 2) bytes, row after row.
+std::unique_ptr<uint8_t[]> ThickenGlyph(const GlyphView& g) {
+    const int32_t w = g.metrics.blackBoxX + 2, h = g.metrics.blackBoxY + 2;
+    std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(w) * size_t(h)]());
+    DilateGlyphMask(w, out.get(), g.levels, w + 1, h, g.metrics.blackBoxX, g.metrics.blackBoxY);
+    return out;
+}
+
+// Raises the plane to the thickened glyph standing with its top-left at
+// (left, top), cut at the plane's sides.
+void RaiseIntoPlane(uint8_t* plane, int32_t planeWidth, int32_t planeHeight, const uint8_t* thick, int32_t w,
+                    int32_t h, int32_t left, int32_t top) {
     const int32_t c0 = std::max(0, -left), c1 = std::min(w, planeWidth - left);
-    if (c0 >= c1) return;
-    const int64_t offset = int64_t(top) * planeWidth + left + c0;
-    if (c0 == 0 && c1 == w) {
-        if (offset >= INT32_MIN && offset <= INT32_MAX)
-            DilateGlyphMask(planeWidth, plane, g.levels, int32_t(offset), planeHeight, w, h);
-        return;
+    const int32_t r0 = std::max(0, -top), r1 = std::min(h, planeHeight - top);
+    for (int32_t r = r0; r < r1; ++r) {
+        const uint8_t* src = thick + size_t(r) * size_t(w);
+        uint8_t* dst = plane + size_t(top + r) * size_t(planeWidth) + left;
+        int32_t c = c0;
+#if defined(__SSE2__)
+        for (; c + 16 <= c1; c += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm_max_epu8(p, v));
+        }
+#endif
+        for (; c < c1; ++c) dst[c] = std::max(dst[c], src[c]);
     }
-    const int32_t subWidth = c1 - c0, subPitch = GlyphPitch(subWidth);
-    std::unique_ptr<uint8_t[]> sub(new uint8_t[size_t(subPitch) * size_t(h) + 1]());
-    for (int32_t r = 0; r < h; ++r)
-        std::copy(g.levels + size_t(r) * size_t(g.pitch) + size_t(c0), g.levels + size_t(r) * size_t(g.pitch) + size_t(c1),
-                  sub.get() + size_t(r) * size_t(subPitch));
-    if (offset >= INT32_MIN && offset <= INT32_MAX)
-        DilateGlyphMask(planeWidth, plane, sub.get(), int32_t(offset), planeHeight, subWidth, h);
+}
+
+// The outline's first half: over the rectangle, the edge colour mixed with
+// the text already there by the plane's coverage (edge + (text - edge) x
+// (v + 1) / 256, 0 staying the edge): the blend of a slot filled with the
+// edge colour onto the target, without making the slot.
+void BlendEdgeUnderText(Surface& target, const uint8_t* plane, Rect r, uint32_t edgeRgb) {
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, target.width);
+    r.bottom = std::min(r.bottom, target.height);
+    if (r.Empty()) return;
+    const int32_t bpp = target.BytesPerPixel();
+    static thread_local std::vector<uint8_t> edgeRow;
+    edgeRow.resize(size_t(r.Width()) * size_t(bpp));
+    const uint32_t pixel = ColourToPixel(target.format, RgbToFillColour(edgeRgb));
+    for (int32_t x = 0; x < r.Width(); ++x) StorePixel(target.format, edgeRow.data() + size_t(x) * size_t(bpp), pixel);
+    uint8_t* at = target.At(r.left, r.top);
+    BlendRows(target.format, at, target.pitch, edgeRow.data(), 0, at, target.pitch,
+              plane + size_t(r.top) * size_t(target.width) + size_t(r.left), target.width, r.Width(), r.Height(), 0,
+              0, kBlendMask);
 }
 
 // The plain-text path from byte `from` on: one colour for the whole call, an
@@ -97,7 +130,20 @@ void WriteGlyphCoverage(uint8_t* plane, int32_t planeWidth, int32_t planeHeight,
     for (int32_t r = r0; r < r1; ++r) {
         const uint8_t* src = levels + size_t(r) * size_t(pitch);
         uint8_t* dst = plane + size_t(top + r) * size_t(planeWidth) + left;
-        for (int32_t c = c0; c < c1; ++c) {
+        int32_t c = c0;
+#if defined(__SSE2__)
+        // 4v saturates at 255 exactly from level 64 on; level 0 keeps the plane.
+        for (; c + 16 <= c1; c += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+            const __m128i twice = _mm_adds_epu8(v, v);
+            const __m128i value = _mm_adds_epu8(twice, twice);
+            const __m128i keep = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c),
+                             _mm_or_si128(_mm_and_si128(keep, p), _mm_andnot_si128(keep, value)));
+        }
+#endif
+        for (; c < c1; ++c) {
             const uint8_t v = src[c];
             if (v) dst[c] = v >= 64 ? 255 : uint8_t(4 * v);
         }
@@ -153,9 +199,9 @@ int32_t RenderTextString(int32_t slot, int32_t colorIndex, int32_t x, int32_t y,
         GlyphView view;
         FontMetrics metrics = fontMetrics;
         GlyphBitmap rendered;
-        const GlyphEntry* entry = cached ? g_glyphCache->GetCachedGlyph(face, cellWidth, cellHeight, code, &metrics)
-                                         : nullptr;
+        const GlyphEntry* entry = cached && cached->glyphs[code].bitmap ? &cached->glyphs[code] : nullptr;
         if (entry) {
+            metrics = cached->textMetrics;
             view = {entry->bitmap.get(), entry->pitch, entry->metrics};
         } else {
             metrics = fontMetrics;
@@ -184,17 +230,24 @@ int32_t RenderTextString(int32_t slot, int32_t colorIndex, int32_t x, int32_t y,
             if (edgeOn && GlyphTakesOutline(code, cellWidth, cellHeight)) {
                 // The edge colour under the glyph, the text over it by its
                 // coverage; then the plane is thickened to show the edge.
-                const Size box{g.blackBoxX + 2, g.blackBoxY + 2};
-                if (CreateSlotSurface(kOutlineWorkSlot, box.width, box.height)) {
-                    FillSlot(kOutlineWorkSlot, RgbToFillColour(colours.outline));
-                    const Point at1{left - 1, top - 1};
-                    BlendSurfaces(box, at1, slot, kOutlineWorkSlot, slot, at1, Point{0, 0}, 0, plane, kBlendMask);
-                    FreeSlotSurface(kOutlineWorkSlot);
+                BlendEdgeUnderText(*SlotSurface(slot), plane, Rect{left - 1, top - 1, left + g.blackBoxX + 1,
+                                                                   top + g.blackBoxY + 1},
+                                   colours.outline);
+                std::unique_ptr<uint8_t[]> fresh;
+                const uint8_t* thick = nullptr;
+                if (entry) {
+                    GlyphEntry& e = cached->glyphs[code];
+                    if (!e.thickened) e.thickened = ThickenGlyph(view);
+                    thick = e.thickened.get();
+                } else {
+                    fresh = ThickenGlyph(view);
+                    thick = fresh.get();
                 }
-                DilateIntoPlane(plane, planeWidth, planeHeight, view, left, top);
+                RaiseIntoPlane(plane, planeWidth, planeHeight, thick, g.blackBoxX + 2, g.blackBoxY + 2, left - 1,
+                               top - 1);
             }
         }
-        if (!entry && cached) g_glyphCache->CacheGlyph(face, cellWidth, cellHeight, code, rendered, metrics);
+        if (!entry && cached) GlyphCache::CacheGlyph(*cached, code, rendered, metrics);
     }
     return bottom;
 }

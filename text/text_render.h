@@ -15,9 +15,6 @@ namespace hs {
 // glyph. While clear every call draws plain text.
 extern int32_t UseGlyphOutlines;
 
-// Work slot of the outline composition.
-inline constexpr int32_t kOutlineWorkSlot = 2018;
-
 // Draws `text` at (x, y) into surface slot `slot` with cell cellWidth x
 // cellHeight per byte. With a coverage plane (the target slot's size, rows of
 // its width) the glyph path runs; without one, plain text. Colours come from
