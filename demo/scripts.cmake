@@ -1,5 +1,6 @@
 # The demo's scenario scripts: every scripts/*.hsa is assembled by hstool into
-# a compiled script, and all of them are packed into KEL.ARC.
+# a compiled script, and all of them are packed into KEL.ARC with the table of
+# text colour names.
 file(GLOB HS_DEMO_SCRIPT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scripts/*.hsa)
 set(HS_DEMO_SCRIPT_DIR ${CMAKE_CURRENT_BINARY_DIR}/scripts)
 file(MAKE_DIRECTORY ${HS_DEMO_SCRIPT_DIR})
@@ -17,4 +18,5 @@ foreach(source ${HS_DEMO_SCRIPT_SOURCES})
   list(APPEND HS_DEMO_SCRIPTS ${compiled})
 endforeach()
 
-hs_demo_archive(KEL.ARC "the demo scripts" ${HS_DEMO_SCRIPTS})
+hs_demo_archive(KEL.ARC "the demo scripts and colour names" ${HS_DEMO_SCRIPTS}
+                ${CMAKE_CURRENT_SOURCE_DIR}/txtcolor.def)
