@@ -157,26 +157,21 @@ int32_t BreakMessageLines(MessageState& m) {
         if (chars == 0) continue;
         const int32_t lastAt = lineStart + starts[chars - 1];
         const int32_t lastBytes = o - lastAt;
-        bool pulled = false;
-        if (IsLineEndForbidden(CodeAt(out, lastAt, lastBytes), lastBytes == 2)) {
-            const int32_t moved = PullBackLineEnd(out + lineStart, segment, 0);
-            if (moved < 0) return fail();
+        // Moves the line's end on to the next line behind an inserted break.
+        auto pullBack = [&](int32_t mode) {
+            const int32_t moved = PullBackLineEnd(out + lineStart, segment, mode);
+            if (moved < 0) return false;
             ShiftTextAttributes(m, pos, moved, inserted);
             inserted += 2;
             pos -= moved;
             o = o - moved + 2;
-            pulled = true;
-        }
-        if (!pulled && pos < len) {
+            return true;
+        };
+        if (IsLineEndForbidden(CodeAt(out, lastAt, lastBytes), lastBytes == 2)) {
+            if (!pullBack(0)) return fail();
+        } else if (pos < len) {
             const int32_t nextBytes = CharBytesAt(src, len, pos);
-            if (IsLineStartForbidden(CodeAt(src, pos, nextBytes), nextBytes == 2)) {
-                const int32_t moved = PullBackLineEnd(out + lineStart, segment, 1);
-                if (moved < 0) return fail();
-                ShiftTextAttributes(m, pos, moved, inserted);
-                inserted += 2;
-                pos -= moved;
-                o = o - moved + 2;
-            }
+            if (IsLineStartForbidden(CodeAt(src, pos, nextBytes), nextBytes == 2) && !pullBack(1)) return fail();
         }
     }
     o = std::min(o, kMessageTextSize - 1);

@@ -41,25 +41,33 @@ std::unique_ptr<uint8_t[]> ThickenGlyph(const GlyphView& g) {
     return out;
 }
 
+// Calls row(src, dst, c0, c1) for each row of a w x h picture (rows `pitch`
+// bytes apart) standing with its top-left at (left, top) of the plane, with
+// the columns [c0, c1) that lie inside the plane.
+template <typename Row>
+void ForRowsInPlane(uint8_t* plane, int32_t planeWidth, int32_t planeHeight, const uint8_t* picture, int32_t pitch,
+                    int32_t w, int32_t h, int32_t left, int32_t top, Row row) {
+    const int32_t c0 = std::max(0, -left), c1 = std::min(w, planeWidth - left);
+    const int32_t r0 = std::max(0, -top), r1 = std::min(h, planeHeight - top);
+    for (int32_t r = r0; r < r1; ++r)
+        row(picture + size_t(r) * size_t(pitch), plane + size_t(top + r) * size_t(planeWidth) + left, c0, c1);
+}
+
 // Raises the plane to the thickened glyph standing with its top-left at
 // (left, top), cut at the plane's sides.
 void RaiseIntoPlane(uint8_t* plane, int32_t planeWidth, int32_t planeHeight, const uint8_t* thick, int32_t w,
                     int32_t h, int32_t left, int32_t top) {
-    const int32_t c0 = std::max(0, -left), c1 = std::min(w, planeWidth - left);
-    const int32_t r0 = std::max(0, -top), r1 = std::min(h, planeHeight - top);
-    for (int32_t r = r0; r < r1; ++r) {
-        const uint8_t* src = thick + size_t(r) * size_t(w);
-        uint8_t* dst = plane + size_t(top + r) * size_t(planeWidth) + left;
-        int32_t c = c0;
+    ForRowsInPlane(plane, planeWidth, planeHeight, thick, w, w, h, left, top,
+                   [](const uint8_t* src, uint8_t* dst, int32_t c, int32_t c1) {
 #if defined(__SSE2__)
-        for (; c + 16 <= c1; c += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm_max_epu8(p, v));
-        }
+                       for (; c + 16 <= c1; c += 16) {
+                           const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+                           const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + c));
+                           _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm_max_epu8(p, v));
+                       }
 #endif
-        for (; c < c1; ++c) dst[c] = std::max(dst[c], src[c]);
-    }
+                       for (; c < c1; ++c) dst[c] = std::max(dst[c], src[c]);
+                   });
 }
 
 // The outline's first half: over the rectangle, the edge colour mixed with
@@ -125,29 +133,25 @@ int32_t DrawPlainText(int32_t slot, int32_t colorIndex, int32_t x, int32_t y, in
 void WriteGlyphCoverage(uint8_t* plane, int32_t planeWidth, int32_t planeHeight, const uint8_t* levels,
                         int32_t pitch, int32_t width, int32_t height, int32_t left, int32_t top) {
     if (!plane || !levels) return;
-    const int32_t c0 = std::max(0, -left), c1 = std::min(width, planeWidth - left);
-    const int32_t r0 = std::max(0, -top), r1 = std::min(height, planeHeight - top);
-    for (int32_t r = r0; r < r1; ++r) {
-        const uint8_t* src = levels + size_t(r) * size_t(pitch);
-        uint8_t* dst = plane + size_t(top + r) * size_t(planeWidth) + left;
-        int32_t c = c0;
+    ForRowsInPlane(plane, planeWidth, planeHeight, levels, pitch, width, height, left, top,
+                   [](const uint8_t* src, uint8_t* dst, int32_t c, int32_t c1) {
 #if defined(__SSE2__)
-        // 4v saturates at 255 exactly from level 64 on; level 0 keeps the plane.
-        for (; c + 16 <= c1; c += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
-            const __m128i twice = _mm_adds_epu8(v, v);
-            const __m128i value = _mm_adds_epu8(twice, twice);
-            const __m128i keep = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c),
-                             _mm_or_si128(_mm_and_si128(keep, p), _mm_andnot_si128(keep, value)));
-        }
+                       // 4v saturates at 255 exactly from level 64 on; level 0 keeps the plane.
+                       for (; c + 16 <= c1; c += 16) {
+                           const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + c));
+                           const __m128i twice = _mm_adds_epu8(v, v);
+                           const __m128i value = _mm_adds_epu8(twice, twice);
+                           const __m128i keep = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+                           const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + c));
+                           _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c),
+                                            _mm_or_si128(_mm_and_si128(keep, p), _mm_andnot_si128(keep, value)));
+                       }
 #endif
-        for (; c < c1; ++c) {
-            const uint8_t v = src[c];
-            if (v) dst[c] = v >= 64 ? 255 : uint8_t(4 * v);
-        }
-    }
+                       for (; c < c1; ++c) {
+                           const uint8_t v = src[c];
+                           if (v) dst[c] = v >= 64 ? 255 : uint8_t(4 * v);
+                       }
+                   });
 }
 
 bool GlyphTakesOutline(uint16_t code, int32_t cellWidth, int32_t cellHeight) {
