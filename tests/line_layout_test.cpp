@@ -12,6 +12,7 @@
 #include "tests/fake_font.h"
 #include "text/line_layout.h"
 #include "text/message_pipeline.h"
+#include "text/text_render.h"
 
 namespace hs {
 namespace {

@@ -241,6 +241,17 @@ TEST_F(RasterTest, OutlinedGlyphsAtEveryEdgeStayInside) {
     EXPECT_EQ(P(kWidth - 1, 13), 0);
 }
 
+TEST_F(RasterTest, WideOutlinedGlyph) {
+    g_settings.values[kFontEdge] = 1;
+    ASSERT_EQ(CreateSlotSurface(102, 300, 40), 1);
+    std::vector<uint8_t> plane(300 * 40, 0);
+    SetGlyph('W', 200, 3, 0, 20, std::vector<uint8_t>(600, 64));
+    RenderTextString(102, 15, 10, 10, 12, 24, kFace, "W", plane.data(), nullptr);
+    for (int32_t x : {10, 137, 138, 209})
+        EXPECT_EQ(Px(x, 11, 102), GetTextColor(15).top) << x;
+    for (int32_t x : {9, 140, 210}) EXPECT_EQ(Px(x, 9, 102), GetTextColor(15).outline) << x;
+}
+
 TEST_F(RasterTest, CacheHoldsOnlyTheMessageCell) {
     CreateGlyphCache();
     AddGlyphCacheFace(kFace);

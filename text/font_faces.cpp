@@ -5,7 +5,7 @@
 
 #include "platform/settings.h"
 #include "platform/string_table.h"
-#include "text/keyword_links.h"
+#include "text/text_render.h"
 
 namespace hs {
 
@@ -33,13 +33,11 @@ bool KeepFontFace(const FontFaceInfo& face) {
     return face.style.find(kExtraBoldStyle) == std::string::npos;
 }
 
-const char* FontFaceInUse() { return DefaultFaceName(); }
-
 void AddFontFace(const std::string& name) {
     FontFaceList& list = g_fontFaceList;
     if (std::find(list.faces.begin(), list.faces.end(), name) != list.faces.end()) return;
     list.faces.push_back(name);
-    if (name == FontFaceInUse()) list.selected = int32_t(list.faces.size()) - 1;
+    if (name == DefaultFaceName()) list.selected = int32_t(list.faces.size()) - 1;
 }
 
 void EnumerateFontFaces() {

@@ -20,8 +20,6 @@ extern FontFaceList g_fontFaceList;
 // Whether a face belongs on the list: fixed pitch, TrueType, not a vertical
 // ("@") face, not extra bold.
 bool KeepFontFace(const FontFaceInfo& face);
-// The face in use: FontName when UseDefaultFont is on, else the string table's.
-const char* FontFaceInUse();
 // Rebuilds the list from the system's faces; the selection is the face in
 // use, or the first face.
 void EnumerateFontFaces();

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/settings.h"
-#include "platform/string_table.h"
+#include "text/text_render.h"
 
 namespace hs {
 
@@ -95,7 +94,7 @@ void AddGlyphCacheFace(const char* face) {
 }
 
 void AddMessageFaceToGlyphCache() {
-    AddGlyphCacheFace(g_settings.values[kUseDefaultFont] ? g_settings.FontName : GetResourceText(kTextFallbackFont));
+    AddGlyphCacheFace(DefaultFaceName());
 }
 
 void ClearGlyphCache() {

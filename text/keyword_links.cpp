@@ -24,10 +24,6 @@ int32_t HitTestKeywordLinks(Point p) {
     return -1;
 }
 
-const char* DefaultFaceName() {
-    return g_settings.values[kUseDefaultFont] ? g_settings.FontName : GetResourceText(kTextFallbackFont);
-}
-
 int32_t DrawTextWithLinks(std::string_view text, const int16_t* linkIds, int32_t slot, int32_t x, int32_t y,
                           int32_t colorIndex, int32_t cellWidth, int32_t cellHeight, uint8_t* plane,
                           const uint8_t* byteColors, int32_t specialFont) {

@@ -50,8 +50,4 @@ inline constexpr int32_t kRubyCellHeight = 8;
 Rect DrawRubyText(int32_t baseWidth, int32_t slot, int32_t colorIndex, int32_t baseX, int32_t y,
                   int32_t readingChars, std::string_view reading, uint8_t* plane);
 
-// The face of ruby and choices: FontName when UseDefaultFont is on, else the
-// string table's.
-const char* DefaultFaceName();
-
 }  // namespace hs

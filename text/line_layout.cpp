@@ -180,12 +180,6 @@ int32_t BreakMessageLines(MessageState& m) {
     return 1;
 }
 
-const char* MessageFaceName(int32_t specialFont) {
-    if (specialFont) return g_settings.SpecialFontName;
-    if (g_settings.values[kUseDefaultFont]) return g_settings.FontName;
-    return GetResourceText(kTextFallbackFont);
-}
-
 void LayoutMixedSizeText(MessageState& m) {
     const char* t = m.text;
     const int32_t len = MessageTextLength(m);

@@ -54,10 +54,6 @@ int32_t BreakMessageLines(MessageState& m);
 // Packs the layout word of every byte of the text.
 void LayoutMixedSizeText(MessageState& m);
 
-// The face messages are drawn with: SpecialFontName for a special-font
-// message, else FontName when UseDefaultFont is on, else the string table's.
-const char* MessageFaceName(int32_t specialFont);
-
 // One laid-out line: its bytes (line breaks that open it included), pixel
 // width (the sum of its bytes' cells) and height.
 struct LineMeasure {

@@ -11,6 +11,7 @@
 #include "platform/blend.h"
 #include "platform/image_ops.h"
 #include "platform/settings.h"
+#include "platform/string_table.h"
 #include "platform/surface_slots.h"
 #include "text/glyph_cache.h"
 #include "text/message_pipeline.h"
@@ -80,15 +81,20 @@ void BlendEdgeUnderText(Surface& target, const uint8_t* plane, Rect r, uint32_t 
     r.right = std::min(r.right, target.width);
     r.bottom = std::min(r.bottom, target.height);
     if (r.Empty()) return;
+    // One row of edge pixels serves every row of the rectangle, a column
+    // band at a time.
+    constexpr int32_t kBand = 128;
+    uint8_t edgeRow[kBand * 4];
     const int32_t bpp = target.BytesPerPixel();
-    static thread_local std::vector<uint8_t> edgeRow;
-    edgeRow.resize(size_t(r.Width()) * size_t(bpp));
     const uint32_t pixel = ColourToPixel(target.format, RgbToFillColour(edgeRgb));
-    for (int32_t x = 0; x < r.Width(); ++x) StorePixel(target.format, edgeRow.data() + size_t(x) * size_t(bpp), pixel);
-    uint8_t* at = target.At(r.left, r.top);
-    BlendRows(target.format, at, target.pitch, edgeRow.data(), 0, at, target.pitch,
-              plane + size_t(r.top) * size_t(target.width) + size_t(r.left), target.width, r.Width(), r.Height(), 0,
-              0, kBlendMask);
+    for (int32_t x = 0; x < kBand; ++x) StorePixel(target.format, edgeRow + x * bpp, pixel);
+    for (int32_t x = r.left; x < r.right; x += kBand) {
+        const int32_t w = std::min(kBand, r.right - x);
+        uint8_t* at = target.At(x, r.top);
+        BlendRows(target.format, at, target.pitch, edgeRow, 0, at, target.pitch,
+                  plane + size_t(r.top) * size_t(target.width) + size_t(x), target.width, w, r.Height(), 0, 0,
+                  kBlendMask);
+    }
 }
 
 // The plain-text path from byte `from` on: one colour for the whole call, an
@@ -158,6 +164,12 @@ bool GlyphTakesOutline(uint16_t code, int32_t cellWidth, int32_t cellHeight) {
     if (code == '_') return false;
     return !((cellWidth == 6 && cellHeight == 12) || (cellWidth == 4 && cellHeight == 8));
 }
+
+const char* DefaultFaceName() {
+    return g_settings.values[kUseDefaultFont] ? g_settings.FontName : GetResourceText(kTextFallbackFont);
+}
+
+const char* MessageFaceName(int32_t specialFont) { return specialFont ? g_settings.SpecialFontName : DefaultFaceName(); }
 
 bool GetFontMetrics(int32_t cellWidth, int32_t cellHeight, const char* face, FontMetrics& out) {
     FontService& fonts = CurrentFontService();

@@ -34,6 +34,13 @@ void WriteGlyphCoverage(uint8_t* plane, int32_t planeWidth, int32_t planeHeight,
 // The outline is left off for "_" and for the two smallest cells.
 bool GlyphTakesOutline(uint16_t code, int32_t cellWidth, int32_t cellHeight);
 
+// The face of screens, ruby and choices: FontName when UseDefaultFont is on,
+// else the string table's.
+const char* DefaultFaceName();
+// The face of messages: SpecialFontName for a special-font message, else the
+// default face.
+const char* MessageFaceName(int32_t specialFont);
+
 // Metrics of the face at a cell: false when no font can be made.
 bool GetFontMetrics(int32_t cellWidth, int32_t cellHeight, const char* face, FontMetrics& out);
 // The same, from the glyph cache when it holds them.
