@@ -87,7 +87,8 @@ void BlendEdgeUnderText(Surface& target, const uint8_t* plane, Rect r, uint32_t 
     uint8_t edgeRow[kBand * 4];
     const int32_t bpp = target.BytesPerPixel();
     const uint32_t pixel = ColourToPixel(target.format, RgbToFillColour(edgeRgb));
-    for (int32_t x = 0; x < kBand; ++x) StorePixel(target.format, edgeRow + x * bpp, pixel);
+    const int32_t filled = std::min(kBand, r.Width());
+    for (int32_t x = 0; x < filled; ++x) StorePixel(target.format, edgeRow + x * bpp, pixel);
     for (int32_t x = r.left; x < r.right; x += kBand) {
         const int32_t w = std::min(kBand, r.right - x);
         uint8_t* at = target.At(x, r.top);
