@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/message_text_draw.h"
 
 namespace hs {
 
@@ -148,13 +149,13 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         pending::DrawTicker();
         for (int n = 0; n < kCrosshairCount; ++n) messageRedraw |= pending::DrawCrosshair(n) != 0;
         if (messageRedraw) {
-            pending::RedrawMessageText(1);
+            RedrawMessageText(1);
             pending::RequestMessageClear();
             pending::MarkFaceForRedraw();
         }
         screenEffectRan = pending::IsScreenEffectRunning() && Var(kVarKeepWindow);
         pending::UpdateScreenEffect(fs.cappedSteps);
-        if (pending::DrawFrameOverlay(elapsed)) pending::RedrawMessageText(1);
+        if (pending::DrawFrameOverlay(elapsed)) RedrawMessageText(1);
 
         // Step 6: the message window and choices.
         if (!transitionRan && !tweensRan && !pending::IsScreenEffectRunning() && !g_waitFlags.autoPause &&

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(StringTable, HoldsTheCp932Texts) {
-    EXPECT_EQ(Cp932ToUtf8(GetResourceText(1)), "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
+    // The font faces name the Japanese faces this system installs.
+    EXPECT_EQ(Cp932ToUtf8(GetResourceText(1)), "IPA\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
     EXPECT_EQ(Cp932ToUtf8(GetResourceText(11)), "\xE3\x83\xAC\xE3\x82\xB8\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xAA"
                                                 "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\xE3\x81\xA7\xE3\x81\x99");
     EXPECT_STREQ(GetResourceText(3), "(\x97\x5C\x96\xF1)");  // trail byte 0x5C kept
