@@ -21,6 +21,8 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/message_state.h"
+#include "text/message_text_draw.h"
 
 #include <string>
 
@@ -41,8 +43,8 @@ void Program::UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forc
 void Program::AutosaveIfRequested() { pending::AutosaveIfRequested(); }
 void Program::UpdateLinkCursor(int32_t gameX, int32_t gameY) { pending::UpdateLinkCursor(gameX, gameY); }
 
-bool Program::IsSkipOrAutoActive() { return pending::g_messageFlags.skipMode || g_frameTick.autoMode.autoOn; }
-void Program::StopSkipMode() { pending::g_messageFlags.skipMode = 0; }
+bool Program::IsSkipOrAutoActive() { return g_messageState.skipMode || g_frameTick.autoMode.autoOn; }
+void Program::StopSkipMode() { g_messageState.skipMode = 0; }
 int32_t Program::InputLock() { return g_waitFlags.inputLock; }
 
 void Program::ShiftSceneTimers(uint32_t span) { hs::ShiftSceneTimers(span, 0); }
@@ -51,7 +53,7 @@ void Program::EndSliderDrag() { pending::EndSliderDrag(); }
 void Program::CopyMessageToClipboard() { pending::CopyMessageToClipboard(); }
 bool Program::ConfigScreenOnSoundPage() { return pending::ConfigScreenOnSoundPage(); }
 void Program::RedrawAfterRestore() { hs::RedrawAfterRestore(); }
-void Program::RedrawMessageText() { pending::RedrawMessageText(0); }
+void Program::RedrawMessageText() { hs::RedrawMessageText(0); }
 int32_t Program::RebuildChipTextures() { return pending::RebuildChipTextures(); }
 void Program::ReleaseChipTextures() { pending::ReleaseChipTextures(); }
 

@@ -20,6 +20,7 @@
 #include "script/game.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
+#include "text/message_state.h"
 
 namespace hs {
 
@@ -396,7 +397,7 @@ void ComposeScene(int32_t thumbnailMode) {
     DrawPictureLayers(now, back);
     DrawSpriteOverlays(back);
     DrawPictureView(now, back);
-    pending::RequestMessageClear();
+    g_messageState.clearRequest = 1;
     pending::MarkFaceForRedraw();
     ApplyColourEffect(back);
     ApplyScreenZoom(back);

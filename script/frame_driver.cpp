@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/message_state.h"
 #include "text/message_text_draw.h"
 
 namespace hs {
@@ -150,7 +151,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         for (int n = 0; n < kCrosshairCount; ++n) messageRedraw |= pending::DrawCrosshair(n) != 0;
         if (messageRedraw) {
             RedrawMessageText(1);
-            pending::RequestMessageClear();
+            g_messageState.clearRequest = 1;
             pending::MarkFaceForRedraw();
         }
         screenEffectRan = pending::IsScreenEffectRunning() && Var(kVarKeepWindow);
@@ -178,7 +179,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         if (pending::IsChoiceDrawPending()) pending::DrawChoiceWindow(fs.steps, 1, 1);
         pending::DrawSkipAutoIndicators(elapsed, forceSkip);
         for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, elapsed);
-        if (screenEffectRan && !pending::IsScreenEffectRunning()) pending::RequestMessageClear();
+        if (screenEffectRan && !pending::IsScreenEffectRunning()) g_messageState.clearRequest = 1;
     }
 
     // Step 7: menus, the overlay picture and dialogs, then out.

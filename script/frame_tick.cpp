@@ -5,6 +5,7 @@
 #include "platform/window.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/message_state.h"
 
 namespace hs {
 
@@ -29,7 +30,7 @@ constexpr int kPadBits[8] = {0, 1, 2, 3, 8, 9, 12, 13};
 void TickFrame(uint32_t elapsed, uint32_t now) {
     FrameTickState& t = g_frameTick;
     WaitFlags& w = g_waitFlags;
-    pending::MessageFlags& m = pending::g_messageFlags;
+    MessageState& m = g_messageState;
     t.PlayTimeTotal += elapsed;
     t.PlayTimeGame += elapsed;
 
@@ -52,7 +53,7 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
         const uint32_t since = now - a.autoStart;
         if (!w.autoPause) {
             const int64_t wait = int64_t(WaitPerByte()) * a.autoMessageLength;
-            if (int64_t(since) >= wait && !pending::IsVoicePlaying() && !pending::TextFadeActive()) {
+            if (int64_t(since) >= wait && !pending::IsVoicePlaying() && !pending::IsTextFadeActive()) {
                 if (!m.pageFadeRequest && m.clickWaitAtEnd && m.waitingForClick) {
                     pending::CountNovelLines();
                     m.revealAllRequest = 0;

@@ -8,9 +8,9 @@
 #include "platform/display_settings.h"
 #include "platform/screen_geometry.h"
 #include "platform/settings.h"
+#include "platform/shell_state.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
-#include "platform/shell_state.h"
 #include "platform/window.h"
 #include "script/frame_tick.h"
 #include "script/game_state.h"
@@ -18,6 +18,10 @@
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "text/font_faces.h"
+#include "text/glyph_cache.h"
+#include "text/message_state.h"
+#include "text/text_colors.h"
 
 #include <ctime>
 #include <new>
@@ -192,8 +196,8 @@ void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
     pending::CreateEffectAnimPlayer();
     pending::CreateTicker();
     pending::CreateChipManager();
-    pending::CreateGlyphCache();
-    pending::AddGlyphCacheFace();
+    CreateGlyphCache();
+    AddMessageFaceToGlyphCache();
     DestroyCoreObjects();  // a second start-up replaces, never leaks
     g_scriptTrailerTotals = new (std::nothrow) ScriptTrailerTotals(SumScriptTrailers(g_settings.InstallDir));
     pending::CreateFogEffect();
@@ -210,6 +214,8 @@ void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
 void UndoStartGame() {
     FreeSlotsAndPlanes();
     DestroyCoreObjects();
+    DestroyGlyphCache();
+    FreeFontFaceList();
 }
 
 }  // namespace
@@ -276,9 +282,9 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
     SeedRandom(uint32_t(std::time(nullptr)));
     // Steps 18 to 21.
     pending::FindSaveScreenFacts();
-    pending::LoadTextColorTable();
+    LoadTextColorTable();
     CreateObjects(mainWindow, display);
-    pending::EnumerateFontFaces();
+    EnumerateFontFaces();
 
     if (isSave == 1) {
         int32_t number = 0, autosave = 0;
@@ -292,13 +298,14 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
         UndoStartGame();
         return 0;
     }
-    pending::RequestMessageClear();
+    g_messageState.clearRequest = 1;
     return 1;
 }
 
 void ShutdownGame() {
     pending::WriteSystemFile();
-    pending::FreeFontsAndThumbnail();
+    FreeFontFaceList();
+    pending::FreeSaveThumbnail();
     pending::FreeSaveBlock();
     pending::DestroyChipManager();
     // Step 5: the aspect mode and full-screen choice made in the game go back
@@ -326,7 +333,7 @@ void ShutdownGame() {
     pending::DestroyFogEffect();
     delete g_scriptTrailerTotals;
     g_scriptTrailerTotals = nullptr;
-    pending::DestroyGlyphCache();
+    DestroyGlyphCache();
     pending::DestroyTicker();
     pending::DestroyEffectAnimPlayer();
     pending::FreeRunningGameBuffers();

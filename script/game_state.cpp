@@ -7,9 +7,13 @@
 #include "scene/tweens.h"
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
+#include "script/keyword_states.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "text/keyword_links.h"
+#include "text/message_state.h"
+#include "text/typewriter.h"
 
 namespace hs {
 
@@ -17,8 +21,11 @@ void ResetGameState() {
     g_scriptVariables.Reset();
     g_frameTick.Reset();
     pending::ClearSystemFileRecords();
+    g_keywordStates.Reset();
     g_waitFlags.Reset();
-    pending::g_messageFlags.Reset();
+    g_messageState.Reset();
+    g_typewriter.Reset();
+    g_linkHotspots.Reset();
     ResetScriptState();
     g_interpreter.Reset();
     g_sceneLayers.Reset();

@@ -20,11 +20,12 @@
 #include "scene/layer_animation.h"
 #include "scene/tweens.h"
 #include "script/frame_tick.h"
+#include "script/layer_instructions.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
-#include "script/layer_instructions.h"
 #include "script/wait_instructions.h"
+#include "text/message_state.h"
 
 namespace hs {
 
@@ -179,16 +180,16 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
     switch (subOperation) {
         case 0:
             std::fill(g_scriptVariables.values, g_scriptVariables.values + kGameVariableCount, int16_t(0));
-            pending::g_messageFlags.skipMode = pending::g_messageFlags.readSkip = 0;
+            g_messageState.skipMode = g_messageState.readSkip = 0;
             g_frameTick.PlayTimeGame = 0;
             pending::LoadWindowSkin(g_settings.values[kSimpleWindow]);
-            pending::SetWindowStyle(0);
+            g_messageState.windowStyle = 0;
             break;
         case 1:
             t = v;
             if (target == kVarWindowSkin) {
                 pending::LoadWindowSkin(v == 10 ? 10 : g_settings.values[kSimpleWindow]);
-                pending::SetWindowStyle(Var(kVarWindowSkin));
+                g_messageState.windowStyle = Var(kVarWindowSkin);
                 pending::HideMessageWindow();
             }
             break;
@@ -210,7 +211,10 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
         default:
             break;
     }
-    if (Var(kVarMessageRedraw) != before930 || Var(kVarWindowSkin) != before978) pending::MessageRedraw();
+    if (Var(kVarMessageRedraw) != before930 || Var(kVarWindowSkin) != before978) {
+        g_messageState.clearRequest = 1;
+        pending::MarkFaceForRedraw();
+    }
     if (Var(kVarFrameOverlay) != before991) pending::SetFrameOverlay(Var(kVarFrameOverlay));
     return StepResult::kContinue;
 }
@@ -260,14 +264,14 @@ StepResult HandleFillVariables(const DecodedInstruction& ins, ScriptContext&) {
 
 StepResult HandleGetSystemState(const DecodedInstruction&, ScriptContext&) {
     Var(kVarSysVoice) = int16_t(g_settings.SysVoice);
-    Var(kVarSkipping) = (pending::SkipKeyHeld() || pending::g_messageFlags.skipMode) ? 1 : 0;
+    Var(kVarSkipping) = (pending::SkipKeyHeld() || g_messageState.skipMode) ? 1 : 0;
     Var(kVarSystemVoicePlaying) = (g_soundManager && g_soundManager->IsSlotPlaying(kSystemVoiceSlot)) ? 1 : 0;
     Var(kVarFromPatchArchive) = int16_t(g_scriptState.fromPatchArchive);
     return StepResult::kContinue;
 }
 
 StepResult HandleGetSkipState(const DecodedInstruction& ins, ScriptContext&) {
-    Var(ins.value(0)) = (pending::g_messageFlags.skipMode || pending::g_messageFlags.readSkip) ? 1 : 0;
+    Var(ins.value(0)) = (g_messageState.skipMode || g_messageState.readSkip) ? 1 : 0;
     return StepResult::kContinue;
 }
 
@@ -409,7 +413,7 @@ namespace {
 
 // Step 5 and on: what holds the script before any instruction runs.
 bool ScriptIsHeld() {
-    const pending::MessageFlags& m = pending::g_messageFlags;
+    const MessageState& m = g_messageState;
     if (pending::IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || pending::ScreenEffectRepeating() ||
         pending::BlockingMoviePlays() || PictureViewMoving() || pending::ConfigOrSaveLoadOpen() ||
         pending::ConfirmDialogOpen() || g_waitFlags.autoPause || g_waitFlags.clickWait ||

@@ -15,6 +15,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/message_state.h"
 
 namespace hs {
 
@@ -71,7 +72,7 @@ StepResult LoadFailed(const Ins& ins, const LayerLoadOutcome& out) {
 }
 
 bool Hurried() {
-    return pending::IsSkipOrReadSkip() || (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
+    return g_messageState.skipMode || g_messageState.readSkip || (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
 }
 
 StepResult Yields(bool yields) { return yields ? StepResult::kYield : StepResult::kContinue; }

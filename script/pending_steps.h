@@ -12,34 +12,12 @@
 
 namespace hs::pending {
 
-// The message's flags that the tick, the interpreter and the shell read before
-// the message state exists. A named record, so that nothing writes into a
-// hidden place: the message state takes these fields over.
-struct MessageFlags {
-    int32_t skipMode = 0;
-    int32_t readSkip = 0;
-    int32_t pageFadeRequest = 0;
-    int32_t pageFadeRunning = 0;
-    int32_t clickWaitAtEnd = 0;
-    int32_t waitingForClick = 0;
-    int32_t revealAllRequest = 0;
-    int32_t messageActive = 0;
-    int32_t timedReveal = 0;
-    int32_t revealComplete = 0;
-    uint32_t readFlagScript = 0;
-    void Reset() { *this = MessageFlags{}; }
-};
-inline MessageFlags g_messageFlags;
-
 // ---- Message window, novel page, choices, captions, ticker ----
 inline void HideMessageWindow() {}
-inline void RequestMessageClear() {}
 inline void MarkFaceForRedraw() {}
 inline void MarkTextLayersForRedraw() {}
 inline void ClearTypedCaptions() {}
 inline bool IsMessageShown() { return false; }
-inline bool IsMessageActive() { return false; }
-inline bool IsSkipOrReadSkip() { return g_messageFlags.skipMode || g_messageFlags.readSkip; }
 inline void ResetWindowShownFlags() {}
 inline bool IsNovelMode() { return false; }
 inline bool IsWindowForcedOn() { return false; }
@@ -139,10 +117,8 @@ inline bool KeywordScreenOpen() { return false; }
 inline bool ModeSwitchAnimationRuns() { return false; }
 
 // --- What the variables and state instructions touch --------------------------
-inline void MessageRedraw() {}
 inline void SetFrameOverlay(int) {}
 inline void LoadWindowSkin(int) {}
-inline void SetWindowStyle(int) {}
 inline bool SkipKeyHeld() { return false; }
 inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
@@ -157,8 +133,6 @@ inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
 inline bool DialogOrSystemMenuOpen() { return false; }
 // A screen, dialog, transition or pending action blocks the auto mode.
 inline bool AutoModeBlocked() { return false; }
-inline bool IsVoicePlaying() { return false; }
-inline bool TextFadeActive() { return false; }
 inline void CountNovelLines() {}
 
 // --- Game start-up and shutdown, in their order ---------------------------------
@@ -168,25 +142,20 @@ inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
 inline void ReadSystemFile() {}
 inline void FindSaveScreenFacts() {}
-inline void LoadTextColorTable() {}
 inline void CreateEffectAnimPlayer() {}
 inline void CreateTicker() {}
 inline void CreateChipManager() {}
-inline void CreateGlyphCache() {}
-inline void AddGlyphCacheFace() {}
 inline void CreateFogEffect() {}
 inline void CreateFairyEffect() {}
-inline void EnumerateFontFaces() {}
 // Loads slot save n (autosave: 1 for the autosave). 1 / 0.
 inline int LoadGame(int32_t, int32_t) { return 0; }
 inline void WriteSystemFile() {}
-inline void FreeFontsAndThumbnail() {}
+inline void FreeSaveThumbnail() {}
 inline void FreeSaveBlock() {}
 inline void DestroyChipManager() {}
 inline void FreeScreenBuffers() {}
 inline void DestroyFairyEffect() {}
 inline void DestroyFogEffect() {}
-inline void DestroyGlyphCache() {}
 inline void DestroyTicker() {}
 inline void DestroyEffectAnimPlayer() {}
 inline void FreeRunningGameBuffers() {}

@@ -14,6 +14,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/message_state.h"
 
 namespace hs {
 
@@ -29,7 +30,7 @@ constexpr const char* kSkippableScripts[] = {"brand"};
 // allocate.
 constexpr size_t kMaxScriptFileSize = size_t(64) << 20;
 
-uint32_t CurrentReadFlagScript() { return pending::g_messageFlags.readFlagScript; }
+uint32_t CurrentReadFlagScript() { return uint32_t(g_messageState.readFlagScript); }
 
 void CopyName(char (&dst)[kScriptNameSize], std::string_view src) {
     std::memset(dst, 0, sizeof dst);
@@ -186,7 +187,7 @@ int ReturnFromScript() {
         return 0;
     }
     g_scriptState.pc = frame.returnOffset;
-    pending::g_messageFlags.readFlagScript = frame.readFlagScript;
+    g_messageState.readFlagScript = int32_t(frame.readFlagScript);
     return 1;
 }
 

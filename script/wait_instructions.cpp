@@ -3,6 +3,7 @@
 #include "host/clock.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/message_state.h"
 
 namespace hs {
 
@@ -10,7 +11,7 @@ namespace {
 void HideWindowUnlessKept() {
     if (g_scriptVariables.values[kVarKeepWindow] == 0) pending::HideMessageWindow();
 }
-bool Skipping() { return pending::g_messageFlags.skipMode || pending::g_messageFlags.readSkip; }
+bool Skipping() { return g_messageState.skipMode || g_messageState.readSkip; }
 
 StepResult HandleWaitTimer(const DecodedInstruction& ins, ScriptContext&) {
     WaitFlags& w = g_waitFlags;

@@ -10,6 +10,7 @@
 #include "script/script_file.h"
 #include "script/wait_flags.h"
 #include "tests/support/frame_harness.h"
+#include "text/message_state.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST(Harness, AwayTheGameRunsOnOnlyWhileSkipOrAutoRunsWithDeactivePlay) {
         ASSERT_TRUE(h.started());
         h.RunFrames(3);
         g_frameTick.autoMode.autoOn = r.autoOn ? 1 : 0;
-        pending::g_messageFlags.skipMode = r.skipOn ? 1 : 0;
+        g_messageState.skipMode = r.skipOn ? 1 : 0;
         h.Post({WindowMessageKind::kActivate, 0, 0});
         h.RunFrames(1);
         const int16_t away = V(100);
@@ -119,7 +120,7 @@ TEST(Harness, APauseDoesNotRunDownTheAutoModesWait) {
     FrameHarness h(WithStart("top:\nYield\nJump top\n", {{"AutoMsg", 7}, {"DeactivePlay", 0}}));
     ASSERT_TRUE(h.started());
     h.RunFrames(2);
-    pending::MessageFlags& m = pending::g_messageFlags;
+    MessageState& m = g_messageState;
     m.clickWaitAtEnd = m.waitingForClick = m.messageActive = 1;
     g_frameTick.autoMode = {1, 1, 40, h.now()};
     h.RunFrames(66);  // 990 ms

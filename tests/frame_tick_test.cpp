@@ -9,6 +9,7 @@
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
 #include "tests/support/fake_host.h"
+#include "text/message_state.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 // The message's flags as the auto mode finds a finished message.
 void FinishedMessage() {
-    pending::MessageFlags& m = pending::g_messageFlags;
+    MessageState& m = g_messageState;
     m.Reset();
     m.clickWaitAtEnd = m.waitingForClick = m.revealAllRequest = m.messageActive = 1;
 }
@@ -36,7 +37,7 @@ protected:
     }
     void TearDown() override {
         g_shell.Reset();
-        pending::g_messageFlags.Reset();
+        g_messageState.Reset();
     }
     test::FakeHost host_;
 };
@@ -61,12 +62,12 @@ TEST_F(FrameTickTest, AutoModeReleasesAFinishedMessageAfterItsWait) {
     for (const AutoRow& r : rows) {
         SCOPED_TRACE(r.what);
         FinishedMessage();
-        pending::g_messageFlags.pageFadeRequest = r.pageFade;
+        g_messageState.pageFadeRequest = r.pageFade;
         host_.windows.window->minimized = r.minimized;
         g_frameTick.autoMode = {1, 1, 40, 1000};
         TickFrame(15, r.now);
-        EXPECT_EQ(pending::g_messageFlags.waitingForClick, r.waiting);
-        EXPECT_EQ(pending::g_messageFlags.messageActive, r.active);
+        EXPECT_EQ(g_messageState.waitingForClick, r.waiting);
+        EXPECT_EQ(g_messageState.messageActive, r.active);
     }
 }
 
@@ -76,7 +77,7 @@ TEST_F(FrameTickTest, AutoPauseEndsAfterFiveBytesOrItsDuration) {
     g_waitFlags.autoPauseDuration = 0;
     TickFrame(15, 274);
     EXPECT_EQ(g_waitFlags.autoPause, 1);
-    EXPECT_EQ(pending::g_messageFlags.waitingForClick, 1);  // the pause holds the message
+    EXPECT_EQ(g_messageState.waitingForClick, 1);  // the pause holds the message
     TickFrame(15, 275);
     EXPECT_EQ(g_waitFlags.autoPause, 0);
     g_waitFlags.autoPause = 1;
@@ -123,9 +124,9 @@ TEST_F(FrameTickTest, PlayTimeCycleCounterAndTimedReveal) {
     g_frameTick.CycleCounter = 43;
     TickFrame(15, now + 100);
     EXPECT_EQ(g_frameTick.CycleCounter, 0);
-    pending::g_messageFlags.timedReveal = pending::g_messageFlags.revealComplete = 1;
+    g_messageState.timedReveal = g_messageState.revealComplete = 1;
     TickFrame(0, now + 1000);
-    EXPECT_EQ(pending::g_messageFlags.timedReveal, 0);
+    EXPECT_EQ(g_messageState.timedReveal, 0);
 }
 
 TEST_F(FrameTickTest, ACloseRequestIsAnsweredInTheNextTick) {

@@ -21,9 +21,14 @@
 #include "script/game.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
+#include "script/keyword_states.h"
 #include "script/wait_flags.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/recording_game.h"
+#include "text/font_faces.h"
+#include "text/glyph_cache.h"
+#include "text/message_state.h"
+#include "text/text_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +239,15 @@ void ExpectEverythingLoaded(bool safeMode) {
     EXPECT_EQ(g->outputHeight, 600);
     EXPECT_TRUE(g_scriptState.hasBody);
     EXPECT_STREQ(g_scriptState.name, "START");
+
+    // The text's long-lived objects: the glyph cache with the message face,
+    // the demo's colour names, the faces for the settings screen.
+    ASSERT_NE(g_glyphCache, nullptr);
+    EXPECT_NE(g_glyphCache->FindFace(GetResourceText(kTextFallbackFont), 12, 24), nullptr);
+    EXPECT_EQ(g_textColorDefTable.count, 16);
+    EXPECT_STREQ(g_textColorDefTable.entries[15].name, "plain");
+    EXPECT_FALSE(g_fontFaceList.faces.empty());
+    EXPECT_EQ(g_messageState.clearRequest, 1) << "the window is cleared before it first draws";
 }
 
 void ExpectEverythingFreed() {
@@ -253,6 +267,8 @@ void ExpectEverythingFreed() {
     EXPECT_EQ(g_panTable, nullptr);
     EXPECT_EQ(g_systemMixer, nullptr);
     EXPECT_EQ(GetScreenGeometry(), nullptr);
+    EXPECT_EQ(g_glyphCache, nullptr);
+    EXPECT_TRUE(g_fontFaceList.faces.empty());
 }
 
 TEST_F(GameStartupTest, DemoDataStartsWithEverySystemPictureAndShutdownFreesThem) {
@@ -407,6 +423,9 @@ TEST_F(GameStartupTest, StartUpBeginsFromClearedGameRecords) {
     g_waitFlags.clickWait = 1;
     g_interpreter.lastOpcode = 0x41;
     g_callStack.depth = 3;
+    g_messageState.sizePercent = 50;
+    g_messageState.messageActive = 1;
+    g_keywordStates.states[3] = kKeywordRead;
     WatchedGame shell;
     bool checked = false;
     shell.afterStart = [&] {
@@ -416,6 +435,9 @@ TEST_F(GameStartupTest, StartUpBeginsFromClearedGameRecords) {
         EXPECT_EQ(g_waitFlags.clickWait, 0);
         EXPECT_EQ(g_interpreter.lastOpcode, 0);
         EXPECT_EQ(g_callStack.depth, 0u);
+        EXPECT_EQ(g_messageState.sizePercent, 100);
+        EXPECT_EQ(g_messageState.messageActive, 0);
+        EXPECT_EQ(g_keywordStates.states[3], 0) << "no system file yet holds it";
         EXPECT_STREQ(g_scriptState.name, "START");
         checked = true;
     };

@@ -8,6 +8,7 @@
 #include "platform/ime.h"
 #include "script/pending_steps.h"
 #include "support/script_fixture.h"
+#include "text/message_state.h"
 
 namespace hs::testing {
 namespace {
@@ -299,7 +300,7 @@ TEST_F(InterpreterTest, FillVariables) {
 // Queries of other parts' state
 
 TEST_F(InterpreterTest, StateQueries) {
-    pending::g_messageFlags.skipMode = 1;
+    g_messageState.skipMode = 1;
     g_settings.SysVoice = 5;
     V(932) = V(956) = V(957) = V(40) = V(41) = 7;
     Start("GetSystemState\nGetSkipState v50\nGetTweenState\nGetSaveState\nYield\n");
@@ -313,8 +314,8 @@ TEST_F(InterpreterTest, StateQueries) {
     EXPECT_EQ(V(957), 0);
     EXPECT_EQ(V(40), 0);
     EXPECT_EQ(V(41), 0);
-    pending::g_messageFlags.skipMode = 0;
-    pending::g_messageFlags.readSkip = 1;
+    g_messageState.skipMode = 0;
+    g_messageState.readSkip = 1;
     Start("GetSystemState\nGetSkipState v50\nYield\n");
     Run();
     EXPECT_EQ(V(998), 0);  // read-skip is not the skip mode
@@ -334,13 +335,13 @@ TEST_F(InterpreterTest, GatesHoldTheScript) {
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 0);
     g_waitFlags.autoPause = 0;
-    for (int32_t pending::MessageFlags::*flag : {&pending::MessageFlags::waitingForClick,
-                                                 &pending::MessageFlags::pageFadeRequest,
-                                                 &pending::MessageFlags::pageFadeRunning}) {
-        pending::g_messageFlags.*flag = 1;
+    for (int32_t MessageState::*flag : {&MessageState::waitingForClick,
+                                                 &MessageState::pageFadeRequest,
+                                                 &MessageState::pageFadeRunning}) {
+        g_messageState.*flag = 1;
         EXPECT_EQ(Run(), 1);
         EXPECT_EQ(V(1), 0);
-        pending::g_messageFlags.*flag = 0;
+        g_messageState.*flag = 0;
     }
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 1);

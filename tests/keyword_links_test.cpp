@@ -9,7 +9,7 @@
 #include "platform/render_device.h"
 #include "platform/settings.h"
 #include "script/keyword_states.h"
-#include "tests/fake_font.h"
+#include "tests/support/fake_font.h"
 #include "text/keyword_links.h"
 #include "text/text_colors.h"
 #include "text/text_render.h"

@@ -9,7 +9,7 @@
 #include "host/cp932.h"
 #include "platform/settings.h"
 #include "script/interpreter.h"
-#include "tests/fake_font.h"
+#include "tests/support/fake_font.h"
 #include "text/line_layout.h"
 #include "text/message_pipeline.h"
 #include "text/text_render.h"

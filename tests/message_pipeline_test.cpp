@@ -12,7 +12,7 @@
 #include "script/interpreter.h"
 #include "script/keyword_states.h"
 #include "script/wait_flags.h"
-#include "tests/fake_font.h"
+#include "tests/support/fake_font.h"
 #include "tests/support/temp_dir.h"
 #include "text/control_codes.h"
 #include "text/message_pipeline.h"
@@ -30,11 +30,11 @@ protected:
         g_settings.values[kEffectSkip] = 0;
         g_keywordStates.Reset();
         g_scriptVariables = ScriptVariables();
-        inputLock = 0;
+        g_waitFlags.inputLock = 0;
     }
     void TearDown() override {
         g_settings = savedSettings_;
-        inputLock = 0;
+        g_waitFlags.inputLock = 0;
     }
 
     // A new message with this text, ruby and codes worked (no line breaking).
@@ -207,7 +207,7 @@ TEST_F(PipelineTest, PageFadeOnlyWhenNothingIsSkipped) {
     } cases[] = {{0, 0, 0, 0, 1}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 1, 1, 1}};
     for (const Case& c : cases) {
         g_settings.values[kEffectSkip] = c.effectSkip;
-        inputLock = c.lock;
+        g_waitFlags.inputLock = c.lock;
         m_ = MessageState();
         ResetMessageForNewText(m_, 0, 0, 0);
         m_.skipMode = c.skip;

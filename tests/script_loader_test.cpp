@@ -4,6 +4,7 @@
 
 #include "script/pending_steps.h"
 #include "support/script_fixture.h"
+#include "text/message_state.h"
 
 namespace hs::testing {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(ScriptLoaderTest, SkippableScript) {
 }
 
 TEST_F(ScriptLoaderTest, CallsAndReturns) {
-    uint32_t& g_readFlag = pending::g_messageFlags.readFlagScript;
+    int32_t& g_readFlag = g_messageState.readFlagScript;
     WriteLoose("A", "Nop\nNop\n");
     WriteLoose("B", "Yield\n");
     ASSERT_EQ(LoadScript("A"), 1);

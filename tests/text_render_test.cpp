@@ -13,8 +13,8 @@
 #include "platform/settings.h"
 #include "platform/string_table.h"
 #include "platform/surface_slots.h"
-#include "tests/fake_font.h"
-#include "tests/gray_png.h"
+#include "tests/support/fake_font.h"
+#include "tests/support/golden.h"
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
 #include "text/text_colors.h"
@@ -319,13 +319,13 @@ protected:
         g_settings = saved_;
         FreeFontFaceList();
     }
-    testing::GrayPicture DrawPlane(const std::string& text, int32_t w, int32_t h, int32_t cellW, int32_t cellH,
+    std::vector<uint8_t> DrawPlane(const std::string& text, int32_t w, int32_t h, int32_t cellW, int32_t cellH,
                                    int32_t x, int32_t y) {
         EXPECT_EQ(CreateSlotSurface(kTarget, w, h), 1);
         FillSlot(kTarget, 0);
-        testing::GrayPicture p{w, h, std::vector<uint8_t>(size_t(w) * h, 0)};
-        height_ = RenderTextString(kTarget, 15, x, y, cellW, cellH, face_, text, p.pixels.data(), nullptr);
-        return p;
+        std::vector<uint8_t> plane(size_t(w) * h, 0);
+        height_ = RenderTextString(kTarget, 15, x, y, cellW, cellH, face_, text, plane.data(), nullptr);
+        return plane;
     }
     GameSettings saved_;
     const char* face_ = nullptr;
@@ -364,39 +364,49 @@ TEST_F(RealFontTest, CellMetricsFollowTheFontsOwnTables) {
 }
 
 TEST_F(RealFontTest, HiraganaStaysInItsCells) {
-    const testing::GrayPicture p = DrawPlane(Sj("あ"), 40, 30, 12, 24, 0, 0);
+    const std::vector<uint8_t> p = DrawPlane(Sj("あ"), 40, 30, 12, 24, 0, 0);
     EXPECT_EQ(height_, 24);
     int32_t inked = 0;
-    for (int32_t y = 0; y < p.height; ++y)
-        for (int32_t x = 0; x < p.width; ++x) {
-            if (!p.pixels[size_t(y) * p.width + x]) continue;
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            if (!p[size_t(y) * 40 + x]) continue;
             ++inked;
             EXPECT_LT(x, 24);
             EXPECT_LT(y, 24);
         }
     EXPECT_GT(inked, 50);
     // Two spaces draw nothing and give the cell height.
-    const testing::GrayPicture spaces = DrawPlane("  ", 40, 30, 12, 24, 0, 0);
+    const std::vector<uint8_t> spaces = DrawPlane("  ", 40, 30, 12, 24, 0, 0);
     EXPECT_EQ(height_, 24);
-    for (uint8_t v : spaces.pixels) ASSERT_EQ(v, 0);
+    for (uint8_t v : spaces) ASSERT_EQ(v, 0);
 }
 
 TEST_F(RealFontTest, UnassignedCodesDrawNothingAndKeepTheGlyphPath) {
-    const testing::GrayPicture p = DrawPlane("\x85\x40\x82", 40, 30, 12, 24, 0, 0);
+    const std::vector<uint8_t> p = DrawPlane("\x85\x40\x82", 40, 30, 12, 24, 0, 0);
     EXPECT_EQ(UseGlyphOutlines, 1);
-    for (uint8_t v : p.pixels) ASSERT_EQ(v, 0);
+    for (uint8_t v : p) ASSERT_EQ(v, 0);
+}
+
+// The coverage plane as a grey picture, for the golden comparison.
+std::unique_ptr<Surface> PlanePicture(const std::vector<uint8_t>& plane, int32_t w, int32_t h) {
+    auto s = CreateSurface(w, h, PixelFormatFor(PixelLayout::Xrgb8888));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = plane[size_t(y) * w + x];
+            s->SetPixel(x, y, v << 16 | v << 8 | v);
+        }
+    return s;
 }
 
 TEST_F(RealFontTest, GoldenPlanes) {
-    const std::string dir = std::string(HS_SOURCE_DIR) + "/tests/golden/";
     {
-        const testing::GrayPicture p = DrawPlane(Sj("漢字あA_g"), 100, 30, 12, 24, 2, 3);
-        EXPECT_EQ(CompareWithGolden(dir + "text_ipagothic_12x24.png", p), "");
+        const std::vector<uint8_t> p = DrawPlane(Sj("漢字あA_g"), 100, 30, 12, 24, 2, 3);
+        EXPECT_TRUE(testing::MatchesGolden(*PlanePicture(p, 100, 30), "text_ipagothic_12x24"));
     }
     {
         g_settings.values[kFontEdge] = 1;
-        const testing::GrayPicture p = DrawPlane(Sj("縁") + "{", 70, 40, 15, 30, 3, 4);
-        EXPECT_EQ(CompareWithGolden(dir + "text_ipagothic_15x30_edge.png", p), "");
+        const std::vector<uint8_t> p = DrawPlane(Sj("縁") + "{", 70, 40, 15, 30, 3, 4);
+        EXPECT_TRUE(testing::MatchesGolden(*PlanePicture(p, 70, 40), "text_ipagothic_15x30_edge"));
     }
 }
 

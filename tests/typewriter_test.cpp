@@ -15,7 +15,8 @@
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "script/wait_flags.h"
-#include "tests/fake_font.h"
+#include "tests/support/fake_font.h"
+#include "tests/support/fake_clock.h"
 #include "text/keyword_links.h"
 #include "text/line_layout.h"
 #include "text/message_pipeline.h"
@@ -36,9 +37,9 @@ protected:
         g_settings.values[kMsgSpeed] = 0;
         g_settings.values[kFontEdge] = 0;
         g_settings.values[kEffectSkip] = 0;
-        inputLock = 0;
+        g_waitFlags.inputLock = 0;
         g_typewriter.Reset();
-        g_autoMode = AutoMode();
+        g_frameTick.autoMode = AutoMode();
         UseGlyphOutlines = 1;
         SetClock(&clock_);
     }
@@ -90,7 +91,7 @@ TEST_F(TypewriterTest, FramesPerCharacterAtEachSpeed) {
     }
     // While the script's input lock is on the speed is 2.
     g_settings.values[kMsgSpeed] = 0;
-    inputLock = 1;
+    g_waitFlags.inputLock = 1;
     Start("abcdefghij");
     EXPECT_EQ(FramesToComplete(), 1 + 9 * 3);
 }
@@ -173,8 +174,8 @@ TEST_F(TypewriterTest, CompletionAndGoingOn) {
     Frame();
     EXPECT_EQ(m.revealComplete, 1);
     EXPECT_EQ(m.waitingForClick, 1);  // goes on only from the next frame
-    EXPECT_EQ(g_autoMode.autoTimerRunning, 1);
-    EXPECT_EQ(g_autoMode.autoStart, clock_.NowMs());
+    EXPECT_EQ(g_frameTick.autoMode.autoTimerRunning, 1);
+    EXPECT_EQ(g_frameTick.autoMode.autoStart, clock_.NowMs());
     Frame();
     EXPECT_EQ(m.waitingForClick, 0);
     EXPECT_EQ(m.messageActive, 1);

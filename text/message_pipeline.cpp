@@ -184,7 +184,7 @@ void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes)
         case kCodeClickWait: m.clickWaitAtEnd = 1; break;
         case kCodePageFadeO:
         case kCodePageFadeE: {
-            const bool effectsSkipped = g_settings.values[kEffectSkip] != 0 && !inputLock;
+            const bool effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
             if (!m.skipMode && !m.readSkip && !effectsSkipped) {
                 m.pageFadeRequest = 1;
                 m.pageFadePending = 1;

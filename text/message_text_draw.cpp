@@ -123,8 +123,8 @@ void DrawMessageBytes(MessageState& m, int32_t from, int32_t to, int32_t& line, 
     const int32_t len = MessageTextLength(m);
     to = std::clamp(to, 0, len);
     int32_t p = std::clamp(from, 0, len);
-    const int32_t speed = GetEffectiveMsgSpeed(inputLock);
-    const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !inputLock;
+    const int32_t speed = GetEffectiveMsgSpeed(g_waitFlags.inputLock);
+    const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
     while (p < to) {
         if (IsBreakAt(t, len, p)) {
             line = LayoutLine(m.layoutWord[p]);

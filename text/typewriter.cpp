@@ -113,7 +113,7 @@ int32_t StepTypewriter(MessageState& m, int32_t steps, uint32_t elapsedMs, bool 
     } else if (m.timedReveal) {
         m.revealedBytes = RevealByElapsedTime(m, NowMs(), elapsedMs);
     } else {
-        const int32_t speed = std::clamp(GetEffectiveMsgSpeed(inputLock), 0, 4);
+        const int32_t speed = std::clamp(GetEffectiveMsgSpeed(g_waitFlags.inputLock), 0, 4);
         const int32_t nextWait = old < length ? m.waitValue[old] : 0;
         int32_t perChar = FramesPerCharacter(speed);
         if (speed < 4 && ((m.messageMode == 1 && !novelPage) || nextWait == kWaitSlowTyping))
@@ -161,9 +161,9 @@ void StepMessageCompletion(MessageState& m, uint32_t elapsedMs) {
         }
         return;
     }
-    if (!fading && !g_autoMode.autoTimerRunning) {
-        g_autoMode.autoStart = NowMs();
-        g_autoMode.autoTimerRunning = 1;
+    if (!fading && !g_frameTick.autoMode.autoTimerRunning) {
+        g_frameTick.autoMode.autoStart = NowMs();
+        g_frameTick.autoMode.autoTimerRunning = 1;
     }
     if (g_typewriter.completedThisFrame) return;
     if ((!m.clickWaitAtEnd || m.noVisibleText) && !pending::IsVoicePlaying() && !fading) {
