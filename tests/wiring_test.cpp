@@ -112,10 +112,18 @@ TEST(Wiring, NoPendingStepHasAnOwnerAlready) {
     for (const std::string& name : names) {
         // A definition: a return type, the name (perhaps qualified), the
         // parameters and an opening brace, not a call or a declaration.
-        const std::regex definition("(^|\\n)[ \\t]*(inline[ \\t]+|static[ \\t]+)?[A-Za-z_][\\w:<>*& \\t]*[ \\t*&]"
+        const std::regex definition("^[ \\t]*(inline[ \\t]+|static[ \\t]+)?[A-Za-z_][\\w:<>*& \\t]*[ \\t*&]"
                                     "(\\w+::)*" + name + "[ \\t]*\\([^;{)]*\\)[ \\t]*(const[ \\t]*)?(override[ \\t]*)?\\{");
-        EXPECT_FALSE(std::regex_search(engine, definition))
-            << name << " is defined in the engine: call it where pending::" << name << " stands and remove the step";
+        // The regex runs only from the lines that hold the name: over the
+        // whole tree it takes minutes in a sanitizer build.
+        bool defined = false;
+        for (size_t at = engine.find(name); at != std::string::npos && !defined; at = engine.find(name, at + 1)) {
+            const size_t lineStart = engine.rfind('\n', at) + 1;  // npos + 1 == 0
+            const std::string window = engine.substr(lineStart, at - lineStart + name.size() + 600);
+            defined = std::regex_search(window, definition, std::regex_constants::match_continuous);
+        }
+        EXPECT_FALSE(defined) << name << " is defined in the engine: call it where pending::" << name
+                              << " stands and remove the step";
     }
 }
 
