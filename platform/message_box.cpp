@@ -16,7 +16,8 @@ int ShowMessageBox(HostWindow* owner, uint32_t type, const char* caption, const 
     char buffer[256];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, 254, format ? format : "", args);
+    buffer[0] = '\0';
+    int n = format ? std::vsnprintf(buffer, 254, format, args) : 0;
     va_end(args);
     size_t len = n < 0 ? 0 : std::strlen(buffer);
     buffer[len] = '\r';

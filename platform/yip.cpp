@@ -99,6 +99,8 @@ bool ReadLayout(MemberStream& s, YipLayout& layout) {
     uint8_t head[kYipHeaderSize];
     if (!s.ReadAt(0, head, sizeof head)) return false;
     const size_t count = LoadU16(head + 4);
+    // A table the member cannot hold is refused before its buffer is made.
+    if (kYipHeaderSize + count * kYipFrameRecordSize > s.size()) return false;
     std::vector<uint8_t> table(kYipHeaderSize + count * kYipFrameRecordSize);
     std::memcpy(table.data(), head, kYipHeaderSize);
     if (!s.ReadAt(kYipHeaderSize, table.data() + kYipHeaderSize, table.size() - kYipHeaderSize)) return false;

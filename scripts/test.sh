@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once optimised, once with AddressSanitizer +
-# UBSan; the threaded parts also under ThreadSanitizer. Every test binary also
+# UBSan; the threaded parts also under ThreadSanitizer; then a short run of
+# every fuzz target. Every test binary also
 # runs once with its tests repeated and shuffled, so that state one test
 # leaves behind cannot hide, and a skipped test fails the run: everything here
 # must run on CI (the demo data, the fonts and an X server are all there).
@@ -55,6 +56,11 @@ done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1
 run_tests "$here/build-asan"
+
+# Every fuzz target a few seconds on its seeds: a crash, a hang or running
+# out of memory fails the run (longer runs: scripts/fuzz.sh TARGET SECONDS).
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+"$here/scripts/fuzz.sh" --smoke 4 || failed=1
 
 if [ "$failed" != 0 ]; then
   echo "tests failed" >&2

@@ -16,15 +16,15 @@
 
 // While a test sets a limit, a request for more bytes fails the way it does on
 // a system short of memory (or under a process memory limit). The largest
-// request is noted.
+// request, granted or not, is noted.
 namespace {
 std::atomic<size_t> g_allocLimit{SIZE_MAX};
 std::atomic<size_t> g_largestRequest{0};
 
 void* Allocate(size_t n) {
-    if (n > g_allocLimit.load(std::memory_order_relaxed)) throw std::bad_alloc();
     size_t seen = g_largestRequest.load(std::memory_order_relaxed);
     while (n > seen && !g_largestRequest.compare_exchange_weak(seen, n)) {}
+    if (n > g_allocLimit.load(std::memory_order_relaxed)) throw std::bad_alloc();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -258,6 +258,21 @@ TEST_F(YipFiles, AFrameLargerThanItsBodyCanHoldIsRefusedBeforeAnyAllocation) {
         EXPECT_EQ(DecodeYipFrame(nullptr, 0, yf, out.data(), 8, nullptr, 8, out.size()), 0);
         EXPECT_LT(limit.largestRequest(), size_t(1) << 16);
     }
+}
+
+// A header claiming 65,535 frames in an 8-byte file: the table is refused
+// before a buffer for it (1.5 MB) is made.
+TEST_F(YipFiles, AFrameTableLongerThanTheFileIsRefusedBeforeAllocating) {
+    const Bytes file = {'Y', 'I', 'P', 'F', 0xFF, 0xFF, 24, 0};
+    Write("long.yip", file);
+    WriteArc("CHIP.ARC", {{"long.yip", file}});
+    AllocationLimit limit(size_t(1) << 20);
+    YipPicture pic;
+    EXPECT_FALSE(LoadYipPicture("long.yip", nullptr, 1, 0, pic));
+    YipFrame f;
+    int depth = 0;
+    EXPECT_EQ(GetYipFrameInfo("long.yip", "CHIP.ARC", &f, &depth, 1, 1), 0);
+    EXPECT_LT(limit.largestRequest(), size_t(1) << 16);
 }
 
 // Memory that cannot be had fails the read with the reader's own result.
