@@ -23,12 +23,16 @@ public:
     int Show(HostWindow*, bool, const std::string&, const std::string&) override { return 1; }
 };
 
-// A desktop with no display: the quit a script error asks for goes nowhere.
+// A desktop that shows nothing on its one 1920x1080 monitor: the quit a
+// script error asks for goes nowhere.
 class NoDesktop : public WindowSystem {
 public:
     bool InitVideo() override { return false; }
     void QuitVideo() override {}
-    std::vector<HostDisplay> EnumDisplays() override { return {}; }
+    std::vector<HostDisplay> EnumDisplays() override {
+        const HostRect screen{0, 0, kDesktopWidth, kDesktopHeight};
+        return {HostDisplay{screen, screen, "fuzz"}};
+    }
     std::unique_ptr<HostWindow> CreateWindow(const std::string&, int, int, int, int, bool, bool, int) override {
         return nullptr;
     }

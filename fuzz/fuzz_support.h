@@ -13,10 +13,14 @@ namespace hs::fuzz {
 
 using Bytes = std::vector<uint8_t>;
 
+// The one monitor of the desktop the targets run on.
+inline constexpr int kDesktopWidth = 1920;
+inline constexpr int kDesktopHeight = 1080;
+
 // Makes the folder on first use (removed when the process ends), points
 // g_settings.InstallDir, InstallSrc and the working folder at it, sets
-// InstallType 1, and puts in message boxes nobody sees and a desktop without
-// a display.
+// InstallType 1, and puts in message boxes nobody sees and a desktop whose
+// one monitor shows nothing.
 const std::string& Folder();
 std::string PathIn(const std::string& name);
 

@@ -1,13 +1,17 @@
 // The ".reg" settings parser: any text parsed; what parses is written out
 // and read back to the same values, and it is loaded as the game-settings key
-// the way start-up loads it (every value into its field at the field's size).
+// the way start-up loads it (every value into its field at the field's size)
+// and as the display settings, whose sizes then must fit the desktop's one
+// monitor and the renderer.
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
 #include "host/paths.h"
 #include "host/reg_file.h"
+#include "platform/display_settings.h"
 #include "platform/settings.h"
 #include "platform/settings_key.h"
+#include "platform/window.h"
 
 using namespace hs;
 
@@ -20,6 +24,10 @@ bool SameValues(const RegKeyFile& a, const RegKeyFile& b) {
         if (x.name != y.name || x.type != y.type || x.data != y.data) return false;
     }
     return true;
+}
+
+bool Shown(const DisplaySettings::Size& s) {
+    return s.Width > 0 && s.Height > 0 && s.Width <= fuzz::kDesktopWidth && s.Height <= fuzz::kDesktopHeight;
 }
 
 }  // namespace
@@ -45,5 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile("Yolvane/HOLLOWSIGNAL.reg", data, size);
     g_settings = GameSettings();
     (void)LoadSettings(0, 0);
+
+    fuzz::WriteFile("Yolvane/HOLLOWSIGNAL_Disp.reg", data, size);
+    DisplaySettings display;
+    (void)LoadDisplaySettings(display);
+    SaneDisplaySizes(display);
+    if (!Shown(display.Size_Window) || !Shown(display.Size_Full)) __builtin_trap();
+    const DisplaySettings::Size& back = display.BackBuffer;  // a texture side the renderer takes
+    if (back.Width <= 0 || back.Height <= 0 || back.Width > 4096 || back.Height > 4096) __builtin_trap();
     return 0;
 }
