@@ -1,8 +1,9 @@
 // The image container through every reader, from a loose file and from an
 // archive member: the frame queries, the picture and mask readers with
-// buffers of the size asked for (and, the second time, one byte short), the open-container
-// decoder into 8, 16 and 32-bit textures with a clip rectangle, and the
-// slot loaders of a memory render device.
+// buffers of the size asked for (and, the second time, one byte short), the
+// open-container decoder into 8, 16 and 32-bit textures with a clip
+// rectangle, the slot loaders of a memory render device and their reload
+// after a device loss.
 #include <algorithm>
 
 #include "fuzz/fuzz_support.h"
@@ -63,6 +64,14 @@ void ReadEveryWay(const char* archive, const char* name, int tone, const fuzz::B
 
     (void)LoadImageToSlot(name, 40, 1, archive, tone);
     (void)LoadImageFramesToSlot(41, 0x7u, archive, name, tone);
+    YipFrame record;
+    int bitDepth = 0;
+    if (LoadImageToSlotWithInfo(name, 42, 2, &record, &bitDepth, archive) &&
+        !YipFrameSizeOk(record.width, record.height))
+        __builtin_trap();
+    // What a lost device does: each slot loaded again from the record its
+    // load left.
+    for (int32_t slot : {40, 41, 42}) (void)ReloadSlotFromSource(slot, g_surfaceSlots.sources[slot]);
     MaskPlane mask;
     (void)LoadMaskPlane(1, archive, name, &mask);
 }
