@@ -52,7 +52,9 @@ for t in "${threaded[@]}"; do
     "$here/build-tsan/tests/$t" --gtest_brief=1 || failed=1
 done
 
-"$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
+# -O1 as the sanitizers advise: the frame tests draw whole screens, which
+# unoptimised code does several times slower.
+"$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1
 run_tests "$here/build-asan"

@@ -421,7 +421,7 @@ TEST_F(DialogOnX, ASignalClosesTheDialogAtOnceAndStoresNothing) {
     const std::string before = ReadText(DisplaySettingsPath());
     const int code = RunInChild([] {
         // A dialog the signal cannot close would hang: the alarm ends it.
-        alarm(20);
+        alarm(120);
         // SDL's own signal handlers are in place, as at start-up.
         if (!SdlWindowSystem().InitVideo()) return 8;
         bool ran = false;
