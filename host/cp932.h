@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,27 @@ inline bool IsCp932Pair(uint8_t lead, uint8_t trail) { return IsCp932LeadByte(le
 inline size_t Cp932CharLength(std::string_view s, size_t i) {
     if (i >= s.size()) return 0;
     return (IsCp932LeadByte(uint8_t(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+// The longest start of `s` that fits in `room` bytes without splitting a
+// double-byte character.
+inline size_t Cp932FitLength(std::string_view s, size_t room) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t n = Cp932CharLength(s, i);
+        if (i + n > room) break;
+        i += n;
+    }
+    return i;
+}
+
+// Copies `s` into a text field of `size` bytes, cut to fit at a character
+// boundary, zero-terminated and zero-filled to its end.
+inline void CopyCp932Field(char* field, size_t size, std::string_view s) {
+    if (size == 0) return;
+    const size_t n = Cp932FitLength(s, size - 1);
+    std::memcpy(field, s.data(), n);
+    std::memset(field + n, 0, size - n);
 }
 
 // Converts CP932 to UTF-8. Bytes that do not convert (a lone lead byte, an

@@ -20,6 +20,7 @@
 #include "script/game.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
+#include "text/choice_window.h"
 #include "text/message_state.h"
 
 namespace hs {
@@ -417,7 +418,7 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
     pending::DrawFrameOverlay(0);
     for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, 0);
     if (withWindow && !pending::IsTransitionActive()) {
-        pending::DrawChoiceWindow(0, 0, 0);
+        DrawChoiceWindow(0, 0, 0);
         if (pending::IsMessageShown()) {
             if (pending::IsNovelMode())
                 pending::DrawNovelText();

@@ -10,9 +10,11 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "script/choice_menu.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/choice_window.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
 
@@ -74,6 +76,10 @@ FrameSteps ComputeFrameSteps(uint32_t elapsed) {
 void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
     const FrameSteps fs = ComputeFrameSteps(elapsed);
     bool messageRedraw = false;
+    // The choice window is handed the menu's redraw flags as they stood
+    // before the effects of this frame could set them.
+    const int32_t choiceRedrawEntries = g_choiceMenu.redrawEntries;
+    const int32_t choiceRedrawWindow = g_choiceMenu.redrawWindow;
 
     if (pending::Is3DModeOn()) {
         pending::Draw3DFrame(elapsed);
@@ -161,7 +167,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         // Step 6: the message window and choices.
         if (!transitionRan && !tweensRan && !pending::IsScreenEffectRunning() && !g_waitFlags.autoPause &&
             !pending::IsSoundEffectChannelBusy() && !g_waitFlags.clickWait) {
-            pending::DrawChoiceWindow(fs.cappedSteps, 0, 0);
+            DrawChoiceWindow(fs.cappedSteps, choiceRedrawEntries, choiceRedrawWindow);
             if (pending::IsNovelMode())
                 pending::DrawNovelText();
             else
@@ -176,7 +182,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
                 pending::DrawMessageWindow();
             pending::DrawFaceImage();
         }
-        if (pending::IsChoiceDrawPending()) pending::DrawChoiceWindow(fs.steps, 1, 1);
+        if (IsChoiceDrawPending()) DrawChoiceWindow(fs.steps, 1, 1);
         pending::DrawSkipAutoIndicators(elapsed, forceSkip);
         for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, elapsed);
         if (screenEffectRan && !pending::IsScreenEffectRunning()) g_messageState.clearRequest = 1;

@@ -18,6 +18,7 @@
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "text/choice_window.h"
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
 #include "text/message_state.h"
@@ -130,6 +131,8 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     // Step 7.
     if (!pending::LoadMessageWindowSkin()) return false;
     g_skinLoaded = true;
+    // The choice window's entry pictures belong to the same skin.
+    if (!LoadChoicePictures(g_settings.values[kSimpleWindow])) return false;
     // Step 8.
     if (!MakePlane(kScreenWidth, kMessageWindowHeight, p.messageWindow)) return false;
     if (!MakePlane(kScreenWidth, kScreenHeight, p.fullScreenWork)) return false;
@@ -170,6 +173,7 @@ void FreeSlotsAndPlanes() {
     g_systemPlanes = SystemPlanes{};
     if (g_skinLoaded) {
         pending::ReleaseMessageWindowSkin();
+        ReleaseChoicePictures();
         g_skinLoaded = false;
     }
     for (int32_t slot : g_startupSlots) FreeSlotSurface(slot);

@@ -5,12 +5,15 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "script/backlog.h"
+#include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
 #include "script/keyword_states.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "text/choice_window.h"
 #include "text/keyword_links.h"
 #include "text/message_state.h"
 #include "text/typewriter.h"
@@ -26,6 +29,9 @@ void ResetGameState() {
     g_messageState.Reset();
     g_typewriter.Reset();
     g_linkHotspots.Reset();
+    g_choiceMenu.Reset();
+    g_choiceWindow.Reset();
+    g_backlog.Reset();
     ResetScriptState();
     g_interpreter.Reset();
     g_sceneLayers.Reset();

@@ -19,6 +19,8 @@
 #include "scene/compositor.h"
 #include "scene/layer_animation.h"
 #include "scene/tweens.h"
+#include "script/choice_menu.h"
+#include "script/choice_instructions.h"
 #include "script/frame_tick.h"
 #include "script/layer_instructions.h"
 #include "script/pending_steps.h"
@@ -89,6 +91,7 @@ struct HandlerTable {
         handlers[0xE6] = HandleYield;
         handlers[0xFF] = HandleEndOfScript;
         AddWaitInstructionHandlers(handlers.data());
+        AddChoiceInstructionHandlers(handlers.data());
         AddLayerInstructionHandlers(handlers.data());
     }
 };
@@ -417,7 +420,7 @@ bool ScriptIsHeld() {
     if (pending::IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || pending::ScreenEffectRepeating() ||
         pending::BlockingMoviePlays() || PictureViewMoving() || pending::ConfigOrSaveLoadOpen() ||
         pending::ConfirmDialogOpen() || g_waitFlags.autoPause || g_waitFlags.clickWait ||
-        pending::IsChoiceMenuOpen() || pending::IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
+        IsChoiceMenuOpen() || pending::IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
         m.waitingForClick)
         return true;
     if (pending::ShortcutMenuOpen() || g_compositor.ScreenReturning || pending::BacklogNovelOpen() ||

@@ -14,6 +14,26 @@ namespace hs::pending {
 
 // ---- Message window, novel page, choices, captions, ticker ----
 inline void HideMessageWindow() {}
+inline void ShowMessageWindow() {}
+// The novel page's count of lines on it.
+inline int32_t NovelPageLineCount() { return 0; }
+// The novel page's line and message counters back to 0.
+inline void ResetNovelPageCounters() {}
+// The message window's open or close animation stops where it is.
+inline void StopWindowAnimation() {}
+// Read flags of the current script's row: marking an id (kind 0 a message,
+// 1 a choice entry) and asking for it (forced: regardless of the read-as-
+// unread variable).
+inline void MarkMessageRead(int32_t /*id*/, int32_t /*kind*/) {}
+inline int32_t IsMessageRead(int32_t /*id*/, int32_t /*forced*/) { return 0; }
+// The backlog screen, opened on a source (0 the ring).
+inline void OpenBacklogScreen(int32_t /*source*/) {}
+// The image-map choice: loading a ".tbl" definition from an archive (1 / 0),
+// unloading it, and what the player decided or points at.
+inline int32_t LoadImageMap(const char* /*fileName*/, const char* /*archive*/) { return 1; }
+inline void UnloadImageMap() {}
+inline int16_t ImageMapDecidedId() { return 0; }
+inline int16_t ImageMapHoveredId() { return 0; }
 inline void MarkFaceForRedraw() {}
 inline void MarkTextLayersForRedraw() {}
 inline void ClearTypedCaptions() {}
@@ -22,9 +42,6 @@ inline void ResetWindowShownFlags() {}
 inline bool IsNovelMode() { return false; }
 inline bool IsWindowForcedOn() { return false; }
 inline bool IsWindowAnimating() { return false; }
-inline void DrawChoiceWindow(int32_t, int32_t, int32_t) {}
-inline bool IsChoiceDrawPending() { return false; }
-inline bool IsChoiceMenuOpen() { return false; }
 inline void DrawNovelText() {}
 inline void DrawMessageWindow() {}
 inline void DrawFaceImage() {}
@@ -32,7 +49,6 @@ inline void DrawClickWaitIcon() {}
 inline void DrawSkipAutoIndicators(uint32_t, int32_t) {}
 inline int32_t DrawTicker() { return 0; }
 inline void DrawCaption(int, uint32_t) {}
-inline bool BacklogHasEntries() { return false; }
 // Text fade-in regions: queueing (1 queued or turned into finishing), the
 // per-frame drawing, the query of a region still fading, the count's reset.
 inline int32_t AddTextFadeRegion(int32_t /*speed*/, const Rect& /*rect*/, int32_t /*skip*/,
@@ -45,7 +61,6 @@ inline void DrawTextFadeRegions(int32_t /*target*/, int32_t /*backdrop*/, int32_
 inline bool IsTextFadeActive() { return false; }
 inline void ClearTextFadeRegions() {}
 inline void ResetClickIconAnimation() {}
-inline void RequestChoiceRedraw() {}
 inline void RedrawNovelPage() {}
 // The voice of the current message: its decoded length in bytes while it is
 // not muted for its voice group; 0 without a voice.

@@ -5,9 +5,11 @@
 
 #include "platform/blend.h"
 #include "platform/settings.h"
+#include "script/choice_menu.h"
 #include "script/game.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/choice_window.h"
 #include "text/keyword_links.h"
 #include "text/line_layout.h"
 #include "text/message_pipeline.h"
@@ -199,7 +201,7 @@ void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
 
 void RedrawMessageText(int32_t markOnly) {
     MessageState& m = g_messageState;
-    if (pending::IsChoiceMenuOpen()) pending::RequestChoiceRedraw();
+    if (IsChoiceMenuOpen()) RequestChoiceRedraw();
     if (!m.messageActive) return;
     g_typewriter.refreshWholeArea = 1;
     pending::MarkFaceForRedraw();

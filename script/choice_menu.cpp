@@ -1,0 +1,273 @@
+#include "script/choice_menu.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "host/random.h"
+#include "platform/settings.h"
+#include "platform/sound_manager.h"
+#include "script/backlog.h"
+#include "script/interpreter.h"
+#include "script/pending_steps.h"
+#include "script/script_file.h"
+#include "script/wait_flags.h"
+#include "text/choice_window.h"
+#include "text/message_state.h"
+
+namespace hs {
+
+ChoiceMenuState g_choiceMenu;
+
+namespace {
+
+constexpr int32_t kRowLeft = 24;
+constexpr int32_t kRowRight = 775;  // last column inside a row
+constexpr int32_t kAreaTop = 108;
+constexpr int32_t kScreenSoundGroup = 19;
+constexpr int32_t kDecideSoundSlot = 5;
+constexpr const char* kDecideSound = "sysse02.ogg";
+
+// An id of the read flags counted as a chosen entry rather than a message.
+constexpr int32_t kReadKindChoice = 1;
+
+bool Shown(const ChoiceEntry& e) { return e.enabled != 0; }
+
+int32_t EntryCount() { return std::clamp(g_choiceMenu.count, 0, kChoiceEntryCount); }
+
+void PlayDecideSound() {
+    if (!g_soundManager || g_settings.values[kMute + kScreenSoundGroup]) return;
+    g_soundManager->PlaySoundClip(kDecideSoundSlot, kDecideSound, 0, g_settings.values[kVolume + kScreenSoundGroup],
+                                  0, 0, 0, 0, 0, 0);
+}
+
+void ApplyVariableOperation(const ChoiceEntry& e) {
+    // The record may come from a save: an index outside the variables does
+    // nothing rather than write past them.
+    if (!IsValidVariableIndex(e.variable)) return;
+    int16_t& t = g_scriptVariables.values[e.variable];
+    const int16_t v = e.value;
+    switch (e.subOperation) {
+        case 0:
+            // Only the play-through's variables; skip state, play time and the
+            // skin stay, unlike the instruction's clear.
+            std::fill(g_scriptVariables.values, g_scriptVariables.values + kGameVariableCount, int16_t(0));
+            break;
+        case 1: t = v; break;
+        case 2: t = int16_t(uint16_t(t) + uint16_t(v)); break;
+        case 3: t = int16_t(uint16_t(t) - uint16_t(v)); break;
+        case 4:
+            if (IsValidVariableIndex(v)) t = g_scriptVariables.values[v];
+            break;
+        case 5:
+            if (v != 0) t = int16_t(int32_t(t) % int32_t(v));
+            break;
+        case 6:
+            if (v != 0) t = int16_t(NextRandom() % int32_t(v));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool IsChoiceMenuOpen() { return g_choiceMenu.open != 0; }
+
+int32_t ChoiceRowOf(int32_t index) {
+    if (index < 0 || index >= EntryCount() || !Shown(g_choiceMenu.entries[index])) return -1;
+    int32_t row = 0;
+    for (int32_t i = 0; i < index; ++i)
+        if (Shown(g_choiceMenu.entries[i])) ++row;
+    return row;
+}
+
+int32_t HitTestChoiceEntries(int32_t x, int32_t y) {
+    if (x < kRowLeft || x > kRowRight) return -1;
+    const int32_t listTop = kAreaTop + GetChoiceListOffset();
+    int32_t row = 0;
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        if (!Shown(g_choiceMenu.entries[i])) continue;
+        const int32_t top = listTop + kChoiceRowPitch * row;
+        if (y >= top && y < top + kChoiceEntryHeight) return i;
+        ++row;
+    }
+    return -1;
+}
+
+int32_t HighlightedChoiceEntry() {
+    for (int32_t i = 0; i < EntryCount(); ++i)
+        if (g_choiceMenu.entries[i].highlighted) return i;
+    return -1;
+}
+
+namespace {
+
+int32_t FirstShownEntry() {
+    for (int32_t i = 0; i < EntryCount(); ++i)
+        if (Shown(g_choiceMenu.entries[i])) return i;
+    return -1;
+}
+
+void HighlightOnly(int32_t index) {
+    for (int32_t i = 0; i < kChoiceEntryCount; ++i) g_choiceMenu.entries[i].highlighted = i == index ? 1 : 0;
+    g_choiceMenu.redrawEntries = 1;
+}
+
+}  // namespace
+
+bool MoveChoiceHighlightUp() {
+    const int32_t current = HighlightedChoiceEntry();
+    const int32_t first = FirstShownEntry();
+    if (first < 0) return false;
+    if (current < 0) {
+        HighlightOnly(first);
+        return true;
+    }
+    if (current == first) return false;
+    for (int32_t i = current - 1; i >= 0; --i) {
+        if (Shown(g_choiceMenu.entries[i])) {
+            HighlightOnly(i);
+            break;
+        }
+    }
+    return true;
+}
+
+bool MoveChoiceHighlightDown() {
+    const int32_t current = HighlightedChoiceEntry();
+    if (current < 0) {
+        const int32_t first = FirstShownEntry();
+        if (first >= 0) HighlightOnly(first);
+    } else {
+        for (int32_t i = current + 1; i < EntryCount(); ++i) {
+            if (Shown(g_choiceMenu.entries[i])) {
+                HighlightOnly(i);
+                break;
+            }
+        }
+    }
+    return g_choiceMenu.redrawEntries != 0;
+}
+
+bool HoverChoiceEntries(int32_t x, int32_t y) {
+    const int32_t under = HitTestChoiceEntries(x, y);
+    bool sound = false;
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        ChoiceEntry& e = g_choiceMenu.entries[i];
+        if (!Shown(e)) continue;
+        if (i == under) {
+            if (!e.highlighted && !g_messageState.windowHidden) {
+                sound = true;
+                g_choiceMenu.redrawEntries = 1;
+            }
+            e.highlighted = 1;
+        } else if (e.highlighted) {
+            e.highlighted = 0;
+            g_choiceMenu.redrawEntries = 1;
+        }
+    }
+    return sound;
+}
+
+int32_t RunChoiceAction(int32_t index) {
+    if (index < 0 || index >= kChoiceEntryCount) return 1;
+    const ChoiceEntry& e = g_choiceMenu.entries[index];
+    switch (e.actionType) {
+        case kChoiceActionVariable:
+            ApplyVariableOperation(e);
+            break;
+        case kChoiceActionJump:
+            // The offset may come from a save: outside the body it is a
+            // broken script, which stops the game with its message.
+            if (!JumpTo(e.jumpOffset)) return 0;
+            break;
+        case kChoiceActionScript: {
+            const std::string name(e.scriptName, strnlen(e.scriptName, sizeof e.scriptName));
+            if (!LoadScript(name)) {
+                ShowMissingFileError(name);
+                return 0;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    pending::MarkMessageRead(e.id, kReadKindChoice);
+    if (!(g_settings.values[kEffectSkip] && !g_waitFlags.inputLock)) StartChoiceFadeOut(index);
+    if (g_messageState.skipAfterChoice) {
+        g_messageState.skipMode = 1;
+        g_messageState.skipAfterChoice = 0;
+    }
+    return 1;
+}
+
+int32_t PickChoiceEntry(int32_t index) {
+    RecordBacklog(kBacklogChoice, nullptr, index, 0, 0);
+    PlayDecideSound();
+    const int32_t done = RunChoiceAction(index);
+    if (done) {
+        g_choiceMenu.open = 0;
+        g_messageState.messageActive = 0;
+    }
+    return done;
+}
+
+void WriteChoiceMenuState(const ChoiceMenuState& m, ByteWriter& w) {
+    w.i32(m.open);
+    w.i32(m.redrawEntries);
+    w.i32(m.redrawWindow);
+    w.i32(m.count);
+    w.i32(m.enabledCount);
+    for (const ChoiceEntry& e : m.entries) {
+        w.i32(e.enabled);
+        w.u8(e.actionType);
+        w.u8(e.subOperation);
+        w.bytes(e.spare1, sizeof e.spare1);
+        w.i32(e.highlighted);
+        w.i32(e.jumpOffset);
+        w.u16(e.id);
+        w.bytes(e.spare2, sizeof e.spare2);
+        w.i32(e.variable);
+        w.i16(e.value);
+        w.bytes(e.text, sizeof e.text);
+        w.bytes(e.scriptName, sizeof e.scriptName);
+    }
+}
+
+bool ReadChoiceMenuState(ByteReader& r, ChoiceMenuState& out) {
+    if (r.remaining() < kChoiceMenuStateSize) return false;
+    ChoiceMenuState m;
+    m.open = r.i32();
+    m.redrawEntries = r.i32();
+    m.redrawWindow = r.i32();
+    m.count = r.i32();
+    m.enabledCount = r.i32();
+    for (ChoiceEntry& e : m.entries) {
+        e.enabled = r.i32();
+        e.actionType = r.u8();
+        e.subOperation = r.u8();
+        r.bytes(e.spare1, sizeof e.spare1);
+        e.highlighted = r.i32();
+        e.jumpOffset = r.i32();
+        e.id = r.u16();
+        r.bytes(e.spare2, sizeof e.spare2);
+        e.variable = r.i32();
+        e.value = r.i16();
+        r.bytes(e.text, sizeof e.text);
+        r.bytes(e.scriptName, sizeof e.scriptName);
+        e.text[kChoiceTextSize - 1] = 0;
+        e.scriptName[kChoiceScriptNameSize - 1] = 0;
+    }
+    if (!r.ok()) return false;
+    // Every loop over the entries goes by the count: a damaged save must not
+    // send them past the four there are.
+    m.count = std::clamp(m.count, 0, kChoiceEntryCount);
+    m.enabledCount = 0;
+    for (int32_t i = 0; i < m.count; ++i)
+        if (m.entries[i].enabled) ++m.enabledCount;
+    out = m;
+    return true;
+}
+
+}  // namespace hs

@@ -1,0 +1,116 @@
+// The choice window through real frames: a menu offered by the script fades
+// in, its highlight moves, an entry is picked, the others fade out while the
+// picked one stays lit, and its action takes the script down its branch.
+#include <gtest/gtest.h>
+
+#include "platform/settings.h"
+#include "script/backlog.h"
+#include "script/choice_menu.h"
+#include "script/interpreter.h"
+#include "tests/support/frame_harness.h"
+#include "text/choice_window.h"
+
+namespace hs::testing {
+namespace {
+
+int16_t V(int i) { return g_scriptVariables.values[i]; }
+
+HarnessOptions WithStart(const std::string& source, std::vector<std::pair<std::string, int32_t>> settings = {}) {
+    HarnessOptions o;
+    o.scripts = {{"START", source}};
+    o.settings = std::move(settings);
+    return o;
+}
+
+// A night sky and a three-way choice; each branch leaves its own mark.
+const char* const kCrossing = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    ShowChoices {20, "灯りの見える方へ", 1, set 1, v50, 0, 1} {21, "来た道を戻る", v51, set 1, v50, 0, 2} {22, "暗がりの奥へ", 1, jump dark}
+    If v50 == 1 else top
+    SetVariable 1, v60, 0, 1
+top:
+    Yield
+    Jump top
+dark:
+    SetVariable 1, v60, 0, 3
+    Jump top
+)";
+
+TEST(ChoiceWindow, FadesInMovesPicksAndFadesOut) {
+    FrameHarness h(WithStart(kCrossing));
+    ASSERT_TRUE(h.started());
+    h.RunFrames(1);
+    ASSERT_TRUE(IsChoiceMenuOpen());
+    EXPECT_EQ(g_choiceMenu.enabledCount, 2) << "v51 is 0: the second entry is not shown";
+    EXPECT_TRUE(IsChoiceFadeRunning());
+    // Half-way through the fade-in the pictures are half there, no text yet.
+    h.RunFrames(10);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_fade_in"));
+    // The fade takes 21 steps; then the composed window with its texts.
+    h.RunFrames(11);
+    EXPECT_FALSE(IsChoiceFadeRunning());
+    h.RunFrames(1);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open"));
+
+    // Down highlights the first shown entry, Down again the third.
+    EXPECT_TRUE(MoveChoiceHighlightDown());
+    h.RunFrames(1);
+    EXPECT_EQ(HighlightedChoiceEntry(), 0);
+    EXPECT_TRUE(MoveChoiceHighlightDown());
+    h.RunFrames(1);
+    EXPECT_EQ(HighlightedChoiceEntry(), 2);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_highlight"));
+    // The script is held while the menu is open.
+    h.RunFrames(20);
+    EXPECT_EQ(V(60), 0);
+
+    // The pick: the chosen entry stays lit while the other fades out.
+    EXPECT_EQ(PickChoiceEntry(HighlightedChoiceEntry()), 1);
+    EXPECT_FALSE(IsChoiceMenuOpen());
+    h.RunFrames(10);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_fade_out"));
+    EXPECT_EQ(V(60), 3) << "the jump took the script down the dark branch";
+    h.RunFrames(12);
+    EXPECT_FALSE(IsChoiceFadeRunning());
+    h.RunFrames(1);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_closed"));
+    ASSERT_EQ(g_backlog.count, 1);
+    EXPECT_EQ(g_backlog.entries[0].pickedChoice, 2);
+    h.Close();
+}
+
+TEST(ChoiceWindow, TheMouseHoversAndPicksTheFirstBranch) {
+    FrameHarness h(WithStart(kCrossing));
+    ASSERT_TRUE(h.started());
+    h.RunFrames(25);
+    const int32_t top = 108 + GetChoiceListOffset();
+    EXPECT_TRUE(HoverChoiceEntries(100, top + 10));
+    h.RunFrames(1);
+    ASSERT_EQ(HighlightedChoiceEntry(), 0);
+    EXPECT_EQ(HitTestChoiceEntries(100, top + 10), 0);
+    EXPECT_EQ(PickChoiceEntry(HitTestChoiceEntries(100, top + 10)), 1);
+    h.RunFrames(2);
+    EXPECT_EQ(V(50), 1);
+    EXPECT_EQ(V(60), 1);
+    h.Close();
+}
+
+TEST(ChoiceWindow, SkippedEffectsShowTheWindowAtOnce) {
+    FrameHarness h(WithStart(kCrossing, {{"EffectSkip", 1}}));
+    ASSERT_TRUE(h.started());
+    g_messageState.skipMode = 1;
+    h.RunFrames(1);
+    ASSERT_TRUE(IsChoiceMenuOpen());
+    EXPECT_FALSE(IsChoiceFadeRunning());
+    EXPECT_EQ(g_messageState.skipMode, 0) << "skipping stops at the menu";
+    EXPECT_EQ(g_messageState.skipAfterChoice, 1) << "and resumes after it";
+    h.RunFrames(1);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open_at_once"));
+    EXPECT_EQ(PickChoiceEntry(0), 1);
+    EXPECT_FALSE(IsChoiceFadeRunning()) << "no fade-out either";
+    EXPECT_EQ(g_messageState.skipMode, 1);
+    h.Close();
+}
+
+}  // namespace
+}  // namespace hs::testing
