@@ -15,6 +15,12 @@ namespace {
 
 int16_t V(int i) { return g_scriptVariables.values[i]; }
 
+// Frames until the script has opened its menu (in the frame that opens it).
+void RunUntilMenu(FrameHarness& h) {
+    for (int i = 0; i < 20 && !IsChoiceMenuOpen(); ++i) h.RunFrames(1);
+    ASSERT_TRUE(IsChoiceMenuOpen());
+}
+
 HarnessOptions WithStart(const std::string& source, std::vector<std::pair<std::string, int32_t>> settings = {}) {
     HarnessOptions o;
     o.scripts = {{"START", source}};
@@ -22,9 +28,12 @@ HarnessOptions WithStart(const std::string& source, std::vector<std::pair<std::s
     return o;
 }
 
-// A night sky and a three-way choice; each branch leaves its own mark.
+// A night sky (composed once by a move of nothing) and a three-way choice;
+// each branch leaves its own mark.
 const char* const kCrossing = R"(
     LoadBackgroundScript 0, 100, 0, 0, "sky"
+    SetLayerMove 0, 0, 0, 15, 0, 0, 0
+    RunMoveTween 0, 0, 0, 0
     ShowChoices {20, "灯りの見える方へ", 1, set 1, v50, 0, 1} {21, "来た道を戻る", v51, set 1, v50, 0, 2} {22, "暗がりの奥へ", 1, jump dark}
     If v50 == 1 else top
     SetVariable 1, v60, 0, 1
@@ -39,8 +48,7 @@ dark:
 TEST(ChoiceWindow, FadesInMovesPicksAndFadesOut) {
     FrameHarness h(WithStart(kCrossing));
     ASSERT_TRUE(h.started());
-    h.RunFrames(1);
-    ASSERT_TRUE(IsChoiceMenuOpen());
+    RunUntilMenu(h);
     EXPECT_EQ(g_choiceMenu.enabledCount, 2) << "v51 is 0: the second entry is not shown";
     EXPECT_TRUE(IsChoiceFadeRunning());
     // Half-way through the fade-in the pictures are half there, no text yet.
@@ -82,6 +90,7 @@ TEST(ChoiceWindow, FadesInMovesPicksAndFadesOut) {
 TEST(ChoiceWindow, TheMouseHoversAndPicksTheFirstBranch) {
     FrameHarness h(WithStart(kCrossing));
     ASSERT_TRUE(h.started());
+    RunUntilMenu(h);
     h.RunFrames(25);
     const int32_t top = 108 + GetChoiceListOffset();
     EXPECT_TRUE(HoverChoiceEntries(100, top + 10));
@@ -98,9 +107,9 @@ TEST(ChoiceWindow, TheMouseHoversAndPicksTheFirstBranch) {
 TEST(ChoiceWindow, SkippedEffectsShowTheWindowAtOnce) {
     FrameHarness h(WithStart(kCrossing, {{"EffectSkip", 1}}));
     ASSERT_TRUE(h.started());
-    g_messageState.skipMode = 1;
     h.RunFrames(1);
-    ASSERT_TRUE(IsChoiceMenuOpen());
+    g_messageState.skipMode = 1;
+    RunUntilMenu(h);
     EXPECT_FALSE(IsChoiceFadeRunning());
     EXPECT_EQ(g_messageState.skipMode, 0) << "skipping stops at the menu";
     EXPECT_EQ(g_messageState.skipAfterChoice, 1) << "and resumes after it";

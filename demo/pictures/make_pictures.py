@@ -196,8 +196,8 @@ def window_skin(style, base_colour, edge_colour, accent):
     hit.save("%s/hit.png" % d)
 
     for k, c in enumerate(((30, 40, 70), tuple(min(255, v + 60) for v in accent), (230, 140, 40))):
-        sel, sm = Canvas(700, 40, c), Grey(700, 40, 0)
-        sm.rect(0, 0, 700, 40, 210, radius=10)
+        sel, sm = Canvas(752, 48, c), Grey(752, 48, 0)
+        sm.rect(0, 0, 752, 48, 210, radius=10)
         sel.save("%s/sel%d.png" % (d, k))
         sm.save("%s/selm%d.png" % (d, k))
     with open(os.path.join(OUT, d, "frames.txt"), "w") as f:
