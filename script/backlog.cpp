@@ -157,6 +157,8 @@ void RecordBacklogVoice(int32_t voiceSlot, const char* name, int32_t voiceKind, 
     RecordBacklog(voiceSlot == 0 ? kBacklogVoiceA : kBacklogVoiceB, name, voiceKind, pan, reverb);
 }
 
+void ClearBacklogVoiceA() { g_backlog.entries[g_backlog.writeIndex].hasVoiceA = 0; }
+
 int32_t CountMessageLines(std::string_view text, int32_t* lineBytes) {
     const char* t = text.data();
     const int32_t length = int32_t(text.size());

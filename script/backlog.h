@@ -119,6 +119,10 @@ void RecordBacklog(int32_t kind, const char* name, int32_t value, int32_t pan, i
 // A voice noted in voice slot A (0) or B (1) for the message to come.
 void RecordBacklogVoice(int32_t voiceSlot, const char* name, int32_t voiceKind, int32_t pan, int32_t reverb);
 
+// A message shown with no voice instruction before it has no voice: slot A
+// of the entry being built is cleared, so that no stale voice stays with it.
+void ClearBacklogVoiceA();
+
 // Display lines of a message text: pieces between "\n" codes, a piece of 59
 // bytes or more taking 58 bytes a line (57 when a double-byte character would
 // be split). The first four line lengths go to `lineBytes` when given. At

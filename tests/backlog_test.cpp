@@ -176,6 +176,10 @@ TEST_F(BacklogTest, VoicesAreNotedForTheMessageToCome) {
 
     Commit("voiced");
     EXPECT_EQ(At(0).hasVoiceA, 1) << "the voices stay with the committed entry";
+    // A message with no voice before it clears slot A of the next entry.
+    RecordBacklogVoice(0, "stale.ogg", 0, 0, 0);
+    ClearBacklogVoiceA();
+    EXPECT_EQ(At(1).hasVoiceA, 0);
     EXPECT_EQ(At(0).hasVoiceB, 1);
 
     // An append right after a voice takes that voice into its part.

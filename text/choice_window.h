@@ -48,8 +48,11 @@ struct ChoiceWindowState {
 };
 extern ChoiceWindowState g_choiceWindow;
 
-// Loads the entry pictures "SelWnd<style>0/1/2.yip" into their slots with
-// their masks, and makes the text plane. Any failure releases all. 1 / 0.
+// The skin's part for the choice window, loaded and released with the
+// message window's skin of the same style: the entry pictures
+// "SelWnd<style>0/1/2.yip" into their slots with their masks, and the text
+// plane. A mask of another size than its picture fails. Any failure releases
+// all. 1 / 0.
 int32_t LoadChoicePictures(int32_t style);
 void ReleaseChoicePictures();
 
