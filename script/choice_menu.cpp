@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "host/random.h"
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
 #include "script/backlog.h"
@@ -54,18 +53,11 @@ void ApplyVariableOperation(const ChoiceEntry& e) {
             std::fill(g_scriptVariables.values, g_scriptVariables.values + kGameVariableCount, int16_t(0));
             break;
         case 1: t = v; break;
-        case 2: t = int16_t(uint16_t(t) + uint16_t(v)); break;
-        case 3: t = int16_t(uint16_t(t) - uint16_t(v)); break;
         case 4:
             if (IsValidVariableIndex(v)) t = g_scriptVariables.values[v];
             break;
-        case 5:
-            if (v != 0) t = int16_t(int32_t(t) % int32_t(v));
-            break;
-        case 6:
-            if (v != 0) t = int16_t(NextRandom() % int32_t(v));
-            break;
         default:
+            ApplyVariableArithmetic(e.subOperation, t, v);
             break;
     }
 }

@@ -196,8 +196,6 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
                 pending::HideMessageWindow();
             }
             break;
-        case 2: t = int16_t(uint16_t(t) + uint16_t(v)); break;
-        case 3: t = int16_t(uint16_t(t) - uint16_t(v)); break;
         case 4: {
             // x is the operand, or the variable it names: here that is v.
             int16_t x = 0;
@@ -205,13 +203,8 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
             t = x;
             break;
         }
-        case 5:
-            if (v != 0) t = int16_t(int32_t(t) % int32_t(v));
-            break;
-        case 6:
-            if (v != 0) t = int16_t(NextRandom() % int32_t(v));
-            break;
         default:
+            ApplyVariableArithmetic(subOperation, t, v);
             break;
     }
     if (Var(kVarMessageRedraw) != before930 || Var(kVarWindowSkin) != before978) {
@@ -342,6 +335,21 @@ bool IsInTweenWhitelist(uint8_t opcode) {
 }
 
 bool IsValidVariableIndex(int32_t index) { return index >= 0 && index < kScriptVariableCount; }
+
+bool ApplyVariableArithmetic(uint8_t subOperation, int16_t& t, int16_t v) {
+    switch (subOperation) {
+        case 2: t = int16_t(uint16_t(t) + uint16_t(v)); return true;
+        case 3: t = int16_t(uint16_t(t) - uint16_t(v)); return true;
+        case 5:
+            if (v != 0) t = int16_t(int32_t(t) % int32_t(v));
+            return true;
+        case 6:
+            if (v != 0) t = int16_t(NextRandom() % int32_t(v));
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool ReadVariable(int32_t index, int16_t& out) {
     if (!IsValidVariableIndex(index)) {

@@ -115,6 +115,10 @@ inline constexpr uint32_t kMaxLoadsPerStep = 1000;
 // program counter stays on the instruction.
 
 bool IsValidVariableIndex(int32_t index);
+// The arithmetic sub-operations of a variable operation, in 16 bits that
+// wrap: 2 adds, 3 subtracts, 5 takes the remainder (C's, not by 0), 6 a
+// random number 0..32767 modulo the value (not by 0). False for the others.
+bool ApplyVariableArithmetic(uint8_t subOperation, int16_t& target, int16_t value);
 bool ReadVariable(int32_t index, int16_t& out);
 bool WriteVariable(int32_t index, int16_t value);
 // An operand that a variable flag may mark: the variable's value when marked,
