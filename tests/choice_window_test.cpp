@@ -114,7 +114,7 @@ TEST(ChoiceWindow, SkippedEffectsShowTheWindowAtOnce) {
     EXPECT_EQ(g_messageState.skipMode, 0) << "skipping stops at the menu";
     EXPECT_EQ(g_messageState.skipAfterChoice, 1) << "and resumes after it";
     h.RunFrames(1);
-    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open_at_once"));
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open")) << "the same window as after the fade";
     EXPECT_EQ(PickChoiceEntry(0), 1);
     EXPECT_FALSE(IsChoiceFadeRunning()) << "no fade-out either";
     EXPECT_EQ(g_messageState.skipMode, 1);
