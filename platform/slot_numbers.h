@@ -41,6 +41,8 @@ constexpr int32_t kPictureView = 2034;             // the picture view's picture
 constexpr int32_t kEffectScratch = 2038;           // 800x600, made and freed within one composition
 constexpr int32_t kCrossFadePage = 2039;           // 800x600 cross-fade page and thumbnail white
 constexpr int32_t kReturnScreen = 2040;            // the system screen kept for the return wipe
+constexpr int32_t kTransitionWork = 2040;          // 800x600 work surface of the transitions
+constexpr int32_t kTransitionWork2 = 2039;         // their second one (the rotating kinds)
 
 // Sizes of the slots made at game start-up.
 constexpr int32_t kScreenWidth = 800;

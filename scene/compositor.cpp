@@ -417,7 +417,7 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
     pending::UpdateScreenEffect(0);
     pending::DrawFrameOverlay(0);
     for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, 0);
-    if (withWindow && !pending::IsTransitionActive()) {
+    if (withWindow && !IsTransitionActive()) {
         DrawChoiceWindow(0, 0, 0);
         if (pending::IsMessageShown()) {
             if (pending::IsNovelMode())
@@ -505,7 +505,7 @@ int32_t ReturnFromOverlayScreen() {
     ComposeScreen(0, 1);
     CopySlot(g_transitionState.backPage, slot::kScreenImage);
     CopySlot(g_transitionState.shownPage, slot::kReturnScreen);
-    pending::StartTransition(kReturnWipeKind, kReturnWipeMs, 0, NowMs());
+    StartTransition(kReturnWipeKind, kReturnWipeMs);
     pending::StartFrameOverlayFade(kReturnWipeMs);
     return 1;
 }
@@ -513,7 +513,7 @@ int32_t ReturnFromOverlayScreen() {
 void RedrawAfterRestore() {
     g_compositor.backdropValid = 0;
     pending::MarkFaceForRedraw();
-    pending::CancelTransition();
+    CancelTransition();
     pending::MarkTextLayersForRedraw();
     pending::RequestFogRefill();
     FillSlot(slot::kStartupFill, 0x402000);

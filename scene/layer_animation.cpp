@@ -8,6 +8,7 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "scene/layers.h"
+#include "scene/transition.h"
 #include "script/pending_steps.h"
 
 namespace hs {
@@ -176,7 +177,7 @@ LayerLoadOutcome LoadAnimationIntoLayer(int layer, const char* baseName, int32_t
         l.dstRect = Rect{x, y, x + w, y + h};
         l.zoomMask = MaskPlane{};
         FreeSlotSurface(slot::kLayerZoomWork + k);
-        pending::ClearTransitionLiveLayer(layer);
+        ClearTransitionLiveLayer(layer);
     }
     l.visible = 1;
     l.changed = 1;

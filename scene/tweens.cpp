@@ -419,7 +419,7 @@ void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     if (v.srcMoving) v.srcStart += s;
     if (v.dstMoving) v.dstStart += s;
     pending::ShiftOverlayPictureTimer(s);
-    pending::ShiftTransitionStart(s);
+    ShiftTransitionStart(s);
     pending::ShiftEffectAnimClocks(s);
     if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;
     pending::ShiftWeatherSpawnTimes(s);

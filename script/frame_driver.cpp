@@ -46,9 +46,9 @@ void RebuildVisibleZooms() {
 // Step 3: an open system screen stands in for the game picture. True when
 // the frame goes on with the game picture (the return from a screen).
 bool RunSystemScreenFrame(const FrameSteps& fs) {
-    if (!pending::IsTransitionActive()) pending::DrawConfigScreen(fs.steps);
-    if (pending::IsTransitionActive()) {
-        pending::RunTransition();
+    if (!IsTransitionActive()) pending::DrawConfigScreen(fs.steps);
+    if (IsTransitionActive()) {
+        RunTransition();
         return false;
     }
     if (g_compositor.ScreenReturning) {
@@ -99,7 +99,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
 
     bool transitionRan = false, tweensRan = false, screenEffectRan = false;
     if (gamePicture) {
-        const bool transition = pending::IsTransitionActive();
+        const bool transition = IsTransitionActive();
         transitionRan = transition;
         tweensRan = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
         if (fullScreenMovie) {
@@ -114,7 +114,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
             bool celChanged = false, noise = false, dirty = false, forced = false;
             if (transition) {
                 if (movieMode == 3 || movieMode == 4) ComposeScene(0);
-                pending::RunTransition();
+                RunTransition();
                 if (Var(kVarKeepWindow)) messageRedraw = true;
             } else {
                 celChanged = AdvanceLayerAnimations(0, now) != 0;

@@ -12,6 +12,7 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "platform/window.h"
+#include "scene/transition.h"
 #include "script/frame_tick.h"
 #include "script/game_state.h"
 #include "script/interpreter.h"
@@ -135,11 +136,12 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     if (!LoadChoicePictures(g_settings.values[kSimpleWindow])) return false;
     // Step 8.
     if (!MakePlane(kScreenWidth, kMessageWindowHeight, p.messageWindow)) return false;
-    if (!MakePlane(kScreenWidth, kScreenHeight, p.fullScreenWork)) return false;
+    if (!MakePlane(kScreenWidth, kScreenHeight, p.ruleRamp)) return false;
 
     // Step 9: the rule image, the weather table (emptied first), and a work
     // plane of each sakura mask's size after it.
-    if (!LoadMask("SaveEf.msk", p.ruleImage)) return false;
+    // The rule wipes read it as a whole 800 x 600 plane.
+    if (!LoadMask("SaveEf.msk", p.ruleImage) || !IsRulePlane(p.ruleImage)) return false;
     for (MaskPlane& m : p.weather) m = MaskPlane{};
     for (const char* name : {"snow.msk", "rain.msk", "rain3.msk", "sun.msk"})
         if (!LoadMask(name, Mask(name))) return false;

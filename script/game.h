@@ -43,7 +43,7 @@ enum WeatherMask : int32_t {
 // width and height.
 struct SystemPlanes {
     MaskPlane messageWindow;   // 800 x 222, zero-filled (message text)
-    MaskPlane fullScreenWork;  // 800 x 600 (transitions)
+    MaskPlane ruleRamp;        // 800 x 600, the rule wipes' per-pixel alpha (transitions)
     MaskPlane ruleImage;       // "SaveEf.msk"
     MaskPlane weather[kWeatherMaskCount];
     MaskPlane sakuraWork[3];   // one work plane per sakura mask, of its size

@@ -18,6 +18,7 @@
 #include "platform/window.h"
 #include "scene/compositor.h"
 #include "scene/layer_animation.h"
+#include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/choice_menu.h"
 #include "script/choice_instructions.h"
@@ -26,6 +27,7 @@
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "script/transition_instructions.h"
 #include "script/wait_instructions.h"
 #include "text/message_state.h"
 
@@ -93,6 +95,7 @@ struct HandlerTable {
         AddWaitInstructionHandlers(handlers.data());
         AddChoiceInstructionHandlers(handlers.data());
         AddLayerInstructionHandlers(handlers.data());
+        AddTransitionInstructionHandlers(handlers.data());
     }
 };
 
@@ -108,7 +111,7 @@ int16_t& Var(int32_t index) { return g_scriptVariables.values[index]; }
 void ShowScriptStop(const char* textUtf8) {
     ShowMessageBox(nullptr, MB_OK, GetResourceText(kTextScriptErrorCaption), Cp932(textUtf8).c_str(),
                    g_scriptState.name);
-    if (!pending::IsTransitionActive()) RequestScriptQuit();
+    if (!IsTransitionActive()) RequestScriptQuit();
 }
 
 // Evaluates the condition prefix at `pos`; on success `pos` is where the run
@@ -428,7 +431,7 @@ bool ScriptIsHeld() {
     if (pending::IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || pending::ScreenEffectRepeating() ||
         pending::BlockingMoviePlays() || PictureViewMoving() || pending::ConfigOrSaveLoadOpen() ||
         pending::ConfirmDialogOpen() || g_waitFlags.autoPause || g_waitFlags.clickWait ||
-        IsChoiceMenuOpen() || pending::IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
+        IsChoiceMenuOpen() || IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
         m.waitingForClick)
         return true;
     if (pending::ShortcutMenuOpen() || g_compositor.ScreenReturning || pending::BacklogNovelOpen() ||

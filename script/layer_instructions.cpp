@@ -143,7 +143,7 @@ StepResult HandleLoadPictureLayer(const Ins& ins, Ctx&) {
     if (!PictureLayerOperand(ins, 0, k) || !PointOperands(ins, 1, 2, 4, x, y)) return StepResult::kStop;
     const LayerLoadOutcome out = LoadPictureLayer(k, Name(ins, 6).c_str(), uint32_t(ins.value(3)), x, y, ins.value(5));
     if (!out.ok()) return LoadFailed(ins, out);
-    pending::ClearTransitionLiveLayer(k + 1);
+    ClearTransitionLiveLayer(k + 1);
     return StepResult::kContinue;
 }
 

@@ -69,18 +69,16 @@ inline bool IsVoicePlaying() { return false; }
 inline bool IsSoundEffectChannelBusy() { return false; }
 inline void ApplyVoicePan() {}
 
-// ---- Transitions and the 3D chip layer ----
-inline bool IsTransitionActive() { return false; }
-inline void StartTransition(int32_t, uint32_t, uint32_t, uint32_t) {}
-inline void RunTransition() {}
-inline void CancelTransition() {}
-inline void ShiftTransitionStart(uint32_t) {}
-inline void ClearTransitionLiveLayer(int) {}
+inline void HideMessageWindowAtOnce() {}
+
+// ---- The 3D chip layer ----
 inline bool Is3DModeOn() { return false; }
 inline void Draw3DFrame(uint32_t) {}
 
 // ---- Effects: weather, fog, fairies, effect animations, screen effects, overlays ----
 inline int32_t UpdateWeather(int32_t) { return 0; }
+inline bool IsWeatherOn() { return false; }
+inline void SwitchWeatherOff() {}
 inline void ShiftWeatherSpawnTimes(uint32_t) {}
 inline void RebuildWeatherClipUnderZoom(const Rect&) {}
 inline bool IsFogRunning() { return false; }
@@ -98,6 +96,8 @@ inline bool IsScreenEffectRunning() { return false; }
 inline void UpdateScreenEffect(int32_t) {}
 inline int32_t DrawFrameOverlay(uint32_t) { return 0; }
 inline void StartFrameOverlayFade(uint32_t) {}
+// A running fade of the frame overlay takes the transition's new duration.
+inline void SetFrameOverlayFadeDuration(uint32_t) {}
 inline bool IsOverlayPictureShown() { return false; }
 inline void DrawOverlayPicture(uint32_t) {}
 inline void ShiftOverlayPictureTimer(uint32_t) {}
@@ -139,7 +139,6 @@ inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
 
 // --- Skipping a sub-script ----------------------------------------------------
-inline void FinishTransition() {}
 inline void StopAllVoices() {}
 
 // --- The frame tick -----------------------------------------------------------

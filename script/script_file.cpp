@@ -10,6 +10,7 @@
 #include "platform/archive_names.h"
 #include "platform/sound_manager.h"
 #include "scene/layer_animation.h"
+#include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
@@ -192,12 +193,12 @@ int ReturnFromScript() {
 }
 
 int SkipSubScript() {
-    pending::FinishTransition();
+    SkipTransition();
     g_waitFlags.inputLock = 0;
     g_waitFlags.clickWait = 0;
     g_sceneTweens.move.active = 0;
     g_sceneTweens.zoom.active = 0;
-    pending::CancelTransition();
+    CancelTransition();
     // The script's five sound-effect channels play in sound slots 0 to 4.
     if (g_soundManager)
         for (int slot = 0; slot < 5; ++slot) g_soundManager->StopSlot(slot);

@@ -217,7 +217,7 @@ void ExpectEverythingLoaded(bool safeMode) {
     EXPECT_EQ(p.messageWindow.width, 800);
     EXPECT_EQ(p.messageWindow.height, 222);
     EXPECT_FALSE(AnyNonZero(p.messageWindow.plane, 800 * 222)) << "the message plane starts zeroed";
-    EXPECT_TRUE(p.fullScreenWork);
+    EXPECT_TRUE(p.ruleRamp);
     EXPECT_EQ(p.novelPage.width, 800);
     EXPECT_EQ(p.novelPage.height, 600);
     for (int i = 0; i < 3; ++i) {
@@ -259,7 +259,7 @@ void ExpectEverythingFreed() {
     }
     for (const char* name : kSystemMasks) EXPECT_EQ(FindSystemMask(name), nullptr) << name;
     EXPECT_FALSE(g_systemPlanes.messageWindow);
-    EXPECT_FALSE(g_systemPlanes.fullScreenWork);
+    EXPECT_FALSE(g_systemPlanes.ruleRamp);
     EXPECT_FALSE(g_systemPlanes.novelPage);
     for (const MaskPlane& m : g_systemPlanes.sakuraWork) EXPECT_FALSE(m);
     EXPECT_EQ(g_scriptTrailerTotals, nullptr);

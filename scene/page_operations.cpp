@@ -1,0 +1,347 @@
+#include "scene/page_operations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "host/random.h"
+#include "platform/blend.h"
+#include "platform/render_device.h"
+#include "platform/slot_numbers.h"
+
+namespace hs {
+
+namespace {
+
+constexpr int32_t kWork = slot::kTransitionWork;
+
+// Cell sides of mosaic levels 1..17.
+constexpr int32_t kMosaicCells[17] = {12, 16, 20, 24, 28, 32, 40, 48, 40, 36, 32, 28, 24, 20, 16, 12, 8};
+
+bool SameLayout(const Surface& a, const Surface& b) {
+    return a.format.depth == b.format.depth && a.format.redMask == b.format.redMask &&
+           a.format.greenMask == b.format.greenMask && a.format.blueMask == b.format.blueMask;
+}
+
+bool SameShape(const Surface& a, const Surface& b) {
+    return a.width == b.width && a.height == b.height && SameLayout(a, b);
+}
+
+// The slot's surface when it matches `like` (or when `like` is null).
+Surface* Matching(int32_t slotNo, const Surface* like) {
+    Surface* s = SlotSurface(slotNo);
+    if (!s || (like && !SameShape(*s, *like))) return nullptr;
+    return s;
+}
+
+// A work surface the size of `like`; an existing one of that size is kept.
+Surface* WorkSurface(int32_t slotNo, const Surface& like) {
+    if (!CreateSlotSurface(slotNo, like.width, like.height)) return nullptr;
+    return Matching(slotNo, &like);
+}
+
+void CopyWhole(Surface& dest, const Surface& src) {
+    const size_t rowBytes = size_t(src.width) * size_t(src.BytesPerPixel());
+    if (dest.pitch == src.pitch) {
+        std::memcpy(dest.pixels.data(), src.pixels.data(), size_t(src.pitch) * size_t(src.height));
+        return;
+    }
+    for (int32_t y = 0; y < src.height; ++y) std::memcpy(dest.Row(y), src.Row(y), rowBytes);
+}
+
+template <int B>
+inline void CopyPixel(uint8_t* d, const uint8_t* s) {
+    std::memcpy(d, s, B);
+}
+
+// A row of `count` pixels, each the source pixel map[i] of `srcRow`.
+template <int B>
+void GatherRow(uint8_t* destRow, const uint8_t* srcRow, const int32_t* map, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) CopyPixel<B>(destRow + size_t(i) * B, srcRow + size_t(map[i]) * B);
+}
+
+void GatherRowAny(int32_t bpp, uint8_t* destRow, const uint8_t* srcRow, const int32_t* map, int32_t count) {
+    switch (bpp) {
+    case 4: GatherRow<4>(destRow, srcRow, map, count); break;
+    case 3: GatherRow<3>(destRow, srcRow, map, count); break;
+    default: GatherRow<2>(destRow, srcRow, map, count); break;
+    }
+}
+
+// Nearest source index of each destination index: the pixel under its centre.
+void NearestMap(int32_t srcStart, int32_t srcLen, int32_t destLen, int32_t first, int32_t count, int32_t* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t d = first + i;
+        out[i] = srcStart + int32_t(((2 * d + 1) * srcLen) / (2 * int64_t(destLen)));
+    }
+}
+
+template <int B>
+void RotateRows(Surface& dest, const Surface& src, int32_t c, int32_t s, bool wrap) {
+    const int32_t w = src.width, h = src.height, cx = w / 2, cy = h / 2;
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t dy = y - cy;
+        int32_t numX = c * (-cx) - s * dy;
+        int32_t numY = s * (-cx) + c * dy;
+        uint8_t* out = dest.Row(y);
+        for (int32_t x = 0; x < w; ++x, numX += c, numY += s, out += B) {
+            int32_t sx = cx + (numX >> 10);
+            int32_t sy = cy + (numY >> 10);
+            if (wrap) {
+                if (sx < 0) sx += w;
+                else if (sx >= w) sx -= w;
+                if (sy < 0) sy += h;
+                else if (sy >= h) sy -= h;
+            }
+            if (uint32_t(sx) >= uint32_t(w) || uint32_t(sy) >= uint32_t(h)) {
+                std::memset(out, 0, B);
+                continue;
+            }
+            CopyPixel<B>(out, src.Row(sy) + size_t(sx) * B);
+        }
+    }
+}
+
+}  // namespace
+
+Rect ZoomCrop(int32_t width, int32_t height, int32_t r) {
+    const int32_t dx = (width / 64) * r;
+    const int32_t dy = int32_t((int64_t(height) * r) / 64);
+    return Rect{dx, dy, width - dx, height - dy};
+}
+
+bool StretchSurfaceRect(Surface& dest, const Rect& destRect, const Surface& src, const Rect& srcRect) {
+    if (!SameLayout(dest, src)) return false;
+    if (srcRect.Empty() || destRect.Empty()) return false;
+    if (srcRect.left < 0 || srcRect.top < 0 || srcRect.right > src.width || srcRect.bottom > src.height) return false;
+    const int32_t x0 = std::max(destRect.left, 0), x1 = std::min(destRect.right, dest.width);
+    const int32_t y0 = std::max(destRect.top, 0), y1 = std::min(destRect.bottom, dest.height);
+    if (x0 >= x1 || y0 >= y1) return true;
+    const int32_t bpp = src.BytesPerPixel();
+    std::vector<int32_t> columns(size_t(x1 - x0));
+    NearestMap(srcRect.left, srcRect.Width(), destRect.Width(), x0 - destRect.left, x1 - x0, columns.data());
+    int32_t rowMap = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+        NearestMap(srcRect.top, srcRect.Height(), destRect.Height(), y - destRect.top, 1, &rowMap);
+        GatherRowAny(bpp, dest.Row(y) + size_t(x0) * size_t(bpp), src.Row(rowMap), columns.data(), x1 - x0);
+    }
+    return true;
+}
+
+bool CopyPage(int32_t dest, int32_t source) {
+    const Surface* s = SlotSurface(source);
+    Surface* d = s ? Matching(dest, s) : nullptr;
+    if (!d) return false;
+    if (d != s) CopyWhole(*d, *s);
+    return true;
+}
+
+int32_t BlendPages(int32_t dest, int32_t a, int32_t b, int32_t alpha) {
+    const Surface* s = SlotSurface(a);
+    if (!s) return 0;
+    return BlendSurfaces(Size{s->width, s->height}, Point{}, dest, a, b, Point{}, Point{}, alpha, nullptr, 0);
+}
+
+int32_t AddPages(int32_t dest, int32_t a, int32_t b, int32_t alpha) {
+    const Surface* s = SlotSurface(a);
+    if (!s) return 0;
+    return BlendSurfaces(Size{s->width, s->height}, Point{}, dest, a, b, Point{}, Point{}, alpha, nullptr,
+                         kBlendAdditive);
+}
+
+int32_t MaskPages(int32_t dest, int32_t a, int32_t b, const uint8_t* mask, bool additive) {
+    const Surface* s = SlotSurface(a);
+    if (!s || !mask) return 0;
+    return BlendSurfaces(Size{s->width, s->height}, Point{}, dest, a, b, Point{}, Point{}, 0, mask,
+                         kBlendMask | (additive ? kBlendAdditive : 0u));
+}
+
+int32_t MosaicPage(int32_t dest, int32_t source, int32_t plain, int32_t level) {
+    level = std::clamp(level, 0, kMosaicLevels);
+    if (level == 0) return CopyPage(dest, plain) ? 1 : 0;
+    if (level == kMosaicLevels) return CopyPage(dest, source) ? 1 : 0;
+    const Surface* src = SlotSurface(source);
+    Surface* d = src ? Matching(dest, src) : nullptr;
+    if (!d) return 0;
+    const int32_t cell = kMosaicCells[level - 1];
+    const int32_t bpp = src->BytesPerPixel();
+    for (int32_t top = 0; top < src->height; top += cell) {
+        const int32_t bottom = std::min(top + cell, src->height);
+        // The first row of the band, then copied down the band.
+        uint8_t* first = d->Row(top);
+        uint8_t colour[4];
+        for (int32_t left = 0; left < src->width; left += cell) {
+            const int32_t right = std::min(left + cell, src->width);
+            std::memcpy(colour, src->At(left, top), size_t(bpp));
+            uint8_t* p = first + size_t(left) * size_t(bpp);
+            if (bpp == 4) {
+                uint32_t v;
+                std::memcpy(&v, colour, 4);
+                for (int32_t x = left; x < right; ++x, p += 4) std::memcpy(p, &v, 4);
+            } else {
+                for (int32_t x = left; x < right; ++x, p += bpp) std::memcpy(p, colour, size_t(bpp));
+            }
+        }
+        const size_t rowBytes = size_t(src->width) * size_t(bpp);
+        for (int32_t y = top + 1; y < bottom; ++y) std::memcpy(d->Row(y), first, rowBytes);
+    }
+    return 1;
+}
+
+int32_t ZoomFadePage(int32_t newPage, int32_t oldPage, int32_t step) {
+    step = std::clamp(step, 0, kZoomSteps);
+    const Surface* n = SlotSurface(newPage);
+    Surface* o = n ? Matching(oldPage, n) : nullptr;
+    Surface* screen = n ? Matching(slot::kScreenImage, n) : nullptr;
+    if (!o || !screen) return 0;
+    Surface* work = WorkSurface(kWork, *n);
+    if (!work) return 0;
+    const Rect crop = ZoomCrop(n->width, n->height, kZoomSteps - step);
+    if (!StretchSurfaceRect(*work, work->Bounds(), *n, crop)) {
+        CopyWhole(*screen, *o);
+        return 0;
+    }
+    return BlendPages(slot::kScreenImage, oldPage, kWork, 8 * step);
+}
+
+int32_t RuleThresholdPage(const MaskPlane* rule, int32_t newPage, int32_t oldPage, int32_t threshold,
+                          int32_t direction) {
+    if (!rule || !*rule) return 0;
+    const Surface* n = SlotSurface(newPage);
+    const Surface* o = n ? Matching(oldPage, n) : nullptr;
+    Surface* screen = n ? Matching(slot::kScreenImage, n) : nullptr;
+    if (!o || !screen || rule->width != n->width || rule->height != n->height) return 0;
+    const int32_t bpp = n->BytesPerPixel();
+    for (int32_t y = 0; y < n->height; ++y) {
+        const uint8_t* r = rule->plane + size_t(y) * size_t(rule->width);
+        const uint8_t* nr = n->Row(y);
+        const uint8_t* orow = o->Row(y);
+        uint8_t* out = screen->Row(y);
+        if (bpp == 4) {
+            for (int32_t x = 0; x < n->width; ++x) {
+                const bool takeNew = direction == 0 ? int32_t(r[x]) < threshold : int32_t(r[x]) > threshold;
+                std::memcpy(out + 4 * x, (takeNew ? nr : orow) + 4 * x, 4);
+            }
+        } else {
+            for (int32_t x = 0; x < n->width; ++x) {
+                const bool takeNew = direction == 0 ? int32_t(r[x]) < threshold : int32_t(r[x]) > threshold;
+                std::memcpy(out + bpp * x, (takeNew ? nr : orow) + bpp * x, size_t(bpp));
+            }
+        }
+    }
+    return 1;
+}
+
+int32_t RuleZoomPage(int32_t first, int32_t second, int32_t step, const MaskPlane* rule, int32_t direction) {
+    step = std::clamp(step, 0, kZoomSteps);
+    if (!rule || !*rule) return 0;
+    const Surface* p = SlotSurface(first);
+    Surface* q = p ? Matching(second, p) : nullptr;
+    Surface* screen = p ? Matching(slot::kScreenImage, p) : nullptr;
+    if (!q || !screen || rule->width != p->width || rule->height != p->height) return 0;
+    Surface* work = WorkSurface(kWork, *p);
+    if (!work) return 0;
+    const int32_t z = direction == 0 ? kZoomSteps - step : step;
+    if (!StretchSurfaceRect(*work, work->Bounds(), *p, ZoomCrop(p->width, p->height, z))) {
+        CopyWhole(*screen, *q);
+        return 0;
+    }
+    BlendPages(kWork, kWork, second, 8 * z);
+    return MaskPages(slot::kScreenImage, kWork, first, rule->plane, false);
+}
+
+int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap) {
+    const Surface* src = SlotSurface(source);
+    Surface* d = src ? Matching(dest, src) : nullptr;
+    if (!d || d == src) return 0;
+    const double radians = double(angle) * std::numbers::pi / 180.0;
+    const int32_t c = int32_t(std::trunc(1024.0 * std::cos(radians)));
+    const int32_t s = int32_t(std::trunc(1024.0 * std::sin(radians)));
+    switch (src->BytesPerPixel()) {
+    case 4: RotateRows<4>(*d, *src, c, s, wrap != 0); break;
+    case 3: RotateRows<3>(*d, *src, c, s, wrap != 0); break;
+    default: RotateRows<2>(*d, *src, c, s, wrap != 0); break;
+    }
+    return 1;
+}
+
+int32_t PushScrollHorizontal(int32_t offset, int32_t entering, int32_t leaving) {
+    const Surface* p = SlotSurface(entering);
+    const Surface* q = p ? Matching(leaving, p) : nullptr;
+    Surface* screen = p ? Matching(slot::kScreenImage, p) : nullptr;
+    if (!q || !screen) return 0;
+    const int32_t w = p->width, a = std::clamp(offset, 0, w);
+    int32_t ok = 1;
+    if (a < w && !CopySurfaceRect(*screen, 0, 0, *q, Rect{a, 0, w, q->height}, false)) ok = 0;
+    if (a > 0 && !CopySurfaceRect(*screen, w - a, 0, *p, Rect{0, 0, a, p->height}, false)) ok = 0;
+    return ok;
+}
+
+int32_t PushScrollVertical(int32_t offset, int32_t entering, int32_t leaving) {
+    const Surface* p = SlotSurface(entering);
+    const Surface* q = p ? Matching(leaving, p) : nullptr;
+    Surface* screen = p ? Matching(slot::kScreenImage, p) : nullptr;
+    if (!q || !screen) return 0;
+    const int32_t h = p->height, a = std::clamp(offset, 0, h);
+    int32_t ok = 1;
+    if (a < h && !CopySurfaceRect(*screen, 0, 0, *q, Rect{0, a, q->width, h}, false)) ok = 0;
+    if (a > 0 && !CopySurfaceRect(*screen, 0, h - a, *p, Rect{0, 0, p->width, a}, false)) ok = 0;
+    return ok;
+}
+
+int32_t JitterRows(int32_t amount, int32_t dest, int32_t newPage, int32_t oldPage) {
+    const int32_t a = std::min(amount, 255);
+    if (a <= 0) return 0;
+    const Surface* o = SlotSurface(oldPage);
+    Surface* d = o ? Matching(dest, o) : nullptr;
+    if (!d || !Matching(newPage, o)) return 0;
+    if (!BlendPages(dest, oldPage, newPage, a)) return 0;
+    const int32_t j = a <= 127 ? a : 256 - a;
+    const int32_t bpp = d->BytesPerPixel(), w = d->width;
+    for (int32_t y = 0; y < d->height; ++y) {
+        const int32_t shift = NextRandom() % j - j / 2;
+        if (shift == 0 || shift >= w || shift <= -w) continue;
+        uint8_t* row = d->Row(y);
+        // The uncovered part keeps what it held.
+        if (shift > 0)
+            std::memmove(row + size_t(shift) * bpp, row, size_t(w - shift) * bpp);
+        else
+            std::memmove(row, row + size_t(-shift) * bpp, size_t(w + shift) * bpp);
+    }
+    return 1;
+}
+
+int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitude, int32_t phase) {
+    if (!g_renderDevice.ready) return 0;
+    const Surface* src = SlotSurface(source);
+    Surface* d = src ? Matching(dest, src) : nullptr;
+    if (!d || d == src) return 0;
+    const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
+    if (!columns) {
+        const double k = 4.0 * std::numbers::pi / double(h);
+        std::vector<int32_t> map(static_cast<size_t>(w));
+        for (int32_t y = 0; y < h; ++y) {
+            const int32_t shift = int32_t(std::trunc(std::sin(double(phase + y) * k) * double(amplitude))) % w;
+            const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
+            if (left >= right) continue;
+            NearestMap(0, w, right - left, 0, right - left, map.data());
+            GatherRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), map.data(), right - left);
+        }
+        return 1;
+    }
+    const double k = 4.0 * std::numbers::pi / double(w);
+    std::vector<int32_t> map(static_cast<size_t>(h));
+    for (int32_t x = 0; x < w; ++x) {
+        const int32_t shift = int32_t(std::trunc(std::sin(double(phase + x) * k) * double(amplitude))) % h;
+        const int32_t top = std::max(shift, 0), bottom = std::min(h + shift, h);
+        if (top >= bottom) continue;
+        NearestMap(0, h, bottom - top, 0, bottom - top, map.data());
+        for (int32_t y = top; y < bottom; ++y)
+            std::memcpy(d->At(x, y), src->At(x, map[size_t(y - top)]), size_t(bpp));
+    }
+    return 1;
+}
+
+}  // namespace hs

@@ -1,0 +1,12 @@
+// The script's transition instruction and its rule-image instructions.
+#pragma once
+
+#include "script/interpreter.h"
+
+namespace hs {
+
+// Puts the handlers of these instructions into the interpreter's table of
+// 256 handlers by opcode.
+void AddTransitionInstructionHandlers(InstructionHandler* table);
+
+}  // namespace hs
