@@ -1,0 +1,91 @@
+// One step of every screen transition kind at 800x600 (32 bits per pixel),
+// drawn into the screen image from two noise pages, as the runner draws it
+// once a frame: the table wipes at their middle step, the runner's kinds at
+// theirs. One row per kind.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/render_device.h"
+#include "platform/slot_loaders.h"
+#include "platform/slot_numbers.h"
+#include "platform/surface_slots.h"
+#include "scene/runner_transitions.h"
+#include "scene/table_transitions.h"
+#include "scene/transition.h"
+#include "script/game.h"
+
+namespace {
+
+using namespace hs;
+
+constexpr int32_t kW = 800, kH = 600;
+
+void Noise(Surface& s, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (auto& b : s.pixels) b = uint8_t(rng());
+}
+
+struct Pages {
+    Pages() {
+        CreateMemoryDevice(kW, kH, PixelLayout::Xrgb8888, 0);
+        for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB}) CreateSlotSurface(s, kW, kH);
+        Noise(*SlotSurface(slot::kPageA), 1);
+        Noise(*SlotSurface(slot::kPageB), 2);
+        MakeMaskPlane(kW, kH, g_systemPlanes.ruleRamp);
+        MakeMaskPlane(kW, kH, g_systemPlanes.ruleImage);
+        MakeMaskPlane(kW, kH, g_transitionState.rulePlane);
+        std::mt19937 rng(3);
+        for (int i = 0; i < kW * kH; ++i) {
+            g_systemPlanes.ruleImage.plane[i] = uint8_t(rng());
+            g_transitionState.rulePlane.plane[i] = uint8_t(i % kW);
+        }
+        g_transitionState.ruleImage.loaded = 1;
+    }
+};
+
+Pages& SharedPages() {
+    static Pages pages;
+    return pages;
+}
+
+void TableKind(benchmark::State& state, int32_t kind) {
+    SharedPages();
+    const int32_t step = GetTransitionStepCount(kind) / 2;
+    for (auto _ : state) {
+        kTransitionTable[kind](slot::kScreenImage, slot::kPageB, slot::kPageA, step);
+        benchmark::ClobberMemory();
+    }
+}
+
+void RunnerKind(benchmark::State& state, int32_t kind) {
+    SharedPages();
+    int32_t range = 0, end = 0;
+    RunnerKindRange(kind, range, end);
+    RunnerStep pass;
+    pass.kind = kind;
+    pass.step = kind == 46 ? 5000 : kind == 21 ? 8 : range / 2;
+    pass.p255 = 127;
+    pass.oldPage = slot::kPageA;
+    pass.newPage = slot::kPageB;
+    for (auto _ : state) {
+        DrawRunnerTransition(pass);
+        benchmark::ClobberMemory();
+    }
+    FreeRunnerWorkSurfaces(kind);
+}
+
+const int kRegistered = [] {
+    for (int32_t kind = 1; kind <= 20; ++kind)
+        benchmark::RegisterBenchmark(("Kind/" + std::to_string(kind)).c_str(), TableKind, kind)
+            ->Unit(benchmark::kMicrosecond);
+    for (int32_t kind : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+                         44, 45, 46, 127, 142, 144, 145})
+        benchmark::RegisterBenchmark(("Kind/" + std::to_string(kind)).c_str(), RunnerKind, kind)
+            ->Unit(benchmark::kMicrosecond);
+    return 0;
+}();
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The runner's own transition kinds and the page operations under them:
+// rotation of a coordinate-coded page, mosaic cells, pushes at mid-step, the
+// jitter with scripted draws, the wave at amplitude 0, rule wipes and fades.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "host/random.h"
+#include "platform/blend.h"
+#include "scene/page_operations.h"
+#include "scene/runner_transitions.h"
+#include "scene/transition.h"
+#include "script/game.h"
+#include "tests/scene_fixture.h"
+#include "tests/support/fake_host.h"
+
+namespace hs::testing {
+namespace {
+
+constexpr int32_t W = 800, H = 600;
+constexpr int32_t kScreen = 1, kOld = 9, kNew = 10, kWork = 2040;
+constexpr uint32_t kStart = 100000;
+
+// A pixel that names its place: x in the high bits, y in the low ones, never 0.
+uint32_t Code(int32_t x, int32_t y) { return (uint32_t(x) << 10 | uint32_t(y)) + 1; }
+
+class RunnerTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(MakeMaskPlane(W, H, g_systemPlanes.ruleRamp));
+        ASSERT_TRUE(MakeMaskPlane(W, H, g_systemPlanes.ruleImage));
+        for (int i = 0; i < W * H; ++i) g_systemPlanes.ruleImage.plane[i] = uint8_t(255 - (i % W) * 255 / (W - 1));
+    }
+    void TearDown() override {
+        g_systemPlanes = SystemPlanes{};
+        SetGenerator(nullptr);
+        SceneTest::TearDown();
+    }
+
+    void CodePage(int32_t slotNo) {
+        Surface* s = SlotSurface(slotNo);
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) s->SetPixel(x, y, Code(x, y));
+    }
+    uint32_t Px(int32_t slotNo, int32_t x, int32_t y) { return SlotSurface(slotNo)->GetPixel(x, y) & 0xFFFFFF; }
+
+    void Draw(int32_t kind, int32_t step, int32_t p255 = 0, bool firstPass = false) {
+        RunnerStep pass;
+        pass.kind = kind;
+        pass.step = step;
+        pass.p255 = p255;
+        pass.firstPass = firstPass;
+        pass.oldPage = kOld;
+        pass.newPage = kNew;
+        DrawRunnerTransition(pass);
+    }
+
+    // A running transition of `kind` whose next pass computes step s exactly.
+    void RunAt(int32_t kind, int32_t s) {
+        int32_t range = 0, end = 0;
+        ASSERT_TRUE(RunnerKindRange(kind, range, end));
+        TransitionState& t = g_transitionState;
+        t.active = 1;
+        t.kind = kind;
+        t.step = 1;
+        t.startTime = kStart;
+        t.duration = uint32_t(4 * range);
+        clock_.Set(kStart + uint32_t(4 * s + 1));
+        RunTransition();
+    }
+};
+
+TEST_F(RunnerTest, RotationOfACoordinateCodedPage) {
+    CodePage(kOld);
+    for (int32_t angle : {0, 360}) {
+        ASSERT_EQ(RotatePage(kWork - 1, kOld, angle, 0), 0) << "the work slot is made by the caller";
+        ASSERT_EQ(CreateSlotSurface(kWork, W, H), 1);
+        ASSERT_EQ(RotatePage(kWork, kOld, angle, 0), 1);
+        for (int32_t y = 0; y < H; y += 13)
+            for (int32_t x = 0; x < W; x += 7) ASSERT_EQ(Px(kWork, x, y), Code(x, y)) << angle;
+    }
+    // Upside down: column 0 and row 0 would read 800 and 600, outside.
+    RotatePage(kWork, kOld, 180, 0);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const uint32_t want = x == 0 || y == 0 ? 0 : Code(W - x, H - y);
+            ASSERT_EQ(Px(kWork, x, y), want) << x << "," << y;
+        }
+    // A quarter turn: (x, y) reads (700 - y, x - 100); what lies outside is black.
+    RotatePage(kWork, kOld, 90, 0);
+    int black = 0;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const int32_t sx = 700 - y, sy = x - 100;
+            const bool inside = sx >= 0 && sx < W && sy >= 0 && sy < H;
+            ASSERT_EQ(Px(kWork, x, y), inside ? Code(sx, sy) : 0u) << x << "," << y;
+            black += !inside;
+        }
+    EXPECT_EQ(black, 2 * 100 * 600);
+    EXPECT_EQ(Px(kWork, 0, 0), 0u);
+    // With wrap the outside comes back once by the size.
+    RotatePage(kWork, kOld, 90, 1);
+    EXPECT_EQ(Px(kWork, 0, 0), Code(700, 500));
+    EXPECT_EQ(Px(kWork, 799, 599), Code(101, 99));
+}
+
+TEST_F(RunnerTest, MosaicCellsTakeTheirTopLeftPixel) {
+    CodePage(kOld);
+    Fill(kNew, Colour{9, 9, 9});
+    ASSERT_EQ(MosaicPage(kScreen, kOld, kNew, 8), 1);  // 48-pixel cells
+    int columns = 0, rows = 0;
+    for (int32_t x = 0; x < W; x += 48) ++columns;
+    for (int32_t y = 0; y < H; y += 48) ++rows;
+    EXPECT_EQ(columns, 17);
+    EXPECT_EQ(rows, 13);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) ASSERT_EQ(Px(kScreen, x, y), Code(x / 48 * 48, y / 48 * 48)) << x << "," << y;
+    // The last column is 32 wide and the last row 24 high: both start at 768 and 576.
+    EXPECT_EQ(Px(kScreen, 799, 599), Code(768, 576));
+    MosaicPage(kScreen, kOld, kNew, 0);
+    EXPECT_EQ(At(kScreen, 400, 300), (Colour{9, 9, 9}));
+    MosaicPage(kScreen, kOld, kNew, 25);  // above 18: the source whole
+    EXPECT_EQ(Px(kScreen, 401, 301), Code(401, 301));
+    MosaicPage(kScreen, kOld, kNew, 17);  // 8-pixel cells
+    EXPECT_EQ(Px(kScreen, 15, 15), Code(8, 8));
+}
+
+TEST_F(RunnerTest, PushesAtMidStep) {
+    CodePage(kOld);
+    Surface* n = SlotSurface(kNew);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) n->SetPixel(x, y, Code(x, y) | 0x800000);
+    // Kind 29 at 300: the new page's lower half on top, the old page's upper half below.
+    ASSERT_EQ(PushScrollVertical(300, kOld, kNew), 1);
+    for (int32_t y = 0; y < H; y += 3) {
+        ASSERT_EQ(Px(kScreen, 17, y), y < 300 ? (Code(17, y + 300) | 0x800000) : Code(17, y - 300)) << y;
+    }
+    // Kind 30 at 400: the old page moved left, the new page entering from the right.
+    ASSERT_EQ(PushScrollHorizontal(400, kNew, kOld), 1);
+    for (int32_t x = 0; x < W; x += 3) {
+        ASSERT_EQ(Px(kScreen, x, 33), x < 400 ? Code(x + 400, 33) : (Code(x - 400, 33) | 0x800000)) << x;
+    }
+    // At the ends one page is whole.
+    PushScrollHorizontal(0, kNew, kOld);
+    EXPECT_EQ(Px(kScreen, 799, 5), Code(799, 5));
+    PushScrollVertical(600, kNew, kOld);
+    EXPECT_EQ(Px(kScreen, 5, 599), Code(5, 599) | 0x800000);
+}
+
+TEST_F(RunnerTest, PushTrailAndFade) {
+    const Colour oldC{0, 0, 0}, newC{255, 255, 255};
+    Fill(kOld, oldC);
+    Fill(kNew, newC);
+    // First pass: the old page goes to the work slot, no trail; faded fully to the old page.
+    Draw(28, 0, 0, true);
+    EXPECT_EQ(At(kScreen, 10, 599), BlendColour(oldC, oldC, 255));
+    // A later pass at p255 = 100: pushed picture, trail of the last frame at 176, then towards old by 155.
+    Draw(28, 300, 100, false);
+    // Row 599 shows the new page at step 300; the work slot held the old page.
+    Colour expect = BlendColour(newC, oldC, 176);
+    expect = BlendColour(expect, oldC, 155);
+    EXPECT_EQ(At(kScreen, 10, 599), expect);
+    EXPECT_EQ(At(kWork, 10, 599), expect) << "the frame is kept for the next trail";
+    // The kind frees its work surface as it ends.
+    RunAt(28, 600);
+    EXPECT_FALSE(IsTransitionActive());
+    EXPECT_EQ(SlotSurface(kWork), nullptr);
+}
+
+TEST_F(RunnerTest, JitterMovesEachRowByItsOwnDraw) {
+    test::ScriptedGenerator gen;
+    SetGenerator(&gen);
+    CodePage(kOld);
+    CodePage(kNew);  // blend(p, p, a) leaves p, so only the moves show
+    Fill(kScreen, Colour{1, 1, 1});
+    EXPECT_EQ(JitterRows(0, kScreen, kNew, kOld), 0);
+    EXPECT_EQ(At(kScreen, 5, 5), (Colour{1, 1, 1})) << "amount 0 draws nothing";
+
+    // Amount 100: j = 100, each row moves by draw % 100 - 50.
+    for (int y = 0; y < H; ++y) gen.script.push_back(y == 0 ? 60 : y == 1 ? 0 : y == 2 ? 50 : 99 + 100 * y);
+    ASSERT_EQ(JitterRows(100, kScreen, kNew, kOld), 1);
+    EXPECT_TRUE(gen.script.empty()) << "one draw per row";
+    // Row 0 moved right by 10: the first 10 pixels keep the blended picture.
+    EXPECT_EQ(Px(kScreen, 0, 0), Code(0, 0));
+    EXPECT_EQ(Px(kScreen, 9, 0), Code(9, 0));
+    EXPECT_EQ(Px(kScreen, 10, 0), Code(0, 0));
+    EXPECT_EQ(Px(kScreen, 799, 0), Code(789, 0));
+    // Row 1 moved left by 50: the last 50 pixels keep theirs.
+    EXPECT_EQ(Px(kScreen, 0, 1), Code(50, 1));
+    EXPECT_EQ(Px(kScreen, 749, 1), Code(799, 1));
+    EXPECT_EQ(Px(kScreen, 750, 1), Code(750, 1));
+    // Row 2 stayed; row 3 moved right by 49.
+    EXPECT_EQ(Px(kScreen, 300, 2), Code(300, 2));
+    EXPECT_EQ(Px(kScreen, 349, 3), Code(300, 3));
+
+    // Past the middle the moves shrink again: amount 200 gives j = 56.
+    for (int y = 0; y < H; ++y) gen.script.push_back(55);
+    JitterRows(200, kScreen, kNew, kOld);
+    EXPECT_EQ(Px(kScreen, 27, 40), Code(0, 40));  // 55 % 56 - 28 = 27
+}
+
+TEST_F(RunnerTest, WaveAtAmplitudeZeroIsACopy) {
+    CodePage(kOld);
+    for (int32_t columns : {0, 1}) {
+        Fill(kScreen, Colour{1, 1, 1});
+        ASSERT_EQ(WaveRows(kScreen, kOld, columns, 0, 123), 1);
+        for (int32_t y = 0; y < H; y += 5)
+            for (int32_t x = 0; x < W; x += 3) ASSERT_EQ(Px(kScreen, x, y), Code(x, y)) << columns;
+    }
+    // Row 75 with amplitude 40 and phase 0: sin(75 * 4 pi / 600) = 1, the row
+    // squeezed into columns 40..799; the columns before keep their pixels.
+    Fill(kScreen, Colour{1, 1, 1});
+    WaveRows(kScreen, kOld, 0, 40, 0);
+    EXPECT_EQ(At(kScreen, 39, 75), (Colour{1, 1, 1}));
+    EXPECT_EQ(Px(kScreen, 40, 75), Code(0, 75));
+    EXPECT_EQ(Px(kScreen, 799, 75), Code(799, 75));
+    // Row 225: sin = -1, columns 0..759.
+    EXPECT_EQ(Px(kScreen, 0, 225), Code(0, 225));
+    EXPECT_EQ(At(kScreen, 760, 225), (Colour{1, 1, 1}));
+    // Row 0: sin 0, a plain copy.
+    EXPECT_EQ(Px(kScreen, 400, 0), Code(400, 0));
+}
+
+TEST_F(RunnerTest, FadesAndAdditiveFades) {
+    const Colour o{200, 100, 50}, n{100, 200, 250};
+    Fill(kOld, o);
+    Fill(kNew, n);
+    Draw(25, 255);
+    EXPECT_EQ(At(kScreen, 3, 3), BlendColour(o, n, 255)) << "one level short of the new page";
+    Draw(26, 255);
+    EXPECT_EQ(At(kScreen, 3, 3), (Colour{255, 255, 255}));  // 200 + 100*255/256 saturates
+    Draw(26, 511);
+    auto add = [](uint8_t a, uint8_t b, int alpha) { return uint8_t(std::min(255, a + ((b * alpha) >> 8))); };
+    EXPECT_EQ(At(kScreen, 3, 3), (Colour{add(n.r, o.r, 1), add(n.g, o.g, 1), add(n.b, o.b, 1)}));
+}
+
+TEST_F(RunnerTest, RuleWipesFollowTheRuleImage) {
+    // The rule runs from 255 at the left to 0 at the right.
+    Fill(kOld, Colour{0, 0, 0});
+    Fill(kNew, Colour{255, 255, 255});
+    auto ruleAt = [](int32_t x) { return 255 - x * 255 / (W - 1); };
+    g_transitionState.ruleImage.loaded = 1;
+    ASSERT_TRUE(MakeMaskPlane(W, H, g_transitionState.rulePlane));
+    std::memcpy(g_transitionState.rulePlane.plane, g_systemPlanes.ruleImage.plane, size_t(W) * H);
+
+    Draw(23, 100);  // the new page where the rule is below 100
+    for (int32_t x = 0; x < W; x += 9) ASSERT_EQ(At(kScreen, x, 10).r, ruleAt(x) < 100 ? 255 : 0) << x;
+    Draw(24, 100);  // where it is above 155
+    for (int32_t x = 0; x < W; x += 9) ASSERT_EQ(At(kScreen, x, 10).r, ruleAt(x) > 155 ? 255 : 0) << x;
+
+    // The soft wipe through the ramp at level 300, masked: ramp = clamp(300 - r), factor v + 1.
+    Draw(142, 300);  // system rule image, the same plane
+    for (int32_t x = 0; x < W; x += 9) {
+        const int v = std::clamp(300 - ruleAt(x), 0, 255);
+        const int f = v ? v + 1 : 0;
+        ASSERT_EQ(At(kScreen, x, 20).r, (255 * f) >> 8) << x;
+    }
+    Draw(44, 300);  // inverted: clamp(300 + r - 255)
+    for (int32_t x = 0; x < W; x += 9) {
+        const int v = std::clamp(45 + ruleAt(x), 0, 255);
+        ASSERT_EQ(At(kScreen, x, 20).r, (255 * (v ? v + 1 : 0)) >> 8) << x;
+    }
+    // Without the script's rule image the hard kinds draw nothing and the soft
+    // ones blend through the ramp as it was last built.
+    FreeRuleImage();
+    Fill(kScreen, Colour{7, 7, 7});
+    Draw(23, 100);
+    Draw(34, 10);
+    EXPECT_EQ(At(kScreen, 400, 300), (Colour{7, 7, 7}));
+    Draw(42, 500);
+    const int v = std::clamp(45 + ruleAt(400), 0, 255);
+    EXPECT_EQ(At(kScreen, 400, 300).r, (255 * (v ? v + 1 : 0)) >> 8);
+}
+
+TEST_F(RunnerTest, ZoomKindsFallBackToAWholePageOnTheEmptyCrop) {
+    const Colour o{10, 10, 10}, n{250, 250, 250};
+    Fill(kOld, o);
+    Fill(kNew, n);
+    EXPECT_EQ(ZoomFadePage(kNew, kOld, 0), 0);
+    EXPECT_EQ(At(kScreen, 400, 300), o);
+    EXPECT_EQ(ZoomFadePage(kNew, kOld, 16), 1);
+    EXPECT_EQ(At(kScreen, 400, 300), BlendColour(o, n, 128));
+    g_transitionState.ruleImage.loaded = 1;
+    ASSERT_TRUE(MakeMaskPlane(W, H, g_transitionState.rulePlane));
+    // Kind 35 at its last step: the zero-size crop of the old page shows the new page.
+    EXPECT_EQ(RuleZoomPage(kOld, kNew, 32, &g_transitionState.rulePlane, 1), 0);
+    EXPECT_EQ(At(kScreen, 0, 0), n);
+    // Kind 34 at step 32 with a zero rule: slot 2040 = blend(new, old, 0), masked by 0 keeps it.
+    EXPECT_EQ(RuleZoomPage(kNew, kOld, 32, &g_transitionState.rulePlane, 0), 1);
+    EXPECT_EQ(At(kScreen, 0, 0), n);
+    EXPECT_EQ(RuleZoomPage(kNew, kOld, 10, nullptr, 0), 0);
+}
+
+TEST_F(RunnerTest, SpinPilesEightGhostsAndKeepsItsSurface) {
+    const Colour n{0, 160, 240};
+    Fill(kOld, Colour{0, 0, 0});
+    Fill(kNew, n);
+    Fill(kScreen, Colour{0, 0, 0});
+    Draw(32, 14);  // angles 359, 360, ...: every ghost of a flat page is flat
+    Colour want{0, 0, 0};
+    for (int i = 0; i < 8; ++i) want = BlendColour(want, n, 17);
+    EXPECT_EQ(At(kScreen, 400, 300), want);
+    RunAt(32, 15);
+    EXPECT_FALSE(IsTransitionActive());
+    EXPECT_NE(SlotSurface(kWork), nullptr);
+}
+
+TEST_F(RunnerTest, RotatingFadesStartOnTheOldPage) {
+    CodePage(kOld);
+    Fill(kNew, Colour{255, 255, 255});
+    for (int32_t kind : {38, 39, 40, 41}) {
+        Draw(kind, 0);
+        EXPECT_EQ(Px(kScreen, 123, 456), Code(123, 456)) << kind;
+    }
+    RunAt(40, 361);
+    EXPECT_EQ(SlotSurface(kWork), nullptr);
+    EXPECT_EQ(SlotSurface(kWork - 1), nullptr);
+}
+
+TEST_F(RunnerTest, JitterWithRollRollsOnlyInItsMiddle) {
+    test::ScriptedGenerator gen;
+    SetGenerator(&gen);
+    CodePage(kOld);
+    CodePage(kNew);
+    // p255 + 1 = 1: j = 1, so every move is draw % 1 - 0 = 0.
+    for (int32_t s : {1800, 1801, 2400, 2401, 8999, 9000}) {
+        Draw(46, s, 0);
+        const int32_t roll = (s >= 1801 && s < 9000) ? s % 600 : 0;
+        EXPECT_EQ(Px(kScreen, 7, 0), Code(7, roll)) << s;
+        EXPECT_EQ(Px(kScreen, 7, 599), Code(7, (599 + roll) % 600)) << s;
+    }
+    Fill(kScreen, Colour{3, 3, 3});
+    Draw(43, 0);
+    EXPECT_EQ(At(kScreen, 0, 0), (Colour{3, 3, 3})) << "kind 43 at step 0 draws nothing";
+}
+
+TEST_F(RunnerTest, MosaicKindCoarsensThenSharpens) {
+    CodePage(kOld);
+    CodePage(kNew);
+    Fill(kScreen, Colour{5, 5, 5});
+    Draw(21, 0, 0);
+    EXPECT_EQ(At(kScreen, 10, 10), (Colour{5, 5, 5})) << "level 0 keeps the frame shown last";
+    Draw(21, 1, 20);
+    EXPECT_EQ(Px(kScreen, 13, 13), Code(12, 12));
+    Draw(21, 18, 255);
+    EXPECT_EQ(Px(kScreen, 13, 13), Code(13, 13));
+    RunAt(21, 19);
+    EXPECT_FALSE(IsTransitionActive());
+    EXPECT_EQ(SlotSurface(kWork), nullptr);
+}
+
+}  // namespace
+}  // namespace hs::testing

@@ -1,0 +1,449 @@
+// Transition control: progress from time, the effect skip, the hold limit,
+// ending and the page swap, the animated layers drawn over a running
+// transition, rule images and the ramp, their save records, and the script's
+// transition and rule-image instructions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+#include "scene/transition.h"
+#include "script/game.h"
+#include "script/pending_steps.h"
+#include "script/wait_flags.h"
+#include "tests/scene_fixture.h"
+#include "tests/support/script_fixture.h"
+
+namespace hs::testing {
+namespace {
+
+constexpr Colour kOldColour{10, 20, 30};
+constexpr Colour kNewColour{200, 150, 100};
+constexpr uint32_t kStart = 100000;
+
+class TransitionTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        savedEffectSkip_ = g_settings.values[kEffectSkip];
+        g_settings.values[kEffectSkip] = 0;
+        g_waitFlags.Reset();
+        pending::g_messageFlags.Reset();
+        ASSERT_TRUE(MakeMaskPlane(800, 600, g_systemPlanes.ruleRamp));
+        Fill(9, kOldColour);
+        Fill(10, kNewColour);
+        Fill(slot::kScreenImage, Colour{1, 2, 3});
+    }
+    void TearDown() override {
+        g_settings.values[kEffectSkip] = savedEffectSkip_;
+        g_waitFlags.Reset();
+        pending::g_messageFlags.Reset();
+        g_systemPlanes = SystemPlanes{};
+        SceneTest::TearDown();
+    }
+
+    void Start(int32_t kind, uint32_t duration, uint32_t hold = 0) {
+        clock_.Set(kStart);
+        g_transitionState.holdLimit = hold;
+        StartTransition(kind, duration);
+    }
+    // Passes 15 ms apart until the transition ends (or `limit` passes); the
+    // time of the pass that ended it, from the start.
+    uint32_t RunToEnd(int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            RunTransition();
+            if (!IsTransitionActive()) return clock_.NowMs() - kStart;
+            clock_.Advance(15);
+        }
+        return UINT32_MAX;
+    }
+
+    int32_t savedEffectSkip_ = 0;
+};
+
+TEST_F(TransitionTest, ProgressIsAPureFunctionOfElapsedTime) {
+    struct Case {
+        int32_t range;
+        uint32_t elapsed, duration;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 500, 1000, 0},              // no range
+        {255, 0, 1000, 0},              // no time has passed
+        {255, 500, 0, 0},               // no duration
+        {255, 500, 1000, 127},          // trunc(0.5 * 255)
+        {255, 1000, 1000, 255},
+        {16, 999, 1000, 15},
+        {767, 1001, 1000, 767},         // trunc(767.767)
+        {255, 4000000000u, 1, 256},     // beyond 32 bits: range + 1
+        {10800, 3000, 5000, 6480},
+    };
+    for (const Case& c : cases) {
+        g_transitionState.startTime = kStart;
+        g_transitionState.duration = c.duration;
+        EXPECT_EQ(GetTransitionProgressAt(c.range, kStart + c.elapsed), c.want)
+            << "range " << c.range << " elapsed " << c.elapsed << " duration " << c.duration;
+    }
+    // Differences are unsigned: a clock that wrapped since the start still counts on.
+    g_transitionState.startTime = 0xFFFFFF00u;
+    g_transitionState.duration = 1000;
+    EXPECT_EQ(GetTransitionProgressAt(255, 0x100), 130);  // 512 ms
+}
+
+TEST_F(TransitionTest, StepCountsByKind) {
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 1},    {1, 16},   {5, 32},    {6, 64},   {7, 300},  {10, 128}, {11, 52},  {15, 120},
+        {16, 400}, {20, 800}, {21, 18},   {32, 90},  {46, 255}, {47, 0},   {48, 0},   {49, 800},
+        {50, 600}, {51, 0},   {52, 0},    {100, 0},  {115, 120}, {142, 511}, {145, 767}, {151, 0},
+        {-1, 0},   {200, 0},
+    };
+    for (const auto& [kind, count] : cases) EXPECT_EQ(GetTransitionStepCount(kind), count) << "kind " << kind;
+}
+
+TEST_F(TransitionTest, EffectSkipMatrix) {
+    enum Outcome { kRuns, kHalved, kEnds };
+    struct Case {
+        int32_t effectSkip, lock, skip, keepWindow, kind;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 25, kRuns},   {1, 0, 0, 0, 25, kHalved}, {2, 0, 0, 0, 25, kEnds},
+        {1, 0, 0, 1, 25, kEnds},   // variable 996 makes the shortening an end
+        {1, 1, 0, 0, 25, kRuns},   {2, 1, 0, 0, 25, kRuns},   // the input lock turns the setting off
+        {1, 1, 0, 1, 25, kRuns},   {0, 0, 1, 0, 25, kEnds},   // skip mode ends every transition
+        {0, 1, 1, 0, 25, kEnds},   {2, 1, 1, 0, 25, kEnds},   {1, 0, 0, 0, 1, kHalved},
+        {1, 0, 0, 0, 142, kHalved},
+    };
+    for (const Case& c : cases) {
+        g_settings.values[kEffectSkip] = c.effectSkip;
+        g_waitFlags.inputLock = c.lock;
+        pending::g_messageFlags.skipMode = c.skip;
+        g_scriptVariables.values[kVarKeepWindow] = int16_t(c.keepWindow);
+        g_transitionState.Reset();
+        Start(c.kind, 1000);
+        RunTransition();
+        const std::string what = "E " + std::to_string(c.effectSkip) + " lock " + std::to_string(c.lock) + " skip " +
+                                 std::to_string(c.skip) + " v996 " + std::to_string(c.keepWindow) + " kind " +
+                                 std::to_string(c.kind);
+        EXPECT_EQ(IsTransitionActive(), c.outcome != kEnds) << what;
+        if (c.outcome != kEnds) {
+            EXPECT_EQ(g_transitionState.duration, c.outcome == kHalved ? 500u : 1000u) << what;
+        } else {
+            EXPECT_EQ(g_transitionState.shownPage, 10) << what;
+        }
+    }
+}
+
+TEST_F(TransitionTest, EffectSkipHalvesAThousandMillisecondFade) {
+    g_settings.values[kEffectSkip] = 1;
+    Start(25, 1000);
+    // A first pass 15 ms in halves it and already computes a step above 0.
+    clock_.Advance(15);
+    EXPECT_EQ(RunToEnd(), 510u);
+    // A pass at the start computes step 0, so the next one halves it again.
+    Start(25, 1000);
+    EXPECT_EQ(RunToEnd(), 255u);
+    g_settings.values[kEffectSkip] = 0;
+    Start(25, 1000);
+    EXPECT_EQ(RunToEnd(), 1005u);
+}
+
+TEST_F(TransitionTest, AShortTransitionUnderEffectSkipStillEnds) {
+    g_settings.values[kEffectSkip] = 1;
+    for (int32_t kind : {1, 25, 27, 46}) {
+        g_transitionState.Reset();
+        Start(kind, 1);
+        RunTransition();  // halved to 0 ms: it ends at once rather than never
+        EXPECT_FALSE(IsTransitionActive()) << "kind " << kind;
+        EXPECT_EQ(g_transitionState.shownPage, 10) << "kind " << kind;
+    }
+    // A kind that only its hold limit ends keeps waiting for it.
+    g_transitionState.Reset();
+    Start(115, 1, 100);
+    EXPECT_EQ(RunToEnd(), 105u);
+}
+
+TEST_F(TransitionTest, HoldLimitEndsAnyKindAfterItsSpan) {
+    struct Case {
+        int32_t kind;
+        uint32_t duration, hold, endsAt;
+    };
+    const Case cases[] = {
+        {25, 1000, 100, 105},  {1, 1000, 100, 105},  {115, 1000, 300, 300},
+        {60, 0, 45, 45},       {25, 100, 1000, 105},  // the kind ends first
+    };
+    for (const Case& c : cases) {
+        g_transitionState.Reset();
+        Start(c.kind, c.duration, c.hold);
+        EXPECT_EQ(RunToEnd(), c.endsAt) << "kind " << c.kind;
+        EXPECT_EQ(g_transitionState.shownPage, 10) << "kind " << c.kind << ": the pages swap once";
+        EXPECT_EQ(g_transitionState.backPage, 9) << "kind " << c.kind;
+    }
+}
+
+TEST_F(TransitionTest, TheHoldLimitLeavesTheLastFrameDrawn) {
+    Start(25, 1000, 100);
+    clock_.Advance(105);
+    RunTransition();
+    ASSERT_FALSE(IsTransitionActive());
+    // Step 26 of the fade stays on the screen this frame; the shown page is the new one.
+    EXPECT_EQ(At(1, 400, 300), BlendColour(kOldColour, kNewColour, 26));
+    RunTransition();
+    EXPECT_EQ(At(1, 400, 300), kNewColour);
+}
+
+TEST_F(TransitionTest, KindZeroShowsTheNewPageInTheFirstPass) {
+    Start(0, 0);
+    RunTransition();
+    EXPECT_FALSE(IsTransitionActive());
+    EXPECT_EQ(g_transitionState.shownPage, 10);
+    EXPECT_EQ(At(1, 0, 0), kNewColour);
+    EXPECT_EQ(At(1, 799, 599), kNewColour);
+}
+
+TEST_F(TransitionTest, AFadeRunsItsStepsAndEndsOnTheNewPage) {
+    Start(25, 1000);
+    RunTransition();
+    EXPECT_EQ(At(1, 5, 5), kOldColour);  // step 0: blend(old, new, 0)
+    clock_.Advance(500);
+    RunTransition();
+    EXPECT_EQ(g_transitionState.step, 127);
+    EXPECT_EQ(At(1, 5, 5), BlendColour(kOldColour, kNewColour, 127));
+    clock_.Advance(499);
+    RunTransition();
+    EXPECT_EQ(At(1, 5, 5), BlendColour(kOldColour, kNewColour, 254));
+    clock_.Advance(5);
+    RunTransition();
+    EXPECT_FALSE(IsTransitionActive());
+    EXPECT_EQ(At(1, 5, 5), kNewColour);
+}
+
+TEST_F(TransitionTest, PausedTimeIsNotCounted) {
+    Start(25, 1000);
+    clock_.Advance(400);
+    ShiftTransitionStart(300);
+    RunTransition();
+    EXPECT_EQ(g_transitionState.step, 25);  // 100 ms of 1000 counted
+    CancelTransition();
+    const uint32_t start = g_transitionState.startTime;
+    ShiftTransitionStart(300);
+    EXPECT_EQ(g_transitionState.startTime, start);
+    EXPECT_EQ(g_transitionState.shownPage, 9);  // cancelled, not finished
+}
+
+TEST_F(TransitionTest, SkipKeepsTheFrameItEndedOn) {
+    Start(25, 1000);
+    clock_.Advance(500);
+    SkipTransition();
+    // One more pass drew step 127; the screen image went onto the shown page.
+    EXPECT_EQ(At(9, 0, 0), BlendColour(kOldColour, kNewColour, 127));
+}
+
+// ---- Rule images and the ramp ------------------------------------------------
+
+TEST_F(TransitionTest, TheRampFollowsTheRuleFromTheDarkestPixelsUp) {
+    MaskPlane gradient;
+    ASSERT_TRUE(MakeMaskPlane(800, 600, gradient));
+    for (int i = 0; i < 800 * 600; ++i) gradient.plane[i] = uint8_t(i % 256);
+    const uint8_t* ramp = RuleRamp();
+    for (int32_t inverted : {0, 1}) {
+        ASSERT_EQ(BuildRuleRamp(2, &gradient, 0, inverted), 1);
+        for (int i = 0; i < 800 * 600; i += 997) ASSERT_EQ(ramp[i], 0) << i;
+        ASSERT_EQ(BuildRuleRamp(2, &gradient, 510, inverted), 1);
+        for (int i = 0; i < 800 * 600; i += 997) ASSERT_EQ(ramp[i], 255) << i;
+    }
+    BuildRuleRamp(2, &gradient, 255, 0);
+    EXPECT_EQ(ramp[0], 255);    // rule 0: the darkest goes first
+    EXPECT_EQ(ramp[100], 155);
+    EXPECT_EQ(ramp[255], 0);
+    BuildRuleRamp(2, &gradient, 255, 1);
+    EXPECT_EQ(ramp[0], 0);
+    EXPECT_EQ(ramp[100], 100);
+    EXPECT_EQ(ramp[255], 255);
+    // Without a script rule image nothing is built; a wrong-sized plane is refused.
+    EXPECT_EQ(BuildRuleRamp(0, nullptr, 300, 0), 0);
+    EXPECT_EQ(ramp[0], 0);
+    EXPECT_EQ(ramp[255], 255);
+    MaskPlane small;
+    ASSERT_TRUE(MakeMaskPlane(640, 480, small));
+    EXPECT_EQ(BuildRuleRamp(2, &small, 300, 0), 0);
+}
+
+class RuleImageTest : public TransitionTest {
+protected:
+    void AddMask(const std::string& name, std::vector<uint8_t> bytes) { Add("CHIP.ARC", name, std::move(bytes)); }
+};
+
+TEST_F(RuleImageTest, OnlyWhole800x600MasksAreLoaded) {
+    const auto stripes = [](int32_t x, int32_t) { return uint8_t(x % 256); };
+    AddMask("wipe.msk", Mask8({MaskFrame(800, 600, stripes)}));
+    AddMask("small.msk", Mask8({MaskFrame(640, 480, stripes)}));
+    AddMask("wide.msk", Mask8({MaskFrame(1024, 600, stripes)}));
+    AddMask("colour.msk", Picture24({SolidFrame(800, 600, Colour{1, 2, 3})}));
+    std::vector<uint8_t> cut = Mask8({MaskFrame(800, 600, [](int32_t x, int32_t y) { return uint8_t(x ^ y); })});
+    cut.resize(cut.size() / 2);
+    AddMask("cut.msk", cut);
+    Flush();
+
+    for (const char* bad : {"small", "wide", "colour", "cut", "missing", "averyveryverylongname"}) {
+        EXPECT_FALSE(LoadRuleImage(bad)) << bad;
+        EXPECT_EQ(g_transitionState.ruleImage.loaded, 0) << bad;
+        EXPECT_FALSE(g_transitionState.rulePlane) << bad;
+    }
+    ASSERT_TRUE(LoadRuleImage("wipe"));
+    EXPECT_EQ(g_transitionState.ruleImage.loaded, 1);
+    EXPECT_STREQ(g_transitionState.ruleImage.name, "wipe");
+    EXPECT_EQ(g_transitionState.rulePlane.plane[300 * 800 + 300], 300 % 256);
+    // A bad load after a good one leaves none: the earlier image is freed first.
+    EXPECT_FALSE(LoadRuleImage("small"));
+    EXPECT_EQ(g_transitionState.ruleImage.loaded, 0);
+}
+
+TEST_F(RuleImageTest, TheRecordsTravelInSavesAndTheImageComesBack) {
+    AddMask("wipe.msk", Mask8({MaskFrame(800, 600, [](int32_t x, int32_t) { return uint8_t(x); })}));
+    Flush();
+    ASSERT_TRUE(LoadRuleImage("wipe"));
+    ByteWriter out;
+    WriteRuleImage(out, g_transitionState.ruleImage);
+    TransitionLiveLayers live;
+    live.overlayActive = 1;
+    live.live[2] = 1;
+    live.live[5] = 1;
+    WriteTransitionLiveLayers(out, live);
+    ASSERT_EQ(out.size(), kRuleImageSize + kTransitionLiveLayersSize);
+    EXPECT_EQ(out.buffer()[4], 0);  // the places of run-time references
+    EXPECT_EQ(out.buffer()[8], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.buffer().data() + 12)), "wipe");
+
+    FreeRuleImage();
+    ByteReader in(out.buffer());
+    ASSERT_TRUE(ReadRuleImage(in, g_transitionState.ruleImage));
+    TransitionLiveLayers back;
+    ASSERT_TRUE(ReadTransitionLiveLayers(in, back));
+    EXPECT_EQ(back.overlayActive, 1);
+    EXPECT_EQ(back.live[2], 1);
+    EXPECT_EQ(back.live[5], 1);
+    EXPECT_EQ(back.live[0], 0);
+    ASSERT_TRUE(ReloadRuleImage());
+    EXPECT_EQ(g_transitionState.rulePlane.plane[17], 17);
+
+    // A name without its terminator is cut; a record naming a lost image fails the reload.
+    std::vector<uint8_t> bytes(kRuleImageSize, 'x');
+    bytes[0] = 1;
+    bytes[1] = bytes[2] = bytes[3] = 0;
+    ByteReader unterminated(bytes);
+    ASSERT_TRUE(ReadRuleImage(unterminated, g_transitionState.ruleImage));
+    EXPECT_EQ(std::strlen(g_transitionState.ruleImage.name), 15u);
+    EXPECT_FALSE(ReloadRuleImage());
+    ByteReader shortRecord(bytes.data(), 20);
+    EXPECT_FALSE(ReadRuleImage(shortRecord, g_transitionState.ruleImage));
+}
+
+// ---- Animated layers over a running transition -------------------------------
+
+TEST_F(TransitionTest, AnimatedLayersKeepMovingOverTheTransition) {
+    // Picture layer 2 (record 3): a 40 x 40 picture with a 10 x 10 cel.
+    AddLayerPicture("anim", {SolidFrame(40, 40, Colour{0, 255, 0}), SolidFrame(10, 10, Colour{255, 0, 0}, 5, 5)},
+                    FlatMask(40, 40, 255));
+    Add("Chip_a.arc", "anim.anm", AnmBytes("name anim\nsequence 0 loop\nstep 1 100\n"));
+    Flush();
+    ASSERT_TRUE(LoadAnimationIntoLayer(3, "anim", 100, 100).ok());
+    StartAnimationSequence(3, 0, kStart);
+    g_transitionState.liveLayers.overlayActive = 1;
+    g_transitionState.liveLayers.live[2] = 1;
+    Start(25, 1000);
+    RunTransition();
+    EXPECT_EQ(At(1, 120, 120), (Colour{0, 255, 0}));  // the picture through its mask
+    EXPECT_EQ(At(1, 107, 107), (Colour{255, 0, 0}));  // the cel at the layer position + its place
+    EXPECT_EQ(At(1, 50, 50), kOldColour);
+    // A new picture in the layer takes it off the list.
+    ClearTransitionLiveLayer(3);
+    EXPECT_EQ(g_transitionState.liveLayers.live[2], 0);
+    g_transitionState.liveLayers.live[2] = 1;
+    // At the end the list is rebuilt from which layers animate.
+    clock_.Advance(2000);
+    RunTransition();
+    EXPECT_EQ(g_transitionState.liveLayers.overlayActive, 0);
+    const TransitionLiveLayers& live = g_transitionState.liveLayers;
+    EXPECT_EQ(live.live[2], 1);
+    EXPECT_EQ(live.live[0] + live.live[1] + live.live[3] + live.live[4] + live.live[5], 0);
+    // The last draw went onto the shown page.
+    EXPECT_EQ(At(g_transitionState.shownPage, 107, 107), (Colour{255, 0, 0}));
+}
+
+// ---- The script's instructions ------------------------------------------------
+
+class TransitionInstructionTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        if (HasFatalFailure()) return;
+        OpenSceneDevice();
+        clock_.Set(kStart);
+        SetClock(&clock_);
+    }
+    void TearDown() override {
+        SetClock(nullptr);
+        pending::g_messageFlags.Reset();
+        ReleaseRenderDevice();
+        ScriptTest::TearDown();
+    }
+    FakeClock clock_;
+};
+
+TEST_F(TransitionInstructionTest, KindDurationAndHoldFromTheOperands) {
+    struct Case {
+        bool skippable;
+        bool skipping;
+        int kind, duration, expectedKind;
+    };
+    const Case cases[] = {
+        {false, false, 25, 500, 25}, {false, true, 25, 500, 0},  {true, true, 25, 500, 25},
+        {false, false, 25, 0, 0},    {true, true, 25, 0, 0},     {false, false, -3, 500, -3},
+    };
+    for (const Case& c : cases) {
+        ResetInterpreter();
+        const std::string base = c.skippable ? "brand" : "T";
+        Start("StartTransitionScript " + std::to_string(c.kind) + ", " + std::to_string(c.duration) +
+                  ", 700\nStartTransitionScript 0, 0, 0\n",
+              base);
+        pending::g_messageFlags.skipMode = c.skipping;
+        Layer(2).changed = 1;
+        EXPECT_EQ(Run(kStart), 1);
+        const TransitionState& t = g_transitionState;
+        EXPECT_EQ(t.kind, c.expectedKind) << base << " skip " << c.skipping << " kind " << c.kind;
+        EXPECT_EQ(t.duration, uint32_t(c.duration));
+        EXPECT_EQ(t.holdLimit, 700u);
+        EXPECT_EQ(t.active, 1);
+        EXPECT_EQ(t.liveLayers.overlayActive, 1);
+        EXPECT_EQ(Layer(2).changed, 0);
+        EXPECT_EQ(g_scriptState.pc, 7u) << "it yields after itself";
+        pending::g_messageFlags.Reset();
+    }
+}
+
+TEST_F(TransitionInstructionTest, RuleImagesLoadAndFree) {
+    WriteArc("CHIP.ARC", {{"wipe.msk", Mask8({MaskFrame(800, 600, [](int32_t, int32_t y) { return uint8_t(y); })})},
+                          {"tiny.msk", Mask8({FlatMask(8, 8, 1)})}});
+    Start("LoadRuleImage \"wipe\"\nFreeRuleImage\nLoadRuleImage \"wipe\"\nWaitTimer 0\n");
+    Run(kStart);
+    EXPECT_EQ(g_transitionState.ruleImage.loaded, 1);
+    EXPECT_STREQ(g_transitionState.ruleImage.name, "wipe");
+    ResetInterpreter();
+    EXPECT_EQ(g_transitionState.ruleImage.loaded, 0);
+
+    for (const char* name : {"tiny", "absent"}) {
+        ResetInterpreter();
+        Start(std::string("LoadRuleImage \"") + name + "\"\n");
+        EXPECT_EQ(Run(kStart), 0) << name;
+        EXPECT_EQ(g_scriptState.pc, 0u) << name;
+        EXPECT_NE(LastBoxText().find(std::string(name) + ".msk"), std::string::npos) << LastBoxText();
+        EXPECT_EQ(g_transitionState.ruleImage.loaded, 0);
+    }
+}
+
+}  // namespace
+}  // namespace hs::testing
