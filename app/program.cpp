@@ -12,6 +12,7 @@
 #include "platform/command_line.h"
 #include "platform/input.h"
 #include "platform/shell_state.h"
+#include "scene/chip_layer.h"
 #include "scene/compositor.h"
 #include "scene/tweens.h"
 #include "script/frame_driver.h"
@@ -54,8 +55,8 @@ void Program::CopyMessageToClipboard() { pending::CopyMessageToClipboard(); }
 bool Program::ConfigScreenOnSoundPage() { return pending::ConfigScreenOnSoundPage(); }
 void Program::RedrawAfterRestore() { hs::RedrawAfterRestore(); }
 void Program::RedrawMessageText() { hs::RedrawMessageText(0); }
-int32_t Program::RebuildChipTextures() { return pending::RebuildChipTextures(); }
-void Program::ReleaseChipTextures() { pending::ReleaseChipTextures(); }
+int32_t Program::RebuildChipTextures() { return g_chipManager ? RestoreChipTextures() : 1; }
+void Program::ReleaseChipTextures() { hs::ReleaseChipTextures(); }
 
 void InstallRealHost() {
     SetClock(&SystemClock());

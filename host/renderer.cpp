@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace hs {
 
@@ -52,6 +55,9 @@ public:
         SDL_DelEventWatch(&SdlRenderer::Watch, this);
         screen_.Reset();
         backBuffer_.Reset();
+        scene_.Reset();
+        for (auto& [id, t] : chips_)
+            if (t.texture) SDL_DestroyTexture(t.texture);
         if (renderer_) SDL_DestroyRenderer(renderer_);
     }
 
@@ -146,7 +152,120 @@ public:
 
     bool TakeReset() override { return reset_.exchange(false); }
 
+    bool CheckTexture(int32_t& width, int32_t& height, HostTextureFormat& format) override {
+        SDL_RendererInfo ri{};
+        if (SDL_GetRendererInfo(renderer_, &ri) != 0) return false;
+        if (ri.max_texture_width > 0) width = std::min(width, ri.max_texture_width);
+        if (ri.max_texture_height > 0) height = std::min(height, ri.max_texture_height);
+        if (format == HostTextureFormat::kOther) format = HostTextureFormat::kArgb8888;
+        return true;
+    }
+
+    HostTextureId CreateTexture(int32_t width, int32_t height, HostTextureFormat format) override {
+        DropLostTextures();
+        if (width <= 0 || height <= 0 || format == HostTextureFormat::kOther) return 0;
+        ChipTexture t;
+        t.width = width;
+        t.height = height;
+        t.format = format;
+        if (!Make(t)) return 0;
+        const HostTextureId id = nextId_++;
+        chips_[id] = t;
+        return id;
+    }
+
+    bool UpdateTexture(HostTextureId texture, const void* pixels, int32_t pitch) override {
+        DropLostTextures();
+        auto it = chips_.find(texture);
+        if (it == chips_.end() || !it->second.texture || !pixels) return false;
+        return SDL_UpdateTexture(it->second.texture, nullptr, pixels, pitch) == 0;
+    }
+
+    bool IsTextureLost(HostTextureId texture) const override {
+        auto it = chips_.find(texture);
+        return it == chips_.end() || it->second.lost || deviceLost_;
+    }
+
+    bool RestoreTexture(HostTextureId texture) override {
+        DropLostTextures();
+        auto it = chips_.find(texture);
+        if (it == chips_.end()) return false;
+        if (!it->second.lost) return true;
+        return Make(it->second);
+    }
+
+    void DestroyTexture(HostTextureId texture) override {
+        auto it = chips_.find(texture);
+        if (it == chips_.end()) return;
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        chips_.erase(it);
+    }
+
+    bool BeginScene(int32_t width, int32_t height) override {
+        DropLostTextures();
+        if (!scene_.texture || scene_.w != width || scene_.h != height) {
+            scene_.Reset();
+            scene_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+            if (!scene_.texture) return false;
+            scene_.w = width;
+            scene_.h = height;
+            scene_.format = SDL_PIXELFORMAT_ARGB8888;
+        }
+        if (SDL_SetRenderTarget(renderer_, scene_.texture) != 0) return false;
+        inScene_ = true;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        return SDL_RenderClear(renderer_) == 0;
+    }
+
+    bool DrawTriangles(HostTextureId texture, const HostVertex* vertices, int32_t count) override {
+        if (!inScene_ || !vertices || count < 3) return false;
+        SDL_Texture* t = nullptr;
+        if (texture) {
+            auto it = chips_.find(texture);
+            if (it == chips_.end() || it->second.lost || !it->second.texture) return false;
+            t = it->second.texture;
+        }
+        geometry_.resize(size_t(count - count % 3));
+        for (size_t i = 0; i < geometry_.size(); ++i) {
+            const HostVertex& v = vertices[i];
+            geometry_[i].position = SDL_FPoint{v.x, v.y};
+            geometry_[i].color = SDL_Color{v.r, v.g, v.b, v.a};
+            geometry_[i].tex_coord = SDL_FPoint{v.u, v.v};
+        }
+        return SDL_RenderGeometry(renderer_, t, geometry_.data(), int(geometry_.size()), nullptr, 0) == 0;
+    }
+
+    bool EndScene(uint32_t* out, int32_t pitch) override {
+        if (!inScene_) return false;
+        inScene_ = false;
+        const SDL_Rect area{0, 0, scene_.w, scene_.h};
+        const bool read = out && SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB888, out, pitch) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        return read;
+    }
+
 private:
+    // A chip texture and what it takes to make it again after a device reset.
+    struct ChipTexture {
+        SDL_Texture* texture = nullptr;
+        int32_t width = 0, height = 0;
+        HostTextureFormat format = HostTextureFormat::kArgb8888;
+        bool lost = false;
+    };
+
+    bool Make(ChipTexture& t) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        const Uint32 fmt = t.format == HostTextureFormat::kArgb4444 ? SDL_PIXELFORMAT_ARGB4444 : SDL_PIXELFORMAT_ARGB8888;
+        t.texture = SDL_CreateTexture(renderer_, fmt, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
+        t.lost = t.texture == nullptr;
+        if (!t.texture) return false;
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+        const int bpp = t.format == HostTextureFormat::kArgb4444 ? 2 : 4;
+        std::vector<uint8_t> zero(size_t(t.width) * size_t(t.height) * size_t(bpp), 0);
+        return SDL_UpdateTexture(t.texture, nullptr, zero.data(), t.width * bpp) == 0;
+    }
+
     static bool Fail(std::string* error, const char* why) {
         if (error) *error = why ? why : "";
         return false;
@@ -168,11 +287,18 @@ private:
         return SDL_RenderCopy(renderer_, backBuffer_.texture, &area, &area) == 0;
     }
 
-    // The textures went with the device: they are made and uploaded anew.
+    // The textures went with the device: they are made and uploaded anew;
+    // the chip textures wait for their owner to restore them.
     void DropLostTextures() {
         if (deviceLost_.exchange(false)) {
             screen_.Reset();
             backBuffer_.Reset();
+            scene_.Reset();
+            for (auto& [id, t] : chips_) {
+                if (t.texture) SDL_DestroyTexture(t.texture);
+                t.texture = nullptr;
+                t.lost = true;
+            }
         }
     }
 
@@ -191,6 +317,11 @@ private:
     int32_t width_ = 0, height_ = 0;
     Texture screen_;
     Texture backBuffer_;
+    Texture scene_;  // the target the chip layer draws into
+    bool inScene_ = false;
+    std::map<HostTextureId, ChipTexture> chips_;
+    HostTextureId nextId_ = 1;
+    std::vector<SDL_Vertex> geometry_;
     SDL_Vertex quad_[4]{};
     bool fromQuad_ = false;
     std::atomic<bool> reset_{false};

@@ -36,6 +36,25 @@ struct HostQuadCorner {
     float x = 0, y = 0, u = 0, v = 0;
 };
 
+// Chip textures: the layouts the chip layer asks for. Pixels cross as 32-bit
+// words A8R8G8B8 or 16-bit words A4R4G4B4, little endian, alpha not premultiplied.
+enum class HostTextureFormat : int32_t {
+    kArgb8888 = 0,
+    kArgb4444 = 1,
+    kOther = 2,  // what a device may offer instead of the two
+};
+// A texture of the renderer; 0 is none.
+using HostTextureId = uint32_t;
+
+// One corner of a textured triangle: place on the target (pixel centres at
+// +0.5, the host convention), the colour and alpha that multiply the texel,
+// texture coordinates in 0..1.
+struct HostVertex {
+    float x = 0, y = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0, v = 0;
+};
+
 class HostRenderer {
 public:
     virtual ~HostRenderer() = default;
@@ -57,6 +76,28 @@ public:
     // Set by SDL's render-targets-reset and render-device-reset events; taking
     // it clears it. The renderer re-creates its own textures by itself.
     virtual bool TakeReset() = 0;
+
+    // ---- Textures and triangles (the chip layer) ----
+    // What the device would give for a texture of this size and format: the
+    // three are changed to what it can make. False when it cannot say.
+    virtual bool CheckTexture(int32_t& width, int32_t& height, HostTextureFormat& format) = 0;
+    // A texture cleared to zero (transparent black); 0 when it cannot be made.
+    virtual HostTextureId CreateTexture(int32_t width, int32_t height, HostTextureFormat format) = 0;
+    // Replaces the whole texture from rows `pitch` bytes apart in its format.
+    virtual bool UpdateTexture(HostTextureId texture, const void* pixels, int32_t pitch) = 0;
+    // A device reset took the texture's content (and the texture) with it;
+    // RestoreTexture makes it again, cleared.
+    virtual bool IsTextureLost(HostTextureId texture) const = 0;
+    virtual bool RestoreTexture(HostTextureId texture) = 0;
+    virtual void DestroyTexture(HostTextureId texture) = 0;
+    // Starts an off-screen picture of width x height, cleared black.
+    virtual bool BeginScene(int32_t width, int32_t height) = 0;
+    // `count` vertices, three a triangle, either winding, over the scene:
+    // linear filtering, clamped addressing, source alpha over the target.
+    // Texture 0 draws the vertex colours.
+    virtual bool DrawTriangles(HostTextureId texture, const HostVertex* vertices, int32_t count) = 0;
+    // Ends the scene and reads it as 32-bit XRGB, rows `pitch` bytes apart.
+    virtual bool EndScene(uint32_t* out, int32_t pitch) = 0;
 };
 
 struct HostRendererOptions {

@@ -17,6 +17,7 @@
 #include "scene/layers.h"
 #include "scene/runner_transitions.h"
 #include "scene/table_transitions.h"
+#include "scene/transition_3d.h"
 #include "script/game.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
@@ -180,6 +181,7 @@ void StartTransition(int32_t kind, uint32_t duration) {
     t.kind = kind;
     t.duration = duration;
     t.startTime = NowMs();
+    if (kind == kTransitionKind3D) Start3DTransition(kind, duration, t.shownPage, t.backPage);
     pending::StartFrameOverlayFade(duration);
 }
 

@@ -9,6 +9,7 @@
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
+#include "scene/transition_3d.h"
 #include "scene/tweens.h"
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
@@ -81,8 +82,8 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
     const int32_t choiceRedrawEntries = g_choiceMenu.redrawEntries;
     const int32_t choiceRedrawWindow = g_choiceMenu.redrawWindow;
 
-    if (pending::Is3DModeOn()) {
-        pending::Draw3DFrame(elapsed);
+    if (Is3DModeOn()) {
+        Draw3DFrame(elapsed);
         OutputScreenImage();
         return;
     }

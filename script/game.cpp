@@ -12,6 +12,7 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "platform/window.h"
+#include "scene/chip_layer.h"
 #include "scene/transition.h"
 #include "script/frame_tick.h"
 #include "script/game_state.h"
@@ -201,7 +202,7 @@ void DestroyCoreObjects() {
 void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
     pending::CreateEffectAnimPlayer();
     pending::CreateTicker();
-    pending::CreateChipManager();
+    InitChipManager();
     CreateGlyphCache();
     AddMessageFaceToGlyphCache();
     DestroyCoreObjects();  // a second start-up replaces, never leaks
@@ -313,7 +314,7 @@ void ShutdownGame() {
     FreeFontFaceList();
     pending::FreeSaveThumbnail();
     pending::FreeSaveBlock();
-    pending::DestroyChipManager();
+    DestroyChipManager();
     // Step 5: the aspect mode and full-screen choice made in the game go back
     // to the display settings; nothing else there changes.
     {

@@ -71,9 +71,6 @@ inline void ApplyVoicePan() {}
 
 inline void HideMessageWindowAtOnce() {}
 
-// ---- The 3D chip layer ----
-inline bool Is3DModeOn() { return false; }
-inline void Draw3DFrame(uint32_t) {}
 
 // ---- Effects: weather, fog, fairies, effect animations, screen effects, overlays ----
 inline int32_t UpdateWeather(int32_t) { return 0; }
@@ -125,6 +122,8 @@ inline bool ScreenEffectRepeating() { return false; }
 inline bool BlockingMoviePlays() { return false; }
 inline bool ConfigOrSaveLoadOpen() { return false; }
 inline bool ConfirmDialogOpen() { return false; }
+// The confirmation dialog's selected button: 0 yes, 1 no, -1 none.
+inline int32_t ConfirmDialogSelection() { return -1; }
 inline bool ShortcutMenuOpen() { return false; }
 inline bool BacklogNovelOpen() { return false; }
 inline bool KeywordScreenOpen() { return false; }
@@ -158,7 +157,6 @@ inline void ReadSystemFile() {}
 inline void FindSaveScreenFacts() {}
 inline void CreateEffectAnimPlayer() {}
 inline void CreateTicker() {}
-inline void CreateChipManager() {}
 inline void CreateFogEffect() {}
 inline void CreateFairyEffect() {}
 // Loads slot save n (autosave: 1 for the autosave). 1 / 0.
@@ -166,7 +164,6 @@ inline int LoadGame(int32_t, int32_t) { return 0; }
 inline void WriteSystemFile() {}
 inline void FreeSaveThumbnail() {}
 inline void FreeSaveBlock() {}
-inline void DestroyChipManager() {}
 inline void FreeScreenBuffers() {}
 inline void DestroyFairyEffect() {}
 inline void DestroyFogEffect() {}
@@ -180,7 +177,5 @@ inline void UpdateLinkCursor(int32_t, int32_t) {}
 inline void EndSliderDrag() {}
 inline void CopyMessageToClipboard() {}
 inline bool ConfigScreenOnSoundPage() { return false; }
-inline int32_t RebuildChipTextures() { return 1; }
-inline void ReleaseChipTextures() {}
 
 }  // namespace hs::pending

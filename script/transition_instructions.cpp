@@ -6,6 +6,7 @@
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
+#include "scene/transition_3d.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "text/message_state.h"
@@ -38,6 +39,10 @@ StepResult HandleStartTransition(const Ins& ins, Ctx& ctx) {
             pending::HideMessageWindow();
     }
     for (LayerRecord& l : g_sceneLayers.layers) l.changed = 0;
+    if (IsYesNoBox3DInUse()) {
+        g_scriptVariables.values[kVarKeepWindow] = 0;
+        pending::ResetWindowShownFlags();
+    }
     return StepResult::kYield;
 }
 

@@ -184,6 +184,86 @@ bool FakeRenderer::TakeReset() {
     return r;
 }
 
+bool FakeRenderer::CheckTexture(int32_t& width, int32_t& height, HostTextureFormat& format) {
+    if (offerOtherFormat) format = HostTextureFormat::kOther;
+    if (offerSide) width = height = offerSide;
+    return true;
+}
+
+HostTextureId FakeRenderer::CreateTexture(int32_t width, int32_t height, HostTextureFormat format) {
+    if (failTextures || width <= 0 || height <= 0 || format == HostTextureFormat::kOther) return 0;
+    SoftTexture t;
+    t.width = width;
+    t.height = height;
+    t.format = format;
+    t.argb.assign(size_t(width) * size_t(height), 0);
+    const HostTextureId id = nextTexture_++;
+    textures_[id] = std::move(t);
+    return id;
+}
+
+bool FakeRenderer::UpdateTexture(HostTextureId texture, const void* pixels, int32_t pitch) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end() || it->second.lost || !pixels) return false;
+    LoadSoftTexture(it->second, pixels, pitch);
+    return true;
+}
+
+bool FakeRenderer::IsTextureLost(HostTextureId texture) const {
+    auto it = textures_.find(texture);
+    return it == textures_.end() || it->second.lost;
+}
+
+bool FakeRenderer::RestoreTexture(HostTextureId texture) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end() || failTextures) return false;
+    it->second.lost = false;
+    std::fill(it->second.argb.begin(), it->second.argb.end(), 0);
+    return true;
+}
+
+void FakeRenderer::DestroyTexture(HostTextureId texture) { textures_.erase(texture); }
+
+void FakeRenderer::LoseTextures() {
+    for (auto& [id, t] : textures_) {
+        t.lost = true;
+        std::fill(t.argb.begin(), t.argb.end(), 0xFFCDCDCDu);
+    }
+}
+
+bool FakeRenderer::BeginScene(int32_t width, int32_t height) {
+    ++scenes;
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    scene_.assign(size_t(width) * size_t(height), 0xFF000000u);
+    inScene_ = true;
+    return true;
+}
+
+bool FakeRenderer::DrawTriangles(HostTextureId texture, const HostVertex* vertices, int32_t count) {
+    if (!inScene_ || !vertices) return false;
+    const SoftTexture* t = nullptr;
+    if (texture) {
+        auto it = textures_.find(texture);
+        if (it == textures_.end() || it->second.lost) return false;
+        t = &it->second;
+    }
+    triangles += count / 3;
+    RasterizeTriangles(scene_, sceneWidth_, sceneHeight_, t, vertices, count);
+    return true;
+}
+
+bool FakeRenderer::EndScene(uint32_t* out, int32_t pitch) {
+    if (!inScene_) return false;
+    inScene_ = false;
+    if (!out) return false;
+    for (int32_t y = 0; y < sceneHeight_; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + size_t(y) * size_t(pitch));
+        for (int32_t x = 0; x < sceneWidth_; ++x) row[x] = scene_[size_t(y) * size_t(sceneWidth_) + size_t(x)] & 0xFFFFFFu;
+    }
+    return true;
+}
+
 // --- FakeWindow / FakeWindowSystem ----------------------------------------------
 
 FakeWindow::FakeWindow(FakeWindowSystem& system, int x, int y, int w, int h, bool fullScreen)

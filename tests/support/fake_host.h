@@ -14,10 +14,12 @@
 #include "host/window.h"
 #include "tests/support/call_log.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/triangle_raster.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,15 +68,38 @@ public:
     bool Present() override;
     bool ReadBackBuffer(uint32_t* out) override;
     bool TakeReset() override;
+    bool CheckTexture(int32_t& width, int32_t& height, HostTextureFormat& format) override;
+    HostTextureId CreateTexture(int32_t width, int32_t height, HostTextureFormat format) override;
+    bool UpdateTexture(HostTextureId texture, const void* pixels, int32_t pitch) override;
+    bool IsTextureLost(HostTextureId texture) const override;
+    bool RestoreTexture(HostTextureId texture) override;
+    void DestroyTexture(HostTextureId texture) override;
+    bool BeginScene(int32_t width, int32_t height) override;
+    bool DrawTriangles(HostTextureId texture, const HostVertex* vertices, int32_t count) override;
+    bool EndScene(uint32_t* out, int32_t pitch) override;
 
     ~FakeRenderer() override;
     bool reset = false;  // the next TakeReset reports a lost device
     int presents = 0;
+    // What CheckTexture answers instead of the request, when set.
+    bool offerOtherFormat = false;
+    int32_t offerSide = 0;
+    bool failTextures = false;  // CreateTexture fails
+    // Every texture loses its content, as with a device reset.
+    void LoseTextures();
+    const std::map<HostTextureId, SoftTexture>& textures() const { return textures_; }
+    int scenes = 0;
+    int triangles = 0;
 
 private:
     CallLog& log_;
     int32_t width_, height_;
     std::vector<uint32_t> back_;
+    std::map<HostTextureId, SoftTexture> textures_;
+    HostTextureId nextTexture_ = 1;
+    std::vector<uint32_t> scene_;
+    int32_t sceneWidth_ = 0, sceneHeight_ = 0;
+    bool inScene_ = false;
     FakeRenderer** registry_;
 };
 
