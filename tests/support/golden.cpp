@@ -41,7 +41,8 @@ std::string GoldenActualPath(const std::string& name) {
     return (std::filesystem::path(HS_HSTOOL).parent_path() / "golden-actual" / (name + ".png")).string();
 }
 
-::testing::AssertionResult MatchesGolden(const Surface& surface, const std::string& name, int tolerance) {
+::testing::AssertionResult MatchesGolden(const Surface& surface, const std::string& name, int tolerance,
+                                         double outliers) {
     const std::vector<uint8_t> actual = RgbOf(surface);
     const char* update = std::getenv("HS_UPDATE_GOLDEN");
     if (update && *update == '1') {
@@ -62,22 +63,27 @@ std::string GoldenActualPath(const std::string& name) {
                                              << ", the picture " << surface.width << "x" << surface.height
                                              << "; actual in " << actualPath;
     }
+    const size_t pixels = size_t(surface.width) * size_t(surface.height);
+    const size_t allowed = size_t(outliers * double(pixels));
+    size_t off = 0;
+    std::ostringstream first;
     for (int32_t y = 0; y < surface.height; ++y)
         for (int32_t x = 0; x < surface.width; ++x) {
             const size_t i = size_t(y) * size_t(surface.width) + size_t(x);
             const uint8_t* a = &actual[i * 3];
             const uint8_t* g = &golden.rgba[i * 4];
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(int(a[c]) - int(g[c])) > tolerance) {
-                    WritePng(actualPath, surface.width, surface.height, actual);
-                    std::ostringstream m;
-                    m << "picture differs from golden " << name << " first at (" << x << ", " << y << "): actual rgb("
-                      << int(a[0]) << "," << int(a[1]) << "," << int(a[2]) << "), golden rgb(" << int(g[0]) << ","
-                      << int(g[1]) << "," << int(g[2]) << "); actual in " << actualPath;
-                    return ::testing::AssertionFailure() << m.str();
-                }
-            }
+            bool differs = false;
+            for (int c = 0; c < 3; ++c) differs |= std::abs(int(a[c]) - int(g[c])) > tolerance;
+            if (!differs) continue;
+            if (off++ == 0)
+                first << "first at (" << x << ", " << y << "): actual rgb(" << int(a[0]) << "," << int(a[1]) << ","
+                      << int(a[2]) << "), golden rgb(" << int(g[0]) << "," << int(g[1]) << "," << int(g[2]) << ")";
         }
+    if (off > allowed) {
+        WritePng(actualPath, surface.width, surface.height, actual);
+        return ::testing::AssertionFailure() << "picture differs from golden " << name << " in " << off << " pixels ("
+                                             << allowed << " allowed), " << first.str() << "; actual in " << actualPath;
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -13,8 +13,11 @@
 namespace hs::testing {
 
 // Compares the RGB of `surface` (any layout) with tests/golden/<name>.png;
-// `tolerance` is the largest difference allowed per channel.
-::testing::AssertionResult MatchesGolden(const Surface& surface, const std::string& name, int tolerance = 0);
+// `tolerance` is the largest difference allowed per channel, and `outliers`
+// the share of pixels (0..1) that may differ by more (another renderer's
+// filtering and edges).
+::testing::AssertionResult MatchesGolden(const Surface& surface, const std::string& name, int tolerance = 0,
+                                         double outliers = 0.0);
 
 // Where a mismatch writes its actual picture.
 std::string GoldenActualPath(const std::string& name);
