@@ -79,6 +79,9 @@ hs_demo_container(sky.yip sky.png)
 hs_demo_container(sky.mos MASK sky_mos.png)
 hs_demo_container(mark.yip mark.png)
 hs_demo_container(mark.msk MASK mark_m.png)
+# The transitions' second background and the rule image of the rule-image wipe.
+hs_demo_container(room.yip room.png)
+hs_demo_container(wipe.msk MASK wipe_m.png)
 set(chip_members ${HS_DEMO_CHIP_MEMBERS})
 foreach(name chara_a chara_b)
   hs_demo_container(${name}.yip ${name}.png)
@@ -99,6 +102,34 @@ hs_demo_archive(Chip_l.arc "the demo's lantern"
   ${HS_PICTURE_OUT}/lamp.yip ${HS_PICTURE_OUT}/lamp.msk ${HS_PICTURE_OUT}/lamp.anm)
 
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
+
+# The chip layer's pictures (alpha containers): the 3D yes/no box of each
+# question type 1 to 7 (the box, then the yes and no buttons, then both
+# selected) and its screen filter.
+set(chip3d_members)
+function(hs_demo_alpha out_name)
+  set(frames)
+  set(deps)
+  foreach(frame ${ARGN})
+    string(REGEX REPLACE "@.*$" "" file ${frame})
+    list(APPEND frames ${HS_PICTURE_SRC}/${frame})
+    list(APPEND deps ${HS_PICTURE_SRC}/${file})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${HS_PICTURE_OUT}/${out_name}
+    COMMAND hstool yap from-png ${HS_PICTURE_OUT}/${out_name} ${frames}
+    DEPENDS ${deps} hstool
+    COMMENT "Alpha picture ${out_name}"
+    VERBATIM)
+endfunction()
+hs_demo_alpha(tdfilt.yap yesno3d_filter.png)
+list(APPEND chip3d_members ${HS_PICTURE_OUT}/tdfilt.yap)
+foreach(type 1 2 3 4 5 6 7)
+  hs_demo_alpha(YesNo${type}.yap yesno3d_box${type}.png yesno3d_yes.png@42,190 yesno3d_no.png@202,190
+                yesno3d_yes_sel.png@42,190 yesno3d_no_sel.png@202,190)
+  list(APPEND chip3d_members ${HS_PICTURE_OUT}/YesNo${type}.yap)
+endforeach()
+hs_demo_archive(Chip_3D.arc "the chip layer's pictures" ${chip3d_members})
 
 # The dictionary texts and the voice pan table, loose in the install folder.
 add_custom_command(

@@ -11,11 +11,12 @@ import zlib
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "png")
 
 
-def write_png(name, w, h, rows, grey=False):
+def write_png(name, w, h, rows, grey=False, alpha=False):
     def chunk(tag, data):
         return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
     raw = b"".join(b"\0" + bytes(r) for r in rows)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0 if grey else 2, 0, 0, 0))
+    kind = 0 if grey else 6 if alpha else 2
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, kind, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(data)
@@ -75,6 +76,8 @@ FONT = {
     "V": "10001 10001 10001 10001 10001 01010 00100", "W": "10001 10001 10001 10101 10101 10101 01010",
     "N": "10001 11001 10101 10011 10001 10001 10001", "R": "11110 10001 10001 11110 10100 10010 10001",
     "Y": "10001 10001 01010 00100 00100 00100 00100", "B": "11110 10001 10001 11110 10001 10001 11110",
+    "M": "10001 11011 10101 10101 10001 10001 10001", "X": "10001 10001 01010 00100 01010 10001 10001",
+    "?": "01110 10001 00001 00110 00100 00000 00100",
     " ": "00000 00000 00000 00000 00000 00000 00000",
 }
 
@@ -276,6 +279,7 @@ def main():
     window_skin(1, (0, 0, 0), (90, 90, 90), (70, 70, 90))
     window_skin(10, (40, 16, 30), (220, 140, 180), (140, 50, 100))
     scene_pictures()
+    transition_pictures()
 
 
 def scene_pictures():
@@ -344,6 +348,74 @@ def scene_pictures():
                 mm.px[y][x] = 255
     mark.save("mark.png")
     mm.save("mark_m.png")
+
+
+class Rgba:
+    """A picture with alpha, for the chip layer's containers."""
+
+    def __init__(self, w, h, fill=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [[list(fill) for _ in range(w)] for _ in range(h)]
+
+    def rect(self, x0, y0, x1, y1, c, radius=0):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                if radius and not inside_round(x - x0, y - y0, x1 - x0, y1 - y0, radius):
+                    continue
+                self.px[y][x] = list(c)
+
+    def label(self, x, y, s, colour, scale):
+        for ch in s:
+            for dy, row in enumerate(FONT[ch].split()):
+                for dx, bit in enumerate(row):
+                    if bit == "1":
+                        self.rect(x + dx * scale, y + dy * scale, x + (dx + 1) * scale, y + (dy + 1) * scale, colour)
+            x += 6 * scale
+
+    def save(self, name):
+        write_png(name, self.w, self.h, [[v for p in row for v in p] for row in self.px], alpha=True)
+
+
+def transition_pictures():
+    """What the demo's transitions need: a second background, a rule image for
+    the rule-image wipe, and the chip layer's 3D yes/no boxes with their filter."""
+    room = Canvas(800, 600)
+    for y in range(600):
+        wall = (150 - y // 8, 120 - y // 10, 100 - y // 12) if y < 420 else (90 - (y - 420) // 6, 60, 40)
+        room.px[y] = [list(wall) for _ in range(800)]
+    room.rect(470, 90, 710, 300, (40, 50, 90), radius=6)
+    room.rect(480, 100, 700, 290, (70, 110, 170), radius=4)
+    room.rect(586, 100, 594, 290, (40, 50, 90))
+    room.rect(480, 191, 700, 199, (40, 50, 90))
+    room.rect(90, 380, 330, 400, (110, 70, 40))
+    for x in (110, 300):
+        room.rect(x, 400, x + 14, 500, (90, 55, 30))
+    room.save("room.png")
+
+    # The rule image: a clock hand sweeping round the centre.
+    wipe = Grey(800, 600)
+    for y in range(600):
+        wipe.px[y] = [int((math.atan2(x - 399.5, 299.5 - y) + math.pi) / (2 * math.pi) * 255.99) for x in range(800)]
+    wipe.save("wipe_m.png")
+
+    Rgba(256, 256, (6, 8, 20, 150)).save("yesno3d_filter.png")
+    questions = {1: "OVERWRITE?", 2: "BACK TO TITLE?", 3: "QUIT?", 4: "BACK TO TITLE?", 5: "LOAD?", 6: "LOAD?",
+                 7: "RESET?"}
+    for kind, question in questions.items():
+        box = Rgba(404, 274)
+        box.rect(0, 0, 404, 274, (150, 180, 240, 255), radius=18)
+        box.rect(4, 4, 400, 270, (18, 26, 58, 235), radius=15)
+        box.label((404 - 18 * len(question) + 3) // 2, 70, question, (240, 240, 250, 255), 3)
+        box.save("yesno3d_box%d.png" % kind)
+    for name, word, face, edge in (("yes", "YES", (40, 70, 140, 255), (150, 180, 240, 255)),
+                                   ("no", "NO", (40, 70, 140, 255), (150, 180, 240, 255)),
+                                   ("yes_sel", "YES", (230, 190, 70, 255), (255, 240, 180, 255)),
+                                   ("no_sel", "NO", (230, 190, 70, 255), (255, 240, 180, 255))):
+        button = Rgba(160, 56)
+        button.rect(0, 0, 160, 56, edge, radius=12)
+        button.rect(3, 3, 157, 53, face, radius=10)
+        button.label((160 - 18 * len(word) + 3) // 2, 18, word, (255, 255, 255, 255), 3)
+        button.save("yesno3d_%s.png" % name)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,142 @@
+// Scripts starting screen transitions in the real program, frame by frame on
+// the demo's pictures: a rule-image wipe mid-way and at its end, the rule
+// ramp before it was ever built, the 3D transition with its hold limit
+// ignored and the device lost under it, and the demo's own scene changes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/render_device.h"
+#include "platform/slot_numbers.h"
+#include "scene/chip_layer.h"
+#include "scene/transition.h"
+#include "scene/transition_3d.h"
+#include "script/script_file.h"
+#include "tests/support/frame_harness.h"
+
+namespace hs::testing {
+namespace {
+
+HarnessOptions WithStart(const std::string& source) {
+    HarnessOptions o;
+    o.scripts = {{"START", source}};
+    return o;
+}
+
+// The room shown at once, then the sky coming in by `kind` over `ms`.
+std::string RoomToSky(int kind, int ms, int hold = 0, const std::string& before = "") {
+    return "LoadBackgroundScript 0, 0, 0, 0, \"room\"\n"
+           "StartTransitionScript 0, 0, 0\n" +
+           before +
+           "LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n"
+           "StartTransitionScript " +
+           std::to_string(kind) + ", " + std::to_string(ms) + ", " + std::to_string(hold) +
+           "\n"
+           "done:\nSetTimer 100\nWaitTimer 0\nJump done\n";
+}
+
+// Frames until the script's transition of `kind` has started; false if it never does.
+bool RunUntilStarted(FrameHarness& h, int32_t kind) {
+    for (int i = 0; i < 20; ++i) {
+        h.RunFrames(1);
+        if (IsTransitionActive() && g_transitionState.kind == kind) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<Surface> Copy(const Surface& s) {
+    auto c = CreateSurface(s.width, s.height, s.format);
+    c->pixels = s.pixels;
+    return c;
+}
+
+bool SamePicture(const Surface& a, const Surface& b) {
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            if ((a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
+
+TEST(TransitionFrames, ARuleImageWipeMidWayAndAtItsEnd) {
+    FrameHarness h(WithStart(RoomToSky(42, 1000, 0, "LoadRuleImage \"wipe\"\n")));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(RunUntilStarted(h, 42));
+    const auto room = Copy(*SlotSurface(OtherPage(g_transitionState.backPage)));
+    const auto sky = Copy(*SlotSurface(g_transitionState.backPage));
+    EXPECT_TRUE(SamePicture(h.Screen(), *room)) << "step 0 shows the old page";
+    h.RunFrames(34);  // 510 ms: the clock hand half way round
+    EXPECT_TRUE(IsTransitionActive());
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "transition_rule_wipe_mid"));
+    h.RunFrames(33);  // 1005 ms: past the last step
+    EXPECT_FALSE(IsTransitionActive());
+    EXPECT_TRUE(SamePicture(h.Screen(), *sky));
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "transition_rule_wipe_end"));
+    EXPECT_EQ(h.Close(), 0);
+}
+
+TEST(TransitionFrames, TheRampIsClearBeforeItsFirstBuild) {
+    // No rule image loaded: the wipe blends through the ramp as start-up left it.
+    FrameHarness h(WithStart(RoomToSky(44, 1000)));
+    ASSERT_TRUE(RunUntilStarted(h, 44));
+    const auto room = Copy(*SlotSurface(OtherPage(g_transitionState.backPage)));
+    h.RunFrames(30);
+    EXPECT_TRUE(IsTransitionActive());
+    EXPECT_TRUE(SamePicture(h.Screen(), *room));
+    EXPECT_EQ(h.Close(), 0);
+}
+
+TEST(TransitionFrames, TheThreeDTransitionIgnoresItsHoldLimitAndOutlivesADeviceLoss) {
+    FrameHarness h(WithStart(RoomToSky(47, 1000, 100)));
+    ASSERT_TRUE(RunUntilStarted(h, 47));
+    ASSERT_TRUE(Is3DModeOn());
+    const int32_t next = g_transitionState.backPage;
+    h.RunFrames(34);  // 510 ms of 1000, the hold limit long past
+    EXPECT_TRUE(IsTransitionActive());
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "transition_3d_mid", 1));
+
+    // The device goes: the pages' chips cannot be made again, so the mesh
+    // and the page under it are gone; the transition still ends on time.
+    test::FakeRenderer* renderer = h.host.windows.renderer;
+    ASSERT_NE(renderer, nullptr);
+    renderer->LoseTextures();
+    renderer->reset = true;
+    SimulateDeviceLoss();
+    h.RunFrames(3);
+    EXPECT_TRUE(Is3DModeOn());
+    const Surface& lost = h.Screen();
+    EXPECT_EQ(lost.GetPixel(400, 300) & 0xFFFFFF, 0u);
+    for (HostTextureId id : g_chipManager->chips[kChipNewPage]->textures)
+        EXPECT_TRUE(renderer->IsTextureLost(id)) << "a page's chip is not made again";
+    int frames = 0;
+    while (Is3DModeOn() && frames < 100) {
+        h.RunFrames(1);
+        ++frames;
+    }
+    EXPECT_FALSE(Is3DModeOn());
+    EXPECT_FALSE(IsTransitionActive());
+    EXPECT_EQ(g_transitionState.shownPage, next) << "the pages swapped once";
+    h.RunFrames(1);
+    EXPECT_TRUE(SamePicture(h.Screen(), *SlotSurface(next)));
+    EXPECT_EQ(h.Close(), 0);
+}
+
+TEST(TransitionFrames, TheDemoChangesItsScenes) {
+    FrameHarness h;
+    ASSERT_TRUE(h.started());
+    // The demo reaches its scene changes and passes through every kind it uses.
+    std::vector<int32_t> kinds;
+    for (int frame = 0; frame < 4000 && kinds.size() < 4; ++frame) {
+        h.RunFrames(1);
+        if (IsTransitionActive() && (kinds.empty() || kinds.back() != g_transitionState.kind) &&
+            g_transitionState.kind != 0)
+            kinds.push_back(g_transitionState.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{11, 25, 27, 47}));
+    for (int frame = 0; frame < 400 && IsTransitionActive(); ++frame) h.RunFrames(1);
+    EXPECT_FALSE(Is3DModeOn());
+    EXPECT_EQ(h.Close(), 0);
+}
+
+}  // namespace
+}  // namespace hs::testing
