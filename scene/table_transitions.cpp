@@ -73,12 +73,6 @@ void Pixel(const Pages& p, int32_t y, int32_t x) {
     std::memcpy(p.dest->Row(y) + at, p.next->Row(y) + at, size_t(p.bpp));
 }
 
-// Pixel column x from the new page.
-void Column(const Pages& p, int32_t x) {
-    if (x < 0 || x >= p.w) return;
-    for (int32_t y = 0; y < p.h; ++y) Pixel(p, y, x);
-}
-
 // A rectangle of one page copied into the destination at the same place.
 void Blit(Surface& dest, const Surface& src, const Rect& r) {
     if (!r.Empty()) CopySurfaceRect(dest, r.left, r.top, src, r, false);
