@@ -11,10 +11,10 @@
 #include "platform/settings.h"
 #include "scene/transition.h"
 #include "script/game.h"
-#include "script/pending_steps.h"
 #include "script/wait_flags.h"
 #include "tests/scene_fixture.h"
 #include "tests/support/script_fixture.h"
+#include "text/message_state.h"
 
 namespace hs::testing {
 namespace {
@@ -31,7 +31,7 @@ protected:
         savedEffectSkip_ = g_settings.values[kEffectSkip];
         g_settings.values[kEffectSkip] = 0;
         g_waitFlags.Reset();
-        pending::g_messageFlags.Reset();
+        g_messageState.Reset();
         ASSERT_TRUE(MakeMaskPlane(800, 600, g_systemPlanes.ruleRamp));
         Fill(9, kOldColour);
         Fill(10, kNewColour);
@@ -40,7 +40,7 @@ protected:
     void TearDown() override {
         g_settings.values[kEffectSkip] = savedEffectSkip_;
         g_waitFlags.Reset();
-        pending::g_messageFlags.Reset();
+        g_messageState.Reset();
         g_systemPlanes = SystemPlanes{};
         SceneTest::TearDown();
     }
@@ -120,7 +120,7 @@ TEST_F(TransitionTest, EffectSkipMatrix) {
     for (const Case& c : cases) {
         g_settings.values[kEffectSkip] = c.effectSkip;
         g_waitFlags.inputLock = c.lock;
-        pending::g_messageFlags.skipMode = c.skip;
+        g_messageState.skipMode = c.skip;
         g_scriptVariables.values[kVarKeepWindow] = int16_t(c.keepWindow);
         g_transitionState.Reset();
         Start(c.kind, 1000);
@@ -387,7 +387,7 @@ protected:
     }
     void TearDown() override {
         SetClock(nullptr);
-        pending::g_messageFlags.Reset();
+        g_messageState.Reset();
         ReleaseRenderDevice();
         ScriptTest::TearDown();
     }
@@ -410,7 +410,7 @@ TEST_F(TransitionInstructionTest, KindDurationAndHoldFromTheOperands) {
         Start("StartTransitionScript " + std::to_string(c.kind) + ", " + std::to_string(c.duration) +
                   ", 700\nStartTransitionScript 0, 0, 0\n",
               base);
-        pending::g_messageFlags.skipMode = c.skipping;
+        g_messageState.skipMode = c.skipping;
         Layer(2).changed = 1;
         EXPECT_EQ(Run(kStart), 1);
         const TransitionState& t = g_transitionState;
@@ -421,7 +421,7 @@ TEST_F(TransitionInstructionTest, KindDurationAndHoldFromTheOperands) {
         EXPECT_EQ(t.liveLayers.overlayActive, 1);
         EXPECT_EQ(Layer(2).changed, 0);
         EXPECT_EQ(g_scriptState.pc, 7u) << "it yields after itself";
-        pending::g_messageFlags.Reset();
+        g_messageState.Reset();
     }
 }
 
