@@ -70,11 +70,41 @@ void GatherRowAny(int32_t bpp, uint8_t* destRow, const uint8_t* srcRow, const in
     }
 }
 
-// Nearest source index of each destination index: the pixel under its centre.
+// Nearest source index of each destination index: the pixel under its
+// centre, srcStart + (2d + 1) * srcLen div 2 destLen, stepped along without
+// a division per pixel.
 void NearestMap(int32_t srcStart, int32_t srcLen, int32_t destLen, int32_t first, int32_t count, int32_t* out) {
+    if (count <= 0) return;
+    const int64_t den = 2 * int64_t(destLen);
+    const int64_t num = (2 * int64_t(first) + 1) * srcLen;
+    int64_t q = num / den, r = num % den;
+    const int64_t stepQ = (2 * int64_t(srcLen)) / den, stepR = (2 * int64_t(srcLen)) % den;
     for (int32_t i = 0; i < count; ++i) {
-        const int64_t d = first + i;
-        out[i] = srcStart + int32_t(((2 * d + 1) * srcLen) / (2 * int64_t(destLen)));
+        out[i] = srcStart + int32_t(q);
+        q += stepQ;
+        r += stepR;
+        if (r >= den) {
+            r -= den;
+            ++q;
+        }
+    }
+}
+
+// Column x of dest, rows [top, top + count), from column x of src at the rows of `map`.
+template <int B>
+void GatherColumn(Surface& dest, const Surface& src, int32_t x, int32_t top, const int32_t* map, int32_t count) {
+    uint8_t* out = dest.Row(top) + size_t(x) * B;
+    const uint8_t* in = src.pixels.data() + size_t(x) * B;
+    const size_t destPitch = size_t(dest.pitch), srcPitch = size_t(src.pitch);
+    for (int32_t i = 0; i < count; ++i, out += destPitch) std::memcpy(out, in + size_t(map[i]) * srcPitch, B);
+}
+
+void GatherColumnAny(int32_t bpp, Surface& dest, const Surface& src, int32_t x, int32_t top, const int32_t* map,
+                     int32_t count) {
+    switch (bpp) {
+    case 4: GatherColumn<4>(dest, src, x, top, map, count); break;
+    case 3: GatherColumn<3>(dest, src, x, top, map, count); break;
+    default: GatherColumn<2>(dest, src, x, top, map, count); break;
     }
 }
 
@@ -338,8 +368,7 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
         const int32_t top = std::max(shift, 0), bottom = std::min(h + shift, h);
         if (top >= bottom) continue;
         NearestMap(0, h, bottom - top, 0, bottom - top, map.data());
-        for (int32_t y = top; y < bottom; ++y)
-            std::memcpy(d->At(x, y), src->At(x, map[size_t(y - top)]), size_t(bpp));
+        GatherColumnAny(bpp, *d, *src, x, top, map.data(), bottom - top);
     }
     return 1;
 }

@@ -66,11 +66,24 @@ void Rows(const Pages& p, int32_t y0, int32_t y1) {
     for (int32_t y = std::max(y0, 0); y < std::min(y1, p.h); ++y) Run(p, y, 0, p.w);
 }
 
-// One pixel of row y from the new page.
-void Pixel(const Pages& p, int32_t y, int32_t x) {
-    if (x < 0 || x >= p.w) return;
-    const size_t at = size_t(x) * size_t(p.bpp);
-    std::memcpy(p.dest->Row(y) + at, p.next->Row(y) + at, size_t(p.bpp));
+// Runs of `taken` pixels every `period` pixels of row y from the new page,
+// the first from x = start, as far as the row goes.
+template <int B>
+void EveryOf(uint8_t* dest, const uint8_t* next, int32_t w, int32_t start, int32_t period, int32_t taken) {
+    for (int32_t x = start; x < w; x += period) {
+        const int32_t n = std::min(taken, w - x);
+        for (int32_t i = 0; i < n; ++i) std::memcpy(dest + size_t(x + i) * B, next + size_t(x + i) * B, B);
+    }
+}
+
+void Every(const Pages& p, int32_t y, int32_t start, int32_t period, int32_t taken) {
+    uint8_t* d = p.dest->Row(y);
+    const uint8_t* n = p.next->Row(y);
+    switch (p.bpp) {
+    case 4: EveryOf<4>(d, n, p.w, start, period, taken); break;
+    case 3: EveryOf<3>(d, n, p.w, start, period, taken); break;
+    default: EveryOf<2>(d, n, p.w, start, period, taken); break;
+    }
 }
 
 // A rectangle of one page copied into the destination at the same place.
@@ -170,20 +183,20 @@ int32_t InterlaceRows(int32_t dest, int32_t newPage, int32_t oldPage, int32_t st
 }
 
 // The ordered dissolve: what each row copies, by level and row mod 4.
-enum class Every : uint8_t { kNone, kAll, kHalf, kQuarter, kThreeQuarters };
+enum class Taken : uint8_t { kNone, kAll, kHalf, kQuarter, kThreeQuarters };
 struct RowPattern {
-    Every every;
+    Taken every;
     uint8_t start;
 };
 constexpr RowPattern kDissolve[8][4] = {
-    {{Every::kNone, 0}, {Every::kNone, 0}, {Every::kNone, 0}, {Every::kNone, 0}},
-    {{Every::kQuarter, 0}, {Every::kNone, 0}, {Every::kQuarter, 2}, {Every::kNone, 0}},
-    {{Every::kHalf, 0}, {Every::kQuarter, 0}, {Every::kHalf, 0}, {Every::kQuarter, 0}},
-    {{Every::kHalf, 0}, {Every::kHalf, 1}, {Every::kHalf, 0}, {Every::kHalf, 3}},
-    {{Every::kThreeQuarters, 0}, {Every::kHalf, 1}, {Every::kThreeQuarters, 0}, {Every::kHalf, 1}},
-    {{Every::kThreeQuarters, 0}, {Every::kThreeQuarters, 1}, {Every::kThreeQuarters, 0}, {Every::kThreeQuarters, 1}},
-    {{Every::kAll, 0}, {Every::kThreeQuarters, 1}, {Every::kAll, 0}, {Every::kThreeQuarters, 1}},
-    {{Every::kAll, 0}, {Every::kAll, 1}, {Every::kAll, 0}, {Every::kAll, 1}},
+    {{Taken::kNone, 0}, {Taken::kNone, 0}, {Taken::kNone, 0}, {Taken::kNone, 0}},
+    {{Taken::kQuarter, 0}, {Taken::kNone, 0}, {Taken::kQuarter, 2}, {Taken::kNone, 0}},
+    {{Taken::kHalf, 0}, {Taken::kQuarter, 0}, {Taken::kHalf, 0}, {Taken::kQuarter, 0}},
+    {{Taken::kHalf, 0}, {Taken::kHalf, 1}, {Taken::kHalf, 0}, {Taken::kHalf, 3}},
+    {{Taken::kThreeQuarters, 0}, {Taken::kHalf, 1}, {Taken::kThreeQuarters, 0}, {Taken::kHalf, 1}},
+    {{Taken::kThreeQuarters, 0}, {Taken::kThreeQuarters, 1}, {Taken::kThreeQuarters, 0}, {Taken::kThreeQuarters, 1}},
+    {{Taken::kAll, 0}, {Taken::kThreeQuarters, 1}, {Taken::kAll, 0}, {Taken::kThreeQuarters, 1}},
+    {{Taken::kAll, 0}, {Taken::kAll, 1}, {Taken::kAll, 0}, {Taken::kAll, 1}},
 };
 
 int32_t OrderedDissolve(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
@@ -193,17 +206,11 @@ int32_t OrderedDissolve(int32_t dest, int32_t newPage, int32_t oldPage, int32_t 
     for (int32_t y = 0; y < p.h; ++y) {
         const RowPattern row = kDissolve[k][y % 4];
         switch (row.every) {
-        case Every::kNone: break;
-        case Every::kAll: Run(p, y, row.start, p.w); break;
-        case Every::kHalf:
-            for (int32_t x = row.start; x < p.w; x += 2) Pixel(p, y, x);
-            break;
-        case Every::kQuarter:
-            for (int32_t x = row.start; x < p.w; x += 4) Pixel(p, y, x);
-            break;
-        case Every::kThreeQuarters:
-            for (int32_t x = row.start; x < p.w; x += 4) Run(p, y, x, x + 3);
-            break;
+        case Taken::kNone: break;
+        case Taken::kAll: Run(p, y, row.start, p.w); break;
+        case Taken::kHalf: Every(p, y, row.start, 2, 1); break;
+        case Taken::kQuarter: Every(p, y, row.start, 4, 1); break;
+        case Taken::kThreeQuarters: Every(p, y, row.start, 4, 3); break;
         }
     }
     return 1;
@@ -297,12 +304,18 @@ int32_t CheckeredTiles(int32_t dest, int32_t newPage, int32_t oldPage, int32_t s
 int32_t InterlaceColumns(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
     Pages p;
     if (!Begin(dest, newPage, oldPage, p)) return 0;
-    const int32_t s = std::min(step, 400);
-    for (int32_t y = 0; y < p.h; ++y)
-        for (int32_t i = 0; i < s; ++i) {
-            Pixel(p, y, 2 * i);
-            Pixel(p, y, p.w - 1 - 2 * i);
-        }
+    const int32_t s = std::clamp(step, 0, 400);
+    if (s == 0) return 1;
+    // Pixels 0, 2, ... 2(s - 1) from the left and W - 1, W - 3, ... from the
+    // right: the right-hand ones are every other pixel from their own parity.
+    const int32_t leftEnd = std::min(2 * s, p.w);
+    const int32_t rightStart = std::max(p.w - 2 * s, 0);
+    for (int32_t y = 0; y < p.h; ++y) {
+        Pages row = p;
+        row.w = leftEnd;
+        Every(row, y, 0, 2, 1);
+        Every(p, y, rightStart + ((p.w - 1 - rightStart) % 2), 2, 1);
+    }
     return 1;
 }
 

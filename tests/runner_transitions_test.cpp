@@ -224,6 +224,53 @@ TEST_F(RunnerTest, WaveAtAmplitudeZeroIsACopy) {
     EXPECT_EQ(Px(kScreen, 400, 0), Code(400, 0));
 }
 
+// The blitter's stretch takes, for each destination pixel, the source pixel
+// under its centre: (2d + 1) * source length div (2 * destination length).
+TEST_F(RunnerTest, StretchesTakeThePixelUnderEachCentre) {
+    CodePage(kOld);
+    const auto nearest = [](int64_t d, int64_t srcLen, int64_t destLen) {
+        return int32_t((2 * d + 1) * srcLen / (2 * destLen));
+    };
+    // Every row and every column of a wave, against the per-pixel rule.
+    for (int32_t columns : {0, 1}) {
+        Fill(kScreen, Colour{1, 1, 1});
+        ASSERT_EQ(WaveRows(kScreen, kOld, columns, 173, 29), 1);
+        const int32_t lines = columns ? W : H, length = columns ? H : W;
+        const double k = 4.0 * 3.14159265358979323846 / double(lines);
+        for (int32_t i = 0; i < lines; ++i) {
+            const int32_t h = int32_t(std::trunc(std::sin(double(29 + i) * k) * 173.0)) % length;
+            const int32_t from = std::max(h, 0), to = std::min(length + h, length);
+            for (int32_t j = 0; j < length; ++j) {
+                const int32_t x = columns ? i : j, y = columns ? j : i;
+                const uint32_t want = j < from || j >= to ? 0x010101u
+                                      : columns ? Code(x, nearest(j - from, H, to - from))
+                                                : Code(nearest(j - from, W, to - from), y);
+                ASSERT_EQ(Px(kScreen, x, y), want) << columns << " line " << i << " at " << j;
+            }
+        }
+    }
+    // A growing and a shrinking stretch, the destination cut at the surface's edges.
+    Surface& screen = *SlotSurface(kScreen);
+    const Surface& page = *SlotSurface(kOld);
+    struct Case {
+        Rect src, dest;
+    };
+    for (const Case c : {Case{Rect{100, 50, 133, 70}, Rect{-40, -30, 760, 570}},
+                         Case{Rect{0, 0, 800, 600}, Rect{500, 400, 837, 653}}}) {
+        Fill(kScreen, Colour{1, 1, 1});
+        ASSERT_TRUE(StretchSurfaceRect(screen, c.dest, page, c.src));
+        for (int32_t y = 0; y < H; y += 7)
+            for (int32_t x = 0; x < W; x += 3) {
+                const bool inside = x >= c.dest.left && x < c.dest.right && y >= c.dest.top && y < c.dest.bottom;
+                const uint32_t want =
+                    inside ? Code(c.src.left + nearest(x - c.dest.left, c.src.Width(), c.dest.Width()),
+                                  c.src.top + nearest(y - c.dest.top, c.src.Height(), c.dest.Height()))
+                           : 0x010101u;
+                ASSERT_EQ(Px(kScreen, x, y), want) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(RunnerTest, FadesAndAdditiveFades) {
     const Colour o{200, 100, 50}, n{100, 200, 250};
     Fill(kOld, o);
