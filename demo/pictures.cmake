@@ -11,31 +11,36 @@ if(NOT DEFINED HS_DEMO_CHIP_MEMBERS)
   set(HS_DEMO_CHIP_MEMBERS)
 endif()
 
-# hs_demo_container(OUT_NAME [MASK] FRAME...): FRAME is a PNG under png/,
-# optionally followed by @X,Y for its place over frame 1.
+# hs_demo_picture_command(OUT_NAME yip|yap FLAG FRAME...): the command that
+# writes one container; FRAME is a PNG under png/, optionally followed by @X,Y
+# for its place over frame 1; FLAG ("" or --mask) goes to hstool.
+function(hs_demo_picture_command out_name format flag)
+  set(frames)
+  set(deps)
+  foreach(frame ${ARGN})
+    string(REGEX REPLACE "@.*$" "" file ${frame})
+    list(APPEND frames ${HS_PICTURE_SRC}/${frame})
+    list(APPEND deps ${HS_PICTURE_SRC}/${file})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${HS_PICTURE_OUT}/${out_name}
+    COMMAND hstool ${format} from-png ${HS_PICTURE_OUT}/${out_name} ${frames} ${flag}
+    DEPENDS ${deps} hstool
+    COMMENT "Picture ${out_name}"
+    VERBATIM)
+endfunction()
+
+# hs_demo_container(OUT_NAME [MASK] FRAME...): a picture or mask of CHIP.ARC.
 function(hs_demo_container out_name)
   set(args ${ARGN})
-  set(mask_flag)
+  set(mask_flag "")
   list(FIND args MASK mask_at)
   if(NOT mask_at EQUAL -1)
     list(REMOVE_AT args ${mask_at})
     set(mask_flag --mask)
   endif()
-  set(frames)
-  set(deps)
-  foreach(frame ${args})
-    string(REGEX REPLACE "@.*$" "" file ${frame})
-    list(APPEND frames ${HS_PICTURE_SRC}/${frame})
-    list(APPEND deps ${HS_PICTURE_SRC}/${file})
-  endforeach()
-  set(out ${HS_PICTURE_OUT}/${out_name})
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND hstool yip from-png ${out} ${frames} ${mask_flag}
-    DEPENDS ${deps} hstool
-    COMMENT "Picture ${out_name}"
-    VERBATIM)
-  set(HS_DEMO_CHIP_MEMBERS ${HS_DEMO_CHIP_MEMBERS} ${out} PARENT_SCOPE)
+  hs_demo_picture_command(${out_name} yip "${mask_flag}" ${args})
+  set(HS_DEMO_CHIP_MEMBERS ${HS_DEMO_CHIP_MEMBERS} ${HS_PICTURE_OUT}/${out_name} PARENT_SCOPE)
 endfunction()
 
 # Sprite sheets, icons and full-screen pictures, each with its mask.
@@ -108,19 +113,7 @@ hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 # selected) and its screen filter.
 set(chip3d_members)
 function(hs_demo_alpha out_name)
-  set(frames)
-  set(deps)
-  foreach(frame ${ARGN})
-    string(REGEX REPLACE "@.*$" "" file ${frame})
-    list(APPEND frames ${HS_PICTURE_SRC}/${frame})
-    list(APPEND deps ${HS_PICTURE_SRC}/${file})
-  endforeach()
-  add_custom_command(
-    OUTPUT ${HS_PICTURE_OUT}/${out_name}
-    COMMAND hstool yap from-png ${HS_PICTURE_OUT}/${out_name} ${frames}
-    DEPENDS ${deps} hstool
-    COMMENT "Alpha picture ${out_name}"
-    VERBATIM)
+  hs_demo_picture_command(${out_name} yap "" ${ARGN})
 endfunction()
 hs_demo_alpha(tdfilt.yap yesno3d_filter.png)
 list(APPEND chip3d_members ${HS_PICTURE_OUT}/tdfilt.yap)

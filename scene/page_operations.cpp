@@ -297,28 +297,32 @@ int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap) {
     return 1;
 }
 
-int32_t PushScrollHorizontal(int32_t offset, int32_t entering, int32_t leaving) {
+namespace {
+
+// The push along one axis: `leaving` moved back by `offset` lines, then the
+// first `offset` lines of `entering` after it.
+int32_t PushScroll(int32_t offset, int32_t entering, int32_t leaving, bool vertical) {
     const Surface* p = SlotSurface(entering);
     const Surface* q = p ? Matching(leaving, p) : nullptr;
     Surface* screen = p ? Matching(slot::kScreenImage, p) : nullptr;
     if (!q || !screen) return 0;
-    const int32_t w = p->width, a = std::clamp(offset, 0, w);
+    const int32_t w = p->width, h = p->height, length = vertical ? h : w;
+    const int32_t a = std::clamp(offset, 0, length);
+    const auto band = [&](int32_t from, int32_t to) { return vertical ? Rect{0, from, w, to} : Rect{from, 0, to, h}; };
     int32_t ok = 1;
-    if (a < w && !CopySurfaceRect(*screen, 0, 0, *q, Rect{a, 0, w, q->height}, false)) ok = 0;
-    if (a > 0 && !CopySurfaceRect(*screen, w - a, 0, *p, Rect{0, 0, a, p->height}, false)) ok = 0;
+    if (a < length && !CopySurfaceRect(*screen, 0, 0, *q, band(a, length), false)) ok = 0;
+    if (a > 0 && !CopySurfaceRect(*screen, vertical ? 0 : w - a, vertical ? h - a : 0, *p, band(0, a), false)) ok = 0;
     return ok;
 }
 
+}  // namespace
+
+int32_t PushScrollHorizontal(int32_t offset, int32_t entering, int32_t leaving) {
+    return PushScroll(offset, entering, leaving, false);
+}
+
 int32_t PushScrollVertical(int32_t offset, int32_t entering, int32_t leaving) {
-    const Surface* p = SlotSurface(entering);
-    const Surface* q = p ? Matching(leaving, p) : nullptr;
-    Surface* screen = p ? Matching(slot::kScreenImage, p) : nullptr;
-    if (!q || !screen) return 0;
-    const int32_t h = p->height, a = std::clamp(offset, 0, h);
-    int32_t ok = 1;
-    if (a < h && !CopySurfaceRect(*screen, 0, 0, *q, Rect{0, a, q->width, h}, false)) ok = 0;
-    if (a > 0 && !CopySurfaceRect(*screen, 0, h - a, *p, Rect{0, 0, p->width, a}, false)) ok = 0;
-    return ok;
+    return PushScroll(offset, entering, leaving, true);
 }
 
 int32_t JitterRows(int32_t amount, int32_t dest, int32_t newPage, int32_t oldPage) {

@@ -100,48 +100,44 @@ void Soften(int32_t dest, int32_t newPage, int32_t oldPage, const Rect& r, int32
 
 // ---- The kernels ---------------------------------------------------------
 
-int32_t BandsFromTop(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
+// The mirrored kinds count their bands and blocks from the bottom or the
+// right edge: a span [d0, d1) of distances from that edge.
+enum class From : bool { kStart, kEnd };
+
+void RowsFrom(const Pages& p, From from, int32_t d0, int32_t d1) {
+    if (from == From::kStart)
+        Rows(p, d0, d1);
+    else
+        Rows(p, p.h - d1, p.h - d0);
+}
+
+void RunFrom(const Pages& p, int32_t y, From from, int32_t d0, int32_t d1) {
+    if (from == From::kStart)
+        Run(p, y, d0, d1);
+    else
+        Run(p, y, p.w - d1, p.w - d0);
+}
+
+// Kinds 1 and 2: bands of 16 rows (the last one partial), each showing its
+// first min(s, rows) rows from the new page.
+template <From from>
+int32_t Bands(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
     Pages p;
     if (!Begin(dest, newPage, oldPage, p)) return 0;
-    const int32_t s = std::min(step, 16);
-    for (int32_t top = 0; top < p.h; top += 16) {
-        const int32_t rows = std::min(16, p.h - top);
-        Rows(p, top, top + std::min(s, rows));
-    }
+    const int32_t s = std::clamp(step, 0, 16);
+    for (int32_t top = 0; top < p.h; top += 16) RowsFrom(p, from, top, top + std::min(s, std::min(16, p.h - top)));
     return 1;
 }
 
-int32_t BandsFromBottom(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
-    Pages p;
-    if (!Begin(dest, newPage, oldPage, p)) return 0;
-    const int32_t s = std::min(step, 16);
-    for (int32_t bottom = p.h; bottom > 0; bottom -= 16) {
-        const int32_t rows = std::min(16, bottom);
-        Rows(p, bottom - std::min(s, rows), bottom);
-    }
-    return 1;
-}
-
-int32_t BlocksFromLeft(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
+// Kinds 3 and 4: 16-pixel blocks, each showing its first min(s, 16) pixels.
+template <From from>
+int32_t Blocks(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
     Pages p;
     if (!Begin(dest, newPage, oldPage, p)) return 0;
     const int32_t s = std::clamp(step, 0, 16);
     if (s == 0) return 1;
     for (int32_t y = 0; y < p.h; ++y)
-        for (int32_t j = 0; j < p.w / 16; ++j) Run(p, y, 16 * j, 16 * j + s);
-    return 1;
-}
-
-int32_t BlocksFromRight(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
-    Pages p;
-    if (!Begin(dest, newPage, oldPage, p)) return 0;
-    const int32_t s = std::clamp(step, 0, 16);
-    if (s == 0) return 1;
-    for (int32_t y = 0; y < p.h; ++y)
-        for (int32_t j = 0; j < p.w / 16; ++j) {
-            const int32_t right = p.w - 16 * j;
-            Run(p, y, right - s, right);
-        }
+        for (int32_t j = 0; j < p.w / 16; ++j) RunFrom(p, y, from, 16 * j, 16 * j + s);
     return 1;
 }
 
@@ -242,45 +238,26 @@ int32_t Pinwheel(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
     return 1;
 }
 
-int32_t StaggeredBandsFromTop(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
+// Kinds 11 and 12: band k shows its first clamp(s - k, 0, 16) rows; the
+// partial band after the whole ones waits one step more.
+template <From from>
+int32_t StaggeredBands(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
     Pages p;
     if (!Begin(dest, newPage, oldPage, p)) return 0;
     const int32_t full = p.h / 16;
-    for (int32_t k = 0; k < full; ++k) Rows(p, 16 * k, 16 * k + std::clamp(step - k, 0, 16));
+    for (int32_t k = 0; k < full; ++k) RowsFrom(p, from, 16 * k, 16 * k + std::clamp(step - k, 0, 16));
     const int32_t rest = p.h % 16;
-    if (rest) Rows(p, 16 * full, 16 * full + std::clamp(step - full - 1, 0, rest));
+    if (rest) RowsFrom(p, from, 16 * full, 16 * full + std::clamp(step - full - 1, 0, rest));
     return 1;
 }
 
-int32_t StaggeredBandsFromBottom(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
-    Pages p;
-    if (!Begin(dest, newPage, oldPage, p)) return 0;
-    const int32_t full = p.h / 16;
-    for (int32_t k = 0; k < full; ++k) {
-        const int32_t bottom = p.h - 16 * k;
-        Rows(p, bottom - std::clamp(step - k, 0, 16), bottom);
-    }
-    const int32_t rest = p.h % 16;
-    if (rest) Rows(p, rest - std::clamp(step - full - 1, 0, rest), rest);
-    return 1;
-}
-
-int32_t StaggeredBlocksFromLeft(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
+// Kinds 13 and 14: block j shows its first clamp(s - j, 0, 16) pixels.
+template <From from>
+int32_t StaggeredBlocks(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
     Pages p;
     if (!Begin(dest, newPage, oldPage, p)) return 0;
     for (int32_t y = 0; y < p.h; ++y)
-        for (int32_t j = 0; 16 * j < p.w; ++j) Run(p, y, 16 * j, 16 * j + std::clamp(step - j, 0, 16));
-    return 1;
-}
-
-int32_t StaggeredBlocksFromRight(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) {
-    Pages p;
-    if (!Begin(dest, newPage, oldPage, p)) return 0;
-    for (int32_t y = 0; y < p.h; ++y)
-        for (int32_t j = 0; 16 * j < p.w; ++j) {
-            const int32_t right = p.w - 16 * j;
-            Run(p, y, right - std::clamp(step - j, 0, 16), right);
-        }
+        for (int32_t j = 0; 16 * j < p.w; ++j) RunFrom(p, y, from, 16 * j, 16 * j + std::clamp(step - j, 0, 16));
     return 1;
 }
 
@@ -376,20 +353,20 @@ int32_t SweepLeft(int32_t dest, int32_t newPage, int32_t oldPage, int32_t step) 
 
 const TransitionKernel kTransitionTable[kTableTransitionCount + 1] = {
     nullptr,
-    BandsFromTop,              // 1
-    BandsFromBottom,           // 2
-    BlocksFromLeft,            // 3
-    BlocksFromRight,           // 4
+    Bands<From::kStart>,                 // 1
+    Bands<From::kEnd>,                   // 2
+    Blocks<From::kStart>,                // 3
+    Blocks<From::kEnd>,                  // 4
     ZoomIn,                    // 5
     GrowingSquares,            // 6
     InterlaceRows,             // 7
     OrderedDissolve,           // 8
     SlantedBlinds,             // 9
     Pinwheel,                  // 10
-    StaggeredBandsFromTop,     // 11
-    StaggeredBandsFromBottom,  // 12
-    StaggeredBlocksFromLeft,   // 13
-    StaggeredBlocksFromRight,  // 14
+    StaggeredBands<From::kStart>,        // 11
+    StaggeredBands<From::kEnd>,          // 12
+    StaggeredBlocks<From::kStart>,       // 13
+    StaggeredBlocks<From::kEnd>,         // 14
     CheckeredTiles,            // 15
     InterlaceColumns,          // 16
     SweepDown,                 // 17

@@ -350,19 +350,11 @@ def scene_pictures():
     mm.save("mark_m.png")
 
 
-class Rgba:
+class Rgba(Canvas):
     """A picture with alpha, for the chip layer's containers."""
 
     def __init__(self, w, h, fill=(0, 0, 0, 0)):
-        self.w, self.h = w, h
-        self.px = [[list(fill) for _ in range(w)] for _ in range(h)]
-
-    def rect(self, x0, y0, x1, y1, c, radius=0):
-        for y in range(max(0, y0), min(self.h, y1)):
-            for x in range(max(0, x0), min(self.w, x1)):
-                if radius and not inside_round(x - x0, y - y0, x1 - x0, y1 - y0, radius):
-                    continue
-                self.px[y][x] = list(c)
+        super().__init__(w, h, fill)
 
     def label(self, x, y, s, colour, scale):
         for ch in s:
