@@ -108,9 +108,12 @@ void GatherColumnAny(int32_t bpp, Surface& dest, const Surface& src, int32_t x, 
     }
 }
 
-template <int B>
-void RotateRows(Surface& dest, const Surface& src, int32_t c, int32_t s, bool wrap) {
+template <int B, bool Wrap>
+void RotateRows(Surface& dest, const Surface& src, int32_t c, int32_t s) {
     const int32_t w = src.width, h = src.height, cx = w / 2, cy = h / 2;
+    // Held in locals: the byte stores below could otherwise alias the surface's own fields.
+    const uint8_t* const base = src.pixels.data();
+    const size_t pitch = size_t(src.pitch);
     for (int32_t y = 0; y < h; ++y) {
         const int32_t dy = y - cy;
         int32_t numX = c * (-cx) - s * dy;
@@ -119,7 +122,7 @@ void RotateRows(Surface& dest, const Surface& src, int32_t c, int32_t s, bool wr
         for (int32_t x = 0; x < w; ++x, numX += c, numY += s, out += B) {
             int32_t sx = cx + (numX >> 10);
             int32_t sy = cy + (numY >> 10);
-            if (wrap) {
+            if (Wrap) {
                 if (sx < 0) sx += w;
                 else if (sx >= w) sx -= w;
                 if (sy < 0) sy += h;
@@ -129,9 +132,17 @@ void RotateRows(Surface& dest, const Surface& src, int32_t c, int32_t s, bool wr
                 std::memset(out, 0, B);
                 continue;
             }
-            CopyPixel<B>(out, src.Row(sy) + size_t(sx) * B);
+            CopyPixel<B>(out, base + size_t(sy) * pitch + size_t(sx) * B);
         }
     }
+}
+
+template <int B>
+void RotateAny(Surface& dest, const Surface& src, int32_t c, int32_t s, bool wrap) {
+    if (wrap)
+        RotateRows<B, true>(dest, src, c, s);
+    else
+        RotateRows<B, false>(dest, src, c, s);
 }
 
 }  // namespace
@@ -290,9 +301,9 @@ int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap) {
     const int32_t c = int32_t(std::trunc(1024.0 * std::cos(radians)));
     const int32_t s = int32_t(std::trunc(1024.0 * std::sin(radians)));
     switch (src->BytesPerPixel()) {
-    case 4: RotateRows<4>(*d, *src, c, s, wrap != 0); break;
-    case 3: RotateRows<3>(*d, *src, c, s, wrap != 0); break;
-    default: RotateRows<2>(*d, *src, c, s, wrap != 0); break;
+    case 4: RotateAny<4>(*d, *src, c, s, wrap != 0); break;
+    case 3: RotateAny<3>(*d, *src, c, s, wrap != 0); break;
+    default: RotateAny<2>(*d, *src, c, s, wrap != 0); break;
     }
     return 1;
 }
