@@ -124,16 +124,17 @@ TEST(TransitionFrames, TheThreeDTransitionIgnoresItsHoldLimitAndOutlivesADeviceL
 TEST(TransitionFrames, TheDemoChangesItsScenes) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
-    // The demo reaches its scene changes and passes through every kind it uses.
+    // The demo reaches its scene changes and passes through every kind it
+    // uses. Frames 60 ms apart: every transition lasts a second or more.
     std::vector<int32_t> kinds;
-    for (int frame = 0; frame < 4000 && kinds.size() < 4; ++frame) {
-        h.RunFrames(1);
+    for (int frame = 0; frame < 1000 && kinds.size() < 4; ++frame) {
+        h.RunFrames(1, 60);
         if (IsTransitionActive() && (kinds.empty() || kinds.back() != g_transitionState.kind) &&
             g_transitionState.kind != 0)
             kinds.push_back(g_transitionState.kind);
     }
     EXPECT_EQ(kinds, (std::vector<int32_t>{11, 25, 27, 47}));
-    for (int frame = 0; frame < 400 && IsTransitionActive(); ++frame) h.RunFrames(1);
+    for (int frame = 0; frame < 100 && IsTransitionActive(); ++frame) h.RunFrames(1, 60);
     EXPECT_FALSE(Is3DModeOn());
     EXPECT_EQ(h.Close(), 0);
 }
