@@ -3,20 +3,28 @@
 # build-fuzz) and fuzzes TARGET for SECONDS (default 60), keeping what it
 # finds in build-fuzz/fuzz-corpus/TARGET; its seeds are read, never changed.
 # scripts/fuzz.sh --smoke [SECONDS]: every target for SECONDS (default 4) on
-# its seeds alone, failing on the first crash, hang or running out of memory.
+# its seeds alone, four at a time, failing on any crash, hang or running out
+# of memory.
 # scripts/fuzz.sh --list: the targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-fuzz"
 "$here/scripts/deps.sh"
-# The demo data and the seeds are made by hstool built in this configuration;
-# what it leaves allocated at exit is no finding.
+# The seeds are made by the normal configuration's hstool from its demo data
+# in build/ (made here when missing): uninstrumented, far quicker than the
+# fuzz build's own. hstool and seed_writer built with AddressSanitizer leave
+# memory allocated at exit, which is no finding.
 export ASAN_OPTIONS=detect_leaks=0
+jobs=${HS_JOBS:-$(nproc)}
+if [ ! -f "$here/build/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$here/build" -j "$jobs" --target hstool demo_data
 CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHS_FUZZ=ON -DHS_BUILD_TESTS=OFF -DHS_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${HS_JOBS:-$(nproc)}"
+  -DHS_FUZZ=ON -DHS_BUILD_TESTS=OFF -DHS_BUILD_BENCH=OFF -DHS_BUILD_DEMO=OFF -DHS_FUZZ_SEED_BUILD="$here/build" >/dev/null
+cmake --build "$build" -j "$jobs" --target fuzz_all
 unset ASAN_OPTIONS
-targets=$(cd "$build/fuzz" && ls -- *_fuzz | sed 's/_fuzz$//')
+targets=$(cd "$here/fuzz" && ls -- *_fuzz.cpp | sed 's/_fuzz\.cpp$//')
 export UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$here/fuzz/lsan.supp"
 if [ -x /usr/bin/llvm-symbolizer-14 ]; then export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14; fi
 run() {  # run NAME SECONDS CORPUS...
@@ -29,19 +37,38 @@ mkdir -p "$build/fuzz-artifacts"
 case "${1:-}" in
 --list) echo "$targets" ;;
 --smoke)
-  for name in $targets; do
+  # A few targets at a time, side by side.
+  seconds=${2:-4}
+  logs=$(mktemp -d)
+  smoke() {  # smoke NAME: its output in $logs/NAME.log, its exit status in $logs/NAME.status
+    local name=$1 scratch status=0
     scratch=$(mktemp -d)
-    status=0
-    run "$name" "${2:-4}" "$scratch" "$build/fuzz-seeds/$name" >"$scratch.log" 2>&1 || status=$?
-    echo "$name: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$scratch.log" | tail -1)"
-    if [ "$status" -ne 0 ]; then
-      tail -60 "$scratch.log" >&2
-      echo "fuzz target $name failed (exit $status)" >&2
-      rm -rf "$scratch" "$scratch.log"
-      exit 1
+    run "$name" "$seconds" "$scratch" "$build/fuzz-seeds/$name" >"$logs/$name.log" 2>&1 || status=$?
+    echo "$status" >"$logs/$name.status"
+    rm -rf "$scratch"
+  }
+  running=0
+  for name in $targets; do
+    smoke "$name" &
+    running=$((running + 1))
+    if [ "$running" -ge 4 ]; then
+      wait -n || true
+      running=$((running - 1))
     fi
-    rm -rf "$scratch" "$scratch.log"
-  done ;;
+  done
+  wait
+  failed=0
+  for name in $targets; do
+    echo "$name: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$logs/$name.log" | tail -1)"
+    status=$(cat "$logs/$name.status")
+    if [ "$status" != 0 ]; then
+      tail -60 "$logs/$name.log" >&2
+      echo "fuzz target $name failed (exit $status)" >&2
+      failed=1
+    fi
+  done
+  rm -rf "$logs"
+  exit "$failed" ;;
 "") echo "usage: scripts/fuzz.sh TARGET [SECONDS] | --smoke [SECONDS] | --list" >&2; exit 2 ;;
 *)
   mkdir -p "$build/fuzz-corpus/$1"
