@@ -192,6 +192,14 @@ void ResumeMovie(MovieState& m) {
     StartClock(m, m.rememberedTime / 10);
 }
 
+void PauseMovieForClock(MovieState& m) {
+    if (m.playMode > 2) PauseMovie(m);
+}
+
+void ResumeMovieForClock(MovieState& m) {
+    if (m.playMode > 2) ResumeMovie(m);
+}
+
 void StopMovie(MovieState& m) {
     if (m.stream && m.running) m.rememberedTime = MovieClockUs(m) * 10;
     ReleaseMovie(m);

@@ -51,6 +51,11 @@ void PauseMovie(MovieState& m);
 void SuspendMovie(MovieState& m);
 void ResumeMovie(MovieState& m);
 void StopMovie(MovieState& m);
+// The game clock stands still (a system screen over the game): a movie
+// playing into the background or the picture view pauses with it and goes
+// on from there; full-screen movies are left to play.
+void PauseMovieForClock(MovieState& m);
+void ResumeMovieForClock(MovieState& m);
 
 // A movie is open, paused or not.
 inline bool MovieOpen(const MovieState& m) { return m.stream != nullptr; }

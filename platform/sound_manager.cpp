@@ -143,17 +143,22 @@ int SoundManager::IsBgmPlaying() {
 int SoundManager::PlaySoundClip(int slot, const char* fileName, int voice, int volume, int loopCount, int fadeIn,
                                 int fadeInTime, int startDelay, int pan, int reverbPreset) {
     if (!device.mixer || slot < 0 || slot > 9 || !fileName) return 0;
-    if (voice) {
-        const int target = kVoiceSlotFirst + slot;
-        const char* folder = VoiceFolder();
-        if (StartStreamInSlot(target, kVoicePatchArchive, fileName, folder, volume, loopCount, fadeIn, fadeInTime,
-                              startDelay, pan, reverbPreset))
-            return 1;
-        return StartStreamInSlot(target, kVoiceArchive, fileName, folder, volume, loopCount, fadeIn, fadeInTime,
-                                 startDelay, pan, reverbPreset);
-    }
+    if (voice)
+        return PlayVoiceInSlot(kVoiceSlotFirst + slot, fileName, volume, loopCount, fadeIn, fadeInTime, startDelay,
+                               pan, reverbPreset);
     return StartStreamInSlot(slot, kSoundEffectArchive, fileName, DataFolder(), volume, loopCount, fadeIn,
                              fadeInTime, startDelay, pan, reverbPreset);
+}
+
+int SoundManager::PlayVoiceInSlot(int slot, const char* fileName, int volume, int loopCount, int fadeIn,
+                                  int fadeInTime, int startDelay, int pan, int reverbPreset) {
+    if (!device.mixer || !ValidSlot(slot) || !fileName) return 0;
+    const char* folder = VoiceFolder();
+    if (StartStreamInSlot(slot, kVoicePatchArchive, fileName, folder, volume, loopCount, fadeIn, fadeInTime,
+                          startDelay, pan, reverbPreset))
+        return 1;
+    return StartStreamInSlot(slot, kVoiceArchive, fileName, folder, volume, loopCount, fadeIn, fadeInTime,
+                             startDelay, pan, reverbPreset);
 }
 
 void SoundManager::StopSoundEffect(int slot) {
@@ -180,6 +185,14 @@ void SoundManager::PauseAllSounds(int pause) {
 void SoundManager::SetSlotPan(int slot, int pan) {
     if (!device.mixer || !ValidSlot(slot) || !device.slots[slot]) return;
     SetSoundStreamPan(*device.slots[slot], pan);
+}
+
+void PauseSound() {
+    if (g_soundManager) g_soundManager->PauseAllSounds(1);
+}
+
+void ResumeSound() {
+    if (g_soundManager) g_soundManager->PauseAllSounds(0);
 }
 
 SoundManager* CreateSoundManagerOn(audio::Mixer* mixer, int32_t globalFocus, bool runWorkers) {

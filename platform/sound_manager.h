@@ -56,6 +56,10 @@ public:
     // Effects (slots 0..9) and voices (voice flag: slot 10 + slot).
     int PlaySoundClip(int slot, const char* fileName, int voice, int volume, int loopCount,
                       int fadeIn, int fadeInTime, int startDelay, int pan, int reverbPreset);
+    // A voice file (the patch voice archive first) in any slot 0..127: the
+    // voice channels' own path, also for a voice outside them.
+    int PlayVoiceInSlot(int slot, const char* fileName, int volume, int loopCount, int fadeIn, int fadeInTime,
+                        int startDelay, int pan, int reverbPreset);
     void StopSoundEffect(int slot);
 
     // Slot level, any slot 0..127. `archive` and `folder` are CP932 engine
@@ -96,5 +100,10 @@ int32_t PanToMillibels(int32_t pan);
 // The program's sound manager, made by start-up and freed at shutdown; null
 // while there is none.
 extern SoundManager* g_soundManager;
+
+// Every sound of the program pauses or resumes (the window's activation);
+// nothing without a sound manager.
+void PauseSound();
+void ResumeSound();
 
 }  // namespace hs

@@ -46,10 +46,6 @@ bool CursorInClientArea() {
     return x >= 0 && y >= 0 && x < g_shell.ClientWidth && y < g_shell.ClientHeight;
 }
 
-void PauseSounds(int pause) {
-    if (g_soundManager) g_soundManager->PauseAllSounds(pause);
-}
-
 // The final-screen texture: the dialog always stores 1024 x 1024, and no
 // renderer of ours takes a texture side beyond this.
 constexpr int32_t kLargestBackBufferSide = 4096;
@@ -209,7 +205,7 @@ void HandleActivate(bool active, bool minimized, uint32_t now) {
         }
         // The minimise arrives before the deactivation, when the window
         // already reads as minimised: the sounds stop here as well.
-        if (!active && !deactivePlay) PauseSounds(1);
+        if (!active && !deactivePlay) PauseSound();
         return;
     }
     // A click outside the client area cannot be told apart here: every
@@ -233,10 +229,10 @@ void HandleActivate(bool active, bool minimized, uint32_t now) {
     }
     if (active) {
         RestoreLostSurfaces();
-        if (!deactivePlay) PauseSounds(0);
+        if (!deactivePlay) ResumeSound();
     } else {
         if (g_shell.KeepRunning == 0) game.StopSkipMode();
-        if (!deactivePlay) PauseSounds(1);
+        if (!deactivePlay) PauseSound();
         game.EndSliderDrag();
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/archive.h"
 #include "platform/blend.h"
 #include "platform/image_ops.h"
+#include "platform/movie.h"
 #include "platform/scale.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
@@ -483,7 +484,7 @@ int32_t CaptureMenuBackdrop() {
 
 void PauseGameClock() {
     if (g_compositor.paused) return;
-    pending::PauseMovieForClock();
+    PauseMovieForClock(g_movie);
     pending::PauseEffectAnims();
     g_compositor.pauseStart = NowMs();
     g_compositor.paused = 1;
@@ -491,7 +492,7 @@ void PauseGameClock() {
 
 void ResumeGameClock(uint32_t extra) {
     if (!g_compositor.paused) return;
-    pending::ResumeMovieForClock();
+    ResumeMovieForClock(g_movie);
     // The effect animations are let go first, so that the shift reaches them.
     pending::UnpauseEffectAnims();
     ShiftSceneTimers(NowMs() - g_compositor.pauseStart, extra);

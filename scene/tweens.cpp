@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "script/sound_channels.h"
 
 namespace hs {
 
@@ -225,7 +226,7 @@ int32_t UpdateLayerTweens(uint32_t now) {
             l.rebuild = 1;
         }
     }
-    pending::ApplyVoicePan();
+    ApplyVoicePan();
     bool anyMoving = false;
     for (const LayerRecord& l : g_sceneLayers.layers) anyMoving |= l.moving != 0;
     if (!anyMoving) t.active = 0;

@@ -18,6 +18,7 @@
 #include "text/choice_window.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
+#include "script/sound_channels.h"
 
 namespace hs {
 
@@ -88,7 +89,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         return;
     }
 
-    const int32_t movieMode = MovieOpen(g_movie) ? g_movie.playMode : 0;
+    const int32_t movieMode = g_movie.playMode;
     const int32_t noRewind = Var(kVarMovieNoRewind);
     if (movieMode == 3) UpdateMovie(g_movie, SlotSurface(slot::kBackgroundPicture), kScreenRect, noRewind);
     if (movieMode == 4) UpdateMovie(g_movie, SlotSurface(slot::kPictureView), g_sceneTweens.view.pictureRect, noRewind);
@@ -105,6 +106,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         tweensRan = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
         if (fullScreenMovie) {
             if (UpdateMovie(g_movie, SlotSurface(slot::kScreenImage), kScreenRect, noRewind)) {
+                g_movie.playMode = 0;
                 StopMovie(g_movie);
                 ComposeScene(0);
                 FlipPages();
@@ -167,7 +169,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
 
         // Step 6: the message window and choices.
         if (!transitionRan && !tweensRan && !pending::IsScreenEffectRunning() && !g_waitFlags.autoPause &&
-            !pending::IsSoundEffectChannelBusy() && !g_waitFlags.clickWait) {
+            !IsSoundEffectChannelBusy() && !g_waitFlags.clickWait) {
             DrawChoiceWindow(fs.cappedSteps, choiceRedrawEntries, choiceRedrawWindow);
             if (pending::IsNovelMode())
                 pending::DrawNovelText();

@@ -6,6 +6,7 @@
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
 #include "text/message_state.h"
+#include "script/sound_channels.h"
 
 namespace hs {
 
@@ -53,7 +54,7 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
         const uint32_t since = now - a.autoStart;
         if (!w.autoPause) {
             const int64_t wait = int64_t(WaitPerByte()) * a.autoMessageLength;
-            if (int64_t(since) >= wait && !pending::IsVoicePlaying() && !pending::IsTextFadeActive()) {
+            if (int64_t(since) >= wait && !IsVoicePlaying() && !pending::IsTextFadeActive()) {
                 if (!m.pageFadeRequest && m.clickWaitAtEnd && m.waitingForClick) {
                     pending::CountNovelLines();
                     m.revealAllRequest = 0;

@@ -12,6 +12,8 @@
 #include "script/keyword_states.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
+#include "script/sound_channels.h"
+#include "script/sound_instructions.h"
 #include "script/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/keyword_links.h"
@@ -39,6 +41,8 @@ void ResetGameState() {
     g_sceneTweens.Reset();
     g_transitionState.Reset();
     g_compositor.Reset();
+    g_soundChannels.Reset();
+    g_scriptSound.Reset();
 }
 
 }  // namespace hs

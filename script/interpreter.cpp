@@ -30,6 +30,8 @@
 #include "script/transition_instructions.h"
 #include "script/wait_instructions.h"
 #include "text/message_state.h"
+#include "script/sound_channels.h"
+#include "script/sound_instructions.h"
 
 namespace hs {
 
@@ -47,9 +49,6 @@ constexpr uint8_t kTweenWhitelist[] = {0x03, 0x05, 0x0B, 0x0C, 0x21, 0x22, 0x33,
                                        0x26, 0x27, 0x28, 0x29, 0x30, 0x08, 0x41, 0xB6, 0x42, 0xFE,
                                        0xB4, 0xB5, 0x31, 0x32, 0xE5, 0x06, 0x01, 0x88, 0x4B, 0x81};
 static_assert(std::size(kTweenWhitelist) == 30);
-
-// The sound slot the system voice plays in.
-constexpr int kSystemVoiceSlot = 18;
 
 const std::string& Cp932(const char* utf8) {
     // Each text is converted once; the few texts above are the only keys.
@@ -96,6 +95,7 @@ struct HandlerTable {
         AddChoiceInstructionHandlers(handlers.data());
         AddLayerInstructionHandlers(handlers.data());
         AddTransitionInstructionHandlers(handlers.data());
+        AddSoundInstructionHandlers(handlers.data());
     }
 };
 
@@ -390,12 +390,15 @@ bool JumpTo(int64_t offset) {
     return true;
 }
 
+void ShowMissingFileMessage(std::string_view name) {
+    if (g_shell.quitRequested) return;
+    std::string n(name);
+    ShowMessageBox(MainWindow(), MB_ICONHAND, GetResourceText(kTextScriptErrorCaption), GetResourceText(kTextFileOpen),
+                   n.c_str());
+}
+
 void ShowMissingFileError(std::string_view name) {
-    if (!g_shell.quitRequested) {
-        std::string n(name);
-        ShowMessageBox(MainWindow(), MB_ICONHAND, GetResourceText(kTextScriptErrorCaption),
-                       GetResourceText(kTextFileOpen), n.c_str());
-    }
+    ShowMissingFileMessage(name);
     RequestScriptQuit();
 }
 
@@ -428,8 +431,8 @@ namespace {
 // Step 5 and on: what holds the script before any instruction runs.
 bool ScriptIsHeld() {
     const MessageState& m = g_messageState;
-    if (pending::IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || pending::ScreenEffectRepeating() ||
-        pending::BlockingMoviePlays() || PictureViewMoving() || pending::ConfigOrSaveLoadOpen() ||
+    if (IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || pending::ScreenEffectRepeating() ||
+        BlockingMoviePlays() || PictureViewMoving() || pending::ConfigOrSaveLoadOpen() ||
         pending::ConfirmDialogOpen() || g_waitFlags.autoPause || g_waitFlags.clickWait ||
         IsChoiceMenuOpen() || IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
         m.waitingForClick)
@@ -449,7 +452,7 @@ int RunScript(uint32_t now, int32_t forceSkip) {
     if (!s.hasBody) return 0;
     if (ImeFieldActive()) return 1;
     pending::EndSkippedMessage();
-    pending::UpdateLipMovement();
+    UpdateLipMovement();
     if (ScriptIsHeld()) return 1;
 
     ScriptContext ctx;
@@ -515,6 +518,7 @@ int RunScript(uint32_t now, int32_t forceSkip) {
             return 0;
         }
         if (result == StepResult::kHold) return 1;
+        if (result == StepResult::kEndStep) return 0;
         if (ins.opcode != 0x27) g_interpreter.lastOpcode = ins.opcode;
         if (result == StepResult::kYield) return 1;
         if (!s.hasBody) return 0;

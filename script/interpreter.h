@@ -74,6 +74,7 @@ enum class StepResult {
     kYield,     // the opcode is recorded and the step returns 1
     kHold,      // the step returns 1 without recording the opcode
     kStop,      // a fatal script error: the step returns 0
+    kEndStep,   // pc past the instruction, the step returns 0; the script goes on next frame
 };
 
 struct ScriptContext {
@@ -128,6 +129,9 @@ bool OperandValue(int16_t operand, bool isVariable, int16_t& out);
 bool JumpTo(int64_t offset);
 
 // --- Error paths ------------------------------------------------------------
+// Text 15 with the name under the script error caption (stop icon), unless
+// quitting; the script goes on (a sound or movie that cannot be played).
+void ShowMissingFileMessage(std::string_view name);
 // Text 15 with the name under the script error caption (stop icon), unless
 // quitting; then RequestQuit. For any caller whose script or file is missing.
 void ShowMissingFileError(std::string_view name);

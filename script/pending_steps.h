@@ -65,9 +65,8 @@ inline void RedrawNovelPage() {}
 // The voice of the current message: its decoded length in bytes while it is
 // not muted for its voice group; 0 without a voice.
 inline int64_t CurrentMessageVoicePcmBytes() { return 0; }
-inline bool IsVoicePlaying() { return false; }
-inline bool IsSoundEffectChannelBusy() { return false; }
-inline void ApplyVoicePan() {}
+// Notes a voice of slot A (0) or B (1) in the entry the next message fills.
+inline void RecordBacklogVoice(int32_t, const char*, int32_t, int32_t, int32_t) {}
 
 inline void HideMessageWindowAtOnce() {}
 
@@ -99,9 +98,6 @@ inline bool IsOverlayPictureShown() { return false; }
 inline void DrawOverlayPicture(uint32_t) {}
 inline void ShiftOverlayPictureTimer(uint32_t) {}
 
-inline void PauseMovieForClock() {}
-inline void ResumeMovieForClock() {}
-
 // ---- System screens, the system menu and the confirmation dialog ----
 inline bool IsSystemScreenOpen() { return false; }
 inline void RedrawOpenSystemScreen() {}
@@ -114,12 +110,8 @@ inline void DrawConfirmDialog(int32_t) {}
 // --- The interpreter step -----------------------------------------------------
 // Ends a finished message by itself while skipping.
 inline void EndSkippedMessage() {}
-// Stops the lip movement of voices that have ended.
-inline void UpdateLipMovement() {}
 // The busy gates of the owners still to come, in their order.
-inline bool IsWaitingForSoundEffect() { return false; }
 inline bool ScreenEffectRepeating() { return false; }
-inline bool BlockingMoviePlays() { return false; }
 inline bool ConfigOrSaveLoadOpen() { return false; }
 inline bool ConfirmDialogOpen() { return false; }
 // The confirmation dialog's selected button: 0 yes, 1 no, -1 none.
@@ -138,7 +130,6 @@ inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
 
 // --- Skipping a sub-script ----------------------------------------------------
-inline void StopAllVoices() {}
 
 // --- The frame tick -----------------------------------------------------------
 // Until the confirmation dialog exists a close request is yes at once.

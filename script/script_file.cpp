@@ -16,6 +16,7 @@
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
 #include "text/message_state.h"
+#include "script/sound_channels.h"
 
 namespace hs {
 
@@ -199,11 +200,9 @@ int SkipSubScript() {
     g_sceneTweens.move.active = 0;
     g_sceneTweens.zoom.active = 0;
     CancelTransition();
-    // The script's five sound-effect channels play in sound slots 0 to 4.
-    if (g_soundManager)
-        for (int slot = 0; slot < 5; ++slot) g_soundManager->StopSlot(slot);
+    DeleteSoundEffectChannels();
     ClearAnimationWaits();
-    pending::StopAllVoices();
+    StopVoice(-1);
     if (g_callStack.depth == 0) return 1;
     // A caller that cannot be reloaded would leave the game with no script
     // and no word why: it gets the missing-file message and the quit.

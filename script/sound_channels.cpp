@@ -1,0 +1,280 @@
+#include "script/sound_channels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "host/ascii.h"
+#include "platform/settings.h"
+#include "platform/small_data.h"
+#include "platform/sound_manager.h"
+#include "platform/sound_stream.h"
+#include "scene/layer_animation.h"
+#include "scene/layers.h"
+#include "script/game.h"
+
+namespace hs {
+
+ScriptSoundChannels g_soundChannels;
+
+// The game's characters by the first letters of their voice files: ten main
+// characters, the minor ones together, and the crowds.
+const VoiceGroupPrefix VoiceGroupPrefixes[kVoiceGroupPrefixCount] = {
+    {"va_", 1},  {"vb_", 2},  {"vc_", 3},  {"vd_", 4},  {"ve_", 5},  {"vf_", 6},
+    {"vg_", 7},  {"vh_", 8},  {"vi_", 9},  {"vj_", 10}, {"vk_", 11}, {"vl_", 11},
+    {"vm_", 11}, {"vn_", 11}, {"vo_", 11}, {"vp_", 11}, {"vq_", 12}, {"vr_", 12},
+};
+const int32_t VoiceGroupFlags[13] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0};
+
+namespace {
+
+int32_t& Volume(int group) { return g_settings.values[kVolume + group]; }
+int32_t& Mute(int group) { return g_settings.values[kMute + group]; }
+
+SoundStream* StreamIn(int slot) { return g_soundManager ? g_soundManager->slot(slot) : nullptr; }
+
+// Starting, decoding, or playing out what is left.
+bool Sounding(const SoundStream* s) {
+    if (!s) return false;
+    const int32_t st = s->state.load();
+    return st == kStreamStarting || st == kStreamDecoding || (st == kStreamPlayingOut && !s->playedOut.load());
+}
+
+// A stream still sounding fades out over 75 ms, unless it fades out already.
+void FadeOutSlot(int slot) {
+    if (SoundStream* s = StreamIn(slot)) FadeOutSoundStream(*s, kVoiceStopFadeMs);
+}
+
+void SlideSlotAtOnce(int slot, int32_t volume) {
+    if (g_soundManager) g_soundManager->SlideSlotVolume(slot, 0, volume);
+}
+
+bool InSet(int32_t set, int group) {
+    switch (set) {
+    case 0: return VoiceGroupFlags[group] != 0;
+    case 1: return VoiceGroupFlags[group] == 0;
+    case 2: return true;
+    default: return false;
+    }
+}
+
+// What the pan computation reads of picture layers 1..6 (index = layer).
+void PanLayers(PanLayer out[kLayerCount]) {
+    for (int l = 1; l < kLayerCount; ++l) {
+        const LayerRecord& r = Layer(l);
+        out[l].visible = r.visible != 0;
+        out[l].pictureName.assign(r.name, strnlen(r.name, sizeof r.name));
+        out[l].destLeft = r.dstRect.left;
+        out[l].srcLeft = r.srcRect.left;
+        out[l].srcRight = r.srcRect.right;
+    }
+}
+
+}  // namespace
+
+int32_t GetVoiceGroup(const char* fileName) {
+    if (!fileName) return kVoiceOtherGroup;
+    for (const VoiceGroupPrefix& p : VoiceGroupPrefixes)
+        if (AsciiStartsWithNoCase(fileName, p.prefix)) return p.group;
+    return kVoiceOtherGroup;
+}
+
+int32_t GetVoiceVolume(int32_t channel, int32_t group) {
+    if (channel < 0 || channel > 8) return 0;
+    if (channel == 2 || channel == 3 || channel == 6 || channel == 7) return Volume(kVoiceKind1Group);
+    return group >= 0 && group < kVolumeCount ? Volume(group) : 0;
+}
+
+int32_t IsVoiceMuted(int32_t kind, int32_t group) {
+    if (kind == 0) return group >= 0 && group < kVolumeCount ? Mute(group) : 0;
+    if (kind == 1) return Mute(kVoiceKind1Group);
+    return 0;
+}
+
+int32_t AreVoiceGroupsMuted(int32_t set, int32_t state) {
+    if (set < 0 || set > 2) return 0;
+    const int32_t want = state != 0;
+    for (int g = 1; g <= 12; ++g)
+        if (InSet(set, g) && (Mute(g) != 0) != want) return 0;
+    if (set == 2 && (Mute(13) != 0) != want) return 0;
+    return 1;
+}
+
+void SetVoiceGroupsMuted(int32_t set, int32_t state) {
+    if (set < 0 || set > 2) return;
+    const ScriptSoundChannels& c = g_soundChannels;
+    for (int g = 1; g <= 12; ++g) {
+        if (!InSet(set, g)) continue;
+        Mute(g) = state;
+        if (state != 1) continue;
+        // Only the kind-0 voices go: kind 1 follows its own mute.
+        if (g == c.voices[0].voiceGroup) {
+            FadeOutSlot(10);
+            FadeOutSlot(14);
+        }
+        if (g == c.voices[1].voiceGroup) {
+            FadeOutSlot(11);
+            FadeOutSlot(15);
+        }
+        if (g == c.systemVoiceGroup) FadeOutSlot(kSystemVoiceSlot);
+    }
+    if (set == 0 || set == 2) Mute(14) = state;
+    if (set == 1 || set == 2) Mute(15) = state;
+    if (set == 2) Mute(0) = Mute(13) = Mute(16) = state;
+}
+
+void SetAllVoiceVolumes(int32_t volume) {
+    const ScriptSoundChannels& c = g_soundChannels;
+    auto follow = [&](int group) {
+        if (group == c.voices[0].voiceGroup) {
+            SlideSlotAtOnce(10, volume);
+            SlideSlotAtOnce(14, volume);
+        }
+        if (group == c.voices[1].voiceGroup) {
+            SlideSlotAtOnce(11, volume);
+            SlideSlotAtOnce(15, volume);
+        }
+    };
+    for (int g = 1; g <= 13; ++g) {
+        Volume(g) = volume;
+        follow(g);
+        if (g == c.systemVoiceGroup) SlideSlotAtOnce(kSystemVoiceSlot, volume);
+    }
+    Volume(kVoiceMasterGroup) = volume;
+    Volume(14) = volume;
+    follow(14);
+}
+
+int32_t VoiceSoundSlot(int32_t r, int32_t kind) {
+    return kVoiceSlotFirst + VoiceChannelTable[kind + 2 * r + 4 * g_soundChannels.activeVoiceBank];
+}
+
+void StopVoice(int32_t which) {
+    ScriptSoundChannels& c = g_soundChannels;
+    for (int r = 0; r < kVoiceRecordCount; ++r) {
+        if (which == 0 && r != 0) continue;
+        if (which == 1 && r != 1) continue;
+        for (int kind = 0; kind < kVoiceKindCount; ++kind) FadeOutSlot(VoiceSoundSlot(r, kind));
+    }
+    FadeOutSlot(kSystemVoiceSlot);
+    c.activeVoiceBank = 1 - c.activeVoiceBank;
+}
+
+int32_t IsVoicePlaying() {
+    const int first = kVoiceSlotFirst + 4 * g_soundChannels.activeVoiceBank;
+    for (int slot = first; slot < first + 4; ++slot)
+        if (Sounding(StreamIn(slot))) return 1;
+    return 0;
+}
+
+int32_t GetSceneVoicePan(const char* fileName, int32_t* panRef, int32_t* panLayer) {
+    if (!g_panTable || !fileName) return kNoVoicePan;
+    PanLayer layers[kLayerCount];
+    PanLayers(layers);
+    return GetVoicePan(*g_panTable, fileName, layers, kLayerCount, panRef, panLayer);
+}
+
+int32_t CurrentVoicePan(int32_t r) {
+    const VoiceRecord& v = g_soundChannels.voices[r];
+    if (g_settings.values[kDisablePan]) return 0;
+    if (v.autoPan) {
+        if (v.panLayer < 1 || v.panLayer >= kLayerCount) return 0;
+        PanLayer layers[kLayerCount];
+        PanLayers(layers);
+        const int32_t pan = GetLayerPan(layers[v.panLayer], v.panRef);
+        return pan == kNoVoicePan ? 0 : pan;
+    }
+    return v.panOperand == 101 ? 0 : v.panOperand * 10;
+}
+
+void ApplyVoicePan() {
+    if (!g_soundManager) return;
+    for (int r = 0; r < kVoiceRecordCount; ++r) {
+        for (int kind = 0; kind < kVoiceKindCount; ++kind) {
+            const int slot = VoiceSoundSlot(r, kind);
+            if (g_soundManager->IsSlotPlaying(slot)) g_soundManager->SetSlotPan(slot, CurrentVoicePan(r));
+        }
+    }
+}
+
+void UpdateLipMovement() {
+    for (const VoiceRecord& v : g_soundChannels.voices) {
+        if (!v.lipActive || !v.started || IsVoicePlaying()) continue;
+        if (IsLayerIndex(v.lipLayer) && IsAnimSequenceIndex(v.lipSequence))
+            Animation(v.lipLayer).states[v.lipSequence].stopRequested = 1;
+    }
+}
+
+int32_t PlaySystemVoice(const char* fileName) {
+    if (!fileName || !g_soundManager) return 0;
+    const int32_t group = GetVoiceGroup(fileName);
+    g_soundChannels.systemVoiceGroup = group;
+    if (IsVoiceMuted(0, group)) return 0;
+    return g_soundManager->PlayVoiceInSlot(kSystemVoiceSlot, fileName, Volume(group), 0, 0, 0, 0, 0, 0);
+}
+
+int32_t IsWaitingForSoundEffect() {
+    int32_t waiting = 0;
+    for (int c = 0; c < kEffectChannelCount; ++c) {
+        SoundEffectChannel& e = g_soundChannels.effects[c];
+        const SoundStream* s = StreamIn(c);
+        if (e.waitForEnd) {
+            if (Sounding(s)) {
+                waiting = 1;
+            } else {
+                e.loopForever = 0;
+                e.waitForEnd = 0;
+            }
+        }
+        if (e.waitForFade) {
+            if (Sounding(s) && s->fade.load() != 0)
+                waiting = 1;
+            else
+                e.waitForFade = 0;
+        }
+    }
+    return waiting;
+}
+
+bool IsSoundEffectChannelBusy() {
+    for (const SoundEffectChannel& e : g_soundChannels.effects)
+        if (e.waitForEnd || e.waitForFade) return true;
+    return false;
+}
+
+void DeleteSoundEffectChannels() {
+    if (!g_soundManager) return;
+    for (int slot = 0; slot < kEffectChannelCount; ++slot) g_soundManager->StopSlot(slot);
+}
+
+void WriteSoundEffectChannel(ByteWriter& out, const SoundEffectChannel& e) {
+    out.i32(e.playing);
+    out.i32(e.startDelay);
+    out.i32(e.loopForever);
+    out.i32(e.waitForEnd);
+    out.i32(e.waitForFade);
+    out.i32(e.volume);
+    out.i32(e.pan);
+    out.i32(e.reverb);
+    out.fixedString(std::string(e.name, strnlen(e.name, sizeof e.name)), sizeof e.name);
+}
+
+bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& e) {
+    SoundEffectChannel r;
+    r.playing = in.i32();
+    r.startDelay = in.i32();
+    r.loopForever = in.i32();
+    r.waitForEnd = in.i32();
+    r.waitForFade = in.i32();
+    r.volume = in.i32();
+    r.pan = in.i32();
+    r.reverb = in.i32();
+    in.bytes(r.name, sizeof r.name);
+    // A name that fills its field has no end: it is cut before its last byte.
+    r.name[sizeof r.name - 1] = '\0';
+    if (!in.ok()) return false;
+    e = r;
+    return true;
+}
+
+}  // namespace hs
