@@ -7,6 +7,8 @@
 #include "platform/settings_key.h"
 #include "platform/shell_state.h"
 #include "platform/slot_numbers.h"
+#include "platform/sound_manager.h"
+#include "platform/sound_stream.h"
 #include "tools/writers/script_asm.h"
 
 #include <filesystem>
@@ -60,8 +62,10 @@ FrameHarness::FrameHarness(HarnessOptions options) : host(options.clockStart) {
     started_ = StartProgram(options.commandLine.c_str(), program);
     ended_ = !started_;
     // The harness samples the devices itself, once a frame: a timer thread
-    // of its own would make what a frame sees depend on real time.
+    // of its own would make what a frame sees depend on real time. The sound
+    // streams likewise.
     StopInputSampling();
+    if (g_soundManager) g_soundManager->device.runWorkers = false;
     lastStart_ = host.clock.NowMs();
 }
 
@@ -77,6 +81,7 @@ bool FrameHarness::RunFrames(int n, uint32_t stepMs) {
         lastStart_ = start;
         SampleInputDevices();
         if (!g_shell.Quitting) RunFramePass(start, elapsed);
+        PlaySound(start, stepMs);
         host.clock.Set(start + stepMs);
         int code = 0;
         if (!PumpMessages(code)) {
@@ -86,6 +91,20 @@ bool FrameHarness::RunFrames(int n, uint32_t stepMs) {
         }
     }
     return !ended_;
+}
+
+void FrameHarness::PlaySound(uint32_t now, uint32_t ms) {
+    if (g_soundManager)
+        for (SoundStream* s : g_soundManager->device.slots)
+            if (s && !s->workerRunning()) s->Step(now);
+    soundMs_ += ms;
+    const uint64_t total = soundMs_ * audio::kOutputRate / 1000;
+    const int frames = int(total - soundFrames_);
+    soundFrames_ = total;
+    if (frames <= 0 || !host.audio.IsOpen()) return;
+    std::vector<int16_t> out(size_t(frames) * audio::kOutputChannels);
+    host.audio.mixer().Mix(out.data(), frames);
+    if (recordSound_) heard.insert(heard.end(), out.begin(), out.end());
 }
 
 void FrameHarness::KeyDown(KeyCode code) { host.input.Apply({HostInputEvent::kKeyDown, code, 0, 0}); }

@@ -3,7 +3,9 @@
 // that moves 15 ms a frame, a generator with a fixed seed, input injected
 // through the host input state. Frames run in the main loop's own order
 // (input, dispatch, tick, script, frame driver, output), and the 800 x 600
-// screen image is handed back for golden pictures.
+// screen image is handed back for golden pictures. The sound streams do not
+// run on threads of their own: each frame steps them on the fake clock and
+// pulls the frame's share of output from the mixer, which tests may keep.
 #pragma once
 
 #include "app/program.h"
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hs::testing {
 
@@ -63,6 +66,14 @@ public:
     // A window message, handled by the next frame's pump.
     void Post(const WindowMessage& message);
 
+    // The output the mixer gave since recording began: interleaved stereo
+    // 16-bit frames at 44.1 kHz, 15 ms of them for every frame run.
+    void RecordSound(bool on) {
+        recordSound_ = on;
+        heard.clear();
+    }
+    std::vector<int16_t> heard;
+
     // The screen image (slot 1) as the last frame left it.
     const Surface& Screen() const;
 
@@ -78,8 +89,15 @@ public:
     Program program;
 
 private:
+    // One frame of sound: every stream steps at `now`, then the mixer plays
+    // the output frames of `ms` milliseconds.
+    void PlaySound(uint32_t now, uint32_t ms);
+
     bool started_ = false;
     bool ended_ = false;
+    bool recordSound_ = false;
+    uint64_t soundMs_ = 0;       // milliseconds of output mixed
+    uint64_t soundFrames_ = 0;   // output frames mixed
     uint32_t lastStart_ = 0;
     int exitCode_ = -1;
 };
