@@ -43,13 +43,17 @@ double Gain(int32_t volume) { return audio::GainFromMillibels(VolumeToMillibels(
 // A tone written by "hstool ogg --tone" (amplitude 12000) has this RMS.
 constexpr double kToneRms = 12000 / 1.41421356;
 
+// Frames of 45 ms: the demo's scene is costly to compose, and the game takes
+// slow frames in its stride.
+constexpr uint32_t kSlowFrame = 45;
+
 TEST(SoundHarness, TheDemosMusicIsHeardAfterItsDelayAtItsBalance) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
     h.RecordSound(true);
-    h.RunFrames(96);  // 1.44 s
+    h.RunFrames(32, kSlowFrame);  // 1.44 s
     EXPECT_EQ(Rms(h.heard, 0, 1440, 0), 0.0) << "nothing before the music's delay";
-    h.RunFrames(64);  // to 2.4 s
+    h.RunFrames(22, kSlowFrame);  // to 2.43 s
     const int32_t volume = g_settings.values[kVolume + kMusicGroup];
     ASSERT_NE(g_soundManager->slot(21), nullptr);
     ASSERT_NE(g_soundManager->slot(23), nullptr) << "the .sub track";
@@ -59,10 +63,11 @@ TEST(SoundHarness, TheDemosMusicIsHeardAfterItsDelayAtItsBalance) {
     for (int channel = 0; channel < 2; ++channel) {
         EXPECT_NEAR(Rms(h.heard, 1600, 2400, channel), expected, expected * 0.05) << channel;
         EXPECT_GT(Rms(h.heard, 1500, 1600, channel), 0.0) << "it starts when its delay is over";
+        EXPECT_EQ(Rms(h.heard, 0, 1490, channel), 0.0);
     }
     // Two seconds on, past the file's first second and a half, it keeps
     // going round its loop.
-    h.RunFrames(120);
+    h.RunFrames(40, kSlowFrame);
     EXPECT_EQ(g_soundManager->IsBgmPlaying(), 1);
     const double p = g_soundManager->GetBgmPosition();
     EXPECT_GE(p, 0.5);
@@ -168,14 +173,14 @@ TEST(SoundHarness, TheDemosMovieFillsTheScreenAndTheScriptGoesOnAfterIt) {
         EXPECT_NEAR(int((p >> 8) & 0xFF), 0x18, 12) << x << "," << y;
         EXPECT_NEAR(int(p & 0xFF), 0x30, 12) << x << "," << y;
     }
-    int played = 5;
-    while (played < 300 && g_movie.playMode != 0) {
+    uint32_t played = 5 * 15;
+    while (played < 3000 && g_movie.playMode != 0) {
         EXPECT_EQ(V(5), 0) << "the script waits for the movie";
-        h.RunFrames(1);
-        ++played;
+        h.RunFrames(1, kSlowFrame);
+        played += kSlowFrame;
     }
     EXPECT_EQ(g_movie.playMode, 0);
-    EXPECT_NEAR(played * 15, 2000, 150) << "two seconds of movie";
+    EXPECT_NEAR(played, 2000, 150) << "two seconds of movie";
     EXPECT_FALSE(MovieOpen(g_movie));
     EXPECT_GT(Rms(h.heard, 100, 1500, 0), 1000.0) << "its tone";
     h.RunFrames(1);
