@@ -19,14 +19,6 @@ namespace {
 
 int16_t V(int i) { return g_scriptVariables.values[i]; }
 
-// The demo's data with START replaced by `source`, and settings changed.
-HarnessOptions WithStart(const std::string& source, std::vector<std::pair<std::string, int32_t>> settings = {}) {
-    HarnessOptions o;
-    o.scripts = {{"START", source}};
-    o.settings = std::move(settings);
-    return o;
-}
-
 TEST(Harness, TheDemoStartsAndRunsItsFirstScript) {
     FrameHarness h;
     ASSERT_TRUE(h.started());

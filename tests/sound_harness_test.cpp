@@ -21,13 +21,6 @@ namespace {
 
 int16_t V(int i) { return g_scriptVariables.values[i]; }
 
-HarnessOptions WithStart(const std::string& source, std::vector<std::pair<std::string, int32_t>> settings = {}) {
-    HarnessOptions o;
-    o.scripts = {{"START", source}};
-    o.settings = std::move(settings);
-    return o;
-}
-
 // Root mean square of one channel over [fromMs, toMs) of the recording.
 double Rms(const std::vector<int16_t>& heard, uint32_t fromMs, uint32_t toMs, int channel) {
     const size_t from = size_t(fromMs) * 441 / 10, to = std::min(size_t(toMs) * 441 / 10, heard.size() / 2);

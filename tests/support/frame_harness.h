@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hs::testing {
@@ -33,6 +34,15 @@ struct HarnessOptions {
     // data; a loose script is found before the archives' own.
     std::vector<std::pair<std::string, std::string>> scripts;
 };
+
+// The demo's data with START replaced by `source`, and settings changed.
+inline HarnessOptions WithStart(const std::string& source,
+                                std::vector<std::pair<std::string, int32_t>> settings = {}) {
+    HarnessOptions o;
+    o.scripts = {{"START", source}};
+    o.settings = std::move(settings);
+    return o;
+}
 
 class FrameHarness {
 public:
