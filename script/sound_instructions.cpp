@@ -383,8 +383,10 @@ void ShowMovieInPictureView(std::string_view file) {
     PictureView& v = g_sceneTweens.view;
     v.mask = MaskPlane{};
     const int32_t w = g_movie.sampleRect.Width(), h = g_movie.sampleRect.Height();
-    // The movie draws into the view's picture slot at its own size.
+    // The movie draws into the view's picture slot at its own size; the
+    // picture the slot held is gone, and is loaded anew when asked for.
     CreateSlotSurface(slot::kPictureView, w, h);
+    v.name[0] = '\0';
     v.pictureRect = Rect{0, 0, w, h};
     v.srcRect = Rect{0, 0, w, h};
     const int32_t x = Var(kVarMovieViewX), y = Var(kVarMovieViewY);
