@@ -7,6 +7,7 @@
 #include "scene/tweens.h"
 #include "script/frame_tick.h"
 #include "script/pending_steps.h"
+#include "script/sound_channels.h"
 #include "script/wait_flags.h"
 #include "text/message_pipeline.h"
 
@@ -152,7 +153,7 @@ void StepMessageCompletion(MessageState& m, uint32_t elapsedMs) {
             AdvanceProgressCounter(pause, elapsedMs);
         } else if (pause.position < pause.duration || pause.duration == 0) {
             StartProgressCounter(pause, 0, uint32_t(endWait), 0);
-        } else if (!pending::IsVoicePlaying() && !m.pageFadeRequest && !m.pageFadeRunning) {
+        } else if (!IsVoicePlaying() && !m.pageFadeRequest && !m.pageFadeRunning) {
             endWait = kWaitNone;
             ResetTypewriterPause();
             m.messageActive = 0;
@@ -166,7 +167,7 @@ void StepMessageCompletion(MessageState& m, uint32_t elapsedMs) {
         g_frameTick.autoMode.autoTimerRunning = 1;
     }
     if (g_typewriter.completedThisFrame) return;
-    if ((!m.clickWaitAtEnd || m.noVisibleText) && !pending::IsVoicePlaying() && !fading) {
+    if ((!m.clickWaitAtEnd || m.noVisibleText) && !IsVoicePlaying() && !fading) {
         m.waitingForClick = 0;
         m.revealComplete = 0;
     }
