@@ -145,9 +145,11 @@ void SetAllVoiceVolumes(int32_t volume) {
     follow(14);
 }
 
-int32_t VoiceSoundSlot(int32_t r, int32_t kind) {
-    return kVoiceSlotFirst + VoiceChannelTable[kind + 2 * r + 4 * g_soundChannels.activeVoiceBank];
+int32_t VoiceChannel(int32_t r, int32_t kind) {
+    return VoiceChannelTable[kind + 2 * r + 4 * g_soundChannels.activeVoiceBank];
 }
+
+int32_t VoiceSoundSlot(int32_t r, int32_t kind) { return kVoiceSlotFirst + VoiceChannel(r, kind); }
 
 void StopVoice(int32_t which) {
     ScriptSoundChannels& c = g_soundChannels;

@@ -94,7 +94,9 @@ void SetVoiceGroupsMuted(int32_t set, int32_t state);
 void SetAllVoiceVolumes(int32_t volume);
 
 // ---- Voices ----------------------------------------------------------------
-// The sound slot of a voice of slot r and kind k in the active bank.
+// The voice channel (0..7) of slot r and kind k in the active bank, and the
+// sound slot it plays in.
+int32_t VoiceChannel(int32_t r, int32_t kind);
 int32_t VoiceSoundSlot(int32_t r, int32_t kind);
 // Fades out (75 ms) the active bank's channels of -1 all, 0 slot A or 1 slot
 // B, and the voice in sound slot 18; the other bank becomes active.

@@ -218,7 +218,7 @@ StepResult PlayVoice(const Ins& ins, int r) {
         StopVoice(r);
         if (!IsVoiceMuted(kind, group)) {
             if (SoundManager* sm = Device()) {
-                const int32_t channel = VoiceChannelTable[kind + 2 * r + 4 * g_soundChannels.activeVoiceBank];
+                const int32_t channel = VoiceChannel(r, kind);
                 if (sm->PlaySoundClip(channel, name.c_str(), 1, GetVoiceVolume(channel, group), 0, 0, 0, 0, pan,
                                       reverb))
                     v.started = 1;
