@@ -7,7 +7,6 @@
 
 #include "platform/surface_slots.h"
 #include "platform/window.h"
-#include "script/voice_replay.h"
 
 #include <cstdint>
 
@@ -66,15 +65,9 @@ inline void RedrawNovelPage() {}
 // The voice of the current message: its decoded length in bytes while it is
 // not muted for its voice group; 0 without a voice.
 inline int64_t CurrentMessageVoicePcmBytes() { return 0; }
-// Notes a voice of slot A (0) or B (1) in the entry the next message fills.
-inline void RecordBacklogVoice(int32_t, const char*, int32_t, int32_t, int32_t) {}
-// The voices of the newest backlog entry (the one before the entry the next
-// message fills); false while the ring is empty.
-inline bool NewestBacklogVoices(BacklogVoices*) { return false; }
-// The backlog screen is open; the voices of the entry under its cursor with
-// the line of the entry the cursor is on (false: no entry there).
-inline bool BacklogScreenOpen() { return false; }
-inline bool HoveredBacklogVoices(BacklogVoices*, int32_t*) { return false; }
+// The backlog screen's line under the cursor: the ring entry it shows and
+// the line within that entry; false when no line is there.
+inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }
 
 inline void HideMessageWindowAtOnce() {}
 

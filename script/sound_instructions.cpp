@@ -26,6 +26,7 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "script/backlog.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "script/pending_steps.h"
@@ -212,7 +213,7 @@ StepResult PlayVoice(const Ins& ins, int r) {
     }
     if (g_settings.values[kDisablePan]) pan = 0;
 
-    pending::RecordBacklogVoice(r, name.c_str(), kind, pan, reverb);
+    RecordBacklogVoice(r, name.c_str(), kind, pan, reverb);
 
     if (!Skipping()) {
         StopVoice(r);

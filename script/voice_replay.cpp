@@ -1,9 +1,12 @@
 #include "script/voice_replay.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
+#include "script/backlog.h"
+#include "script/choice_menu.h"
 #include "script/pending_steps.h"
 #include "script/sound_channels.h"
 #include "text/message_state.h"
@@ -11,6 +14,11 @@
 namespace hs {
 
 namespace {
+
+// A name field of a saved entry need not end inside itself.
+NotedVoice Noted(int32_t present, int32_t kind, int32_t pan, int32_t reverb, const char (&name)[kBacklogVoiceNameSize]) {
+    return NotedVoice{present, kind, pan, reverb, std::string(name, strnlen(name, sizeof name))};
+}
 
 // Saved entries may hold any word here; the recorder writes 0 or 1.
 int32_t KindOf(const NotedVoice& v) { return v.kind != 0 ? 1 : 0; }
@@ -70,22 +78,38 @@ int32_t CanReplayNotedVoice(const BacklogVoices& newest) {
     return newest.a.present && !g_messageState.timedReveal && !Muted(newest.a) ? 1 : 0;
 }
 
-int32_t ReplayVoice(int32_t useAppended, int32_t autoPick) {
-    BacklogVoices entry;
-    int32_t line = 0;
-    if (pending::BacklogScreenOpen()) {
-        const bool hovered = pending::HoveredBacklogVoices(&entry, &line);
-        return ReplayNotedVoices(hovered ? &entry : nullptr, std::max(line, 0), 0, 0);
+BacklogVoices VoicesOf(const BacklogEntry& e) {
+    BacklogVoices v;
+    v.a = Noted(e.hasVoiceA, e.voiceAKind, e.voiceAPan, e.voiceAReverb, e.voiceAName);
+    v.b = Noted(e.hasVoiceB, e.voiceBKind, e.voiceBPan, e.voiceBReverb, e.voiceBName);
+    v.partCount = std::clamp(e.appendedCount, 0, kMaxNotedParts);
+    for (int i = 0; i < v.partCount; ++i) {
+        const AppendedPart& p = e.appended[i];
+        v.parts[i].lineIndex = p.lineIndex;
+        v.parts[i].a = Noted(p.hasVoice, e.voiceAKind, p.pan, p.reverb, p.name);
+        v.parts[i].b = Noted(p.hasVoiceB, p.voiceBKind, p.voiceBPan, p.voiceBReverb, p.voiceBName);
     }
-    const bool any = pending::NewestBacklogVoices(&entry);
-    return ReplayNotedVoices(any ? &entry : nullptr, -1, useAppended, autoPick);
+    return v;
+}
+
+int32_t ReplayVoice(int32_t useAppended, int32_t autoPick) {
+    if (g_backlog.screenOpen) {
+        int32_t index = 0, line = 0;
+        if (!pending::BacklogLineUnderCursor(&index, &line) || index < 0 || index >= kBacklogEntryCount)
+            return ReplayNotedVoices(nullptr, 0, 0, 0);
+        const BacklogVoices entry = VoicesOf(g_backlog.entries[index]);
+        return ReplayNotedVoices(&entry, std::max(line, 0), 0, 0);
+    }
+    const BacklogEntry* newest = NewestBacklogEntry();
+    if (!newest) return ReplayNotedVoices(nullptr, -1, useAppended, autoPick);
+    const BacklogVoices entry = VoicesOf(*newest);
+    return ReplayNotedVoices(&entry, -1, useAppended, autoPick);
 }
 
 int32_t CanReplayVoice() {
-    if (pending::IsChoiceMenuOpen()) return 0;
-    BacklogVoices newest;
-    if (!pending::NewestBacklogVoices(&newest)) return 0;
-    return CanReplayNotedVoice(newest);
+    if (IsChoiceMenuOpen()) return 0;
+    const BacklogEntry* newest = NewestBacklogEntry();
+    return newest ? CanReplayNotedVoice(VoicesOf(*newest)) : 0;
 }
 
 }  // namespace hs

@@ -9,6 +9,8 @@
 
 namespace hs {
 
+struct BacklogEntry;
+
 // A voice the backlog noted with a message or with a part appended to it.
 struct NotedVoice {
     int32_t present = 0;
@@ -45,5 +47,7 @@ int32_t CanReplayVoice();
 // for the newest message.
 int32_t ReplayNotedVoices(const BacklogVoices* entry, int32_t line, int32_t useAppended, int32_t autoPick);
 int32_t CanReplayNotedVoice(const BacklogVoices& newest);
+// The voices a ring entry keeps; a part's voice A takes its message's kind.
+BacklogVoices VoicesOf(const BacklogEntry& entry);
 
 }  // namespace hs

@@ -3,10 +3,13 @@
 // and pan of now, and what mutes, parts and failures make of the result.
 #include "tests/sound_fixture.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/settings.h"
 #include "platform/sound_stream.h"
+#include "script/backlog.h"
+#include "script/choice_menu.h"
 #include "script/sound_channels.h"
 #include "script/voice_replay.h"
 #include "text/message_state.h"
@@ -22,6 +25,8 @@ class VoiceReplayTest : public SoundScriptTest {
 protected:
     void TearDown() override {
         g_messageState.timedReveal = 0;
+        g_backlog.Reset();
+        g_choiceMenu.Reset();
         SoundScriptTest::TearDown();
     }
     // A message of voices A and B with two appended parts from lines 1 and 3.
@@ -219,6 +224,70 @@ TEST_F(VoiceReplayTest, EntriesFromSavesOutOfRange) {
     e.a.kind = -1;
     EXPECT_EQ(ReplayNotedVoices(&e, 0, 0, 0), 1);
     EXPECT_EQ(LevelIn(12), 101);
+}
+
+// ---- Through the ring ------------------------------------------------------
+
+TEST_F(VoiceReplayTest, TheVoiceInstructionsNoteWhatTheReplayPlaysFromTheRing) {
+    g_settings.values[kVolume + 2] = 550;
+    // Voices noted for the message to come, which is then committed.
+    Start("PlayVoiceA 0, -1, 0, 0, -40, 2, \"va_001\"\nPlayVoiceB 0, -1, 0, 1, 30, 0, \"vb_001\"\nYield\n");
+    RunNow();
+    EXPECT_EQ(CanReplayVoice(), 0) << "nothing committed yet";
+    RecordBacklog(kBacklogMessage, nullptr, 0, 0, 0);
+    ASSERT_EQ(g_backlog.count, 1);
+    const BacklogEntry& e = g_backlog.entries[0];
+    EXPECT_STREQ(e.voiceAName, "va_001.ogg");
+    EXPECT_EQ(e.voiceAPan, -400);
+    EXPECT_EQ(e.voiceBKind, 1);
+    EXPECT_EQ(CanReplayVoice(), 1);
+
+    Silence();
+    EXPECT_EQ(ReplayVoice(0, 1), 1);
+    EXPECT_EQ(LevelIn(14), 101);
+    EXPECT_EQ(Slot(14)->pan.load(), -400);
+    EXPECT_EQ(LevelIn(17), 201) << "slot B kind 1 in bank 1";
+    EXPECT_EQ(Slot(17)->volume.load(), 1000) << "kind 1 goes by the kind-1 volume, not its group's";
+
+    // The choice menu takes the button away.
+    g_choiceMenu.open = 1;
+    EXPECT_EQ(CanReplayVoice(), 0);
+    g_choiceMenu.open = 0;
+
+    // The backlog screen open with no line under its cursor plays nothing.
+    g_backlog.screenOpen = 1;
+    Silence();
+    EXPECT_EQ(ReplayVoice(0, 0), 1);
+    EXPECT_EQ(VoiceSlots(), std::vector<int16_t>(8, 0));
+}
+
+TEST_F(VoiceReplayTest, RingEntriesAsTheReplayReadsThem) {
+    BacklogEntry e;
+    e.hasVoiceA = 1;
+    e.voiceAKind = 1;
+    e.voiceAPan = 300;
+    std::memset(e.voiceAName, 'a', sizeof e.voiceAName);  // a damaged save: no end inside the field
+    e.hasVoiceB = 0;
+    std::strcpy(e.voiceBName, "vb_001.ogg");             // stale: no voice B noted
+    e.appendedCount = 9;
+    e.appended[1].lineIndex = 2;
+    e.appended[1].hasVoice = 1;
+    std::strcpy(e.appended[1].name, "vf_001.ogg");
+    e.appended[1].hasVoiceB = 1;
+    e.appended[1].voiceBKind = 0;
+    std::memset(e.appended[1].voiceBName, 'b', sizeof e.appended[1].voiceBName);
+    const BacklogVoices v = VoicesOf(e);
+    EXPECT_EQ(v.a.name, std::string(20, 'a'));
+    EXPECT_EQ(v.a.kind, 1);
+    EXPECT_EQ(v.a.pan, 300);
+    EXPECT_EQ(v.b.present, 0);
+    EXPECT_EQ(v.partCount, 2) << "no more parts than the entry has room for";
+    EXPECT_EQ(v.parts[1].lineIndex, 2);
+    EXPECT_EQ(v.parts[1].a.name, "vf_001.ogg");
+    EXPECT_EQ(v.parts[1].a.kind, 1) << "a part's voice A is of its message's kind";
+    EXPECT_EQ(v.parts[1].b.name, std::string(20, 'b'));
+    e.appendedCount = -5;
+    EXPECT_EQ(VoicesOf(e).partCount, 0);
 }
 
 }  // namespace
