@@ -62,9 +62,6 @@ inline bool IsTextFadeActive() { return false; }
 inline void ClearTextFadeRegions() {}
 inline void ResetClickIconAnimation() {}
 inline void RedrawNovelPage() {}
-// The voice of the current message: its decoded length in bytes while it is
-// not muted for its voice group; 0 without a voice.
-inline int64_t CurrentMessageVoicePcmBytes() { return 0; }
 // The backlog screen's line under the cursor: the ring entry it shows and
 // the line within that entry; false when no line is there.
 inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }

@@ -5,6 +5,7 @@
 
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
+#include "platform/sound_stream.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
@@ -104,6 +105,17 @@ int32_t ReplayVoice(int32_t useAppended, int32_t autoPick) {
     if (!newest) return ReplayNotedVoices(nullptr, -1, useAppended, autoPick);
     const BacklogVoices entry = VoicesOf(*newest);
     return ReplayNotedVoices(&entry, -1, useAppended, autoPick);
+}
+
+int64_t CurrentMessageVoicePcmBytes() {
+    const BacklogEntry& e = g_backlog.entries[g_backlog.writeIndex];
+    // A voice of slot A clears slot B, so a noted voice B is the later one.
+    const int32_t r = e.hasVoiceB ? 1 : 0;
+    const BacklogVoices v = VoicesOf(e);
+    const NotedVoice& voice = r ? v.b : v.a;
+    if (!voice.present || Muted(voice) || !g_soundManager) return 0;
+    SoundStream* s = g_soundManager->slot(VoiceSoundSlot(r, KindOf(voice)));
+    return s ? GetStreamLengthBytes(*s) : 0;
 }
 
 int32_t CanReplayVoice() {

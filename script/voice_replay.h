@@ -42,6 +42,11 @@ int32_t ReplayVoice(int32_t useAppended, int32_t autoPick);
 // 1 when the newest message has a voice the replay button may play.
 int32_t CanReplayVoice();
 
+// The decoded length in bytes of the voice last noted for the message being
+// built, as its channel plays it; 0 without a voice, while it is muted, or
+// while its channel holds no stream.
+int64_t CurrentMessageVoicePcmBytes();
+
 // The replay over voices already fetched from the backlog: `entry` null for
 // an empty ring; `line` the line under the backlog screen's cursor, or -1
 // for the newest message.

@@ -261,6 +261,30 @@ TEST_F(VoiceReplayTest, TheVoiceInstructionsNoteWhatTheReplayPlaysFromTheRing) {
     EXPECT_EQ(VoiceSlots(), std::vector<int16_t>(8, 0));
 }
 
+TEST_F(VoiceReplayTest, TheLengthOfTheVoiceTheMessageWillCarry) {
+    EXPECT_EQ(CurrentMessageVoicePcmBytes(), 0) << "no voice noted";
+    const int64_t whole = int64_t(44100) * 100 * 2 * 2;  // the test decoder's length, stereo 16-bit
+    struct Case {
+        const char* script;
+        int64_t bytes;
+    } cases[] = {
+        {"PlayVoiceA 0, -1, 0, 0, 0, 0, \"va_001\"\nYield\n", whole},
+        {"PlayVoiceA 0, -1, 0, 1, 0, 0, \"va_001\"\nPlayVoiceB 0, -1, 0, 0, 0, 0, \"vb_001\"\nYield\n", whole},
+        {"PlayVoiceA 0, -1, 0, 0, 0, 0, \"vf_001\"\nYield\n", 0},  // its group is muted
+        {"PlayVoiceA 0, -1, 0, 0, 0, 0, \"va_404\"\nYield\n", 0},  // nothing plays
+    };
+    g_settings.values[kMute + 6] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ResetInterpreter();
+        boxes_.clear();
+        Start(c.script);
+        RunNow();
+        Pump(32);
+        EXPECT_EQ(CurrentMessageVoicePcmBytes(), c.bytes);
+    }
+}
+
 TEST_F(VoiceReplayTest, RingEntriesAsTheReplayReadsThem) {
     BacklogEntry e;
     e.hasVoiceA = 1;

@@ -9,6 +9,7 @@
 #include "script/interpreter.h"
 #include "script/keyword_states.h"
 #include "script/pending_steps.h"
+#include "script/voice_replay.h"
 #include "script/wait_flags.h"
 #include "text/control_codes.h"
 #include "text/line_layout.h"
@@ -194,7 +195,7 @@ void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes)
         case kCodeVoiceLength: {
             // Twice the hundredths of the decoded length; held at the
             // variable's largest value rather than wrapping negative.
-            const int64_t bytes = pending::CurrentMessageVoicePcmBytes();
+            const int64_t bytes = CurrentMessageVoicePcmBytes();
             const int64_t v = bytes > 0 ? 2 * (bytes / 100) : 0;
             WriteVariable(kVoiceLengthVariable, int16_t(std::min<int64_t>(v, INT16_MAX)));
             break;
