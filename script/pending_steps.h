@@ -127,8 +127,6 @@ inline bool SkipKeyHeld() { return false; }
 inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
 
-// --- Skipping a sub-script ----------------------------------------------------
-
 // --- The frame tick -----------------------------------------------------------
 // Until the confirmation dialog exists a close request is yes at once.
 inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
