@@ -19,6 +19,7 @@
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "script/input_routing.h"
+#include "script/mouse_routing.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
@@ -42,7 +43,7 @@ void Program::UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forc
     hs::UpdateAndComposeFrame(elapsed, now, forceSkip);
 }
 void Program::AutosaveIfRequested() { pending::AutosaveIfRequested(); }
-void Program::UpdateLinkCursor(int32_t gameX, int32_t gameY) { pending::UpdateLinkCursor(gameX, gameY); }
+void Program::UpdateLinkCursor(int32_t gameX, int32_t gameY) { hs::UpdateLinkCursor(gameX, gameY); }
 
 bool Program::IsSkipOrAutoActive() { return g_messageState.skipMode || g_frameTick.autoMode.autoOn; }
 void Program::StopSkipMode() { g_messageState.skipMode = 0; }

@@ -106,6 +106,17 @@ hs_demo_archive(Chip_c.arc "the demo's characters"
 hs_demo_archive(Chip_l.arc "the demo's lantern"
   ${HS_PICTURE_OUT}/lamp.yip ${HS_PICTURE_OUT}/lamp.msk ${HS_PICTURE_OUT}/lamp.anm)
 
+# The image-map choice: its picture, its id mask and its definition.
+hs_demo_container(imap.yip imap.png)
+hs_demo_container(imap.msk MASK imap_m.png)
+add_custom_command(
+  OUTPUT ${HS_PICTURE_OUT}/imap.tbl
+  COMMAND hstool tbl ${HS_PICTURE_OUT}/imap.tbl ${CMAKE_CURRENT_SOURCE_DIR}/pictures/imap.txt
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/imap.txt hstool
+  COMMENT "Image-map definition imap.tbl"
+  VERBATIM)
+list(APPEND HS_DEMO_CHIP_MEMBERS ${HS_PICTURE_OUT}/imap.tbl)
+
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 
 # The chip layer's pictures (alpha containers): the 3D yes/no box of each

@@ -82,6 +82,7 @@ public:
         top = left = bottom = right = 0;
         if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
     }
+    void Minimize() override { SDL_MinimizeWindow(window_); }
     void WarpMouse(int clientX, int clientY) override { SDL_WarpMouseInWindow(window_, clientX, clientY); }
     void GetMouseClientPosition(int& x, int& y) const override {
         int gx = 0, gy = 0, wx = 0, wy = 0;

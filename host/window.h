@@ -30,6 +30,7 @@ public:
     virtual void Show() = 0;
     virtual bool IsMinimized() const = 0;
     virtual void Restore() = 0;
+    virtual void Minimize() = 0;
     virtual bool HasInputFocus() const = 0;
     // Switches to window mode at client position x, y and client size w x h.
     virtual bool SetWindowed(int x, int y, int w, int h) = 0;

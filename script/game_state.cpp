@@ -8,6 +8,8 @@
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
+#include "script/image_map.h"
+#include "script/input_routing.h"
 #include "script/interpreter.h"
 #include "script/keyword_states.h"
 #include "script/pending_steps.h"
@@ -28,6 +30,8 @@ void ResetGameState() {
     pending::ClearSystemFileRecords();
     g_keywordStates.Reset();
     g_waitFlags.Reset();
+    g_inputRouting.Reset();
+    g_imageMap.Reset();
     g_messageState.Reset();
     g_typewriter.Reset();
     g_linkHotspots.Reset();

@@ -1,12 +1,501 @@
 #include "script/input_routing.h"
 
+#include "platform/cursor.h"
+#include "platform/ime.h"
+#include "platform/movie.h"
+#include "platform/screen_geometry.h"
+#include "platform/settings.h"
+#include "platform/shell_state.h"
+#include "platform/slot_numbers.h"
+#include "platform/sound_manager.h"
+#include "platform/surface_slots.h"
+#include "platform/window.h"
+#include "scene/compositor.h"
+#include "scene/layers.h"
+#include "scene/transition.h"
+#include "scene/tweens.h"
+#include "script/choice_cursor.h"
+#include "script/frame_tick.h"
+#include "script/image_map.h"
+#include "script/interpreter.h"
+#include "script/mouse_routing.h"
+#include "script/pending_steps.h"
+#include "script/script_file.h"
+#include "script/wait_flags.h"
+#include "text/message_state.h"
+#include "text/message_text_draw.h"
+
+#include <cstdlib>
+
 namespace hs {
+
+InputRoutingState g_inputRouting;
+
+namespace {
+
+constexpr int kScreenSoundGroup = 19;
+constexpr int kQuickSaveSoundSlot = 7;
+constexpr int32_t kQuickLoadQuestion = 5;
+constexpr int32_t kMenuWipeKind = 25;
+constexpr uint32_t kMenuWipeMs = 200;
+constexpr int32_t kMovieSampleSlot = 2037;
+
+// This frame's presses, keyboard key or pad bit.
+struct Presses {
+    const ButtonState& keys;
+    const ButtonState& pad;
+    bool Pressed(uint32_t key, int padBit = -1) const {
+        return (keys.pressed & key) != 0 || (padBit >= 0 && (pad.pressed & PadBit(padBit)) != 0);
+    }
+    bool PadPressed(int padBit) const { return (pad.pressed & PadBit(padBit)) != 0; }
+    bool SkipHeld() const { return (keys.held & kKeyBitsCtrl) != 0 || (pad.held & PadBit(13)) != 0; }
+    bool SkipPressed() const { return (keys.pressed & kKeyBitsCtrl) != 0 || (pad.pressed & PadBit(13)) != 0; }
+    bool SkipReleased() const { return (keys.released & kKeyBitsCtrl) != 0 || (pad.released & PadBit(13)) != 0; }
+    bool Decide() const { return Pressed(kKeyBitReturn, 4); }
+    // A held direction (0 up, 1 down, 2 left, 3 right) whose latch is free:
+    // the move happens on the press and again each time the latch expires.
+    bool Latched(int direction) const {
+        const ButtonLatch& latch = g_frameTick.buttonLatch;
+        const uint32_t bit = 1u << direction;
+        return ((keys.held & bit) && latch.slots[direction].state == 0) ||
+               ((pad.held & bit) && latch.slots[8 + direction].state == 0);
+    }
+};
+
+bool ChoiceOpen() { return pending::IsChoiceMenuOpen(); }
+bool Transition() { return pending::IsTransitionActive(); }
+bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
+bool Setting(int index) { return g_settings.values[index] != 0; }
+
+void ToggleAutoMode(uint32_t now, bool soundFirst) {
+    AutoMode& a = g_frameTick.autoMode;
+    a.autoOn = !a.autoOn;
+    if (soundFirst) PlayDecideSound();
+    if (g_messageState.revealComplete && !pending::IsTextFadeActive()) {
+        if (!soundFirst) PlayDecideSound();
+        a.autoStart = now;
+        a.autoTimerRunning = 1;
+    }
+}
+
+// G1: a click-ended screen effect.
+bool EndScreenEffectByKey(const Presses& p) {
+    if (!pending::ClickableScreenEffectRuns() || !p.Decide()) return false;
+    pending::EndScreenEffect();
+    g_settings.MsgPos[0] = MsgPosBase[0];
+    g_settings.MsgPos[1] = MsgPosBase[1];
+    g_messageState.clearRequest = 1;
+    return true;
+}
+
+// G4: the right stick scrolls the background by a hundredth of its reach.
+void ScrollBackgroundByStick(const ButtonState& pad) {
+    if (!pending::BackgroundScrollInput() || Transition()) return;
+    const int32_t dx = pad.axisX / 100, dy = pad.axisY / 100;
+    if (pad.axisX == 0 && pad.axisY == 0) return;
+    ScrollBackground(dx, dy);
+}
+
+// G5: the image map's key cursor and the decision of this frame's presses.
+void RouteImageMapKeys(const Presses& p) {
+    ImageMapState& map = g_imageMap;
+    if (!map.loaded) return;
+    constexpr struct {
+        int direction;
+        ImageMapDirection move;
+    } kMoves[] = {{0, ImageMapDirection::kUp},
+                  {2, ImageMapDirection::kLeft},
+                  {1, ImageMapDirection::kDown},
+                  {3, ImageMapDirection::kRight}};
+    for (const auto& m : kMoves)
+        if (p.Latched(m.direction)) map.hoveredId = int16_t(MoveImageMapCursor(m.move));
+    int16_t decided = 0;
+    if (p.PadPressed(8)) decided = 2;
+    if (p.PadPressed(9)) decided = 3;
+    if (p.PadPressed(12)) decided = 4;
+    if (p.PadPressed(13)) decided = 5;
+    if (p.Decide()) decided = 1;
+    if (p.Pressed(kKeyBitSpace, 5)) decided = -1;
+    map.decidedId = decided;
+}
+
+// G6: the choice cursor by the keys.
+void RouteChoiceCursorKeys(const Presses& p) {
+    const MessageState& m = g_messageState;
+    if (!ChoiceOpen() || Transition() || g_compositor.ScreenReturning || m.windowHidden ||
+        g_inputRouting.MouseLastUsed)
+        return;
+    ChoiceCursor c;
+    pending::ReadChoiceCursor(c);
+    if (p.Latched(0) && MoveChoiceCursorUp(c)) PlayCursorSound();
+    if (p.Latched(1) && MoveChoiceCursorDown(c)) PlayCursorSound();
+    pending::WriteChoiceCursor(c);
+}
+
+// G7: skipping on after the choice.
+void RouteSkipAfterChoice(const Presses& p) {
+    MessageState& m = g_messageState;
+    if (pending::BacklogHasEntries() && ChoiceOpen() && !g_compositor.ScreenReturning && !m.windowHidden &&
+        !g_inputRouting.MouseLastUsed && p.Pressed(kKeyBitF7, 15)) {
+        PlayDecideSound();
+        m.skipAfterChoice = !m.skipAfterChoice;
+    }
+    if (p.SkipReleased()) m.skipAfterChoice = 0;
+}
+
+// G8: the menu keys. Returns true when the pass ends here; `backlogOpened`
+// tells whether the backlog key opened the backlog.
+bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
+    MessageState& m = g_messageState;
+    const WaitFlags& w = g_waitFlags;
+    if (pending::IsWindowAnimating()) return true;
+    if (!(m.waitingForClick || ChoiceOpen()) || m.windowHidden || Hurrying(m) || Transition() ||
+        g_compositor.ScreenReturning || w.clickWait)
+        return false;
+    const bool timed = m.timedReveal != 0;
+    const bool saveLock = pending::SaveLocked();
+    if (p.Pressed(kKeyBitTab, 15)) {
+        PlayCancelSound();
+        m.windowHidden = !m.windowHidden;
+        return true;
+    }
+    if (p.Pressed(kKeyBitF1, 7) && !timed) {
+        PlayDecideSound();
+        pending::OpenConfigScreen();
+        return true;
+    }
+    if (p.Pressed(kKeyBitF2, 8) && !saveLock && !timed) {
+        PlayDecideSound();
+        pending::OpenSaveLoadScreen(0, 0);
+        return true;
+    }
+    if (p.Pressed(kKeyBitF3, 9) && !saveLock && !timed && pending::AnySlotSaveExists()) {
+        PlayDecideSound();
+        pending::OpenSaveLoadScreen(1, 0);
+        return true;
+    }
+    if (p.Pressed(kKeyBitF12) && !timed) {
+        PlayDecideSound();
+        pending::OpenShortcutMenu();
+        return true;
+    }
+    if (p.Pressed(kKeyBitPageUp, 12) && !timed) {
+        if (pending::BacklogHasEntries()) PlayDecideSound();
+        pending::OpenBacklogIfAny();
+        backlogOpened = pending::IsBacklogOpen();
+    }
+    if (p.Pressed(kKeyBitF6, 6)) ToggleAutoMode(now, false);
+    if (p.Pressed(kKeyBitF8, 11) && !saveLock && !timed && !w.clickWait) QuickSave();
+    if (p.Pressed(kKeyBitF9, 10) && !Setting(kDisableQuick) && !saveLock && !timed &&
+        pending::SaveFileExists(pending::GetNewestQuickSaveSlot())) {
+        PlayDecideSound();
+        if (OfferQuickLoad(0)) {
+            PauseGameClock();
+            g_compositor.backdropValid = 0;
+            CaptureMenuBackdrop();
+            pending::StartTransition(kMenuWipeKind, kMenuWipeMs, 0, now);
+        }
+    }
+    return false;
+}
+
+// G9: skip mode by the held skip key and by F7.
+void RouteSkipKeys(const Presses& p) {
+    MessageState& m = g_messageState;
+    if (m.windowHidden || pending::IsBacklogOpen()) return;
+    bool startedByF7 = false;
+    if (!m.skipMode) {
+        if (p.SkipHeld() && !ChoiceOpen() && m.messageActive) StartSkipMode();
+        if (!m.skipMode && !(m.alreadyRead == 0 && Setting(kSkipType)) && p.Pressed(kKeyBitF7, 15) &&
+            !ChoiceOpen() && m.messageActive) {
+            PlayDecideSound();
+            StartSkipMode();
+            startedByF7 = true;
+        }
+    }
+    if (m.skipMode && !startedByF7 && p.Pressed(kKeyBitF7, 15)) {
+        PlayDecideSound();
+        m.skipMode = 0;
+        m.skipCancelled = 1;
+    }
+    if (g_shell.WindowActive) {
+        if (p.SkipReleased()) {
+            m.skipMode = 0;
+            m.skipCancelled = 1;
+        }
+        if (p.SkipPressed()) pending::StopAllVoices();
+    }
+}
+
+// G10: hiding the window.
+void RouteHideKeys(const Presses& p) {
+    MessageState& m = g_messageState;
+    if (Hurrying(m) || !(m.messageActive || ChoiceOpen()) || m.timedReveal) return;
+    if (p.Pressed(kKeyBitSpace | kKeyBitF4, 5)) {
+        PlayCancelSound();
+        m.windowHidden = !m.windowHidden;
+    }
+}
+
+// G12: the decide key.
+void RouteDecideKey(HostWindow* window, bool backlogOpened) {
+    MessageState& m = g_messageState;
+    // The backlog key opened the backlog in this very pass: the screen has
+    // taken over, so the decide key is not the game's any more.
+    if (backlogOpened && !m.windowHidden) return;
+    bool toChoice = false;
+    if (Hurrying(m)) {
+        m.skipMode = 0;
+        m.skipCancelled = 1;
+        toChoice = true;
+    } else if (m.messageActive && !m.windowHidden && !ChoiceOpen()) {
+        AdvanceMessage(false);
+    }
+    if (toChoice && ChoiceOpen() && !m.windowHidden && !pending::ChoiceWindowFading()) {
+        ChoiceCursor c;
+        pending::ReadChoiceCursor(c);
+        const int32_t k = HighlightedChoice(c);
+        if (k >= 0) DecideChoice(k, window);
+    }
+    EndSoundEffectWaits();
+    if (g_waitFlags.autoPause) {
+        if (!Setting(kVoiceSkip)) pending::StopAllVoices();
+        g_waitFlags.autoPause = 0;
+    }
+}
+
+void RouteGameKeys(HostWindow* window, uint32_t now, const Presses& p) {
+    MessageState& m = g_messageState;
+    if (EndScreenEffectByKey(p)) return;
+    if (p.Decide()) FinishTweensOnClick(m.messageActive);
+    if (Transition() && !Hurrying(m) && p.Decide()) {
+        pending::CutTransitionShort();
+        return;
+    }
+    ScrollBackgroundByStick(p.pad);
+    RouteImageMapKeys(p);
+    RouteChoiceCursorKeys(p);
+    RouteSkipAfterChoice(p);
+    bool backlogOpened = false;
+    if (RouteMenuKeys(p, now, backlogOpened)) return;
+    RouteSkipKeys(p);
+    RouteHideKeys(p);
+    if (SkippableMovieRuns() && (p.Decide() || p.SkipPressed())) StopSkippableMovie();
+    if (p.Decide()) RouteDecideKey(window, backlogOpened);
+}
+
+}  // namespace
+
+void PlayScreenSound(int slot, const char* name) {
+    if (!g_soundManager || g_settings.values[kMute + kScreenSoundGroup]) return;
+    g_soundManager->PlaySoundClip(slot, name, 0, g_settings.values[kVolume + kScreenSoundGroup], 0, 0, 0, 0, 0, 0);
+}
+
+int32_t StepDialogSelection(int32_t selection, bool towardsNo) {
+    if (!towardsNo) return 0;
+    return selection < 0 ? 0 : 1;
+}
+
+void ReleaseMessage(bool byMouse) {
+    MessageState& m = g_messageState;
+    if (!m.pageFadeRequest) {
+        pending::CountNovelLines();
+        m.messageActive = 0;
+        if (byMouse) m.revealAllRequest = 0;
+        m.waitingForClick = 0;
+    } else if (m.clickWaitAtEnd) {
+        m.waitingForClick = 0;
+    }
+}
+
+void AdvanceMessage(bool byMouse) {
+    MessageState& m = g_messageState;
+    if (!m.revealComplete) {
+        if (!m.timedReveal && m.messageMode != 2) m.revealAllRequest = 1;
+        return;
+    }
+    if (pending::IsTextFadeActive()) {
+        pending::FinishAllFades();
+        return;
+    }
+    ReleaseMessage(byMouse);
+    if (!Setting(kVoiceSkip)) pending::StopAllVoices();
+}
+
+void DecideChoice(int32_t k, HostWindow* window) {
+    pending::RecordBacklog(2, k);
+    PlayDecideSound();
+    if (pending::RunChoiceAction(k, window)) {
+        pending::CloseChoiceMenu();
+        g_messageState.messageActive = 0;
+    }
+}
+
+void QuickSave() {
+    RedrawMessageText(0);
+    ComposeScreen(1, 1);
+    pending::CaptureHeldThumbnail();
+    ComposeScreen(0, 0);
+    RedrawMessageText(0);
+    pending::SaveGame(pending::GetNextQuickSaveSlot(), 0);
+    pending::FreeHeldThumbnail();
+    PlayScreenSound(kQuickSaveSoundSlot, "sysse02.ogg");
+}
+
+int32_t OfferQuickLoad(int32_t selection) {
+    pending::SetLoadPending(pending::GetNewestQuickSaveSlot());
+    const int32_t opened = pending::OpenConfirmDialog(selection, kQuickLoadQuestion);
+    // A question neither shown nor answered must not leave its load behind
+    // for the next answer to carry out.
+    if (!opened && !pending::ConfirmDialogAnswered()) pending::ClearLoadPending();
+    return opened;
+}
+
+void EndSoundEffectWaits() {
+    if (pending::IsWaitingForSoundEffect()) pending::StopWaitedSoundEffects();
+}
+
+bool SkippableMovieRuns() { return g_movie.playMode == 2 && pending::MovieModeOperand() != 0; }
+
+void StopSkippableMovie() {
+    Surface* shown = SlotSurface(g_transitionState.shownPage);
+    if (shown && MovieOpen(g_movie))
+        UpdateMovie(g_movie, shown, Rect{0, 0, 800, 600}, g_scriptVariables.values[kVarMovieNoRewind]);
+    FreeSlotSurface(kMovieSampleSlot);
+    StopMovie(g_movie);
+    g_movie.playMode = 0;
+    pending::ClearMovieModeOperand();
+}
+
+void ScrollBackground(int32_t dx, int32_t dy) {
+    Rect& r = Layer(0).srcRect;
+    int32_t w = 0, h = 0;
+    GetSlotSize(slot::kBackgroundPicture, &w, &h);
+    if (dy > 0) {
+        r.top += dy;
+        r.bottom += dy;
+        if (r.bottom > h) {
+            r.bottom = h;
+            r.top = h - 600;
+        }
+    } else if (dy < 0) {
+        r.top += dy;
+        r.bottom += dy;
+        if (r.top < 0) {
+            r.top = 0;
+            r.bottom = 600;
+        }
+    }
+    if (dx > 0) {
+        r.left += dx;
+        r.right += dx;
+        if (r.right > w) {
+            r.right = w;
+            r.left = w - 800;
+        }
+    } else if (dx < 0) {
+        r.left += dx;
+        r.right += dx;
+        if (r.left < 0) {
+            r.left = 0;
+            r.right = 800;
+        }
+    }
+    if (dx == 0 && dy == 0) return;
+    ComposeScene(0);
+    FlipPages();
+}
+
+void StartSkipMode() {
+    g_messageState.skipMode = 1;
+    pending::FinishAllFades();
+    pending::StopAllVoices();
+}
+
+void MinimiseWindow(HostWindow* window) {
+    if (window) window->Minimize();
+}
+
+void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad) {
+    const Presses p{keys, pad};
+    [&] {
+        if (p.Pressed(kKeyBitEsc)) {
+            if (!ImeFieldActive()) MinimiseWindow(window);
+            return;
+        }
+        if (p.Pressed(kKeyBitF10, 14) && GetScreenGeometry()) {
+            CycleAspectMode();
+            pending::RedrawConfigAspectPage();
+        }
+        g_inputRouting.SkipKeyHeld = p.SkipHeld() ? 1 : 0;
+        if (pending::ConfirmDialogOpen()) {
+            if (Transition()) return;
+            int32_t selection = pending::ConfirmDialogSelection();
+            const auto move = [&](int32_t to) {
+                if (to == selection) return;
+                selection = to;
+                pending::SetConfirmDialogSelection(selection);
+                PlayCursorSound();
+            };
+            if (p.Pressed(kKeyBitUp | kKeyBitLeft, 0) || p.PadPressed(2)) move(StepDialogSelection(selection, false));
+            if (p.Pressed(kKeyBitDown | kKeyBitRight, 1) || p.PadPressed(3)) move(StepDialogSelection(selection, true));
+            if (p.Decide() && selection >= 0) {
+                pending::CloseConfirmDialog();
+            } else if (p.Pressed(kKeyBitSpace, 5)) {
+                pending::SetConfirmDialogSelection(3);
+                pending::CloseConfirmDialog();
+            }
+            return;
+        }
+        if (g_scriptState.isSkippableScript && p.Decide()) {
+            SkipSubScript();
+            return;
+        }
+        if (g_waitFlags.inputLock || ImeFieldActive()) return;
+        if (pending::RouteKeysToOpenScreen(now, keys, pad)) return;
+        RouteGameKeys(window, now, p);
+    }();
+    LatchButtons(keys, pad, now);
+}
 
 void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32_t& mouseInUse,
                         int32_t& forceSkip) {
-    (void)now;
-    mouseInUse = (g_mouseState.buttons | g_mouseState.pressed) != 0;
-    forceSkip = (keys.held & (kKeyBitLeftCtrl | kKeyBitRightCtrl)) != 0 || (pad.held & (1u << 13)) != 0;
+    InputRoutingState& r = g_inputRouting;
+    const MouseState& mouse = g_mouseState;
+    mouseInUse = 0;
+    if (keys.pressed || pad.pressed) {
+        r.MouseLastUsed = 0;
+        g_cursor.glide.running = 0;
+    }
+    if (std::abs(mouse.dx) > 2 || std::abs(mouse.dy) > 2 || std::abs(mouse.wheel) > 2 || mouse.pressed)
+        r.MouseLastUsed = 1;
+    HostWindow* window = MainWindow();
+    RouteKeysAndPad(window, now, keys, pad);
+    forceSkip = ((keys.held & kKeyBitsCtrl) || (pad.held & PadBit(13))) ? 1 : 0;
+    if (!r.MouseLastUsed) return;
+    if (g_cursor.glide.running) {
+        StepCursorGlide(now);
+        return;
+    }
+    int32_t x = 0, y = 0;
+    if (window) window->GetMouseClientPosition(x, y);
+    g_cursor.CursorClientX = x;
+    g_cursor.CursorClientY = y;
+    if (GetScreenGeometry()) MapClientToGame(&x, &y);
+    g_cursor.CursorGameX = x;
+    g_cursor.CursorGameY = y;
+    if (x < 0 || x > 799 || y < 0 || y > 599) return;
+    RouteMouseHover(x, y, mouse.wheel);
+    if (mouse.buttons & kMouseBitLeft) mouseInUse = 1;
+    if (mouse.pressed & kMouseBitLeft) RouteLeftClick(window, x, y);
+    if (mouse.released & kMouseBitLeft) pending::EndSliderDrag();
+    if (mouse.pressed & kMouseBitRight) {
+        RouteRightClick(window);
+        mouseInUse = 1;
+    }
+    if (mouse.pressed & (kMouseBitMiddle | kMouseBitX1)) mouseInUse = 1;
+    if (!(mouse.pressed & (kMouseBitLeft | kMouseBitRight | kMouseBitMiddle | kMouseBitX1)) && g_imageMap.loaded)
+        g_imageMap.decidedId = 0;
 }
 
 }  // namespace hs

@@ -1,17 +1,78 @@
-// This frame's input, taken to what is open: the game, a choice, a dialog or
-// a system screen.
+// This frame's input, taken to what is open: the confirmation dialog, a
+// skippable script, the system screens or the game itself. The keyboard and
+// joypad router lives here with what every key and pad button does in the
+// game; the mouse routers are in mouse_routing.h.
 #pragma once
 
+#include "host/window.h"
 #include "platform/input.h"
 
 #include <cstdint>
 
 namespace hs {
 
-// Routes this frame's keys, pad and mouse. Gives back whether the mouse was
-// used (the cursor then stays shown) and whether the skip key is held (either
-// Ctrl key or pad bit 13).
+struct InputRoutingState {
+    // The mouse was the device used last (1 after movement or a press, 0
+    // after a key or pad press): arrows then leave the choice cursor alone.
+    int32_t MouseLastUsed = 1;
+    // Either Ctrl key or pad bit 13 is held this frame.
+    int32_t SkipKeyHeld = 0;
+    void Reset() { *this = InputRoutingState{}; }
+};
+extern InputRoutingState g_inputRouting;
+
+// Pad bits by number, as the routing names them.
+inline constexpr uint32_t PadBit(int n) { return 1u << n; }
+inline constexpr uint32_t kKeyBitsCtrl = kKeyBitLeftCtrl | kKeyBitRightCtrl;
+
+// Routes this frame's keys, pad and mouse. mouseInUse: a mouse button was
+// held or pressed (the cursor then stays shown); forceSkip: the skip key is
+// held.
 void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32_t& mouseInUse,
                         int32_t& forceSkip);
+
+// The keyboard and joypad router; every path ends by latching the buttons.
+void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad);
+
+// The yes/no selection after an arrow: up or left goes to yes (0), down or
+// right from nothing to yes and from yes to no (1).
+int32_t StepDialogSelection(int32_t selection, bool towardsNo);
+
+// ---- Steps the mouse routers share ---------------------------------------------
+
+// A screen sound ("sysse01.ogg" cursor, "sysse02.ogg" carry out, "sysse03.ogg"
+// cancel or hide) at the screen-sound volume; none while it is muted.
+void PlayScreenSound(int slot, const char* name);
+inline void PlayCursorSound() { PlayScreenSound(6, "sysse01.ogg"); }
+inline void PlayDecideSound() { PlayScreenSound(5, "sysse02.ogg"); }
+inline void PlayCancelSound() { PlayScreenSound(5, "sysse03.ogg"); }
+
+// The player lets the message go (decide key, click or wheel; `byMouse` also
+// drops a pending reveal-all).
+void ReleaseMessage(bool byMouse);
+// Decide key, click or wheel on a message: the reveal completes, else the
+// text fades finish, else the message is released (and the voice stops
+// unless VoiceSkip). Message mode 2 and a timed reveal are never completed.
+void AdvanceMessage(bool byMouse);
+// Choice entry k was decided: into the backlog, the sound, the action.
+void DecideChoice(int32_t k, HostWindow* window);
+// The quick save: the thumbnail with the window shown, then the save.
+void QuickSave();
+// Offers to load the newest quick save: the load is noted and the question
+// opened with `selection`; 1 when the dialog opened. A question that did not
+// open leaves no load behind.
+int32_t OfferQuickLoad(int32_t selection);
+// The script's sound effects that it waits on stop, and their waits end.
+void EndSoundEffectWaits();
+// A skippable blocking movie ends where it stands.
+void StopSkippableMovie();
+bool SkippableMovieRuns();
+// Moves the background's source rectangle by (dx, dy), kept on the picture,
+// then composes the scene and flips the pages.
+void ScrollBackground(int32_t dx, int32_t dy);
+// Skip mode starts: the fades finish and the voices stop.
+void StartSkipMode();
+// The window is minimised (Esc, the right button in its mode 2).
+void MinimiseWindow(HostWindow* window);
 
 }  // namespace hs

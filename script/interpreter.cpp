@@ -24,6 +24,7 @@
 #include "script/choice_instructions.h"
 #include "script/frame_tick.h"
 #include "script/layer_instructions.h"
+#include "script/input_routing.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
@@ -263,7 +264,7 @@ StepResult HandleFillVariables(const DecodedInstruction& ins, ScriptContext&) {
 
 StepResult HandleGetSystemState(const DecodedInstruction&, ScriptContext&) {
     Var(kVarSysVoice) = int16_t(g_settings.SysVoice);
-    Var(kVarSkipping) = (pending::SkipKeyHeld() || g_messageState.skipMode) ? 1 : 0;
+    Var(kVarSkipping) = (g_inputRouting.SkipKeyHeld || g_messageState.skipMode) ? 1 : 0;
     Var(kVarSystemVoicePlaying) = (g_soundManager && g_soundManager->IsSlotPlaying(kSystemVoiceSlot)) ? 1 : 0;
     Var(kVarFromPatchArchive) = int16_t(g_scriptState.fromPatchArchive);
     return StepResult::kContinue;

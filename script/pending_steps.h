@@ -6,7 +6,9 @@
 #pragma once
 
 #include "platform/surface_slots.h"
+#include "platform/input.h"
 #include "platform/window.h"
+#include "script/choice_cursor.h"
 
 #include <cstdint>
 
@@ -123,7 +125,6 @@ inline bool ModeSwitchAnimationRuns() { return false; }
 // --- What the variables and state instructions touch --------------------------
 inline void SetFrameOverlay(int) {}
 inline void LoadWindowSkin(int) {}
-inline bool SkipKeyHeld() { return false; }
 inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
 
@@ -160,9 +161,74 @@ inline void FreeRunningGameBuffers() {}
 
 // --- What the shell asks of the game --------------------------------------------
 inline void AutosaveIfRequested() {}
-inline void UpdateLinkCursor(int32_t, int32_t) {}
 inline void EndSliderDrag() {}
 inline void CopyMessageToClipboard() {}
 inline bool ConfigScreenOnSoundPage() { return false; }
+
+// --- The input routing ---------------------------------------------------------
+// The confirmation dialog: its selection (-1 none, 0 yes, 1 no, 3 cancelled),
+// set with its redraw flag; opening one (1 opened), whether it was answered
+// at once (the Dialog setting 0), closing it with the selection as answer,
+// the button under a point (-1 none); the load it would carry out.
+inline int32_t ConfirmDialogSelection() { return -1; }
+inline void SetConfirmDialogSelection(int32_t) {}
+inline int32_t OpenConfirmDialog(int32_t /*selection*/, int32_t /*type*/) { return 0; }
+inline bool ConfirmDialogAnswered() { return false; }
+inline void CloseConfirmDialog() {}
+inline int32_t HitTestConfirmDialog(int32_t, int32_t) { return -1; }
+inline void SetLoadPending(int32_t /*slot*/) {}
+inline void ClearLoadPending() {}
+// The system screens, in their fixed order: the first open one takes this
+// frame's keys, hover, left or right click; true when one did.
+inline bool RouteKeysToOpenScreen(uint32_t /*now*/, const ButtonState&, const ButtonState&) { return false; }
+inline bool RouteHoverToOpenScreen(int32_t, int32_t, int32_t) { return false; }
+inline bool RouteLeftClickToOpenScreen(int32_t, int32_t) { return false; }
+inline bool RouteRightClickToOpenScreen() { return false; }
+inline void ClearSystemMenuHover() {}
+inline void CloseSystemMenuFlag() {}
+inline void RedrawConfigAspectPage() {}
+inline void OpenConfigScreen() {}
+inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
+inline void OpenShortcutMenu() {}
+inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
+inline void OpenBacklogIfAny() {}
+inline bool IsBacklogOpen() { return false; }
+// The choice menu: its entries' enabled and highlighted flags with the
+// choice window's redraw flag, read and written back; deciding entry k.
+inline void ReadChoiceCursor(ChoiceCursor&) {}
+inline void WriteChoiceCursor(const ChoiceCursor&) {}
+inline int32_t GetChoiceListOffset() { return 0; }
+inline bool ChoiceWindowFading() { return false; }
+inline void RecordBacklog(int32_t /*kind*/, int32_t /*index*/) {}
+inline int32_t RunChoiceAction(int32_t /*index*/, HostWindow*) { return 0; }
+inline void CloseChoiceMenu() {}
+// The message window's ten buttons.
+inline int32_t HitTestMessageWindow(int32_t, int32_t) { return -1; }
+inline int32_t HoveredWindowButton() { return 0; }
+inline void SetHoveredWindowButton(int32_t) {}
+inline void RefreshWindowButtonStates() {}
+// Saving and loading.
+inline bool SaveLocked() { return false; }
+inline int32_t GetNewestQuickSaveSlot() { return 0; }
+inline int32_t GetNextQuickSaveSlot() { return 0; }
+inline bool SaveFileExists(int32_t) { return false; }
+inline void CaptureHeldThumbnail() {}
+inline void FreeHeldThumbnail() {}
+inline int32_t SaveGame(int32_t /*slot*/, int32_t /*autosave*/) { return 0; }
+// Voices and the script's sound effects.
+inline bool CanReplayVoice() { return false; }
+inline void ReplayVoice(int32_t /*useAppended*/, int32_t /*autoMode*/) {}
+inline void StopWaitedSoundEffects() {}
+// A screen effect that a click may end runs; ending it.
+inline bool ClickableScreenEffectRuns() { return false; }
+inline void EndScreenEffect() {}
+inline void FinishAllFades() {}
+// The running transition ends on its next step.
+inline void CutTransitionShort() {}
+// The script lets the player scroll the background.
+inline bool BackgroundScrollInput() { return false; }
+// The mode operand of the blocking movie the script started.
+inline int32_t MovieModeOperand() { return 0; }
+inline void ClearMovieModeOperand() {}
 
 }  // namespace hs::pending

@@ -280,6 +280,21 @@ def main():
     window_skin(10, (40, 16, 30), (220, 140, 180), (140, 50, 100))
     scene_pictures()
     transition_pictures()
+    image_map()
+
+
+def image_map():
+    """The demo's image-map choice: three doors drawn on a picture, and the id
+    mask that gives each door its region id (1, 2, 3) in its grey value."""
+    pic, ids = Canvas(800, 360, (24, 30, 52)), Grey(800, 360)
+    for k, (x0, colour, label) in enumerate(((60, (170, 80, 80), "RED"), (300, (80, 150, 90), "GREEN"),
+                                             (540, (80, 100, 180), "BLUE"))):
+        pic.rect(x0, 120, x0 + 200, 300, colour, radius=12)
+        pic.rect(x0 + 150, 200, x0 + 164, 214, (230, 210, 120))
+        text(pic, x0 + 100 - text_width(label) // 2, 132, label, (250, 250, 250))
+        ids.rect(x0, 120, x0 + 200, 300, k + 1)
+    pic.save("imap.png")
+    ids.save("imap_m.png")
 
 
 def scene_pictures():

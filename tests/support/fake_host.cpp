@@ -303,6 +303,11 @@ void FakeWindow::SetAlwaysOnTop(bool onTop) {
     system.log.Note(onTop ? "SetTopmost" : "ClearTopmost");
 }
 
+void FakeWindow::Minimize() {
+    minimized = true;
+    system.log.Note("Minimize");
+}
+
 void FakeWindow::WarpMouse(int clientX, int clientY) {
     mouseX = clientX;
     mouseY = clientY;

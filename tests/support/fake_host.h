@@ -113,6 +113,7 @@ public:
     void Show() override;
     bool IsMinimized() const override { return minimized; }
     void Restore() override;
+    void Minimize() override;
     bool HasInputFocus() const override { return !minimized; }
     bool SetWindowed(int x, int y, int w, int h) override;
     bool SetFullScreen(int display, int w, int h, bool exclusive) override;

@@ -3,6 +3,9 @@
 #include "host/bytes.h"
 #include "host/cp932.h"
 #include "platform/lzss.h"
+#include "script/image_map.h"
+
+#include <cstring>
 
 #include <sstream>
 
@@ -204,6 +207,65 @@ std::vector<uint8_t> ClipBitsFromRgba(int32_t width, int32_t height, const std::
                 bits[size_t(y) * stride + size_t(x) / 8] |= uint8_t(0x80 >> (x & 7));
         }
     return bits;
+}
+
+bool ImageMapFromText(const std::string& text, std::vector<uint8_t>* out, std::string* error) {
+    ImageMapDefinition d;
+    bool haveMask = false;
+    int lineNo = 0;
+    for (const std::string& raw : Lines(text)) {
+        ++lineNo;
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        const std::string where = "line " + std::to_string(lineNo) + ": ";
+        if (word == "mask") {
+            std::string name;
+            words >> name;
+            if (name.empty() || name.size() >= size_t(kImageMapMaskNameBytes))
+                return Fail(error, where + "mask name of 1..12 bytes");
+            std::memcpy(d.maskName, name.c_str(), name.size() + 1);
+            haveMask = true;
+        } else if (word == "word") {
+            std::string n;
+            words >> n;
+            uint32_t v;
+            if (!ParseUnsigned(n, 0x7FFFFFFF, &v)) return Fail(error, where + "word: a number");
+            d.tblWord = int32_t(v);
+        } else if (word == "id") {
+            std::string id, variable;
+            words >> id >> variable;
+            uint32_t i, v;
+            if (!ParseUnsigned(id, kImageMapIds, &i) || i == 0) return Fail(error, where + "id 1..255");
+            if (!ParseUnsigned(variable, 2999, &v)) return Fail(error, where + "variable 0..2999");
+            d.idVariable[i - 1] = int32_t(v);
+        } else if (word == "row") {
+            std::string rest;
+            std::getline(words, rest);
+            const size_t colon = rest.find(':');
+            uint32_t r;
+            if (colon == std::string::npos || !ParseUnsigned(Trim(rest.substr(0, colon)), kImageMapGridRows - 1, &r))
+                return Fail(error, where + "expected 'row R: ID ID ...' with R 0..24");
+            std::istringstream cells(rest.substr(colon + 1));
+            std::string cell;
+            int column = 0;
+            while (cells >> cell) {
+                uint32_t id;
+                if (column >= kImageMapGridColumns) return Fail(error, where + "more than 16 cells");
+                if (!ParseUnsigned(cell, kImageMapIds, &id)) return Fail(error, where + "cell id 0..255");
+                d.keyGrid[r][column++] = uint8_t(id);
+            }
+        } else {
+            return Fail(error, where + "unknown directive '" + word + "'");
+        }
+    }
+    if (!haveMask) return Fail(error, "no mask line");
+    ByteWriter w;
+    WriteImageMapDefinition(d, w);
+    *out = std::move(w.buffer());
+    return true;
 }
 
 }  // namespace hs

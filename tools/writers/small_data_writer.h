@@ -1,5 +1,6 @@
-// Writes "tips.dat", "pan.dat" and ".fil" files from simple sources: the core
-// of "hstool tips", "hstool pan" and "hstool fil", and the tests' fixtures.
+// Writes "tips.dat", "pan.dat", ".fil" and ".tbl" files from simple sources:
+// the core of "hstool tips", "hstool pan", "hstool fil" and "hstool tbl", and
+// the tests' fixtures.
 #pragma once
 
 #include <cstdint>
@@ -38,5 +39,14 @@ bool BuildPackedFile(uint32_t width, uint32_t height, const std::vector<uint8_t>
 // A weather clip mask from a picture (RGBA, width * height * 4): a pixel whose
 // brightness is 128 or more sets its bit (white keeps weather out).
 std::vector<uint8_t> ClipBitsFromRgba(int32_t width, int32_t height, const std::vector<uint8_t>& rgba);
+
+// An image-map definition (".tbl", 1,437 bytes). Text source, one directive
+// a line, '#' comments:
+//   mask NAME           the id mask's base name (at most 12 bytes; ".msk" is added)
+//   word N              the first word (kept by the engine, not used); default 0
+//   id ID VARIABLE      id 1..255 counts while script variable VARIABLE is nonzero
+//   row R: ID ID ...    key-grid row R (0..24), up to 16 cells from column 0; 0 empty
+// Ids without an "id" line name variable 0.
+bool ImageMapFromText(const std::string& text, std::vector<uint8_t>* out, std::string* error);
 
 }  // namespace hs

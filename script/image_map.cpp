@@ -1,0 +1,222 @@
+#include "script/image_map.h"
+
+#include "host/paths.h"
+#include "platform/archive.h"
+#include "platform/yip.h"
+#include "script/interpreter.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace hs {
+
+ImageMapState g_imageMap;
+
+namespace {
+
+constexpr size_t kGridOffset = 1037;
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+
+void SetError(const char** error, const char* text) {
+    if (error) *error = text;
+}
+
+bool CandidateAt(const ImageMapState& s, int32_t row, int32_t column) {
+    const int32_t id = s.keyGrid[row][column];
+    return id != 0 && id != s.hoveredId && IsImageMapIdEnabled(id);
+}
+
+int32_t MoveTo(ImageMapState& s, int32_t row, int32_t column) {
+    s.cursorRow = row;
+    s.cursorColumn = column;
+    return s.keyGrid[row][column];
+}
+
+}  // namespace
+
+bool ParseImageMapDefinition(const uint8_t* data, size_t size, ImageMapDefinition& out, const char** error) {
+    if (!data || size < kImageMapFileSize) {
+        SetError(error, "the definition is shorter than its 1437 bytes");
+        return false;
+    }
+    ImageMapDefinition d;
+    ByteReader in(data, size);
+    d.tblWord = in.i32();
+    in.bytes(d.maskName, kImageMapMaskNameBytes);
+    // The name field need not hold its terminator; the mask name ends with it.
+    d.maskName[kImageMapMaskNameBytes - 1] = 0;
+    for (int32_t& v : d.idVariable) v = in.i32();
+    in.bytes(d.keyGrid, sizeof d.keyGrid);
+    if (!in.ok()) {
+        SetError(error, "the definition is shorter than its 1437 bytes");
+        return false;
+    }
+    if (d.maskName[0] == 0 || !IsSafeDataName(d.maskName)) {
+        SetError(error, "the definition names no usable id mask");
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+void WriteImageMapDefinition(const ImageMapDefinition& d, ByteWriter& out) {
+    out.i32(d.tblWord);
+    out.bytes(d.maskName, kImageMapMaskNameBytes);
+    for (int32_t v : d.idVariable) out.i32(v);
+    out.bytes(d.keyGrid, sizeof d.keyGrid);
+}
+
+int32_t LoadImageMap(const char* file, const char* archive) {
+    ImageMapState& s = g_imageMap;
+    if (s.loaded) UnloadImageMap();
+    if (!file || std::strlen(file) >= size_t(kImageMapNameBytes)) return 0;
+    std::strcpy(s.tblName, file);
+
+    std::vector<uint8_t> bytes;
+    ImageMapDefinition d;
+    if (!ReadDataMember(archive && archive[0] ? archive : nullptr, file, bytes, kImageMapFileSize + 4096) ||
+        !ParseImageMapDefinition(bytes.data(), bytes.size(), d)) {
+        s.Reset();
+        return 0;
+    }
+    // Size and pixels come from the one member the picture-archive choice
+    // names, so the plane always holds what the hit test reads.
+    const std::string maskFile = std::string(d.maskName) + ".msk";
+    MaskPlane mask;
+    if (!LoadMaskPlane(1, FindPictureArchive(maskFile.c_str()), maskFile.c_str(), &mask) ||
+        mask.width > kScreenWidth || mask.height > kScreenHeight) {
+        s.Reset();
+        return 0;
+    }
+    s.tblWord = d.tblWord;
+    std::memcpy(s.idVariable, d.idVariable, sizeof s.idVariable);
+    std::memcpy(s.keyGrid, d.keyGrid, sizeof s.keyGrid);
+    s.maskWidth = mask.width;
+    s.maskHeight = mask.height;
+    s.mask = std::move(mask);
+    s.loaded = 1;
+    return 1;
+}
+
+void UnloadImageMap() { g_imageMap.Reset(); }
+
+bool IsImageMapIdEnabled(int32_t id) {
+    if (id < 1 || id > kImageMapIds) return false;
+    const int32_t variable = g_imageMap.idVariable[id - 1];
+    if (variable < 0 || variable >= kScriptVariableCount) return false;
+    return g_scriptVariables.values[variable] != 0;
+}
+
+int32_t HitTestImageMap(int32_t x, int32_t y) {
+    const ImageMapState& s = g_imageMap;
+    if (!s.mask || x < 0 || y < 0 || x >= s.mask.width || y >= s.mask.height) return 0;
+    const int32_t id = s.mask.plane[size_t(y) * size_t(s.mask.width) + size_t(x)];
+    return id != 0 && IsImageMapIdEnabled(id) ? id : 0;
+}
+
+int32_t FindFirstImageMapId() {
+    ImageMapState& s = g_imageMap;
+    for (int32_t row = 0; row < kImageMapGridRows; ++row)
+        for (int32_t column = 0; column < kImageMapGridColumns; ++column)
+            if (IsImageMapIdEnabled(s.keyGrid[row][column])) return MoveTo(s, row, column);
+    s.cursorRow = 0;
+    s.cursorColumn = 0;
+    return 0;
+}
+
+int32_t MoveImageMapCursor(ImageMapDirection direction) {
+    ImageMapState& s = g_imageMap;
+    if (s.hoveredId == 0) return FindFirstImageMapId();
+    const int32_t row = s.cursorRow, column = s.cursorColumn;
+    switch (direction) {
+    case ImageMapDirection::kUp:
+        for (int32_t r = row - 1; r >= 0; --r)
+            if (CandidateAt(s, r, column)) return MoveTo(s, r, column);
+        break;
+    case ImageMapDirection::kLeft:
+        for (int32_t c = column - 1; c >= 0; --c)
+            if (CandidateAt(s, row, c)) return MoveTo(s, row, c);
+        break;
+    case ImageMapDirection::kDown:
+        for (int32_t r = row + 1; r < kImageMapGridRows; ++r)
+            if (CandidateAt(s, r, column)) return MoveTo(s, r, column);
+        break;
+    case ImageMapDirection::kRight:
+        for (int32_t c = column + 1; c < kImageMapGridColumns; ++c)
+            if (CandidateAt(s, row, c)) return MoveTo(s, row, c);
+        break;
+    }
+    if (direction == ImageMapDirection::kUp || direction == ImageMapDirection::kLeft) {
+        for (int32_t r = row - 1; r >= 0; --r)
+            for (int32_t c = 0; c < kImageMapGridColumns; ++c)
+                if (CandidateAt(s, r, c)) return MoveTo(s, r, c);
+    } else {
+        for (int32_t r = row + 1; r < kImageMapGridRows; ++r)
+            for (int32_t c = kImageMapGridColumns - 1; c >= 0; --c)
+                if (CandidateAt(s, r, c)) return MoveTo(s, r, c);
+    }
+    return s.keyGrid[row][column];
+}
+
+void WriteImageMapState(const ImageMapState& s, ByteWriter& out) {
+    out.i32(s.loaded);
+    out.bytes(s.tblName, kImageMapNameBytes);
+    out.i16(s.decidedId);
+    out.i16(s.hoveredId);
+    out.zeros(2);
+    out.i32(s.tblWord);
+    out.i32(s.maskWidth);
+    out.i32(s.maskHeight);
+    out.i32(s.cursorColumn);
+    out.i32(s.cursorRow);
+    for (int32_t v : s.idVariable) out.i32(v);
+    out.zeros(8);  // the mask's two run-time references
+    out.bytes(s.keyGrid, sizeof s.keyGrid);
+}
+
+bool ReadImageMapState(ByteReader& in, ImageMapState& state) {
+    ImageMapState s;
+    s.loaded = in.i32();
+    in.bytes(s.tblName, kImageMapNameBytes);
+    s.tblName[kImageMapNameBytes - 1] = 0;
+    s.decidedId = in.i16();
+    s.hoveredId = in.i16();
+    in.skip(2);
+    s.tblWord = in.i32();
+    s.maskWidth = in.i32();
+    s.maskHeight = in.i32();
+    s.cursorColumn = in.i32();
+    s.cursorRow = in.i32();
+    for (int32_t& v : s.idVariable) v = in.i32();
+    in.skip(8);
+    in.bytes(s.keyGrid, sizeof s.keyGrid);
+    if (!in.ok() || s.cursorColumn < 0 || s.cursorColumn >= kImageMapGridColumns || s.cursorRow < 0 ||
+        s.cursorRow >= kImageMapGridRows)
+        return false;
+    // No plane yet: until it is loaded again nothing is hit.
+    s.maskWidth = s.maskHeight = 0;
+    state = std::move(s);
+    return true;
+}
+
+bool ReloadImageMap() {
+    ImageMapState& s = g_imageMap;
+    if (!s.loaded) {
+        s.Reset();
+        return true;
+    }
+    char name[kImageMapNameBytes];
+    std::memcpy(name, s.tblName, sizeof name);
+    const int16_t decided = s.decidedId, hovered = s.hoveredId;
+    const int32_t row = s.cursorRow, column = s.cursorColumn;
+    if (!LoadImageMap(name, FindPictureArchive(name))) return false;
+    s.decidedId = decided;
+    s.hoveredId = hovered;
+    s.cursorRow = row;
+    s.cursorColumn = column;
+    return true;
+}
+
+}  // namespace hs

@@ -1,0 +1,289 @@
+#include "script/mouse_routing.h"
+
+#include "host/clock.h"
+#include "platform/cursor.h"
+#include "platform/ime.h"
+#include "platform/settings.h"
+#include "scene/compositor.h"
+#include "scene/tweens.h"
+#include "script/choice_cursor.h"
+#include "script/frame_tick.h"
+#include "script/image_map.h"
+#include "script/input_routing.h"
+#include "script/pending_steps.h"
+#include "script/script_file.h"
+#include "script/wait_flags.h"
+#include "text/keyword_links.h"
+#include "text/message_state.h"
+#include "text/message_text_draw.h"
+
+namespace hs {
+
+namespace {
+
+constexpr int32_t kMenuWipeKind = 25;
+constexpr uint32_t kMenuWipeMs = 200;
+constexpr int32_t kWheelScrollPixels = 8;
+
+bool ChoiceOpen() { return pending::IsChoiceMenuOpen(); }
+bool Transition() { return pending::IsTransitionActive(); }
+bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
+bool Setting(int index) { return g_settings.values[index] != 0; }
+bool InputShut() { return g_waitFlags.inputLock || ImeFieldActive(); }
+
+// What a covering dialog, lock or screen takes away from the game's hover.
+void ClearGameHover() {
+    g_imageMap.hoveredId = 0;
+    pending::SetHoveredWindowButton(0);
+}
+
+void OpenKeywordLinkAt(int32_t x, int32_t y) {
+    const int32_t id = HitTestKeywordLinks(Point{x, y});
+    if (id >= 0) pending::OpenKeywordEntry(id, 0);
+}
+
+// The wheel on a shown message or choice: away opens the backlog, towards
+// the player advances the text.
+void RouteWheel(int32_t wheel) {
+    MessageState& m = g_messageState;
+    if (wheel == 0 || !(m.messageActive || ChoiceOpen()) || m.windowHidden || pending::IsWindowAnimating() ||
+        Transition() || m.timedReveal || pending::ShortcutMenuOpen() || g_compositor.ScreenReturning ||
+        g_waitFlags.clickWait)
+        return;
+    if (wheel > 0) {
+        if (!Hurrying(m)) pending::OpenBacklogIfAny();
+        return;
+    }
+    if (!m.revealComplete) {
+        m.revealAllRequest = 1;
+    } else if (pending::IsTextFadeActive()) {
+        pending::FinishAllFades();
+    } else {
+        ReleaseMessage(true);
+    }
+    if (!Setting(kVoiceSkip)) pending::StopAllVoices();
+}
+
+void OpenMenuScreenByButton() {
+    pending::RefreshWindowButtonStates();
+    g_compositor.backdropValid = 0;
+}
+
+}  // namespace
+
+void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
+    if (pending::ConfirmDialogOpen()) {
+        const int32_t under = pending::HitTestConfirmDialog(x, y);
+        if (under != pending::ConfirmDialogSelection()) {
+            pending::SetConfirmDialogSelection(under);
+            if (under >= 0) PlayCursorSound();
+        }
+        ClearGameHover();
+        pending::ClearSystemMenuHover();
+        return;
+    }
+    if (InputShut()) {
+        ClearGameHover();
+        pending::ClearSystemMenuHover();
+        return;
+    }
+    if (pending::RouteHoverToOpenScreen(x, y, wheel)) {
+        ClearGameHover();
+        return;
+    }
+    MessageState& m = g_messageState;
+    if (g_imageMap.loaded) g_imageMap.hoveredId = int16_t(HitTestImageMap(x, y));
+    if (m.messageActive || ChoiceOpen()) pending::SetHoveredWindowButton(pending::HitTestMessageWindow(x, y));
+    if (ChoiceOpen() && !Transition() && !g_compositor.ScreenReturning) {
+        ChoiceCursor c;
+        pending::ReadChoiceCursor(c);
+        if (HoverChoiceEntries(c, x, y, pending::GetChoiceListOffset(), m.windowHidden != 0)) PlayCursorSound();
+        pending::WriteChoiceCursor(c);
+    }
+    RouteWheel(wheel);
+    if (pending::BackgroundScrollInput() && !Transition() && wheel != 0)
+        ScrollBackground(0, wheel < 0 ? kWheelScrollPixels : -kWheelScrollPixels);
+}
+
+void RunWindowButton(int32_t button, uint32_t now) {
+    MessageState& m = g_messageState;
+    const bool timed = m.timedReveal != 0;
+    const bool saveLock = pending::SaveLocked();
+    const bool clickWait = g_waitFlags.clickWait != 0;
+    switch (button) {
+    case kButtonQuickLoad:
+        if (saveLock || timed || !pending::SaveFileExists(pending::GetNewestQuickSaveSlot())) return;
+        PlayDecideSound();
+        // Only a question that opened pauses the game: no answer would come
+        // to resume it otherwise.
+        if (OfferQuickLoad(-1)) {
+            StartCursorGlide(338, 343, 250);
+            PauseGameClock();
+            g_compositor.backdropValid = 0;
+            CaptureMenuBackdrop();
+            pending::StartTransition(kMenuWipeKind, kMenuWipeMs, 0, now);
+        }
+        return;
+    case kButtonQuickSave:
+        if (!saveLock && !timed && !clickWait) QuickSave();
+        return;
+    case kButtonLoad:
+    case kButtonSave:
+        if (saveLock || timed || clickWait) return;
+        if (button == kButtonLoad && !pending::AnySlotSaveExists()) return;
+        PlayDecideSound();
+        pending::CloseSystemMenuFlag();
+        pending::OpenSaveLoadScreen(button == kButtonLoad ? 1 : 0, 1);
+        OpenMenuScreenByButton();
+        return;
+    case kButtonBacklog:
+        if (timed || clickWait) return;
+        PlayDecideSound();
+        pending::OpenBacklogIfAny();
+        pending::RefreshWindowButtonStates();
+        return;
+    case kButtonVoiceReplay:
+        if (pending::CanReplayVoice()) pending::ReplayVoice(0, 1);
+        return;
+    case kButtonAuto: {
+        AutoMode& a = g_frameTick.autoMode;
+        a.autoOn = !a.autoOn;
+        PlayDecideSound();
+        if (m.revealComplete && !pending::IsTextFadeActive()) {
+            a.autoStart = now;
+            a.autoTimerRunning = 1;
+        }
+        return;
+    }
+    case kButtonSkip:
+        if (ChoiceOpen()) {
+            PlayDecideSound();
+            m.skipAfterChoice = !m.skipAfterChoice;
+        } else if (!m.readSkip && !(m.alreadyRead == 0 && Setting(kSkipType))) {
+            PlayDecideSound();
+            StartSkipMode();
+        }
+        return;
+    case kButtonConfig:
+        if (timed || clickWait) return;
+        PlayDecideSound();
+        pending::OpenConfigScreen();
+        OpenMenuScreenByButton();
+        pending::CloseSystemMenuFlag();
+        return;
+    case kButtonHide:
+        if (m.readSkip || timed || clickWait) return;
+        PlayCancelSound();
+        m.windowHidden = 1;
+        return;
+    default:
+        return;
+    }
+}
+
+void RouteLeftClick(HostWindow* window, int32_t x, int32_t y) {
+    if (pending::ConfirmDialogOpen()) {
+        if (!Transition() && pending::ConfirmDialogSelection() >= 0) pending::CloseConfirmDialog();
+        return;
+    }
+    if (g_scriptState.isSkippableScript) SkipSubScript();
+    if (InputShut()) return;
+    if (pending::RouteLeftClickToOpenScreen(x, y)) return;
+
+    MessageState& m = g_messageState;
+    if (Hurrying(m)) {
+        m.skipMode = 0;
+        m.skipCancelled = 1;
+        if (!g_imageMap.loaded) return;
+    }
+    if (Transition()) {
+        pending::CutTransitionShort();
+        return;
+    }
+    if (g_imageMap.loaded) g_imageMap.decidedId = 1;
+    const int32_t button = pending::HoveredWindowButton();
+    if ((m.messageActive || ChoiceOpen()) && !m.windowHidden && !pending::IsWindowAnimating() && button >= 1 &&
+        button <= 10) {
+        RunWindowButton(button, NowMs());
+        return;
+    }
+    EndSoundEffectWaits();
+    if (pending::ClickableScreenEffectRuns()) {
+        pending::EndScreenEffect();
+        g_settings.MsgPos[0] = MsgPosBase[0];
+        g_settings.MsgPos[1] = MsgPosBase[1];
+        RedrawMessageText(0);
+        m.clearRequest = 1;
+    }
+    if (g_waitFlags.autoPause) {
+        pending::StopAllVoices();
+        g_waitFlags.autoPause = 0;
+    }
+    if (FinishTweensOnClick(m.messageActive)) return;
+    PictureView& view = g_sceneTweens.view;
+    if (view.shown && view.dstMoving) {
+        view.dstDuration = 0;
+        return;
+    }
+    if (m.messageActive && !m.windowHidden && !ChoiceOpen() && !Transition() && !pending::IsWindowAnimating()) {
+        const int32_t link = HitTestKeywordLinks(Point{x, y});
+        if (link >= 0)
+            pending::OpenKeywordEntry(link, 0);
+        else
+            AdvanceMessage(true);
+    }
+    if (ChoiceOpen() && !m.windowHidden && !Transition() && !pending::ChoiceWindowFading()) {
+        ChoiceCursor c;
+        pending::ReadChoiceCursor(c);
+        const int32_t k = ChoiceEntryAt(c, x, y, pending::GetChoiceListOffset());
+        if (k >= 0) DecideChoice(k, window);
+        OpenKeywordLinkAt(x, y);
+    }
+    if (SkippableMovieRuns()) StopSkippableMovie();
+    if (m.windowHidden) {
+        m.windowHidden = 0;
+        PlayCancelSound();
+    }
+}
+
+void RouteRightClick(HostWindow* window) {
+    if (pending::ConfirmDialogOpen()) {
+        if (!Transition()) {
+            pending::SetConfirmDialogSelection(3);
+            pending::CloseConfirmDialog();
+        }
+        return;
+    }
+    if (InputShut()) return;
+    if (pending::RouteRightClickToOpenScreen()) return;
+
+    MessageState& m = g_messageState;
+    if (g_imageMap.loaded) g_imageMap.decidedId = -1;
+    if (!(m.messageActive || ChoiceOpen()) || m.skipMode || pending::IsWindowAnimating() || Transition() ||
+        m.timedReveal)
+        return;
+    const int32_t mode = g_settings.values[kRButtonMode];
+    if (mode == 2) {
+        if (!ImeFieldActive()) MinimiseWindow(window);
+    } else if (m.windowHidden) {
+        PlayCancelSound();
+        m.windowHidden = 0;
+    } else if (mode == 1) {
+        PlayDecideSound();
+        if (!m.readSkip) pending::OpenBacklogIfAny();
+    } else {
+        PlayCancelSound();
+        m.windowHidden = 1;
+    }
+}
+
+void UpdateLinkCursor(int32_t gameX, int32_t gameY) {
+    const MessageState& m = g_messageState;
+    const bool overLink = HitTestKeywordLinks(Point{gameX, gameY}) >= 0 && !m.windowHidden &&
+                          !pending::IsWindowAnimating() && !pending::IsSystemScreenOpen() &&
+                          !pending::ConfirmDialogOpen() && !Transition();
+    const int32_t index = overLink ? 1 : 0;
+    if (index != g_cursor.LinkCursorIndex) SetLinkCursor(index);
+}
+
+}  // namespace hs
