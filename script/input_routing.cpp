@@ -67,12 +67,12 @@ bool Transition() { return pending::IsTransitionActive(); }
 bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
 bool Setting(int index) { return g_settings.values[index] != 0; }
 
-void ToggleAutoMode(uint32_t now, bool soundFirst) {
+// F6: the auto mode toggles; its wait starts at once on a message shown whole.
+void ToggleAutoModeByKey(uint32_t now) {
     AutoMode& a = g_frameTick.autoMode;
     a.autoOn = !a.autoOn;
-    if (soundFirst) PlayDecideSound();
     if (g_messageState.revealComplete && !pending::IsTextFadeActive()) {
-        if (!soundFirst) PlayDecideSound();
+        PlayDecideSound();
         a.autoStart = now;
         a.autoTimerRunning = 1;
     }
@@ -184,7 +184,7 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
         pending::OpenBacklogIfAny();
         backlogOpened = pending::IsBacklogOpen();
     }
-    if (p.Pressed(kKeyBitF6, 6)) ToggleAutoMode(now, false);
+    if (p.Pressed(kKeyBitF6, 6)) ToggleAutoModeByKey(now);
     if (p.Pressed(kKeyBitF8, 11) && !saveLock && !timed && !w.clickWait) QuickSave();
     if (p.Pressed(kKeyBitF9, 10) && !Setting(kDisableQuick) && !saveLock && !timed &&
         pending::SaveFileExists(pending::GetNewestQuickSaveSlot())) {

@@ -1,0 +1,596 @@
+// The input routing as a state machine, on the real program (fake host):
+// the device used last, the keys of the game with the sounds they play, the
+// decide key's chain, skip mode by Ctrl and F7, the choice cursor, the
+// window buttons, the right button's modes, the mouse outside the picture,
+// the image map's keys and the background scroll.
+#include "platform/cursor.h"
+#include "platform/ime.h"
+#include "platform/screen_geometry.h"
+#include "platform/settings.h"
+#include "platform/shell_state.h"
+#include "platform/slot_numbers.h"
+#include "platform/sound_manager.h"
+#include "platform/sound_stream.h"
+#include "scene/layers.h"
+#include "script/choice_cursor.h"
+#include "script/frame_tick.h"
+#include "script/image_map.h"
+#include "script/input_routing.h"
+#include "script/interpreter.h"
+#include "script/mouse_routing.h"
+#include "script/wait_flags.h"
+#include "tests/support/frame_harness.h"
+#include "text/message_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hs::testing {
+namespace {
+
+// Every screen sound the routing asks for, by member name.
+std::vector<std::string> g_sounds;
+
+struct SilentSource : PcmSource {
+    bool Open() override { return true; }
+    int channels() const override { return 2; }
+    int rate() const override { return 44100; }
+    int64_t totalFrames() override { return 4410; }
+    std::string Comment(const char*) override { return {}; }
+    long Read(char* dest, int bytes) override {
+        std::fill(dest, dest + bytes, 0);
+        return bytes - bytes % 4;
+    }
+    bool SeekFrame(int64_t) override { return true; }
+};
+
+std::unique_ptr<PcmSource> RecordSound(ArchiveFile*, const char* member) {
+    g_sounds.emplace_back(member);
+    return std::make_unique<SilentSource>();
+}
+
+ButtonState Press(uint32_t bits) {
+    ButtonState b;
+    b.pressed = b.held = bits;
+    return b;
+}
+ButtonState Hold(uint32_t bits) {
+    ButtonState b;
+    b.held = bits;
+    return b;
+}
+ButtonState Release(uint32_t bits) {
+    ButtonState b;
+    b.released = bits;
+    return b;
+}
+
+HarnessOptions Idle() {
+    HarnessOptions o;
+    o.scripts = {{"START", "top:\n    Yield\n    Jump top\n"}};
+    return o;
+}
+
+class RoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.started());
+        ASSERT_NE(g_soundManager, nullptr);
+        g_soundManager->device.makeSource = RecordSound;
+        g_sounds.clear();
+        g_messageState.Reset();
+        g_waitFlags.Reset();
+        g_mouseState = MouseState{};
+    }
+    void TearDown() override {
+        g_sounds.clear();
+        g_imageMap.Reset();
+    }
+    void Keys(const ButtonState& keys, const ButtonState& pad = {}) {
+        RouteKeysAndPad(MainWindow(), h.now(), keys, pad);
+    }
+    void Pad(const ButtonState& pad) { Keys({}, pad); }
+    // A message shown whole and waiting for the player.
+    static void WaitingMessage() {
+        MessageState& m = g_messageState;
+        m.messageActive = 1;
+        m.waitingForClick = 1;
+        m.revealComplete = 1;
+        m.alreadyRead = 1;
+    }
+    static std::vector<std::string> Sounds(std::initializer_list<const char*> names) {
+        return {names.begin(), names.end()};
+    }
+
+    FrameHarness h{Idle()};
+};
+
+TEST_F(RoutingTest, TheDeviceUsedLastFollowsPressesAndMovesOfMoreThanTwoPixels) {
+    const struct {
+        int32_t start, dx, dy, wheel;
+        uint16_t mousePress;
+        uint32_t keyPress, padPress;
+        int32_t expected;
+    } cases[] = {
+        {0, 2, 2, 2, 0, 0, 0, 0},    {0, 3, 0, 0, 0, 0, 0, 1},  {0, 0, -3, 0, 0, 0, 0, 1},
+        {0, -2, 0, 0, 0, 0, 0, 0},   {0, 0, 0, 120, 0, 0, 0, 1}, {0, 0, 0, -3, 0, 0, 0, 1},
+        {0, 0, 0, 0, kMouseBitRight, 0, 0, 1}, {1, 1, 1, 1, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, kKeyBitF4, 0, 0}, {1, 0, 0, 0, 0, 0, PadBit(7), 0},
+        // A key and a wide move in one frame: the mouse has the last word.
+        {1, 5, 0, 0, 0, kKeyBitDown, 0, 1},
+    };
+    for (const auto& c : cases) {
+        g_inputRouting.MouseLastUsed = c.start;
+        g_mouseState = MouseState{};
+        g_mouseState.dx = c.dx;
+        g_mouseState.dy = c.dy;
+        g_mouseState.wheel = c.wheel;
+        g_mouseState.pressed = c.mousePress;
+        g_mouseState.buttons = c.mousePress;
+        ButtonState keys = Press(c.keyPress), pad = Press(c.padPress);
+        int32_t mouseInUse = 0, forceSkip = 0;
+        DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
+        EXPECT_EQ(g_inputRouting.MouseLastUsed, c.expected) << c.dx << " " << c.dy << " " << c.wheel;
+    }
+    g_mouseState = MouseState{};
+}
+
+TEST_F(RoutingTest, AKeyPressDropsACursorGlideAndTheSkipKeyIsForcedWhileHeld) {
+    g_cursor.glide.running = 1;
+    ButtonState keys = Press(kKeyBitRightCtrl), pad;
+    int32_t mouseInUse = 1, forceSkip = 0;
+    DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
+    EXPECT_EQ(g_cursor.glide.running, 0);
+    EXPECT_EQ(forceSkip, 1);
+    EXPECT_EQ(mouseInUse, 0) << "keys last: no mouse pass";
+    keys = {};
+    pad = Hold(PadBit(13));
+    DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
+    EXPECT_EQ(forceSkip, 1);
+    EXPECT_EQ(g_inputRouting.SkipKeyHeld, 1);
+    pad = {};
+    DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
+    EXPECT_EQ(forceSkip, 0);
+    EXPECT_EQ(g_inputRouting.SkipKeyHeld, 0);
+}
+
+TEST(DialogSelectionTest, ArrowsMoveBetweenYesAndNo) {
+    const struct {
+        int32_t from;
+        bool towardsNo;
+        int32_t to;
+    } cases[] = {{-1, false, 0}, {0, false, 0}, {1, false, 0}, {-1, true, 0}, {0, true, 1}, {1, true, 1}};
+    for (const auto& c : cases) EXPECT_EQ(StepDialogSelection(c.from, c.towardsNo), c.to) << c.from;
+}
+
+TEST_F(RoutingTest, EscMinimisesUnlessTheInputMethodIsActiveAndTheButtonsAreLatchedEither) {
+    ASSERT_NE(g_imeTextField, nullptr);
+    g_imeTextField->active = 1;
+    Keys(Press(kKeyBitEsc | kKeyBitDown));
+    EXPECT_FALSE(h.host.windows.window->minimized);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[1].state, 1) << "the latch runs on every path";
+    g_imeTextField->active = 0;
+    g_frameTick.buttonLatch = {};
+    Keys(Press(kKeyBitEsc | kKeyBitUp));
+    EXPECT_TRUE(h.host.windows.window->minimized);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[0].state, 1);
+}
+
+TEST_F(RoutingTest, TheDecideKeyTable) {
+    const struct {
+        const char* what;
+        void (*setup)(MessageState&);
+        int32_t active, waiting, revealAll, skipMode, skipCancelled;
+    } cases[] = {
+        {"a revealing message is shown whole", [](MessageState& m) { m.revealComplete = 0; }, 1, 1, 1, 0, 0},
+        {"message mode 2 is never completed by the key",
+         [](MessageState& m) {
+             m.revealComplete = 0;
+             m.messageMode = 2;
+         },
+         1, 1, 0, 0, 0},
+        {"a timed reveal is not completed either",
+         [](MessageState& m) {
+             m.revealComplete = 0;
+             m.timedReveal = 1;
+         },
+         1, 1, 0, 0, 0},
+        {"a shown message is released", [](MessageState&) {}, 0, 0, 0, 0, 0},
+        {"a page fade ends the message itself",
+         [](MessageState& m) {
+             m.pageFadeRequest = 1;
+             m.clickWaitAtEnd = 1;
+         },
+         1, 0, 0, 0, 0},
+        {"skip mode only stops: the message stays", [](MessageState& m) { m.skipMode = 1; }, 1, 1, 0, 0, 1},
+        {"read-skip stops skip mode the same way", [](MessageState& m) { m.readSkip = 1; }, 1, 1, 0, 0, 1},
+        {"a hidden window takes no decide", [](MessageState& m) { m.windowHidden = 1; }, 1, 1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_messageState.Reset();
+        WaitingMessage();
+        c.setup(g_messageState);
+        g_waitFlags.autoPause = 1;
+        Keys(Press(kKeyBitReturn));
+        const MessageState& m = g_messageState;
+        EXPECT_EQ(m.messageActive, c.active);
+        EXPECT_EQ(m.waitingForClick, c.waiting);
+        EXPECT_EQ(m.revealAllRequest, c.revealAll);
+        EXPECT_EQ(m.skipMode, c.skipMode);
+        EXPECT_EQ(m.skipCancelled, c.skipCancelled);
+        EXPECT_EQ(g_waitFlags.autoPause, 0) << "the auto mode's pause ends on every decide";
+    }
+    // Pad button 0 decides as Return does.
+    g_messageState.Reset();
+    WaitingMessage();
+    Pad(Press(PadBit(4)));
+    EXPECT_EQ(g_messageState.messageActive, 0);
+    EXPECT_TRUE(g_sounds.empty());
+}
+
+TEST_F(RoutingTest, TheWheelCompletesWhatTheKeyDoesNot) {
+    WaitingMessage();
+    g_messageState.revealComplete = 0;
+    g_messageState.messageMode = 2;
+    RouteMouseHover(400, 300, 120);
+    EXPECT_EQ(g_messageState.revealAllRequest, 0) << "turned away: the backlog, not the text";
+    RouteMouseHover(400, 300, -120);
+    EXPECT_EQ(g_messageState.revealAllRequest, 1);
+    g_messageState.revealComplete = 1;
+    RouteMouseHover(400, 300, -120);
+    EXPECT_EQ(g_messageState.messageActive, 0);
+    EXPECT_EQ(g_messageState.revealAllRequest, 0) << "released by the mouse: no reveal left pending";
+    // Not under a click wait.
+    WaitingMessage();
+    g_waitFlags.clickWait = 1;
+    RouteMouseHover(400, 300, -120);
+    EXPECT_EQ(g_messageState.messageActive, 1);
+}
+
+TEST_F(RoutingTest, CtrlHeldSkipsUntilItIsReleased) {
+    WaitingMessage();
+    Keys(Press(kKeyBitLeftCtrl));
+    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_inputRouting.SkipKeyHeld, 1);
+    Keys(Hold(kKeyBitLeftCtrl));
+    EXPECT_EQ(g_messageState.skipMode, 1);
+    Keys(Release(kKeyBitLeftCtrl));
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_EQ(g_inputRouting.SkipKeyHeld, 0);
+
+    // Released while the window is not active: skipping goes on.
+    g_messageState.skipCancelled = 0;
+    Pad(Press(PadBit(13)));
+    EXPECT_EQ(g_messageState.skipMode, 1);
+    g_shell.WindowActive = 0;
+    Pad(Release(PadBit(13)));
+    g_shell.WindowActive = 1;
+    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipCancelled, 0);
+    EXPECT_TRUE(g_sounds.empty()) << "the held key plays nothing";
+}
+
+TEST_F(RoutingTest, F7TogglesSkipModeOnReadText) {
+    WaitingMessage();
+    Keys(Press(kKeyBitF7));
+    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_sounds, Sounds({"sysse02.ogg"}));
+    Keys(Press(kKeyBitF7));
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_EQ(g_sounds.size(), 2u);
+    // Unread text under SkipType: F7 does not start it, Ctrl does.
+    g_settings.values[kSkipType] = 1;
+    g_messageState.alreadyRead = 0;
+    Keys(Press(kKeyBitF7));
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    Keys(Press(kKeyBitRightCtrl));
+    EXPECT_EQ(g_messageState.skipMode, 1);
+    g_settings.values[kSkipType] = 0;
+}
+
+TEST_F(RoutingTest, MenuKeysHideAndAutoWaitForAShownMessage) {
+    WaitingMessage();
+    Keys(Press(kKeyBitTab));
+    EXPECT_EQ(g_messageState.windowHidden, 1);
+    EXPECT_EQ(g_sounds, Sounds({"sysse03.ogg"}));
+    Keys(Press(kKeyBitTab));
+    EXPECT_EQ(g_messageState.windowHidden, 1) << "Tab only hides: the window must show for the menu keys";
+    Keys(Press(kKeyBitSpace));
+    EXPECT_EQ(g_messageState.windowHidden, 0) << "Space shows it again";
+    g_sounds.clear();
+    Keys(Press(kKeyBitF6));
+    EXPECT_EQ(g_frameTick.autoMode.autoOn, 1);
+    EXPECT_EQ(g_frameTick.autoMode.autoTimerRunning, 1);
+    EXPECT_EQ(g_frameTick.autoMode.autoStart, h.now());
+    EXPECT_EQ(g_sounds, Sounds({"sysse02.ogg"}));
+    // Under a click wait the menu keys are the game's no more.
+    g_waitFlags.clickWait = 1;
+    Keys(Press(kKeyBitF6));
+    EXPECT_EQ(g_frameTick.autoMode.autoOn, 1);
+    g_waitFlags.clickWait = 0;
+    // A muted screen sound group plays nothing.
+    g_sounds.clear();
+    g_settings.values[kMute + 19] = 1;
+    Keys(Press(kKeyBitF6));
+    EXPECT_EQ(g_frameTick.autoMode.autoOn, 0);
+    EXPECT_TRUE(g_sounds.empty());
+    g_settings.values[kMute + 19] = 0;
+    g_frameTick.autoMode = {};
+}
+
+TEST_F(RoutingTest, TheInputLockSwallowsKeysButTheLatchStillRuns) {
+    WaitingMessage();
+    g_waitFlags.inputLock = 1;
+    Keys(Press(kKeyBitReturn | kKeyBitRight));
+    EXPECT_EQ(g_messageState.messageActive, 1);
+    EXPECT_EQ(g_frameTick.buttonLatch.slots[3].state, 1);
+    RouteLeftClick(MainWindow(), 400, 300);
+    EXPECT_EQ(g_messageState.messageActive, 1);
+    g_waitFlags.inputLock = 0;
+}
+
+TEST(ChoiceCursorTest, KeysMoveTheHighlightWithTheirSounds) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> enabled, highlighted;
+        int32_t redraw;
+        bool up;
+        int32_t to, redrawAfter;
+        bool sound;
+    } cases[] = {
+        {"up, none highlighted: the first enabled", {0, 1, 1}, {0, 0, 0}, 0, true, 1, 1, true},
+        {"up on the first entry: nothing, silent", {1, 1, 1}, {1, 0, 0}, 0, true, 0, 0, false},
+        {"up over a disabled entry", {1, 0, 1}, {0, 0, 1}, 0, true, 0, 1, true},
+        {"up with nothing enabled above: stays, the sound still plays", {0, 1, 1}, {0, 1, 0}, 0, true, 1, 0, true},
+        {"down, none highlighted: the first enabled", {0, 0, 1}, {0, 0, 0}, 0, false, 2, 1, true},
+        {"down over a disabled entry", {1, 0, 1}, {1, 0, 0}, 0, false, 2, 1, true},
+        {"down on the last entry: silent", {1, 1, 1}, {0, 0, 1}, 0, false, 2, 0, false},
+        {"down on the last entry, a redraw already marked: the sound", {1, 1, 1}, {0, 0, 1}, 1, false, 2, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChoiceCursor cursor;
+        cursor.count = int32_t(c.enabled.size());
+        for (size_t i = 0; i < c.enabled.size(); ++i) {
+            cursor.enabled[i] = c.enabled[i];
+            cursor.highlighted[i] = c.highlighted[i];
+        }
+        cursor.redraw = c.redraw;
+        const bool sound = c.up ? MoveChoiceCursorUp(cursor) : MoveChoiceCursorDown(cursor);
+        EXPECT_EQ(sound, c.sound);
+        EXPECT_EQ(HighlightedChoice(cursor), c.to);
+        EXPECT_EQ(cursor.redraw, c.redrawAfter);
+        int32_t lit = 0;
+        for (int32_t v : cursor.highlighted) lit += v;
+        EXPECT_EQ(lit, 1) << "one entry lit";
+    }
+}
+
+TEST(ChoiceCursorTest, TheMouseHighlightsTheRowOfEachEnabledEntry) {
+    ChoiceCursor c;
+    c.count = 3;
+    c.enabled[0] = 0;
+    c.enabled[1] = c.enabled[2] = 1;
+    // Entry 1 is the first enabled one: row 0 at y 108 + offset.
+    EXPECT_EQ(ChoiceEntryAt(c, 24, 110, 2), 1);
+    EXPECT_EQ(ChoiceEntryAt(c, 775, 110 + 54, 2), 2);
+    EXPECT_EQ(ChoiceEntryAt(c, 23, 110, 2), -1);
+    EXPECT_EQ(ChoiceEntryAt(c, 776, 110, 2), -1);
+    EXPECT_EQ(ChoiceEntryAt(c, 400, 110 + 48, 2), -1) << "the gap between rows";
+    EXPECT_TRUE(HoverChoiceEntries(c, 400, 120, 0, false));
+    EXPECT_EQ(HighlightedChoice(c), 1);
+    EXPECT_EQ(c.redraw, 1);
+    c.redraw = 0;
+    EXPECT_FALSE(HoverChoiceEntries(c, 400, 120, 0, false)) << "already lit: silent";
+    EXPECT_EQ(c.redraw, 0);
+    EXPECT_FALSE(HoverChoiceEntries(c, 400, 500, 0, false));
+    EXPECT_EQ(HighlightedChoice(c), -1);
+    EXPECT_EQ(c.redraw, 1) << "losing the highlight redraws";
+    c.redraw = 0;
+    EXPECT_FALSE(HoverChoiceEntries(c, 400, 170, 0, true)) << "hidden window: lit without sound";
+    EXPECT_EQ(HighlightedChoice(c), 2);
+    EXPECT_EQ(c.redraw, 0);
+}
+
+TEST_F(RoutingTest, WindowButtonsActOnlyWhenTheirConditionHolds) {
+    const struct {
+        const char* what;
+        int32_t button;
+        void (*setup)();
+        int32_t hidden, skipMode, autoOn;
+        std::vector<std::string> sounds;
+    } cases[] = {
+        {"hide", kButtonHide, [] {}, 1, 0, 0, {"sysse03.ogg"}},
+        {"hide under a click wait", kButtonHide, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
+        {"hide under a timed reveal", kButtonHide, [] { g_messageState.timedReveal = 1; }, 0, 0, 0, {}},
+        {"hide while read-skipping", kButtonHide, [] { g_messageState.readSkip = 1; }, 0, 0, 0, {}},
+        {"skip on read text", kButtonSkip, [] {}, 0, 1, 0, {"sysse02.ogg"}},
+        {"skip on unread text under SkipType", kButtonSkip,
+         [] {
+             g_messageState.alreadyRead = 0;
+             g_settings.values[kSkipType] = 1;
+         },
+         0, 0, 0, {}},
+        {"auto under a click wait still toggles", kButtonAuto, [] { g_waitFlags.clickWait = 1; }, 0, 0, 1,
+         {"sysse02.ogg"}},
+        {"quick save under a click wait", kButtonQuickSave, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
+        {"backlog under a timed reveal", kButtonBacklog, [] { g_messageState.timedReveal = 1; }, 0, 0, 0, {}},
+        {"configuration under a click wait", kButtonConfig, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_messageState.Reset();
+        g_waitFlags.Reset();
+        g_frameTick.autoMode = {};
+        WaitingMessage();
+        c.setup();
+        g_sounds.clear();
+        RunWindowButton(c.button, h.now());
+        EXPECT_EQ(g_messageState.windowHidden, c.hidden);
+        EXPECT_EQ(g_messageState.skipMode, c.skipMode);
+        EXPECT_EQ(g_frameTick.autoMode.autoOn, c.autoOn);
+        EXPECT_EQ(g_sounds, c.sounds);
+        EXPECT_EQ(g_messageState.messageActive, 1) << "a button never advances the text";
+        g_settings.values[kSkipType] = 0;
+    }
+    g_frameTick.autoMode = {};
+}
+
+TEST_F(RoutingTest, TheRightButtonByItsMode) {
+    const struct {
+        int32_t mode, hiddenBefore, hiddenAfter;
+        bool minimised;
+        const char* sound;
+    } cases[] = {
+        {0, 0, 1, false, "sysse03.ogg"}, {0, 1, 0, false, "sysse03.ogg"}, {3, 0, 1, false, "sysse03.ogg"},
+        {1, 0, 0, false, "sysse02.ogg"}, {1, 1, 0, false, "sysse03.ogg"}, {2, 1, 1, true, nullptr},
+        {2, 0, 0, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        g_settings.values[kRButtonMode] = c.mode;
+        g_messageState.Reset();
+        WaitingMessage();
+        g_messageState.windowHidden = c.hiddenBefore;
+        h.host.windows.window->minimized = false;
+        g_sounds.clear();
+        RouteRightClick(MainWindow());
+        EXPECT_EQ(g_messageState.windowHidden, c.hiddenAfter);
+        EXPECT_EQ(h.host.windows.window->minimized, c.minimised);
+        EXPECT_EQ(g_sounds, c.sound ? Sounds({c.sound}) : Sounds({}));
+    }
+    // Skipping: the right button leaves the window alone.
+    g_settings.values[kRButtonMode] = 0;
+    g_messageState.windowHidden = 0;
+    g_messageState.skipMode = 1;
+    RouteRightClick(MainWindow());
+    EXPECT_EQ(g_messageState.windowHidden, 0);
+    h.host.windows.window->minimized = false;
+}
+
+TEST_F(RoutingTest, ALeftClickWhileSkippingOnlyStopsTheSkip) {
+    WaitingMessage();
+    g_messageState.skipMode = 1;
+    RouteLeftClick(MainWindow(), 400, 300);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_EQ(g_messageState.messageActive, 1);
+    RouteLeftClick(MainWindow(), 400, 300);
+    EXPECT_EQ(g_messageState.messageActive, 0) << "the next click releases the message";
+    // A hidden window: the click shows it again and does nothing else.
+    WaitingMessage();
+    g_messageState.windowHidden = 1;
+    g_sounds.clear();
+    RouteLeftClick(MainWindow(), 400, 300);
+    EXPECT_EQ(g_messageState.windowHidden, 0);
+    EXPECT_EQ(g_messageState.messageActive, 1);
+    EXPECT_EQ(g_sounds, Sounds({"sysse03.ogg"}));
+}
+
+TEST_F(RoutingTest, APointerOnTheLetterboxBandGetsNoHoverNorClickButKeysStillWork) {
+    ScreenGeometry* g = GetScreenGeometry();
+    ASSERT_NE(g, nullptr);
+    const ScreenGeometry saved = *g;
+    g->aspectMode = 1;
+    NotifyClientSize(1200, 600);  // 4:3 in the middle, bands of 200 at the sides
+    WaitingMessage();
+    h.host.windows.window->mouseX = 100;
+    h.host.windows.window->mouseY = 300;
+    g_inputRouting.MouseLastUsed = 1;
+    g_mouseState = MouseState{};
+    g_mouseState.pressed = g_mouseState.buttons = kMouseBitLeft;
+    ButtonState keys, pad;
+    int32_t mouseInUse = 0, forceSkip = 0;
+    DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
+    EXPECT_LT(g_cursor.CursorGameX, 0);
+    EXPECT_EQ(g_messageState.messageActive, 1) << "no click outside the picture";
+    // Inside the picture the same click releases the message.
+    h.host.windows.window->mouseX = 600;
+    DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
+    EXPECT_NEAR(g_cursor.CursorGameX, 400, 1);
+    EXPECT_EQ(mouseInUse, 1);
+    EXPECT_EQ(g_messageState.messageActive, 0);
+    // Keys work wherever the pointer is.
+    WaitingMessage();
+    h.host.windows.window->mouseX = 100;
+    g_mouseState = MouseState{};
+    keys = Press(kKeyBitReturn);
+    DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
+    EXPECT_EQ(g_messageState.messageActive, 0);
+    *g = saved;
+    UpdateScreenGeometry(*g);
+}
+
+TEST_F(RoutingTest, TheImageMapTakesArrowsPadButtonsAndThePointer) {
+    ASSERT_EQ(LoadImageMap("imap.tbl", "CHIP.ARC"), 1);
+    for (int v : {110, 111, 112}) g_scriptVariables.values[v] = 1;
+    // Arrows walk the doors: the first press finds the first door.
+    Keys(Press(kKeyBitRight));
+    EXPECT_EQ(g_imageMap.hoveredId, 1);
+    EXPECT_EQ(g_imageMap.decidedId, 0);
+    Keys(Hold(kKeyBitRight));
+    EXPECT_EQ(g_imageMap.hoveredId, 1) << "held: latched, no repeat yet";
+    Keys(Release(kKeyBitRight));
+    Keys(Press(kKeyBitRight));
+    EXPECT_EQ(g_imageMap.hoveredId, 2);
+    Keys(Release(kKeyBitRight), Press(PadBit(3)));
+    EXPECT_EQ(g_imageMap.hoveredId, 3);
+    const struct {
+        uint32_t keys, pad;
+        int16_t decided;
+    } presses[] = {
+        {kKeyBitReturn, 0, 1},       {0, PadBit(4), 1},          {kKeyBitSpace, 0, -1},
+        {0, PadBit(5), -1},          {0, PadBit(8), 2},          {0, PadBit(9), 3},
+        {0, PadBit(12), 4},          {0, PadBit(13), 5},         {0, PadBit(8) | PadBit(4), 1},
+        {kKeyBitSpace, PadBit(4), -1}, {0, 0, 0},
+    };
+    for (const auto& p : presses) {
+        Keys(Press(p.keys), Press(p.pad));
+        EXPECT_EQ(g_imageMap.decidedId, p.decided) << p.keys << " " << p.pad;
+        Keys(Release(p.keys), Release(p.pad));
+    }
+    // The pointer: the green door, then a door whose variable is off.
+    RouteMouseHover(400, 200, 0);
+    EXPECT_EQ(g_imageMap.hoveredId, 2);
+    g_scriptVariables.values[112] = 0;
+    RouteMouseHover(640, 200, 0);
+    EXPECT_EQ(g_imageMap.hoveredId, 0);
+    RouteLeftClick(MainWindow(), 400, 200);
+    EXPECT_EQ(g_imageMap.decidedId, 1);
+    RouteRightClick(MainWindow());
+    EXPECT_EQ(g_imageMap.decidedId, -1);
+    for (int v : {110, 111, 112}) g_scriptVariables.values[v] = 0;
+}
+
+TEST_F(RoutingTest, TheBackgroundScrollStaysOnThePicture) {
+    ASSERT_EQ(CreateSlotSurface(slot::kBackgroundPicture, 1000, 1200), 1);
+    const struct {
+        Rect from;
+        int32_t dx, dy;
+        Rect to;
+    } cases[] = {
+        {{0, 596, 800, 1196}, 0, 8, {0, 600, 800, 1200}},
+        {{0, 4, 800, 604}, 0, -8, {0, 0, 800, 600}},
+        {{0, 100, 800, 700}, 0, 8, {0, 108, 800, 708}},
+        {{150, 0, 950, 600}, 100, 0, {200, 0, 1000, 600}},
+        {{50, 0, 850, 600}, -70, 0, {0, 0, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        Layer(0).srcRect = c.from;
+        ScrollBackground(c.dx, c.dy);
+        const Rect& r = Layer(0).srcRect;
+        EXPECT_EQ(r.left, c.to.left);
+        EXPECT_EQ(r.top, c.to.top);
+        EXPECT_EQ(r.right, c.to.right);
+        EXPECT_EQ(r.bottom, c.to.bottom);
+    }
+}
+
+}  // namespace
+}  // namespace hs::testing
