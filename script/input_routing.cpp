@@ -62,6 +62,21 @@ struct Presses {
     }
 };
 
+// One axis of the background scroll: the span [lo, hi) moves by d, kept on
+// the picture's `extent` (forward) or its start (back).
+void ScrollSpan(int32_t& lo, int32_t& hi, int32_t d, int32_t extent, int32_t view) {
+    if (d == 0) return;
+    lo += d;
+    hi += d;
+    if (d > 0 && hi > extent) {
+        hi = extent;
+        lo = extent - view;
+    } else if (d < 0 && lo < 0) {
+        lo = 0;
+        hi = view;
+    }
+}
+
 bool ChoiceOpen() { return pending::IsChoiceMenuOpen(); }
 bool Transition() { return pending::IsTransitionActive(); }
 bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
@@ -371,36 +386,8 @@ void ScrollBackground(int32_t dx, int32_t dy) {
     Rect& r = Layer(0).srcRect;
     int32_t w = 0, h = 0;
     GetSlotSize(slot::kBackgroundPicture, &w, &h);
-    if (dy > 0) {
-        r.top += dy;
-        r.bottom += dy;
-        if (r.bottom > h) {
-            r.bottom = h;
-            r.top = h - 600;
-        }
-    } else if (dy < 0) {
-        r.top += dy;
-        r.bottom += dy;
-        if (r.top < 0) {
-            r.top = 0;
-            r.bottom = 600;
-        }
-    }
-    if (dx > 0) {
-        r.left += dx;
-        r.right += dx;
-        if (r.right > w) {
-            r.right = w;
-            r.left = w - 800;
-        }
-    } else if (dx < 0) {
-        r.left += dx;
-        r.right += dx;
-        if (r.left < 0) {
-            r.left = 0;
-            r.right = 800;
-        }
-    }
+    ScrollSpan(r.top, r.bottom, dy, h, 600);
+    ScrollSpan(r.left, r.right, dx, w, 800);
     if (dx == 0 && dy == 0) return;
     ComposeScene(0);
     FlipPages();

@@ -12,18 +12,16 @@
 namespace hs {
 
 // The message window's buttons, numbered as the window lays them out.
-enum WindowButton : int32_t {
-    kButtonQuickLoad = 1,
-    kButtonQuickSave = 2,
-    kButtonLoad = 3,
-    kButtonSave = 4,
-    kButtonBacklog = 5,
-    kButtonVoiceReplay = 6,
-    kButtonAuto = 7,
-    kButtonSkip = 8,
-    kButtonConfig = 9,
-    kButtonHide = 10,
-};
+inline constexpr int32_t kButtonQuickLoad = 1;
+inline constexpr int32_t kButtonQuickSave = 2;
+inline constexpr int32_t kButtonLoad = 3;
+inline constexpr int32_t kButtonSave = 4;
+inline constexpr int32_t kButtonBacklog = 5;
+inline constexpr int32_t kButtonVoiceReplay = 6;
+inline constexpr int32_t kButtonAuto = 7;
+inline constexpr int32_t kButtonSkip = 8;
+inline constexpr int32_t kButtonConfig = 9;
+inline constexpr int32_t kButtonHide = 10;
 
 void RouteMouseHover(int32_t x, int32_t y, int32_t wheel);
 void RouteLeftClick(HostWindow* window, int32_t x, int32_t y);

@@ -3,6 +3,7 @@
 // and the text source of "hstool tbl".
 #include "script/image_map.h"
 #include "script/interpreter.h"
+#include "tests/scene_fixture.h"
 #include "tests/support/picture_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/writers/small_data_writer.h"
@@ -18,13 +19,7 @@ namespace {
 // An 8-bit id mask of w x h whose pixel (x, y) is id(x, y).
 template <typename F>
 Bytes IdMask(int32_t w, int32_t h, F id) {
-    YipSourceFrame f;
-    f.width = w;
-    f.height = h;
-    f.planes.resize(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) f.planes[size_t(y) * size_t(w) + size_t(x)] = uint8_t(id(x, y));
-    return Container(kYipfTag, 8, {f});
+    return Container(kYipfTag, 8, {MaskFrame(w, h, [&](int32_t x, int32_t y) { return uint8_t(id(x, y)); })});
 }
 
 // Three bands ten pixels wide: ids 1, 2 and 3; then nothing.
