@@ -13,6 +13,7 @@
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
+#include "script/image_map.h"
 #include "script/pending_steps.h"
 #include "text/choice_window.h"
 #include "text/message_state.h"
@@ -95,19 +96,19 @@ StepResult HandleClearBacklog(const DecodedInstruction&, ScriptContext&) {
 
 StepResult HandleLoadImageMapChoice(const DecodedInstruction& ins, ScriptContext&) {
     const std::string file = std::string(ins.str(0)) + ".tbl";
-    if (!pending::LoadImageMap(file.c_str(), FindPictureArchive(file.c_str()))) return MissingFileError(ins, file);
+    if (!LoadImageMap(file.c_str(), FindPictureArchive(file.c_str()))) return MissingFileError(ins, file);
     return StepResult::kContinue;
 }
 
 StepResult HandleGetImageMapResult(const DecodedInstruction& ins, ScriptContext&) {
-    if (!WriteVariable(ins.value(0), pending::ImageMapDecidedId()) ||
-        !WriteVariable(ins.value(1), pending::ImageMapHoveredId()))
+    if (!WriteVariable(ins.value(0), g_imageMap.decidedId) ||
+        !WriteVariable(ins.value(1), g_imageMap.hoveredId))
         return StepResult::kStop;
     return StepResult::kYield;
 }
 
 StepResult HandleUnloadImageMapChoice(const DecodedInstruction&, ScriptContext&) {
-    pending::UnloadImageMap();
+    UnloadImageMap();
     return StepResult::kContinue;
 }
 

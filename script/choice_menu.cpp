@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/settings.h"
-#include "platform/sound_manager.h"
 #include "script/backlog.h"
+#include "script/input_routing.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
@@ -23,9 +23,6 @@ namespace {
 constexpr int32_t kRowLeft = 24;
 constexpr int32_t kRowRight = 775;  // last column inside a row
 constexpr int32_t kAreaTop = 108;
-constexpr int32_t kScreenSoundGroup = 19;
-constexpr int32_t kDecideSoundSlot = 5;
-constexpr const char* kDecideSound = "sysse02.ogg";
 
 // An id of the read flags counted as a chosen entry rather than a message.
 constexpr int32_t kReadKindChoice = 1;
@@ -33,12 +30,6 @@ constexpr int32_t kReadKindChoice = 1;
 bool Shown(const ChoiceEntry& e) { return e.enabled != 0; }
 
 int32_t EntryCount() { return std::clamp(g_choiceMenu.count, 0, kChoiceEntryCount); }
-
-void PlayDecideSound() {
-    if (!g_soundManager || g_settings.values[kMute + kScreenSoundGroup]) return;
-    g_soundManager->PlaySoundClip(kDecideSoundSlot, kDecideSound, 0, g_settings.values[kVolume + kScreenSoundGroup],
-                                  0, 0, 0, 0, 0, 0);
-}
 
 void ApplyVariableOperation(const ChoiceEntry& e) {
     // The record may come from a save: an index outside the variables does

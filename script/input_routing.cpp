@@ -14,7 +14,8 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
-#include "script/choice_cursor.h"
+#include "script/backlog.h"
+#include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/interpreter.h"
@@ -22,6 +23,7 @@
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "text/choice_window.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
 
@@ -77,7 +79,7 @@ void ScrollSpan(int32_t& lo, int32_t& hi, int32_t d, int32_t extent, int32_t vie
     }
 }
 
-bool ChoiceOpen() { return pending::IsChoiceMenuOpen(); }
+bool ChoiceOpen() { return IsChoiceMenuOpen(); }
 bool Transition() { return pending::IsTransitionActive(); }
 bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
 bool Setting(int index) { return g_settings.values[index] != 0; }
@@ -140,17 +142,14 @@ void RouteChoiceCursorKeys(const Presses& p) {
     if (!ChoiceOpen() || Transition() || g_compositor.ScreenReturning || m.windowHidden ||
         g_inputRouting.MouseLastUsed)
         return;
-    ChoiceCursor c;
-    pending::ReadChoiceCursor(c);
-    if (p.Latched(0) && MoveChoiceCursorUp(c)) PlayCursorSound();
-    if (p.Latched(1) && MoveChoiceCursorDown(c)) PlayCursorSound();
-    pending::WriteChoiceCursor(c);
+    if (p.Latched(0) && MoveChoiceHighlightUp()) PlayCursorSound();
+    if (p.Latched(1) && MoveChoiceHighlightDown()) PlayCursorSound();
 }
 
 // G7: skipping on after the choice.
 void RouteSkipAfterChoice(const Presses& p) {
     MessageState& m = g_messageState;
-    if (pending::BacklogHasEntries() && ChoiceOpen() && !g_compositor.ScreenReturning && !m.windowHidden &&
+    if (BacklogHasEntries() && ChoiceOpen() && !g_compositor.ScreenReturning && !m.windowHidden &&
         !g_inputRouting.MouseLastUsed && p.Pressed(kKeyBitF7, 15)) {
         PlayDecideSound();
         m.skipAfterChoice = !m.skipAfterChoice;
@@ -195,8 +194,8 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
         return true;
     }
     if (p.Pressed(kKeyBitPageUp, 12) && !timed) {
-        if (pending::BacklogHasEntries()) PlayDecideSound();
-        pending::OpenBacklogIfAny();
+        if (BacklogHasEntries()) PlayDecideSound();
+        OpenBacklogIfAny();
         backlogOpened = pending::IsBacklogOpen();
     }
     if (p.Pressed(kKeyBitF6, 6)) ToggleAutoModeByKey(now);
@@ -253,24 +252,22 @@ void RouteHideKeys(const Presses& p) {
 }
 
 // G12: the decide key.
-void RouteDecideKey(HostWindow* window, bool backlogOpened) {
+void RouteDecideKey(bool backlogOpened) {
     MessageState& m = g_messageState;
     // The backlog key opened the backlog in this very pass: the screen has
     // taken over, so the decide key is not the game's any more.
     if (backlogOpened && !m.windowHidden) return;
-    bool toChoice = false;
+    // Skipping stops; the key still decides a highlighted choice. A message
+    // advances only when no choice is open, so the two never meet.
     if (Hurrying(m)) {
         m.skipMode = 0;
         m.skipCancelled = 1;
-        toChoice = true;
     } else if (m.messageActive && !m.windowHidden && !ChoiceOpen()) {
         AdvanceMessage(false);
     }
-    if (toChoice && ChoiceOpen() && !m.windowHidden && !pending::ChoiceWindowFading()) {
-        ChoiceCursor c;
-        pending::ReadChoiceCursor(c);
-        const int32_t k = HighlightedChoice(c);
-        if (k >= 0) DecideChoice(k, window);
+    if (ChoiceOpen() && !m.windowHidden && !g_choiceWindow.fadeRunning) {
+        const int32_t k = HighlightedChoiceEntry();
+        if (k >= 0) PickChoiceEntry(k);
     }
     EndSoundEffectWaits();
     if (g_waitFlags.autoPause) {
@@ -279,7 +276,7 @@ void RouteDecideKey(HostWindow* window, bool backlogOpened) {
     }
 }
 
-void RouteGameKeys(HostWindow* window, uint32_t now, const Presses& p) {
+void RouteGameKeys(uint32_t now, const Presses& p) {
     MessageState& m = g_messageState;
     if (EndScreenEffectByKey(p)) return;
     if (p.Decide()) FinishTweensOnClick(m.messageActive);
@@ -296,7 +293,7 @@ void RouteGameKeys(HostWindow* window, uint32_t now, const Presses& p) {
     RouteSkipKeys(p);
     RouteHideKeys(p);
     if (SkippableMovieRuns() && (p.Decide() || p.SkipPressed())) StopSkippableMovie();
-    if (p.Decide()) RouteDecideKey(window, backlogOpened);
+    if (p.Decide()) RouteDecideKey(backlogOpened);
 }
 
 }  // namespace
@@ -335,15 +332,6 @@ void AdvanceMessage(bool byMouse) {
     }
     ReleaseMessage(byMouse);
     if (!Setting(kVoiceSkip)) pending::StopAllVoices();
-}
-
-void DecideChoice(int32_t k, HostWindow* window) {
-    pending::RecordBacklog(2, k);
-    PlayDecideSound();
-    if (pending::RunChoiceAction(k, window)) {
-        pending::CloseChoiceMenu();
-        g_messageState.messageActive = 0;
-    }
 }
 
 void QuickSave() {
@@ -440,7 +428,7 @@ void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, 
         }
         if (g_waitFlags.inputLock || ImeFieldActive()) return;
         if (pending::RouteKeysToOpenScreen(now, keys, pad)) return;
-        RouteGameKeys(window, now, p);
+        RouteGameKeys(now, p);
     }();
     LatchButtons(keys, pad, now);
 }

@@ -54,8 +54,6 @@ void ReleaseMessage(bool byMouse);
 // text fades finish, else the message is released (and the voice stops
 // unless VoiceSkip). Message mode 2 and a timed reveal are never completed.
 void AdvanceMessage(bool byMouse);
-// Choice entry k was decided: into the backlog, the sound, the action.
-void DecideChoice(int32_t k, HostWindow* window);
 // The quick save: the thumbnail with the window shown, then the save.
 void QuickSave();
 // Offers to load the newest quick save: the load is noted and the question

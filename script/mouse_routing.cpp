@@ -6,13 +6,15 @@
 #include "platform/settings.h"
 #include "scene/compositor.h"
 #include "scene/tweens.h"
-#include "script/choice_cursor.h"
+#include "script/backlog.h"
+#include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/input_routing.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "text/choice_window.h"
 #include "text/keyword_links.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
@@ -25,7 +27,7 @@ constexpr int32_t kMenuWipeKind = 25;
 constexpr uint32_t kMenuWipeMs = 200;
 constexpr int32_t kWheelScrollPixels = 8;
 
-bool ChoiceOpen() { return pending::IsChoiceMenuOpen(); }
+bool ChoiceOpen() { return IsChoiceMenuOpen(); }
 bool Transition() { return pending::IsTransitionActive(); }
 bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
 bool Setting(int index) { return g_settings.values[index] != 0; }
@@ -51,7 +53,7 @@ void RouteWheel(int32_t wheel) {
         g_waitFlags.clickWait)
         return;
     if (wheel > 0) {
-        if (!Hurrying(m)) pending::OpenBacklogIfAny();
+        if (!Hurrying(m)) OpenBacklogIfAny();
         return;
     }
     if (!m.revealComplete) {
@@ -95,10 +97,7 @@ void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
     if (g_imageMap.loaded) g_imageMap.hoveredId = int16_t(HitTestImageMap(x, y));
     if (m.messageActive || ChoiceOpen()) pending::SetHoveredWindowButton(pending::HitTestMessageWindow(x, y));
     if (ChoiceOpen() && !Transition() && !g_compositor.ScreenReturning) {
-        ChoiceCursor c;
-        pending::ReadChoiceCursor(c);
-        if (HoverChoiceEntries(c, x, y, pending::GetChoiceListOffset(), m.windowHidden != 0)) PlayCursorSound();
-        pending::WriteChoiceCursor(c);
+        if (HoverChoiceEntries(x, y)) PlayCursorSound();
     }
     RouteWheel(wheel);
     if (pending::BackgroundScrollInput() && !Transition() && wheel != 0)
@@ -139,7 +138,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
     case kButtonBacklog:
         if (timed || clickWait) return;
         PlayDecideSound();
-        pending::OpenBacklogIfAny();
+        OpenBacklogIfAny();
         pending::RefreshWindowButtonStates();
         return;
     case kButtonVoiceReplay:
@@ -181,7 +180,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
     }
 }
 
-void RouteLeftClick(HostWindow* window, int32_t x, int32_t y) {
+void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
     if (pending::ConfirmDialogOpen()) {
         if (!Transition() && pending::ConfirmDialogSelection() >= 0) pending::CloseConfirmDialog();
         return;
@@ -232,11 +231,9 @@ void RouteLeftClick(HostWindow* window, int32_t x, int32_t y) {
         else
             AdvanceMessage(true);
     }
-    if (ChoiceOpen() && !m.windowHidden && !Transition() && !pending::ChoiceWindowFading()) {
-        ChoiceCursor c;
-        pending::ReadChoiceCursor(c);
-        const int32_t k = ChoiceEntryAt(c, x, y, pending::GetChoiceListOffset());
-        if (k >= 0) DecideChoice(k, window);
+    if (ChoiceOpen() && !m.windowHidden && !Transition() && !g_choiceWindow.fadeRunning) {
+        const int32_t k = HitTestChoiceEntries(x, y);
+        if (k >= 0) PickChoiceEntry(k);
         OpenKeywordLinkAt(x, y);
     }
     if (SkippableMovieRuns()) StopSkippableMovie();
@@ -270,7 +267,7 @@ void RouteRightClick(HostWindow* window) {
         m.windowHidden = 0;
     } else if (mode == 1) {
         PlayDecideSound();
-        if (!m.readSkip) pending::OpenBacklogIfAny();
+        if (!m.readSkip) OpenBacklogIfAny();
     } else {
         PlayCancelSound();
         m.windowHidden = 1;

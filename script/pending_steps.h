@@ -8,7 +8,6 @@
 #include "platform/surface_slots.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "script/choice_cursor.h"
 
 #include <cstdint>
 
@@ -30,12 +29,6 @@ inline void MarkMessageRead(int32_t /*id*/, int32_t /*kind*/) {}
 inline int32_t IsMessageRead(int32_t /*id*/, int32_t /*forced*/) { return 0; }
 // The backlog screen, opened on a source (0 the ring).
 inline void OpenBacklogScreen(int32_t /*source*/) {}
-// The image-map choice: loading a ".tbl" definition from an archive (1 / 0),
-// unloading it, and what the player decided or points at.
-inline int32_t LoadImageMap(const char* /*fileName*/, const char* /*archive*/) { return 1; }
-inline void UnloadImageMap() {}
-inline int16_t ImageMapDecidedId() { return 0; }
-inline int16_t ImageMapHoveredId() { return 0; }
 inline void MarkFaceForRedraw() {}
 inline void MarkTextLayersForRedraw() {}
 inline void ClearTypedCaptions() {}
@@ -191,17 +184,7 @@ inline void OpenConfigScreen() {}
 inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
-inline void OpenBacklogIfAny() {}
 inline bool IsBacklogOpen() { return false; }
-// The choice menu: its entries' enabled and highlighted flags with the
-// choice window's redraw flag, read and written back; deciding entry k.
-inline void ReadChoiceCursor(ChoiceCursor&) {}
-inline void WriteChoiceCursor(const ChoiceCursor&) {}
-inline int32_t GetChoiceListOffset() { return 0; }
-inline bool ChoiceWindowFading() { return false; }
-inline void RecordBacklog(int32_t /*kind*/, int32_t /*index*/) {}
-inline int32_t RunChoiceAction(int32_t /*index*/, HostWindow*) { return 0; }
-inline void CloseChoiceMenu() {}
 // The message window's ten buttons.
 inline int32_t HitTestMessageWindow(int32_t, int32_t) { return -1; }
 inline int32_t HoveredWindowButton() { return 0; }

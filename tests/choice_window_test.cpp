@@ -61,11 +61,9 @@ TEST(ChoiceWindow, FadesInMovesPicksAndFadesOut) {
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open"));
 
     // Down highlights the first shown entry, Down again the third.
-    EXPECT_TRUE(MoveChoiceHighlightDown());
-    h.RunFrames(1);
+    h.Tap(kKeyDown);
     EXPECT_EQ(HighlightedChoiceEntry(), 0);
-    EXPECT_TRUE(MoveChoiceHighlightDown());
-    h.RunFrames(1);
+    h.Tap(kKeyDown);
     EXPECT_EQ(HighlightedChoiceEntry(), 2);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_highlight"));
     // The script is held while the menu is open.
@@ -93,9 +91,9 @@ TEST(ChoiceWindow, TheMouseHoversAndPicksTheFirstBranch) {
     RunUntilMenu(h);
     h.RunFrames(25);
     const int32_t top = 108 + GetChoiceListOffset();
-    EXPECT_TRUE(HoverChoiceEntries(100, top + 10));
-    h.RunFrames(1);
+    // The cursor glided onto the first entry: the routing's hover lit it.
     ASSERT_EQ(HighlightedChoiceEntry(), 0);
+    EXPECT_FALSE(HoverChoiceEntries(100, top + 10)) << "already lit: no second sound";
     EXPECT_EQ(HitTestChoiceEntries(100, top + 10), 0);
     EXPECT_EQ(PickChoiceEntry(HitTestChoiceEntries(100, top + 10)), 1);
     h.RunFrames(2);

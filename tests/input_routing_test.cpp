@@ -12,7 +12,7 @@
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
 #include "scene/layers.h"
-#include "script/choice_cursor.h"
+#include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/input_routing.h"
@@ -20,6 +20,7 @@
 #include "script/mouse_routing.h"
 #include "script/wait_flags.h"
 #include "tests/support/frame_harness.h"
+#include "text/choice_window.h"
 #include "text/message_state.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,17 @@ ButtonState Release(uint32_t bits) {
 
 HarnessOptions Idle() {
     HarnessOptions o;
-    o.scripts = {{"START", "top:\n    Yield\n    Jump top\n"}};
+    // Idle; v119 set opens a choice of three, whose entry k sets v120 to k + 1.
+    o.scripts = {{"START",
+                  "top:\n"
+                  "    If v119 == 0 else choices\n"
+                  "    Yield\n"
+                  "    Jump top\n"
+                  "choices:\n"
+                  "    SetVariable 1, v119, 0, 0\n"
+                  "    ShowChoices {1, \"a\", 1, set 1, v120, 0, 1} {2, \"b\", 1, set 1, v120, 0, 2} "
+                  "{3, \"c\", 1, set 1, v120, 0, 3}\n"
+                  "    Jump top\n"}};
     return o;
 }
 
@@ -335,67 +346,85 @@ TEST_F(RoutingTest, TheInputLockSwallowsKeysButTheLatchStillRuns) {
     g_waitFlags.inputLock = 0;
 }
 
-TEST(ChoiceCursorTest, KeysMoveTheHighlightWithTheirSounds) {
-    const struct {
-        const char* what;
-        std::vector<int32_t> enabled, highlighted;
-        int32_t redraw;
-        bool up;
-        int32_t to, redrawAfter;
-        bool sound;
-    } cases[] = {
-        {"up, none highlighted: the first enabled", {0, 1, 1}, {0, 0, 0}, 0, true, 1, 1, true},
-        {"up on the first entry: nothing, silent", {1, 1, 1}, {1, 0, 0}, 0, true, 0, 0, false},
-        {"up over a disabled entry", {1, 0, 1}, {0, 0, 1}, 0, true, 0, 1, true},
-        {"up with nothing enabled above: stays, the sound still plays", {0, 1, 1}, {0, 1, 0}, 0, true, 1, 0, true},
-        {"down, none highlighted: the first enabled", {0, 0, 1}, {0, 0, 0}, 0, false, 2, 1, true},
-        {"down over a disabled entry", {1, 0, 1}, {1, 0, 0}, 0, false, 2, 1, true},
-        {"down on the last entry: silent", {1, 1, 1}, {0, 0, 1}, 0, false, 2, 0, false},
-        {"down on the last entry, a redraw already marked: the sound", {1, 1, 1}, {0, 0, 1}, 1, false, 2, 1, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ChoiceCursor cursor;
-        cursor.count = int32_t(c.enabled.size());
-        for (size_t i = 0; i < c.enabled.size(); ++i) {
-            cursor.enabled[i] = c.enabled[i];
-            cursor.highlighted[i] = c.highlighted[i];
-        }
-        cursor.redraw = c.redraw;
-        const bool sound = c.up ? MoveChoiceCursorUp(cursor) : MoveChoiceCursorDown(cursor);
-        EXPECT_EQ(sound, c.sound);
-        EXPECT_EQ(HighlightedChoice(cursor), c.to);
-        EXPECT_EQ(cursor.redraw, c.redrawAfter);
-        int32_t lit = 0;
-        for (int32_t v : cursor.highlighted) lit += v;
-        EXPECT_EQ(lit, 1) << "one entry lit";
-    }
+// Opens the idle script's choice of three (picking entry k sets v120 to
+// k + 1) and lets its fade-in end.
+void OpenChoices(FrameHarness& h) {
+    g_scriptVariables.values[119] = 1;
+    for (int i = 0; i < 60 && (!IsChoiceMenuOpen() || g_choiceWindow.fadeRunning); ++i) h.RunFrames(1);
+    ASSERT_TRUE(IsChoiceMenuOpen());
+    ASSERT_FALSE(g_choiceWindow.fadeRunning);
+    g_sounds.clear();
 }
 
-TEST(ChoiceCursorTest, TheMouseHighlightsTheRowOfEachEnabledEntry) {
-    ChoiceCursor c;
-    c.count = 3;
-    c.enabled[0] = 0;
-    c.enabled[1] = c.enabled[2] = 1;
-    // Entry 1 is the first enabled one: row 0 at y 108 + offset.
-    EXPECT_EQ(ChoiceEntryAt(c, 24, 110, 2), 1);
-    EXPECT_EQ(ChoiceEntryAt(c, 775, 110 + 54, 2), 2);
-    EXPECT_EQ(ChoiceEntryAt(c, 23, 110, 2), -1);
-    EXPECT_EQ(ChoiceEntryAt(c, 776, 110, 2), -1);
-    EXPECT_EQ(ChoiceEntryAt(c, 400, 110 + 48, 2), -1) << "the gap between rows";
-    EXPECT_TRUE(HoverChoiceEntries(c, 400, 120, 0, false));
-    EXPECT_EQ(HighlightedChoice(c), 1);
-    EXPECT_EQ(c.redraw, 1);
-    c.redraw = 0;
-    EXPECT_FALSE(HoverChoiceEntries(c, 400, 120, 0, false)) << "already lit: silent";
-    EXPECT_EQ(c.redraw, 0);
-    EXPECT_FALSE(HoverChoiceEntries(c, 400, 500, 0, false));
-    EXPECT_EQ(HighlightedChoice(c), -1);
-    EXPECT_EQ(c.redraw, 1) << "losing the highlight redraws";
-    c.redraw = 0;
-    EXPECT_FALSE(HoverChoiceEntries(c, 400, 170, 0, true)) << "hidden window: lit without sound";
-    EXPECT_EQ(HighlightedChoice(c), 2);
-    EXPECT_EQ(c.redraw, 0);
+TEST_F(RoutingTest, TheChoiceCursorByKeysWithItsFirstAndLastSounds) {
+    OpenChoices(h);
+    g_inputRouting.MouseLastUsed = 0;
+    Keys(Press(kKeyBitUp));
+    EXPECT_EQ(HighlightedChoiceEntry(), 0);
+    EXPECT_EQ(g_sounds, Sounds({"sysse01.ogg"}));
+    Keys(Release(kKeyBitUp));
+    g_choiceMenu.redrawEntries = 0;
+    Keys(Press(kKeyBitUp));
+    EXPECT_EQ(HighlightedChoiceEntry(), 0);
+    EXPECT_EQ(g_sounds.size(), 1u) << "up on the first entry is silent";
+    Keys(Release(kKeyBitUp));
+    Pad(Press(PadBit(1)));
+    EXPECT_EQ(HighlightedChoiceEntry(), 1);
+    Pad(Hold(PadBit(1)));
+    EXPECT_EQ(HighlightedChoiceEntry(), 1) << "held: latched";
+    Pad(Release(PadBit(1)));
+    Keys(Press(kKeyBitDown));
+    Keys(Release(kKeyBitDown));
+    EXPECT_EQ(HighlightedChoiceEntry(), 2);
+    EXPECT_EQ(g_sounds.size(), 3u);
+    g_choiceMenu.redrawEntries = 0;
+    Keys(Press(kKeyBitDown));
+    Keys(Release(kKeyBitDown));
+    EXPECT_EQ(g_sounds.size(), 3u) << "down on the last entry, nothing to redraw: silent";
+    g_choiceMenu.redrawEntries = 1;
+    Keys(Press(kKeyBitDown));
+    Keys(Release(kKeyBitDown));
+    EXPECT_EQ(g_sounds.size(), 4u) << "a redraw already due: the sound";
+    // The mouse was used last: the arrows leave the highlight alone.
+    g_inputRouting.MouseLastUsed = 1;
+    Keys(Press(kKeyBitUp));
+    EXPECT_EQ(HighlightedChoiceEntry(), 2);
+    EXPECT_EQ(g_sounds.size(), 4u);
+}
+
+TEST_F(RoutingTest, TheDecideKeyWhileSkippingStopsTheSkipAndPicksTheHighlightedChoice) {
+    OpenChoices(h);
+    // Nothing highlighted: the skip stops, nothing is picked.
+    g_messageState.skipMode = 1;
+    Keys(Press(kKeyBitReturn));
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_TRUE(IsChoiceMenuOpen());
+    Keys(Release(kKeyBitReturn));
+    g_choiceMenu.entries[1].highlighted = 1;
+    g_messageState.skipMode = 1;
+    g_messageState.skipCancelled = 0;
+    Keys(Press(kKeyBitReturn));
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_FALSE(IsChoiceMenuOpen());
+    EXPECT_EQ(g_scriptVariables.values[120], 2);
+    EXPECT_EQ(g_sounds, Sounds({"sysse02.ogg"}));
+}
+
+TEST_F(RoutingTest, TheMouseHighlightsAndPicksAChoiceButNotDuringItsFade) {
+    OpenChoices(h);
+    const int32_t row1 = GetChoiceListOffset() + 108 + 54 + 10;
+    RouteMouseHover(400, row1, 0);
+    EXPECT_EQ(HighlightedChoiceEntry(), 1);
+    EXPECT_EQ(g_sounds, Sounds({"sysse01.ogg"}));
+    g_choiceWindow.fadeRunning = 1;
+    RouteLeftClick(MainWindow(), 400, row1);
+    EXPECT_TRUE(IsChoiceMenuOpen()) << "no pick while the window fades";
+    g_choiceWindow.fadeRunning = 0;
+    RouteLeftClick(MainWindow(), 400, row1);
+    EXPECT_FALSE(IsChoiceMenuOpen());
+    EXPECT_EQ(g_scriptVariables.values[120], 2);
 }
 
 TEST_F(RoutingTest, WindowButtonsActOnlyWhenTheirConditionHolds) {
