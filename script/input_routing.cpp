@@ -80,7 +80,7 @@ void ScrollSpan(int32_t& lo, int32_t& hi, int32_t d, int32_t extent, int32_t vie
 }
 
 bool ChoiceOpen() { return IsChoiceMenuOpen(); }
-bool Transition() { return pending::IsTransitionActive(); }
+bool Transition() { return IsTransitionActive(); }
 bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
 bool Setting(int index) { return g_settings.values[index] != 0; }
 
@@ -203,12 +203,7 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
     if (p.Pressed(kKeyBitF9, 10) && !Setting(kDisableQuick) && !saveLock && !timed &&
         pending::SaveFileExists(pending::GetNewestQuickSaveSlot())) {
         PlayDecideSound();
-        if (OfferQuickLoad(0)) {
-            PauseGameClock();
-            g_compositor.backdropValid = 0;
-            CaptureMenuBackdrop();
-            pending::StartTransition(kMenuWipeKind, kMenuWipeMs, 0, now);
-        }
+        if (OfferQuickLoad(0)) StartQuestionWipe();
     }
     return false;
 }
@@ -281,7 +276,7 @@ void RouteGameKeys(uint32_t now, const Presses& p) {
     if (EndScreenEffectByKey(p)) return;
     if (p.Decide()) FinishTweensOnClick(m.messageActive);
     if (Transition() && !Hurrying(m) && p.Decide()) {
-        pending::CutTransitionShort();
+        CutTransitionShort();
         return;
     }
     ScrollBackgroundByStick(p.pad);
@@ -344,6 +339,15 @@ void QuickSave() {
     pending::FreeHeldThumbnail();
     PlayScreenSound(kQuickSaveSoundSlot, "sysse02.ogg");
 }
+
+void StartQuestionWipe() {
+    PauseGameClock();
+    g_compositor.backdropValid = 0;
+    CaptureMenuBackdrop();
+    StartTransition(kMenuWipeKind, kMenuWipeMs);
+}
+
+void CutTransitionShort() { g_transitionState.kind = 0; }
 
 int32_t OfferQuickLoad(int32_t selection) {
     pending::SetLoadPending(pending::GetNewestQuickSaveSlot());

@@ -60,6 +60,11 @@ void QuickSave();
 // opened with `selection`; 1 when the dialog opened. A question that did not
 // open leaves no load behind.
 int32_t OfferQuickLoad(int32_t selection);
+// The game pauses behind a question: its clock stops, the dimmed backdrop is
+// taken and the wipe to the question starts.
+void StartQuestionWipe();
+// The running transition ends on its next step.
+void CutTransitionShort();
 // The script's sound effects that it waits on stop, and their waits end.
 void EndSoundEffectWaits();
 // A skippable blocking movie ends where it stands.

@@ -5,6 +5,7 @@
 #include "platform/ime.h"
 #include "platform/settings.h"
 #include "scene/compositor.h"
+#include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
@@ -23,12 +24,10 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kMenuWipeKind = 25;
-constexpr uint32_t kMenuWipeMs = 200;
 constexpr int32_t kWheelScrollPixels = 8;
 
 bool ChoiceOpen() { return IsChoiceMenuOpen(); }
-bool Transition() { return pending::IsTransitionActive(); }
+bool Transition() { return IsTransitionActive(); }
 bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
 bool Setting(int index) { return g_settings.values[index] != 0; }
 bool InputShut() { return g_waitFlags.inputLock || ImeFieldActive(); }
@@ -117,10 +116,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         // to resume it otherwise.
         if (OfferQuickLoad(-1)) {
             StartCursorGlide(338, 343, 250);
-            PauseGameClock();
-            g_compositor.backdropValid = 0;
-            CaptureMenuBackdrop();
-            pending::StartTransition(kMenuWipeKind, kMenuWipeMs, 0, now);
+            StartQuestionWipe();
         }
         return;
     case kButtonQuickSave:
@@ -196,7 +192,7 @@ void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
         if (!g_imageMap.loaded) return;
     }
     if (Transition()) {
-        pending::CutTransitionShort();
+        CutTransitionShort();
         return;
     }
     if (g_imageMap.loaded) g_imageMap.decidedId = 1;

@@ -163,7 +163,6 @@ inline bool ConfigScreenOnSoundPage() { return false; }
 // set with its redraw flag; opening one (1 opened), whether it was answered
 // at once (the Dialog setting 0), closing it with the selection as answer,
 // the button under a point (-1 none); the load it would carry out.
-inline int32_t ConfirmDialogSelection() { return -1; }
 inline void SetConfirmDialogSelection(int32_t) {}
 inline int32_t OpenConfirmDialog(int32_t /*selection*/, int32_t /*type*/) { return 0; }
 inline bool ConfirmDialogAnswered() { return false; }
@@ -206,8 +205,6 @@ inline void StopWaitedSoundEffects() {}
 inline bool ClickableScreenEffectRuns() { return false; }
 inline void EndScreenEffect() {}
 inline void FinishAllFades() {}
-// The running transition ends on its next step.
-inline void CutTransitionShort() {}
 // The script lets the player scroll the background.
 inline bool BackgroundScrollInput() { return false; }
 // The mode operand of the blocking movie the script started.

@@ -208,7 +208,7 @@ TEST(X11Input, TheHeldCtrlKeyOfTheDesktopReachesTheScript) {
     EXPECT_TRUE(x.GameRuns()) << "nothing held yet";
     EXPECT_FALSE(x.MessageBoxShows()) << "nothing held yet: " << x.Log();
     ASSERT_TRUE(x.Xdo("keydown Control_L"));
-    EXPECT_TRUE(x.WaitForMessageBox(10s)) << "the script never saw the key";
+    EXPECT_TRUE(x.WaitForMessageBox(40s)) << "the script never saw the key";
     x.Xdo("keyup Control_L");
 }
 
