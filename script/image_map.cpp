@@ -15,7 +15,6 @@ ImageMapState g_imageMap;
 
 namespace {
 
-constexpr size_t kGridOffset = 1037;
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
 
