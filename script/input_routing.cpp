@@ -22,6 +22,8 @@
 #include "script/mouse_routing.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
+#include "script/sound_channels.h"
+#include "script/sound_instructions.h"
 #include "script/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/message_state.h"
@@ -40,7 +42,6 @@ constexpr int kQuickSaveSoundSlot = 7;
 constexpr int32_t kQuickLoadQuestion = 5;
 constexpr int32_t kMenuWipeKind = 25;
 constexpr uint32_t kMenuWipeMs = 200;
-constexpr int32_t kMovieSampleSlot = 2037;
 
 // This frame's presses, keyboard key or pad bit.
 struct Presses {
@@ -232,7 +233,7 @@ void RouteSkipKeys(const Presses& p) {
             m.skipMode = 0;
             m.skipCancelled = 1;
         }
-        if (p.SkipPressed()) pending::StopAllVoices();
+        if (p.SkipPressed()) StopVoice(-1);
     }
 }
 
@@ -266,7 +267,7 @@ void RouteDecideKey(bool backlogOpened) {
     }
     EndSoundEffectWaits();
     if (g_waitFlags.autoPause) {
-        if (!Setting(kVoiceSkip)) pending::StopAllVoices();
+        if (!Setting(kVoiceSkip)) StopVoice(-1);
         g_waitFlags.autoPause = 0;
     }
 }
@@ -287,7 +288,7 @@ void RouteGameKeys(uint32_t now, const Presses& p) {
     if (RouteMenuKeys(p, now, backlogOpened)) return;
     RouteSkipKeys(p);
     RouteHideKeys(p);
-    if (SkippableMovieRuns() && (p.Decide() || p.SkipPressed())) StopSkippableMovie();
+    if (IsMovieSkippable() && (p.Decide() || p.SkipPressed())) SkipMovie();
     if (p.Decide()) RouteDecideKey(backlogOpened);
 }
 
@@ -326,7 +327,7 @@ void AdvanceMessage(bool byMouse) {
         return;
     }
     ReleaseMessage(byMouse);
-    if (!Setting(kVoiceSkip)) pending::StopAllVoices();
+    if (!Setting(kVoiceSkip)) StopVoice(-1);
 }
 
 void QuickSave() {
@@ -359,19 +360,14 @@ int32_t OfferQuickLoad(int32_t selection) {
 }
 
 void EndSoundEffectWaits() {
-    if (pending::IsWaitingForSoundEffect()) pending::StopWaitedSoundEffects();
-}
-
-bool SkippableMovieRuns() { return g_movie.playMode == 2 && pending::MovieModeOperand() != 0; }
-
-void StopSkippableMovie() {
-    Surface* shown = SlotSurface(g_transitionState.shownPage);
-    if (shown && MovieOpen(g_movie))
-        UpdateMovie(g_movie, shown, Rect{0, 0, 800, 600}, g_scriptVariables.values[kVarMovieNoRewind]);
-    FreeSlotSurface(kMovieSampleSlot);
-    StopMovie(g_movie);
-    g_movie.playMode = 0;
-    pending::ClearMovieModeOperand();
+    if (!IsWaitingForSoundEffect()) return;
+    for (int c = 0; c < kEffectChannelCount; ++c) {
+        SoundEffectChannel& e = g_soundChannels.effects[c];
+        if (!e.waitForEnd && !e.waitForFade) continue;
+        if (g_soundManager) g_soundManager->StopSoundEffect(c);
+        e.waitForEnd = 0;
+        e.waitForFade = 0;
+    }
 }
 
 void ScrollBackground(int32_t dx, int32_t dy) {
@@ -388,7 +384,7 @@ void ScrollBackground(int32_t dx, int32_t dy) {
 void StartSkipMode() {
     g_messageState.skipMode = 1;
     pending::FinishAllFades();
-    pending::StopAllVoices();
+    StopVoice(-1);
 }
 
 void MinimiseWindow(HostWindow* window) {

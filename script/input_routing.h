@@ -67,9 +67,6 @@ void StartQuestionWipe();
 void CutTransitionShort();
 // The script's sound effects that it waits on stop, and their waits end.
 void EndSoundEffectWaits();
-// A skippable blocking movie ends where it stands.
-void StopSkippableMovie();
-bool SkippableMovieRuns();
 // Moves the background's source rectangle by (dx, dy), kept on the picture,
 // then composes the scene and flips the pages.
 void ScrollBackground(int32_t dx, int32_t dy);

@@ -14,6 +14,9 @@
 #include "script/input_routing.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
+#include "script/sound_channels.h"
+#include "script/sound_instructions.h"
+#include "script/voice_replay.h"
 #include "script/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/keyword_links.h"
@@ -62,7 +65,7 @@ void RouteWheel(int32_t wheel) {
     } else {
         ReleaseMessage(true);
     }
-    if (!Setting(kVoiceSkip)) pending::StopAllVoices();
+    if (!Setting(kVoiceSkip)) StopVoice(-1);
 }
 
 void OpenMenuScreenByButton() {
@@ -138,7 +141,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         pending::RefreshWindowButtonStates();
         return;
     case kButtonVoiceReplay:
-        if (pending::CanReplayVoice()) pending::ReplayVoice(0, 1);
+        if (CanReplayVoice()) ReplayVoice(0, 1);
         return;
     case kButtonAuto: {
         AutoMode& a = g_frameTick.autoMode;
@@ -211,7 +214,7 @@ void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
         m.clearRequest = 1;
     }
     if (g_waitFlags.autoPause) {
-        pending::StopAllVoices();
+        StopVoice(-1);
         g_waitFlags.autoPause = 0;
     }
     if (FinishTweensOnClick(m.messageActive)) return;
@@ -232,7 +235,7 @@ void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
         if (k >= 0) PickChoiceEntry(k);
         OpenKeywordLinkAt(x, y);
     }
-    if (SkippableMovieRuns()) StopSkippableMovie();
+    if (IsMovieSkippable()) SkipMovie();
     if (m.windowHidden) {
         m.windowHidden = 0;
         PlayCancelSound();

@@ -198,9 +198,6 @@ inline void CaptureHeldThumbnail() {}
 inline void FreeHeldThumbnail() {}
 inline int32_t SaveGame(int32_t /*slot*/, int32_t /*autosave*/) { return 0; }
 // Voices and the script's sound effects.
-inline bool CanReplayVoice() { return false; }
-inline void ReplayVoice(int32_t /*useAppended*/, int32_t /*autoMode*/) {}
-inline void StopWaitedSoundEffects() {}
 // A screen effect that a click may end runs; ending it.
 inline bool ClickableScreenEffectRuns() { return false; }
 inline void EndScreenEffect() {}
@@ -208,7 +205,5 @@ inline void FinishAllFades() {}
 // The script lets the player scroll the background.
 inline bool BackgroundScrollInput() { return false; }
 // The mode operand of the blocking movie the script started.
-inline int32_t MovieModeOperand() { return 0; }
-inline void ClearMovieModeOperand() {}
 
 }  // namespace hs::pending
