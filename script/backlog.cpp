@@ -265,12 +265,7 @@ void WriteEntry(const BacklogEntry& e, ByteWriter& w) {
     for (int16_t v : e.linkId) w.i16(v);
     for (uint32_t v : e.layoutWord) w.u32(v);
     w.i32(e.rubyCount);
-    for (const RubyRecord& r : e.ruby) {
-        w.i32(r.startByte);
-        w.i32(r.readingChars);
-        w.i32(r.baseBytes);
-        w.bytes(r.reading, sizeof r.reading);
-    }
+    for (const RubyRecord& r : e.ruby) WriteRubyRecord(r, w);
     w.bytes(e.text, sizeof e.text);
 }
 
@@ -305,12 +300,7 @@ void ReadEntry(ByteReader& r, BacklogEntry& e) {
     for (int16_t& v : e.linkId) v = r.i16();
     for (uint32_t& v : e.layoutWord) v = r.u32();
     e.rubyCount = r.i32();
-    for (RubyRecord& rr : e.ruby) {
-        rr.startByte = r.i32();
-        rr.readingChars = r.i32();
-        rr.baseBytes = r.i32();
-        r.bytes(rr.reading, sizeof rr.reading);
-    }
+    for (RubyRecord& rr : e.ruby) ReadRubyRecord(r, rr);
     r.bytes(e.text, sizeof e.text);
 }
 
@@ -327,7 +317,6 @@ void BringIntoRange(BacklogEntry& e) {
     e.choiceCount = std::clamp(e.choiceCount, 0, kBacklogChoiceSlots);
     e.speaker[kBacklogSpeakerSize - 1] = 0;
     e.rubyCount = std::clamp(e.rubyCount, 0, kMaxRubyRecords);
-    for (RubyRecord& rr : e.ruby) rr.reading[kRubyReadingSize - 1] = 0;
     if (e.isChoice)
         for (int32_t i = 1; i <= kBacklogChoiceSlots; ++i) e.text[kBacklogChoiceTextSize * i - 1] = 0;
     e.text[kBacklogTextSize - 1] = 0;

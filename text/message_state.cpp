@@ -51,6 +51,21 @@ static_assert(std::size(kLeadingWords) * 4 == offsetof(MessageState, timedStart)
 
 }  // namespace
 
+void WriteRubyRecord(const RubyRecord& r, ByteWriter& w) {
+    w.i32(r.startByte);
+    w.i32(r.readingChars);
+    w.i32(r.baseBytes);
+    w.bytes(r.reading, sizeof r.reading);
+}
+
+void ReadRubyRecord(ByteReader& r, RubyRecord& out) {
+    out.startByte = r.i32();
+    out.readingChars = r.i32();
+    out.baseBytes = r.i32();
+    r.bytes(out.reading, sizeof out.reading);
+    out.reading[sizeof out.reading - 1] = 0;
+}
+
 void WriteMessageState(const MessageState& m, std::vector<uint8_t>& out) {
     ByteWriter w;
     w.buffer().reserve(kMessageStateSize);
@@ -60,12 +75,7 @@ void WriteMessageState(const MessageState& m, std::vector<uint8_t>& out) {
     for (int32_t v : m.lineAlign) w.i32(v);
     for (int32_t v : m.lineBytes) w.i32(v);
     w.i32(m.rubyCount);
-    for (const RubyRecord& r : m.ruby) {
-        w.i32(r.startByte);
-        w.i32(r.readingChars);
-        w.i32(r.baseBytes);
-        w.bytes(r.reading, sizeof r.reading);
-    }
+    for (const RubyRecord& r : m.ruby) WriteRubyRecord(r, w);
     w.bytes(m.colorIndex, sizeof m.colorIndex);
     w.i32(m.tweenTriggerPos);
     w.i32(m.linkCodeCount);
@@ -88,13 +98,7 @@ bool ReadMessageState(const uint8_t* data, size_t size, MessageState& out) {
     for (int32_t& v : m.lineAlign) v = r.i32();
     for (int32_t& v : m.lineBytes) v = r.i32();
     m.rubyCount = r.i32();
-    for (RubyRecord& rr : m.ruby) {
-        rr.startByte = r.i32();
-        rr.readingChars = r.i32();
-        rr.baseBytes = r.i32();
-        r.bytes(rr.reading, sizeof rr.reading);
-        rr.reading[sizeof rr.reading - 1] = 0;
-    }
+    for (RubyRecord& rr : m.ruby) ReadRubyRecord(r, rr);
     r.bytes(m.colorIndex, sizeof m.colorIndex);
     m.tweenTriggerPos = r.i32();
     m.linkCodeCount = r.i32();

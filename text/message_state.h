@@ -24,6 +24,13 @@ struct RubyRecord {
 };
 static_assert(sizeof(RubyRecord) == 44, "ruby record as saved");
 
+class ByteReader;
+class ByteWriter;
+// The ruby record as the message state and the backlog store it; the reading
+// read back always ends inside its field.
+void WriteRubyRecord(const RubyRecord& r, ByteWriter& w);
+void ReadRubyRecord(ByteReader& r, RubyRecord& out);
+
 enum LineAlign : int32_t { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
 
 // Wait values of a byte: none, slow typing from here, else a pause in ms.
