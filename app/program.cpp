@@ -25,6 +25,7 @@
 #include "script/wait_flags.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
+#include "text/message_window.h"
 
 #include <string>
 
@@ -45,14 +46,14 @@ void Program::UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forc
 void Program::AutosaveIfRequested() { pending::AutosaveIfRequested(); }
 void Program::UpdateLinkCursor(int32_t gameX, int32_t gameY) { hs::UpdateLinkCursor(gameX, gameY); }
 
-bool Program::IsSkipOrAutoActive() { return g_messageState.skipMode || g_frameTick.autoMode.autoOn; }
+bool Program::IsSkipOrAutoActive() { return hs::IsSkipOrAutoActive() != 0; }
 void Program::StopSkipMode() { g_messageState.skipMode = 0; }
 int32_t Program::InputLock() { return g_waitFlags.inputLock; }
 
 void Program::ShiftSceneTimers(uint32_t span) { hs::ShiftSceneTimers(span, 0); }
 
 void Program::EndSliderDrag() { pending::EndSliderDrag(); }
-void Program::CopyMessageToClipboard() { pending::CopyMessageToClipboard(); }
+void Program::CopyMessageToClipboard() { hs::CopyMessageToClipboard(); }
 bool Program::ConfigScreenOnSoundPage() { return pending::ConfigScreenOnSoundPage(); }
 void Program::RedrawAfterRestore() { hs::RedrawAfterRestore(); }
 void Program::RedrawMessageText() { hs::RedrawMessageText(0); }

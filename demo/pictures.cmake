@@ -87,6 +87,9 @@ hs_demo_container(mark.msk MASK mark_m.png)
 # The transitions' second background and the rule image of the rule-image wipe.
 hs_demo_container(room.yip room.png)
 hs_demo_container(wipe.msk MASK wipe_m.png)
+# The face beside the message window.
+hs_demo_container(face_a.yip face_a.png)
+hs_demo_container(face_a.msk MASK face_a_m.png)
 set(chip_members ${HS_DEMO_CHIP_MEMBERS})
 foreach(name chara_a chara_b)
   hs_demo_container(${name}.yip ${name}.png)

@@ -23,6 +23,8 @@
 #include "script/pending_steps.h"
 #include "text/choice_window.h"
 #include "text/message_state.h"
+#include "text/message_window.h"
+#include "text/novel_page.h"
 
 namespace hs {
 
@@ -400,7 +402,7 @@ void ComposeScene(int32_t thumbnailMode) {
     DrawSpriteOverlays(back);
     DrawPictureView(now, back);
     g_messageState.clearRequest = 1;
-    pending::MarkFaceForRedraw();
+    MarkFaceForRedraw();
     ApplyColourEffect(back);
     ApplyScreenZoom(back);
     if (Var(kVarColorEffect) == 6) ApplySoftFocus(back);
@@ -420,16 +422,16 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
     for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, 0);
     if (withWindow && !IsTransitionActive()) {
         DrawChoiceWindow(0, 0, 0);
-        if (pending::IsMessageShown()) {
-            if (pending::IsNovelMode())
+        if (IsMessageShown()) {
+            if (IsNovelMode())
                 pending::DrawNovelText();
             else
-                pending::DrawMessageWindow();
+                DrawMessageWindow(0, 1, 0);
         }
-        pending::DrawFaceImage();
-        pending::DrawClickWaitIcon();
+        DrawFaceImage();
+        DrawClickWaitIcon();
     }
-    pending::DrawSkipAutoIndicators(0, 0);
+    DrawSkipAutoIndicators(0, 0);
 }
 
 int32_t LoadScreenMask(std::span<const ScreenElementRect> elements, const char* maskFile, int32_t firstFrameOnly) {
@@ -513,7 +515,7 @@ int32_t ReturnFromOverlayScreen() {
 
 void RedrawAfterRestore() {
     g_compositor.backdropValid = 0;
-    pending::MarkFaceForRedraw();
+    MarkFaceForRedraw();
     CancelTransition();
     pending::MarkTextLayersForRedraw();
     pending::RequestFogRefill();

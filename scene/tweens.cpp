@@ -14,6 +14,7 @@
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
 #include "script/sound_channels.h"
+#include "text/message_window.h"
 
 namespace hs {
 
@@ -167,7 +168,7 @@ void CommitLayerTweens(uint32_t bits, uint32_t delay, int32_t scriptMayRun, int3
     }
     if (hurried) HurryLayerTweens(hurryMode, bits);
     PrepareFadeSource(bits);
-    if (g_scriptVariables.values[kVarKeepWindow] == 0) pending::HideMessageWindow();
+    if (g_scriptVariables.values[kVarKeepWindow] == 0) HideMessageWindow();
     for (LayerRecord& l : g_sceneLayers.layers) l.changed = 0;
 }
 

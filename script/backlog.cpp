@@ -7,6 +7,7 @@
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
 #include "text/message_pipeline.h"
+#include "text/novel_page.h"
 
 namespace hs {
 
@@ -70,7 +71,7 @@ void CommitMessage(BacklogRing& ring, MessageState& m) {
     e.textColor = m.textColor;
     CopyMessageText(e, m);
     e.appendedCount = 0;
-    e.novelLine = pending::NovelPageLineCount();
+    e.novelLine = g_novelPage.linesUsed;
     Advance(ring);
 }
 

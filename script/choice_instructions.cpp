@@ -17,6 +17,8 @@
 #include "script/pending_steps.h"
 #include "text/choice_window.h"
 #include "text/message_state.h"
+#include "text/message_window.h"
+#include "text/novel_page.h"
 
 namespace hs {
 
@@ -67,10 +69,10 @@ StepResult HandleShowChoices(const DecodedInstruction& ins, ScriptContext&) {
     }
     menu.redrawEntries = 1;
     menu.redrawWindow = 1;
-    if (pending::IsNovelMode()) {
+    if (IsNovelMode()) {
         ShowMessageBox(nullptr, MB_OK, GetResourceText(kTextScriptErrorCaption), "%s",
                        Utf8ToCp932(kNovelModeChoiceText).c_str());
-        pending::ResetNovelPageCounters();
+        g_novelPage.ClearCounters();
     }
     if (menu.enabledCount == 0) {
         menu.open = 0;
@@ -80,7 +82,7 @@ StepResult HandleShowChoices(const DecodedInstruction& ins, ScriptContext&) {
     m.skipAfterChoice = (!g_settings.values[kSelSkip] && (m.skipMode || m.readSkip)) ? 1 : 0;
     m.skipMode = 0;
     m.readSkip = 0;
-    pending::StopWindowAnimation();
+    StopWindowAnimation();
     StartCursorGlide(kGlideX, GetChoiceListOffset() + kGlideBelowListTop, kGlideMs);
     StartChoiceFadeIn();
     return StepResult::kYield;

@@ -13,6 +13,7 @@
 #include "script/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/message_state.h"
+#include "text/read_flags.h"
 
 namespace hs {
 
@@ -25,7 +26,6 @@ constexpr int32_t kRowRight = 775;  // last column inside a row
 constexpr int32_t kAreaTop = 108;
 
 // An id of the read flags counted as a chosen entry rather than a message.
-constexpr int32_t kReadKindChoice = 1;
 
 bool Shown(const ChoiceEntry& e) { return e.enabled != 0; }
 
@@ -176,7 +176,7 @@ int32_t RunChoiceAction(int32_t index) {
         default:
             break;
     }
-    pending::MarkMessageRead(e.id, kReadKindChoice);
+    MarkMessageRead(e.id, kReadChoiceEntry);
     if (!(g_settings.values[kEffectSkip] && !g_waitFlags.inputLock)) StartChoiceFadeOut(index);
     if (g_messageState.skipAfterChoice) {
         g_messageState.skipMode = 1;

@@ -19,6 +19,8 @@
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
 #include "script/sound_channels.h"
+#include "text/message_window.h"
+#include "text/novel_page.h"
 
 namespace hs {
 
@@ -39,6 +41,10 @@ bool NoiseLayerVisible() {
     }
     return false;
 }
+
+// In novel mode the page stands in for the window, except while the window
+// squeezes away after the switch into novel mode.
+bool NovelPageDraws() { return IsNovelMode() && !(g_novelPage.modeSwitchAnimation && IsWindowAnimating()); }
 
 void RebuildVisibleZooms() {
     for (LayerRecord& l : g_sceneLayers.layers)
@@ -161,7 +167,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         if (messageRedraw) {
             RedrawMessageText(1);
             g_messageState.clearRequest = 1;
-            pending::MarkFaceForRedraw();
+            MarkFaceForRedraw();
         }
         screenEffectRan = pending::IsScreenEffectRunning() && Var(kVarKeepWindow);
         pending::UpdateScreenEffect(fs.cappedSteps);
@@ -171,22 +177,22 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         if (!transitionRan && !tweensRan && !pending::IsScreenEffectRunning() && !g_waitFlags.autoPause &&
             !IsSoundEffectChannelBusy() && !g_waitFlags.clickWait) {
             DrawChoiceWindow(fs.cappedSteps, choiceRedrawEntries, choiceRedrawWindow);
-            if (pending::IsNovelMode())
+            if (NovelPageDraws())
                 pending::DrawNovelText();
             else
-                pending::DrawMessageWindow();
-            pending::DrawFaceImage();
-            pending::DrawClickWaitIcon();
-        } else if (pending::IsWindowAnimating() || (Var(kVarKeepWindow) && pending::IsMessageShown()) ||
+                DrawMessageWindow(fs.cappedSteps, 0, elapsed);
+            DrawFaceImage();
+            DrawClickWaitIcon();
+        } else if (IsWindowAnimating() || (Var(kVarKeepWindow) && IsMessageShown()) ||
                    (!transitionRan && TweenLetsScriptRun())) {
-            if (pending::IsNovelMode())
+            if (NovelPageDraws())
                 pending::DrawNovelText();
             else
-                pending::DrawMessageWindow();
-            pending::DrawFaceImage();
+                DrawMessageWindow(fs.cappedSteps, IsWindowAnimating() ? 0 : 1, elapsed);
+            DrawFaceImage();
         }
         if (IsChoiceDrawPending()) DrawChoiceWindow(fs.steps, 1, 1);
-        pending::DrawSkipAutoIndicators(elapsed, forceSkip);
+        DrawSkipAutoIndicators(elapsed, forceSkip);
         for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, elapsed);
         if (screenEffectRan && !pending::IsScreenEffectRunning()) g_messageState.clearRequest = 1;
     }

@@ -7,6 +7,7 @@
 #include "script/wait_flags.h"
 #include "text/message_state.h"
 #include "script/sound_channels.h"
+#include "text/text_fade.h"
 
 namespace hs {
 
@@ -54,7 +55,7 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
         const uint32_t since = now - a.autoStart;
         if (!w.autoPause) {
             const int64_t wait = int64_t(WaitPerByte()) * a.autoMessageLength;
-            if (int64_t(since) >= wait && !IsVoicePlaying() && !pending::IsTextFadeActive()) {
+            if (int64_t(since) >= wait && !IsVoicePlaying() && !IsTextFadeActive()) {
                 if (!m.pageFadeRequest && m.clickWaitAtEnd && m.waitingForClick) {
                     pending::CountNovelLines();
                     m.revealAllRequest = 0;

@@ -24,6 +24,7 @@
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
 #include "text/message_state.h"
+#include "text/message_window.h"
 #include "text/text_colors.h"
 
 #include <ctime>
@@ -131,7 +132,7 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
         if (!LoadPicture(kSystemPictures[i].name, kSystemPictures[i].slot)) return false;
 
     // Step 7.
-    if (!pending::LoadMessageWindowSkin()) return false;
+    if (!LoadMessageWindowSkin(g_settings.values[kSimpleWindow])) return false;
     g_skinLoaded = true;
     // The choice window's entry pictures belong to the same skin.
     if (!LoadChoicePictures(g_settings.values[kSimpleWindow])) return false;
@@ -175,7 +176,7 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
 void FreeSlotsAndPlanes() {
     g_systemPlanes = SystemPlanes{};
     if (g_skinLoaded) {
-        pending::ReleaseMessageWindowSkin();
+        ReleaseMessageWindowSkin();
         ReleaseChoicePictures();
         g_skinLoaded = false;
     }

@@ -19,7 +19,12 @@
 #include "script/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/keyword_links.h"
+#include "text/captions.h"
 #include "text/message_state.h"
+#include "text/message_window.h"
+#include "text/novel_page.h"
+#include "text/read_flags.h"
+#include "text/text_fade.h"
 #include "text/typewriter.h"
 
 namespace hs {
@@ -34,6 +39,11 @@ void ResetGameState() {
     g_imageMap.Reset();
     g_messageState.Reset();
     g_typewriter.Reset();
+    g_textFade.Reset();
+    g_readFlags.Reset();
+    g_novelPage.Reset();
+    g_messageWindow.Reset();
+    g_captions.Reset();
     g_linkHotspots.Reset();
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();

@@ -25,6 +25,7 @@
 #include "script/frame_tick.h"
 #include "script/layer_instructions.h"
 #include "script/input_routing.h"
+#include "script/message_instructions.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
@@ -33,6 +34,8 @@
 #include "text/message_state.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
+#include "text/message_window.h"
+#include "text/novel_page.h"
 
 namespace hs {
 
@@ -97,6 +100,7 @@ struct HandlerTable {
         AddLayerInstructionHandlers(handlers.data());
         AddTransitionInstructionHandlers(handlers.data());
         AddSoundInstructionHandlers(handlers.data());
+        AddMessageInstructionHandlers(handlers.data());
     }
 };
 
@@ -189,15 +193,15 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
             std::fill(g_scriptVariables.values, g_scriptVariables.values + kGameVariableCount, int16_t(0));
             g_messageState.skipMode = g_messageState.readSkip = 0;
             g_frameTick.PlayTimeGame = 0;
-            pending::LoadWindowSkin(g_settings.values[kSimpleWindow]);
+            LoadMessageWindowSkin(g_settings.values[kSimpleWindow]);
             g_messageState.windowStyle = 0;
             break;
         case 1:
             t = v;
             if (target == kVarWindowSkin) {
-                pending::LoadWindowSkin(v == 10 ? 10 : g_settings.values[kSimpleWindow]);
+                LoadMessageWindowSkin(v == 10 ? 10 : g_settings.values[kSimpleWindow]);
                 g_messageState.windowStyle = Var(kVarWindowSkin);
-                pending::HideMessageWindow();
+                HideMessageWindow();
             }
             break;
         case 4: {
@@ -213,7 +217,7 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
     }
     if (Var(kVarMessageRedraw) != before930 || Var(kVarWindowSkin) != before978) {
         g_messageState.clearRequest = 1;
-        pending::MarkFaceForRedraw();
+        MarkFaceForRedraw();
     }
     if (Var(kVarFrameOverlay) != before991) pending::SetFrameOverlay(Var(kVarFrameOverlay));
     return StepResult::kContinue;
@@ -442,7 +446,7 @@ bool ScriptIsHeld() {
         pending::KeywordScreenOpen())
         return true;
     if (TweenHoldsScript()) return true;
-    return pending::ModeSwitchAnimationRuns();
+    return (g_novelPage.modeSwitchAnimation && IsWindowAnimating());
 }
 
 }  // namespace
@@ -477,7 +481,7 @@ int RunScript(uint32_t now, int32_t forceSkip) {
         if (TweenLetsScriptRun()) {
             uint8_t next = 0;
             if (PeekOpcodeAfterPrefixes(next) && !IsInTweenWhitelist(next)) {
-                if (Var(kVarKeepWindow) == 0) pending::HideMessageWindow();
+                if (Var(kVarKeepWindow) == 0) HideMessageWindow();
                 return 1;
             }
         }

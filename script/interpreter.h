@@ -53,6 +53,7 @@ enum EngineVariable : int {
     kVarTimedReveal = 993,
     kVarTitleMode = 994,
     kVarNoAutosave = 995,
+    kVarReadAsUnread = 995,  // read text counts as unread; quick and slot buttons off
     kVarKeepWindow = 996,
     kVarNoModeLock = 997,
     kVarSkipping = 998,

@@ -16,6 +16,7 @@
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
 #include "text/message_state.h"
+#include "text/message_window.h"
 
 namespace hs {
 
@@ -129,7 +130,7 @@ StepResult HandleSetBackgroundVisible(const Ins& ins, Ctx&) {
         const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
         const BlitListEntry list[2] = {{g_transitionState.shownPage, slot::kScreenImage, &screen, &screen, 0}, {}};
         RunBlitList(list);
-        pending::ResetWindowShownFlags();
+        ResetWindowShownFlags();
         return StepResult::kContinue;
     }
     Layer(0).visible = mode != 0;

@@ -14,48 +14,21 @@
 namespace hs::pending {
 
 // ---- Message window, novel page, choices, captions, ticker ----
-inline void HideMessageWindow() {}
-inline void ShowMessageWindow() {}
-// The novel page's count of lines on it.
-inline int32_t NovelPageLineCount() { return 0; }
-// The novel page's line and message counters back to 0.
-inline void ResetNovelPageCounters() {}
-// The message window's open or close animation stops where it is.
-inline void StopWindowAnimation() {}
-// Read flags of the current script's row: marking an id (kind 0 a message,
-// 1 a choice entry) and asking for it (forced: regardless of the read-as-
-// unread variable).
-inline void MarkMessageRead(int32_t /*id*/, int32_t /*kind*/) {}
-inline int32_t IsMessageRead(int32_t /*id*/, int32_t /*forced*/) { return 0; }
 // The backlog screen, opened on a source (0 the ring).
 inline void OpenBacklogScreen(int32_t /*source*/) {}
-inline void MarkFaceForRedraw() {}
 inline void MarkTextLayersForRedraw() {}
 inline void ClearTypedCaptions() {}
-inline bool IsMessageShown() { return false; }
-inline void ResetWindowShownFlags() {}
-inline bool IsNovelMode() { return false; }
 inline bool IsWindowForcedOn() { return false; }
-inline bool IsWindowAnimating() { return false; }
 inline void DrawNovelText() {}
-inline void DrawMessageWindow() {}
-inline void DrawFaceImage() {}
-inline void DrawClickWaitIcon() {}
-inline void DrawSkipAutoIndicators(uint32_t, int32_t) {}
 inline int32_t DrawTicker() { return 0; }
 inline void DrawCaption(int, uint32_t) {}
-// Text fade-in regions: queueing (1 queued or turned into finishing), the
-// per-frame drawing, the query of a region still fading, the count's reset.
-inline int32_t AddTextFadeRegion(int32_t /*speed*/, const Rect& /*rect*/, int32_t /*skip*/,
-                                 int32_t /*effectsSkipped*/, int32_t /*kind*/, int32_t /*appear*/,
-                                 int32_t /*cellWidth*/, int32_t /*cellHeight*/, uint32_t /*colour*/,
-                                 int32_t /*novelClip*/) {
-    return 1;
-}
-inline void DrawTextFadeRegions(int32_t /*target*/, int32_t /*backdrop*/, int32_t /*colours*/, uint8_t* /*plane*/) {}
-inline bool IsTextFadeActive() { return false; }
-inline void ClearTextFadeRegions() {}
-inline void ResetClickIconAnimation() {}
+// Voices: the one the current message may replay, the name of the last one
+// started (the clipboard line), replaying the current message's voice.
+inline bool CanReplayVoice() { return false; }
+inline const char* LastVoiceName() { return ""; }
+inline void ReplayCurrentVoice() {}
+// The save lock of the system instructions.
+inline bool SaveLockOn() { return false; }
 inline void RedrawNovelPage() {}
 // The backlog screen's line under the cursor: the ring entry it shows and
 // the line within that entry; false when no line is there.
@@ -112,12 +85,9 @@ inline int32_t ConfirmDialogSelection() { return -1; }
 inline bool ShortcutMenuOpen() { return false; }
 inline bool BacklogNovelOpen() { return false; }
 inline bool KeywordScreenOpen() { return false; }
-// The window's show or hide animation of a novel-mode switch runs.
-inline bool ModeSwitchAnimationRuns() { return false; }
 
 // --- What the variables and state instructions touch --------------------------
 inline void SetFrameOverlay(int) {}
-inline void LoadWindowSkin(int) {}
 inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
 
@@ -130,8 +100,6 @@ inline bool AutoModeBlocked() { return false; }
 inline void CountNovelLines() {}
 
 // --- Game start-up and shutdown, in their order ---------------------------------
-inline bool LoadMessageWindowSkin() { return true; }
-inline void ReleaseMessageWindowSkin() {}
 inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
 inline void ReadSystemFile() {}
@@ -155,7 +123,6 @@ inline void FreeRunningGameBuffers() {}
 // --- What the shell asks of the game --------------------------------------------
 inline void AutosaveIfRequested() {}
 inline void EndSliderDrag() {}
-inline void CopyMessageToClipboard() {}
 inline bool ConfigScreenOnSoundPage() { return false; }
 
 // --- The input routing ---------------------------------------------------------

@@ -4,12 +4,13 @@
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
 #include "text/message_state.h"
+#include "text/message_window.h"
 
 namespace hs {
 
 namespace {
 void HideWindowUnlessKept() {
-    if (g_scriptVariables.values[kVarKeepWindow] == 0) pending::HideMessageWindow();
+    if (g_scriptVariables.values[kVarKeepWindow] == 0) HideMessageWindow();
 }
 bool Skipping() { return g_messageState.skipMode || g_messageState.readSkip; }
 

@@ -26,7 +26,8 @@ TEST(Harness, TheDemoStartsAndRunsItsFirstScript) {
     // The input method's field is made and at once detached.
     ASSERT_NE(g_imeTextField, nullptr);
     EXPECT_FALSE(ImeFieldActive());
-    // START sets its scene going, then counts to five at half a second a
+    // START sets its scene going, greets the player in the message window
+    // (which stays while the count runs), then counts to five at half a second a
     // step: each wait of 500 ms ends in the first frame at or past it, 510
     // ms (34 frames) on.
     int frame = 0;

@@ -15,6 +15,8 @@
 #include "script/wait_flags.h"
 #include "text/message_state.h"
 #include "text/text_render.h"
+#include "text/message_window.h"
+#include "text/read_flags.h"
 
 namespace hs {
 
@@ -64,7 +66,7 @@ void LayPicture(int32_t dest, int32_t picture, int32_t x, int32_t y, uint16_t fa
 int32_t TextColorOf(const ChoiceEntry& e) {
     if (e.highlighted) return kChoiceColorCursor;
     // Entries picked before are told apart unless read text counts as unread.
-    if (pending::IsMessageRead(e.id, 0)) return kChoiceColorChosenBefore;
+    if (IsMessageRead(e.id, 0)) return kChoiceColorChosenBefore;
     return kChoiceColorPlain;
 }
 
@@ -206,7 +208,7 @@ void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage) {
     const bool fading = w.fadeRunning != 0;
     if (fading) {
         StepChoiceFade(steps);
-        if (menu.open && !pending::IsMessageShown() && !BacklogNewestEndsPage()) pending::ShowMessageWindow();
+        if (menu.open && !IsMessageShown() && !BacklogNewestEndsPage()) ShowMessageWindow();
     }
     if (!menu.open) {
         w.drawPending = 0;

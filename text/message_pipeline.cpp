@@ -14,6 +14,7 @@
 #include "text/control_codes.h"
 #include "text/line_layout.h"
 #include "text/typewriter.h"
+#include "text/novel_page.h"
 
 namespace hs {
 
@@ -219,7 +220,7 @@ void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes)
         default: break;  // removed without effect
         }
     }
-    if (pending::IsNovelMode() && m.endsWithLineBreak && !m.noVisibleText && o >= 2) o -= 2;
+    if (IsNovelMode() && m.endsWithLineBreak && !m.noVisibleText && o >= 2) o -= 2;
     StoreText(m, out, o);
     for (int32_t& a : m.lineAlign) a = align;
 }

@@ -16,6 +16,9 @@
 #include "text/text_colors.h"
 #include "text/text_render.h"
 #include "text/typewriter.h"
+#include "text/message_window.h"
+#include "text/novel_page.h"
+#include "text/text_fade.h"
 
 namespace hs {
 
@@ -173,7 +176,7 @@ void DrawMessageBytes(MessageState& m, int32_t from, int32_t to, int32_t& line, 
         LayTextIntoWindow(rect);
         if (queueFades && !rect.Empty()) {
             const int32_t size = LayoutSize(m.layoutWord[q - 1]);
-            pending::AddTextFadeRegion(speed, rect, skipAtStart, effectsSkipped, 0, m.appearValue[q - 1],
+            AddTextFadeRegion(speed, rect, skipAtStart, effectsSkipped, 0, m.appearValue[q - 1],
                                        CellWidthAt(size), CellHeightAt(size), GetTextColor(m.colorIndex[0]).top, 0);
         }
         column += q - p;
@@ -195,7 +198,8 @@ void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
         LayTextIntoWindow(Rect{0, 0, kTextPlaneWidth, kTextPlaneHeight});
         g_typewriter.refreshWholeArea = 0;
     }
-    pending::DrawTextFadeRegions(kMessageWindowSlot, 4, kMessageTextSlot, MessageTextPlane());
+    DrawTextFadeRegions(kMessageWindowSlot, 4, kMessageTextSlot, MessageTextPlane());
+    StepTextFadeRegions(steps, elapsedMs);
     StepMessageCompletion(m, elapsedMs);
 }
 
@@ -204,8 +208,8 @@ void RedrawMessageText(int32_t markOnly) {
     if (IsChoiceMenuOpen()) RequestChoiceRedraw();
     if (!m.messageActive) return;
     g_typewriter.refreshWholeArea = 1;
-    pending::MarkFaceForRedraw();
-    if (pending::IsNovelMode()) {
+    MarkFaceForRedraw();
+    if (IsNovelMode()) {
         if (!markOnly) pending::RedrawNovelPage();
         m.clearRequest = 1;
         return;

@@ -10,6 +10,8 @@
 #include "script/sound_channels.h"
 #include "script/wait_flags.h"
 #include "text/message_pipeline.h"
+#include "text/message_window.h"
+#include "text/text_fade.h"
 
 namespace hs {
 
@@ -40,7 +42,7 @@ void MarkComplete(MessageState& m) {
     m.revealComplete = 1;
     g_typewriter.completedThisFrame = 1;
     ResetTypewriterPause();
-    pending::ResetClickIconAnimation();
+    ResetClickIconAnimation();
 }
 
 }  // namespace
@@ -143,7 +145,7 @@ int32_t StepTypewriter(MessageState& m, int32_t steps, uint32_t elapsedMs, bool 
 void StepMessageCompletion(MessageState& m, uint32_t elapsedMs) {
     if (!m.revealComplete) return;
     const int32_t length = MessageTextLength(m);
-    const bool fading = pending::IsTextFadeActive();
+    const bool fading = IsTextFadeActive();
     int32_t& endWait = m.waitValue[length];
     if (HasPause(endWait)) {
         // A "%T" at the very end: its pause, then the message ends by itself.
@@ -181,7 +183,7 @@ void ResetMessageReveal(MessageState& m) {
     g_typewriter.windowFrames = 0;
     g_typewriter.novelFrames = 0;
     g_typewriter.clearPlanePending = 1;
-    pending::ClearTextFadeRegions();
+    ClearTextFadeRegions();
 }
 
 }  // namespace hs

@@ -181,10 +181,13 @@ def window_skin(style, base_colour, edge_colour, accent):
         frame(n, c, m, bx[i], by)
     line, lm = Canvas(760, 2, edge_colour), Grey(760, 2, 160)
     frame(34, line, lm, 20, 180)
-    for n, shade in ((35, 0.5), (36, 1.0)):
-        box, boxm = Canvas(180, 28, tuple(int(c * shade) for c in accent)), Grey(180, 28, 0)
-        boxm.rect(0, 0, 180, 28, 220, radius=8)
-        frame(n, box, boxm, 24, 14)
+    # The name box: wide enough for a 20-byte name (x 20 to 260); its middle
+    # from x 243 to 255 is plain, so that longer names stretch it there.
+    box, boxm = Canvas(280, 32, tuple(c // 2 for c in accent)), Grey(280, 32, 0)
+    boxm.rect(0, 0, 280, 32, 220, radius=8)
+    frame(35, box, boxm, 4, 7)
+    box, boxm = Canvas(276, 2, edge_colour), Grey(276, 2, 200)
+    frame(36, box, boxm, 6, 36)
     for n, label, colour in ((37, "SKIP", (230, 90, 90)), (38, "SKIP", (120, 60, 60)), (39, "SKIP", (255, 120, 120)),
                              (40, "AUTO", (90, 200, 120)), (41, "AUTO", (60, 120, 80)), (42, "AUTO", (120, 255, 150)),
                              (43, "READ", (230, 180, 90)), (44, "ALL", (230, 180, 90))):
@@ -206,6 +209,22 @@ def window_skin(style, base_colour, edge_colour, accent):
     with open(os.path.join(OUT, d, "frames.txt"), "w") as f:
         for name, x, y in frames:
             f.write("%s %d %d\n" % (name, x, y))
+
+
+def face(name, skin, hair, eyes):
+    """A 172 x 172 face picture for beside the message window, and its mask."""
+    pic, mask = Canvas(172, 172), Grey(172, 172)
+    for y in range(172):
+        for x in range(172):
+            d = math.hypot((x - 86) / 62, (y - 96) / 70)
+            if d < 1:
+                pic.px[y][x] = list(hair if y < 70 + abs(x - 86) * 0.3 else skin)
+                mask.px[y][x] = 255 if d < 0.95 else int(255 * (1 - d) / 0.05)
+    pic.rect(60, 92, 72, 106, eyes)
+    pic.rect(100, 92, 112, 106, eyes)
+    pic.rect(76, 130, 96, 134, (170, 80, 80))
+    pic.save(name + ".png")
+    mask.save(name + "_m.png")
 
 
 def main():
@@ -353,6 +372,8 @@ def scene_pictures():
                 if d < 1:
                     flame.px[y][x] = [colour[0], int(colour[1] * (1 - 0.3 * d)), int(colour[2] * (1 - d))]
         flame.save("lamp_f%d.png" % (i + 1))
+
+    face("face_a", (250, 220, 190), (90, 50, 40), (40, 30, 30))
 
     mark, mm = Canvas(40, 40, (255, 230, 90)), Grey(40, 40)
     for y in range(40):

@@ -1,0 +1,46 @@
+#include "script/message_decide.h"
+
+#include "platform/settings.h"
+#include "script/choice_menu.h"
+#include "script/pending_steps.h"
+#include "text/message_state.h"
+#include "text/novel_page.h"
+#include "text/text_fade.h"
+
+namespace hs {
+
+namespace {
+constexpr int32_t kModeNoClickCompletion = 2;
+}
+
+bool DecideMessage() {
+    MessageState& m = g_messageState;
+    if (!m.messageActive || m.windowHidden || IsChoiceMenuOpen()) return false;
+    if (!m.revealComplete) {
+        if (!m.timedReveal && m.messageMode != kModeNoClickCompletion) m.revealAllRequest = 1;
+    } else if (IsTextFadeActive()) {
+        g_textFade.FinishAllFades = 1;
+    } else {
+        ReleaseMessage(false);
+        if (g_settings.values[kVoiceSkip] == 0) pending::StopAllVoices();
+    }
+    return true;
+}
+
+void ReleaseMessage(bool byClick) {
+    MessageState& m = g_messageState;
+    if (m.pageFadeRequest) {
+        if (m.clickWaitAtEnd) m.waitingForClick = 0;
+        return;
+    }
+    NovelPage& page = g_novelPage;
+    if (page.novelMode && !page.linesCounted) {
+        page.linesUsed += m.lineIndex + 1;
+        page.linesCounted = 1;
+    }
+    m.messageActive = 0;
+    if (byClick) m.revealAllRequest = 0;
+    m.waitingForClick = 0;
+}
+
+}  // namespace hs

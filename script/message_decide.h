@@ -1,0 +1,23 @@
+// What the player's decide input does to the message on screen: the decide
+// key, the left click and the wheel all come here once the input routing has
+// given the input to the game.
+#pragma once
+
+#include <cstdint>
+
+namespace hs {
+
+// The decide step for an active message in a shown window without a choice
+// menu: an incomplete reveal is completed (unless the reveal is timed or the
+// message mode forbids it), fading text is finished, and a complete message
+// is released (the voice stops unless VoiceSkip keeps it). False when the
+// message does not take the input.
+bool DecideMessage();
+
+// Releasing the message: it ends, or, while a page fade is asked for, only
+// its click wait ends. `byClick` (the click and the wheel) also drops a
+// pending reveal-all request. On the novel page the message's lines are
+// counted once.
+void ReleaseMessage(bool byClick);
+
+}  // namespace hs

@@ -1,0 +1,86 @@
+// The message window's skin and the face picture from bad files: too many
+// frames, masks of the wrong size, names the record cannot keep.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/scene_fixture.h"
+#include "text/message_window.h"
+
+namespace hs::testing {
+namespace {
+
+// ---- The skin and face loaders on bad files ---------------------------------------------
+
+class SkinLoadTest : public SceneTest {
+protected:
+    void TearDown() override {
+        ReleaseMessageWindowSkin();
+        UnloadFaceImage();
+        SceneTest::TearDown();
+    }
+    void AddSkin(int frames, int hitW = 800, int hitH = 222, int maskOf = -1) {
+        std::vector<YipSourceFrame> pics, masks;
+        for (int k = 0; k < frames; ++k) {
+            const int w = k == 0 ? 800 : 20, h = k == 0 ? 222 : 10;
+            pics.push_back(SolidFrame(w, h, Colour{10, 20, 30}, k == 0 ? 0 : 5, k == 0 ? 0 : 5));
+            masks.push_back(k == maskOf ? FlatMask(w + 1, h, 200) : FlatMask(w, h, 200));
+        }
+        Add("CHIP.ARC", "WinBase0.yip", Picture24(pics));
+        Add("CHIP.ARC", "WinBase0.msk", Mask8(masks));
+        Add("CHIP.ARC", "Winip0.msk", Mask8({FlatMask(hitW, hitH, 1)}));
+        for (int i = 0; i < 3; ++i) {
+            Add("CHIP.ARC", "SelWnd0" + std::to_string(i) + ".yip", Picture24({SolidFrame(40, 20, Colour{1, 2, 3})}));
+            Add("CHIP.ARC", "SelWnd0" + std::to_string(i) + ".msk", Mask8({FlatMask(40, 20, 100)}));
+        }
+        Flush();
+    }
+};
+
+TEST_F(SkinLoadTest, ASkinWithTooManyFramesFillsOnlyTheSkinSlots) {
+    AddSkin(60);
+    ASSERT_EQ(LoadMessageWindowSkin(0), 1);
+    EXPECT_EQ(g_windowSkin.frameCount, kSkinFrameCount);
+    EXPECT_EQ(SlotSurface(kSkinFirstSlot + 44) != nullptr, true);
+    for (int32_t s = kSkinFirstSlot + 45; s < kSkinFirstSlot + 60; ++s) EXPECT_EQ(SlotSurface(s), nullptr) << s;
+    EXPECT_EQ(LoadMessageWindowSkin(0), 1) << "already loaded";
+}
+
+TEST_F(SkinLoadTest, AHitMaskOfTheWrongSizeFailsTheLoadAndReleasesEverything) {
+    AddSkin(45, 400, 222);
+    EXPECT_EQ(LoadMessageWindowSkin(0), 0);
+    EXPECT_EQ(g_windowSkin.style, -1);
+    EXPECT_EQ(SlotSurface(kSkinFirstSlot), nullptr);
+    EXPECT_EQ(HitTestMessageWindow(10, 500), -1);
+}
+
+TEST_F(SkinLoadTest, AFrameMaskOfAnotherSizeFailsTheLoad) {
+    AddSkin(45, 800, 222, 12);
+    EXPECT_EQ(LoadMessageWindowSkin(0), 0);
+    EXPECT_EQ(g_windowSkin.frameCount, 0);
+}
+
+TEST_F(SkinLoadTest, FaceNamesFromSavesAndScriptsStayInsideTheRecord) {
+    // A saved record whose name fills all sixteen bytes comes back ended.
+    uint8_t bytes[kFacePictureSize] = {1, 0, 0, 0};
+    std::memset(bytes + 16, 'x', 16);
+    FacePicture f;
+    ASSERT_TRUE(ReadFacePicture(bytes, sizeof bytes, f));
+    EXPECT_EQ(strnlen(f.name, sizeof f.name), 15u);
+    EXPECT_FALSE(ReadFacePicture(bytes, 31, f));
+    std::vector<uint8_t> out;
+    WriteFacePicture(f, out);
+    EXPECT_EQ(out.size(), kFacePictureSize);
+    // A name the record cannot keep is refused; so is a face whose mask does not fit.
+    EXPECT_EQ(LoadFaceImage("a_name_of_sixteen"), 0);
+    Add("CHIP.ARC", "fc.yip", Picture24({SolidFrame(172, 172, Colour{9, 9, 9})}));
+    Add("CHIP.ARC", "fc.msk", Mask8({FlatMask(100, 172, 255)}));
+    Flush();
+    EXPECT_EQ(LoadFaceImage("fc"), 0);
+    EXPECT_EQ(g_messageWindow.face.loaded, 0);
+}
+
+}  // namespace
+}  // namespace hs::testing

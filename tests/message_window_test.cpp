@@ -1,0 +1,218 @@
+// The message window through real frames of the program on the demo data:
+// a speaker's message in the window at its place, revealed at the text speed,
+// completed and released by the decide input; the window's opacity; the open
+// squeeze step by step; the face beside the window; the click-wait icon.
+#include "host/cp932.h"
+#include "platform/blend.h"
+#include "platform/settings.h"
+#include "platform/slot_numbers.h"
+#include "script/interpreter.h"
+#include "script/message_decide.h"
+#include "tests/support/frame_harness.h"
+#include "script/keyword_states.h"
+#include "text/message_state.h"
+#include "text/text_fade.h"
+#include "text/message_window.h"
+#include "text/typewriter.h"
+
+#include <gtest/gtest.h>
+
+namespace hs::testing {
+namespace {
+
+int16_t V(int i) { return g_scriptVariables.values[i]; }
+
+HarnessOptions WithStart(const std::string& source, std::vector<std::pair<std::string, int32_t>> settings = {}) {
+    HarnessOptions o;
+    o.scripts = {{"START", source}};
+    o.settings = std::move(settings);
+    return o;
+}
+
+const char kRest[] = "rest:\n    YieldFrame\n    Jump rest\n";
+
+// Ten characters with a click wait at the end, said by a speaker.
+std::string SpeakerScript() {
+    return std::string("    ShowSpeakerMessage 1, 0, 0, 0, \"案内\", \"あいうえおかきくけこ%K\"\n"
+                       "    SetVariable 1, v200, 0, 7\n") +
+           kRest;
+}
+
+uint32_t Pixel(const Surface& s, int32_t x, int32_t y) { return s.GetPixel(x, y) & 0xFFFFFF; }
+
+TEST(MessageWindowFrames, AMessageOpensTheWindowIsRevealedAtTheTextSpeedAndTheDecideInputMovesItOn) {
+    FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    h.RunFrames(1);
+    const MessageState& m = g_messageState;
+    ASSERT_EQ(m.messageActive, 1);
+    EXPECT_EQ(m.hasSpeaker, 1);
+    EXPECT_TRUE(IsMessageShown());
+    // The window opens over ten steps of 15 ms; the text waits for it.
+    int frames = 1;
+    while (IsWindowAnimating() && frames < 100) {
+        EXPECT_EQ(m.revealedBytes, 0);
+        h.RunFrames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 11);
+    // Speed 2: the first character at once, then one every three frames.
+    std::vector<int32_t> revealed;
+    for (int i = 0; i < 9; ++i) {
+        h.RunFrames(1);
+        revealed.push_back(m.revealedBytes);
+    }
+    EXPECT_EQ(revealed, (std::vector<int32_t>{2, 2, 2, 4, 4, 4, 6, 6, 6}));
+    EXPECT_EQ(m.revealComplete, 0);
+
+    // The first decide completes the text, the second lets the script go on.
+    EXPECT_TRUE(DecideMessage());
+    h.RunFrames(2);
+    EXPECT_EQ(m.revealedBytes, 20);
+    EXPECT_EQ(m.revealComplete, 1);
+    EXPECT_EQ(m.waitingForClick, 1) << "a message with a click wait stays";
+    EXPECT_EQ(V(200), 0);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "message_window_speaker"));
+    EXPECT_TRUE(DecideMessage());
+    h.RunFrames(1);
+    EXPECT_EQ(m.messageActive, 0);
+    EXPECT_EQ(V(200), 7);
+    h.Close();
+}
+
+TEST(MessageWindowFrames, TheWindowStandsAtItsPlaceFromMsgPos) {
+    FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 4}}));
+    ASSERT_TRUE(h.started());
+    g_settings.MsgPos[0] = 25;   // a positive x counts as 0
+    g_settings.MsgPos[1] = 300;  // inside the screen: kept
+    h.RunFrames(14);
+    ASSERT_EQ(g_messageState.revealComplete, 1);
+    const Surface& s = h.Screen();
+    // The window's frame line runs along its top edge: at y 300, not at the bottom.
+    int32_t x = 0, y = 0;
+    GetMessageWindowPos(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 300);
+    EXPECT_TRUE(MatchesGolden(s, "message_window_raised"));
+    h.Close();
+}
+
+// The window base over a black scene at opacity 1 (none) and 11 (whole).
+TEST(MessageWindowFrames, MsgAlphaOneLeavesTheSceneAndElevenLaysTheWholeBase) {
+    for (int32_t alpha : {1, 11}) {
+        FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 4}, {"MsgAlpha", alpha}}));
+        ASSERT_TRUE(h.started());
+        h.RunFrames(14);
+        ASSERT_EQ(g_messageState.revealComplete, 1);
+        int32_t wx = 0, wy = 0;
+        GetMessageWindowPos(wx, wy);
+        const Surface& screen = h.Screen();
+        const Surface* base = SlotSurface(kSkinFirstSlot);
+        ASSERT_NE(base, nullptr);
+        const MaskPlane& mask = g_windowSkin.frameMask[0];
+        // A point of the base away from the text, the name box and the buttons.
+        const int32_t bx = 700, by = 120;
+        const uint8_t v = mask.plane[by * mask.width + bx];
+        ASSERT_GT(v, 0);
+        const uint32_t scene = 0;  // nothing is loaded behind the window
+        const uint32_t expected =
+            alpha == 1 ? scene : BlendPixel(screen.format, scene, base->GetPixel(bx, by), v + 1u, false) & 0xFFFFFF;
+        EXPECT_EQ(Pixel(screen, wx + bx, wy + by), expected) << "MsgAlpha " << alpha;
+        EXPECT_EQ(GetMessageWindowAlpha(), alpha == 1 ? 0 : 255);
+        h.Close();
+    }
+}
+
+TEST(MessageWindowFrames, TheOpenSqueezeGrowsFromTheCentreLine) {
+    FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 4}}));
+    ASSERT_TRUE(h.started());
+    h.RunFrames(1);  // step 0: nothing of the window yet
+    ASSERT_TRUE(IsWindowAnimating());
+    h.RunFrames(3);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "message_window_open_3"));
+    h.RunFrames(4);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "message_window_open_7"));
+    h.RunFrames(3);
+    EXPECT_FALSE(IsWindowAnimating());
+    h.Close();
+}
+
+TEST(MessageWindowFrames, VariableNineSevenTwoGivesTheSqueezeItsDuration) {
+    FrameHarness h(WithStart("    SetVariable 1, v972, 0, 45\n" + SpeakerScript()));
+    ASSERT_TRUE(h.started());
+    int frames = 1;
+    h.RunFrames(1);
+    EXPECT_EQ(WindowAnimationSteps(), 3);
+    while (IsWindowAnimating() && frames < 100) {
+        h.RunFrames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4);
+    h.Close();
+}
+
+TEST(MessageWindowFrames, SkippingShowsTheWindowWithoutTheSqueeze) {
+    // Skipping everything: unread text does not stop it.
+    FrameHarness h(WithStart(SpeakerScript(), {{"SkipType", 0}}));
+    ASSERT_TRUE(h.started());
+    g_messageState.skipMode = 1;
+    h.RunFrames(1);
+    EXPECT_TRUE(IsMessageShown());
+    EXPECT_FALSE(IsWindowAnimating());
+    h.Close();
+}
+
+TEST(MessageWindowFrames, TheClickWaitIconAndTheFaceStandBesideTheWindow) {
+    FrameHarness h(WithStart("    LoadFace \"face_a\"\n" + SpeakerScript(), {{"MsgSpeed", 4}}));
+    ASSERT_TRUE(h.started());
+    h.RunFrames(15);
+    ASSERT_EQ(g_messageState.revealComplete, 1);
+    EXPECT_EQ(g_messageWindow.face.loaded, 1);
+    EXPECT_STREQ(g_messageWindow.face.name, "face_a");
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "message_window_face_icon"));
+    h.Close();
+}
+
+TEST(MessageWindowFrames, AMissingFaceTakesTheMissingFilePath) {
+    FrameHarness h(WithStart("    LoadFace \"noface\"\n" + std::string(kRest)));
+    ASSERT_TRUE(h.started());
+    h.RunFrames(2);
+    EXPECT_EQ(g_messageWindow.face.loaded, 0);
+    EXPECT_FALSE(h.host.boxes.records.empty());
+    h.Close();
+}
+
+
+// The demo told through its messages, each moved on by the decide input as
+// the player would: the greeting stays while the count runs, then Toko
+// speaks beside her face, a line grows by an append, a pause, the next scene.
+TEST(MessageWindowFrames, TheDemoTellsItsStoryLineByLine) {
+    FrameHarness h;
+    ASSERT_TRUE(h.started());
+    std::vector<std::string> lines;
+    bool faceWhileSpeaking = false;
+    for (int frame = 0; frame < 3000 && lines.size() < 6; ++frame) {
+        h.RunFrames(1);
+        const MessageState& m = g_messageState;
+        if (!m.messageActive || !m.revealComplete) continue;
+        const std::string text = Cp932ToUtf8(m.text);
+        if (lines.empty() || lines.back() != text) {
+            lines.push_back(text);
+            if (g_messageWindow.face.loaded) faceWhileSpeaking = true;
+        }
+        if (m.waitingForClick && m.clickWaitAtEnd && !IsTextFadeActive()) DecideMessage();
+    }
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "HOLLOW†SIGNAL デモへようこそ。五つ数えるね。");
+    EXPECT_EQ(lines[1], "数えたよ。ここは夜灯の丘。\\nクリックで続きます。") << "the ruby's base stays";
+    EXPECT_EQ(lines[2], "今夜は赤い星がよく見えるね……");
+    EXPECT_EQ(lines[3], "今夜は赤い星がよく見えるね……あ、流れ星") << "the appended part";
+    EXPECT_EQ(lines[4], "次の場面へ。");
+    EXPECT_TRUE(faceWhileSpeaking);
+    EXPECT_EQ(g_messageWindow.face.loaded, 0) << "unloaded after her lines";
+    EXPECT_EQ(GetKeywordState(1), kKeywordMet) << "the keyword in her line";
+    h.Close();
+}
+
+}  // namespace
+}  // namespace hs::testing

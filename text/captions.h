@@ -1,0 +1,88 @@
+// The two captions the script shows over the scene (the chapter title and a
+// clock), the two spare ones, and the scrolling ticker: what the script sets
+// in them. Each caption types its text, holds it and fades it out; the ticker
+// scrolls a line through a window with soft edges.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scene/progress_counter.h"
+
+namespace hs {
+
+inline constexpr int32_t kChapterTitleSize = 79;  // 78 bytes and the end
+inline constexpr int32_t kTickerTextSize = 256;
+inline constexpr int32_t kTickerMinWindow = 65;
+
+struct Caption {
+    int32_t active = 0;
+    int32_t dirty = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t cellWidth = 15;
+    int32_t cellHeight = 30;
+    int32_t colorIndex = 15;
+    int32_t slot = 0;
+    int32_t shownBytes = 0;
+    std::string text;  // a copy of what the caller gave
+    int32_t visible = 0;
+    int32_t keepAfterReveal = 0;
+    ProgressCounter reveal;
+    ProgressCounter cursor;
+    ProgressCounter fadeOut;
+};
+
+struct Ticker {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t windowWidth = 800;
+    int32_t rawWindowWidth = 800;
+    int32_t entering = 0;
+    int32_t offset = 0;
+    int32_t speed = 0;
+    int32_t once = 0;
+    int32_t active = 0;
+    int32_t dirty = 0;
+    char text[kTickerTextSize] = {};
+    int32_t cellWidth = 0;
+    int32_t cellHeight = 0;
+    int32_t colorIndex = 0;
+    int32_t specialFont = 0;
+};
+
+enum CaptionIndex : int32_t { kCaptionChapter = 0, kCaptionClock = 1, kCaptionSpareA = 2, kCaptionSpareB = 3 };
+
+struct CaptionState {
+    Caption captions[4];
+    char chapterTitle[kChapterTitleSize] = {};  // slot saves keep it
+    Ticker ticker;
+    int32_t backgroundScrollInput = 0;  // the player may scroll the background with the stick
+    void Reset() { *this = CaptionState(); }
+};
+extern CaptionState g_captions;
+
+// Characters of a Shift-JIS text (a legal pair counts one) and the byte
+// offset of its n-th character.
+int32_t CountChars(const char* text, int32_t bytes);
+int32_t GetCharByteOffset(const char* text, int32_t bytes, int32_t n);
+
+// Sets a caption up and starts it: cell 15 x 30, colour 15, shown after a
+// 1500 ms delay at 100 ms a character, the cursor blinking at 500 ms.
+void SetCaption(Caption& c, int32_t x, int32_t y, int32_t slot, const std::string& text);
+void ClearCaption(Caption& c);
+// The fade-out starts at once: one run of 1000 ms.
+void ResetCaptionTimer(Caption& c);
+
+// The clock text "AM07:05" / "PM01:05" with the letters and digits full width
+// and an ordinary colon, in Shift-JIS.
+std::string ClockCaptionText(int32_t hour, int32_t minute);
+// Half-width ASCII letters and digits as their Shift-JIS full-width pairs.
+std::string ToFullWidth(const std::string& ascii);
+
+// The ticker starts over with this text (at most 255 bytes kept): 1.
+int32_t StartTicker(const std::string& text, int32_t cellWidth, int32_t cellHeight, int32_t colorIndex,
+                    int32_t specialFont, int32_t speed, int32_t once, int32_t windowWidth);
+void StopTicker();
+
+}  // namespace hs

@@ -1,0 +1,198 @@
+// The message window: the 800 x 222 box in which messages appear over the
+// scene. Its skin pictures and hit mask, its place and opacity, the window
+// image composed each frame, the speaker-name box, the open and close
+// squeeze, the ten window buttons with their fades, the click-wait icon, the
+// face picture beside the window, the skip and auto indicators, and three
+// small services the shell asks for: the script error box, the clipboard line
+// and the skip/auto query.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/slot_loaders.h"
+#include "platform/surface_slots.h"
+#include "scene/progress_counter.h"
+
+namespace hs {
+
+class HostWindow;
+
+inline constexpr int32_t kSkinFirstSlot = 1024;
+inline constexpr int32_t kSkinFrameCount = 45;  // frames 0..44; a skin with more keeps only these
+inline constexpr int32_t kWindowWidth = 800;
+inline constexpr int32_t kWindowHeight = 222;
+inline constexpr int32_t kWindowButtonCount = 10;
+inline constexpr int32_t kClickIconSlot = 2046;
+inline constexpr int32_t kClickIconFrameWidth = 34;
+inline constexpr int32_t kFacePictureNameSize = 16;
+inline constexpr uint32_t kButtonFadeMs = 150;
+inline constexpr uint32_t kIndicatorFadeMs = 250;
+inline constexpr int32_t kDefaultWindowAnimationSteps = 10;
+
+// Skin frames by role.
+enum SkinFrame : int32_t {
+    kFrameBase = 0,
+    kFrameButtonOff = 1,      // + button index
+    kFrameButtonNormal = 11,
+    kFrameButtonHover = 21,
+    kFrameOverlay = 34,
+    kFrameNameBox = 35,       // and 36
+    kFrameSkip = 37,          // 38/39 by SelSkip, 43/44 by SkipType
+    kFrameAuto = 40,          // 41/42 by SelAuto
+};
+
+enum ButtonStateIndex : int32_t { kButtonOff = 0, kButtonNormal = 1, kButtonHover = 2, kButtonOn = 3 };
+
+// Buttons by number (1..10).
+enum WindowButtonNumber : int32_t {
+    kButtonQuickLoad = 1,
+    kButtonQuickSave,
+    kButtonLoad,
+    kButtonSave,
+    kButtonBacklog,
+    kButtonVoiceReplay,
+    kButtonAuto,
+    kButtonSkip,
+    kButtonConfig,
+    kButtonHide,
+};
+
+// One picture of a button or indicator and its fade.
+struct FadeEntry {
+    int32_t slot = -1;  // none: the state has no frame
+    int32_t frame = -1;
+    Rect rect;          // the frame's own place and size, in the window
+    int32_t fadeStartAlpha = 0;
+    uint32_t fadeSpan = 0;
+    int32_t fadeIn = 0;
+    ProgressCounter fade;
+    int32_t running = 0;
+};
+
+struct WindowButton {
+    int32_t state = kButtonNormal;
+    FadeEntry entries[4];
+};
+
+// The pictures of the loaded skin (the choice window loads its own entry
+// pictures of the same style); a long-lived object, not game state.
+struct MessageWindowSkin {
+    int32_t style = -1;  // -1: none loaded
+    int32_t frameCount = 0;
+    Rect frameRect[kSkinFrameCount] = {};
+    MaskPlane frameMask[kSkinFrameCount];
+    MaskPlane hitMask;                 // 800 x 222, values are button numbers
+};
+extern MessageWindowSkin g_windowSkin;
+
+// The face picture beside the window, 32 bytes in slot saves.
+struct FacePicture {
+    int32_t loaded = 0;
+    int32_t drawn = 0;  // laid into slot 2035 since the window was last cleared
+    char name[kFacePictureNameSize] = {};
+};
+inline constexpr size_t kFacePictureSize = 32;
+
+// The window's game state.
+struct MessageWindowState {
+    int32_t shown = 0;             // the window-shown flag
+    int32_t animRunning = 0;
+    int32_t animOpening = 0;
+    int32_t animSteps = 0;         // steps so far
+    int32_t animTotal = 0;
+    int32_t animEndedThisFrame = 0;
+    int32_t hoveredButton = 0;     // 1..10 under the cursor (the input routing sets it), 0 none
+    WindowButton buttons[kWindowButtonCount];
+    FadeEntry skipIndicator;       // alpha carried by fadeStartAlpha when not running
+    FadeEntry autoIndicator;
+    int32_t skipIndicatorOn = 0;
+    int32_t autoIndicatorOn = 0;
+    FacePicture face;
+    MaskPlane faceMask;
+    int32_t windowNovelMode = 0;   // the novel-mode flag as it stood when the window was last shown
+    void Reset();
+};
+extern MessageWindowState g_messageWindow;
+
+// ---- Place and opacity -------------------------------------------------------
+// trunc((MsgAlpha - 1) x 25.5), held to 0..255 (the settings file is editable).
+int32_t GetMessageWindowAlpha();
+int32_t MessageWindowAlphaFor(int32_t msgAlpha);
+// MsgPos with a positive x as 0 and y as 378 when the window would pass 600.
+void MessageWindowPosFor(int32_t msgX, int32_t msgY, int32_t& x, int32_t& y);
+
+// ---- Skin --------------------------------------------------------------------
+// Loads skin `style` (1 at once when it is already loaded); on any failure
+// everything is released and 0 returned. Sets clearRequest.
+int32_t LoadMessageWindowSkin(int32_t style);
+void ReleaseMessageWindowSkin();
+
+// ---- Showing and drawing -------------------------------------------------------
+void ShowMessageWindow();
+// With `atOnce`, no close animation.
+void HideMessageWindow(int32_t atOnce = 0);
+bool IsWindowAnimating();
+// The open or close squeeze stops where it stands (a choice menu takes over).
+void StopWindowAnimation();
+bool IsMessageShown();
+// The screen was replaced under the window: it counts as not shown and the
+// indicators start over.
+void ResetWindowShownFlags();
+// Steps of the open or close animation: 10, or trunc(variable 972 / 15), at least 1.
+int32_t WindowAnimationSteps();
+// The frame's window work (steps at most 8); `redraw` draws even without an
+// active message.
+void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs);
+
+// One source piece of a stretched name-box frame, drawn at frame x `destX`.
+struct NameBoxPiece {
+    int32_t srcX = 0;
+    int32_t width = 0;
+    int32_t destX = 0;
+};
+// A frame of `frameWidth` for a name of `nameBytes`: whole up to 20 bytes,
+// else the first 255 pixels, one 12-pixel slice from x 243 per byte beyond
+// 20, then the rest from x 255; nothing past `maxWidth` pixels.
+std::vector<NameBoxPiece> NameBoxPieces(int32_t frameWidth, int32_t nameBytes, int32_t maxWidth);
+
+// ---- Buttons -----------------------------------------------------------------
+void InitWindowButton(int32_t index);
+// Works out every button's state (hover sound on a newly hovered button) and
+// updates each; draws them.
+void UpdateWindowButtons();
+void UpdateWindowButton(int32_t index, int32_t newState);
+void RefreshWindowButtonStates();
+// The alpha 0..255 an entry shows now for a button whose state is `current`.
+int32_t FadeEntryAlpha(const FadeEntry& e, bool current);
+void StepWindowButtonFades(uint32_t elapsedMs);
+// The hit-mask value under a game point, -1 outside the window.
+int32_t HitTestMessageWindow(int32_t x, int32_t y);
+
+// ---- Click-wait icon, face, indicators -----------------------------------------
+void DrawClickWaitIcon();
+void ResetClickIconAnimation();
+int32_t LoadFaceImage(const char* name);
+void UnloadFaceImage();
+void DrawFaceImage();
+void MarkFaceForRedraw();
+void DrawSkipAutoIndicators(uint32_t elapsedMs, int32_t forceSkip);
+
+// The face record as slot saves keep it, and back (the name is always ended).
+void WriteFacePicture(const FacePicture& f, std::vector<uint8_t>& out);
+bool ReadFacePicture(const uint8_t* data, size_t size, FacePicture& f);
+
+// ---- Services ----------------------------------------------------------------
+// The script error box: code 1 text 14, 2 text 15 with the file, 3 text 16,
+// else text 13; not once quitting has begun.
+void ShowScriptError(int32_t code, HostWindow* owner, const char* fileName);
+// "script\tvoice\ttext\n" in UTF-8 (bytes that are not CP932 become U+FFFD).
+std::string ClipboardLine(std::string_view script, std::string_view voice, std::string_view text);
+void CopyMessageToClipboard();
+// Turns skip off while the skip key is held, then: skip, read-skip or auto runs.
+int32_t IsSkipOrAutoActive();
+
+}  // namespace hs
