@@ -34,9 +34,6 @@ inline void RedrawNovelPage() {}
 // the line within that entry; false when no line is there.
 inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }
 
-inline void HideMessageWindowAtOnce() {}
-
-
 // ---- Effects: weather, fog, fairies, effect animations, screen effects, overlays ----
 inline int32_t UpdateWeather(int32_t) { return 0; }
 inline bool IsWeatherOn() { return false; }

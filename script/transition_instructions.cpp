@@ -10,6 +10,7 @@
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "text/message_state.h"
+#include "text/message_window.h"
 
 namespace hs {
 
@@ -34,14 +35,14 @@ StepResult HandleStartTransition(const Ins& ins, Ctx& ctx) {
     StartTransition(kind, duration);
     if (g_scriptVariables.values[kVarKeepWindow] == 0) {
         if (kind == 0)
-            pending::HideMessageWindowAtOnce();
+            HideMessageWindow(1);
         else
-            pending::HideMessageWindow();
+            HideMessageWindow();
     }
     for (LayerRecord& l : g_sceneLayers.layers) l.changed = 0;
     if (IsYesNoBox3DInUse()) {
         g_scriptVariables.values[kVarKeepWindow] = 0;
-        pending::ResetWindowShownFlags();
+        ResetWindowShownFlags();
     }
     return StepResult::kYield;
 }

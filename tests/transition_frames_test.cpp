@@ -14,6 +14,9 @@
 #include "scene/transition_3d.h"
 #include "script/script_file.h"
 #include "tests/support/frame_harness.h"
+#include "script/message_decide.h"
+#include "text/message_state.h"
+#include "text/text_fade.h"
 
 namespace hs::testing {
 namespace {
@@ -126,9 +129,13 @@ TEST(TransitionFrames, TheDemoChangesItsScenes) {
     ASSERT_TRUE(h.started());
     // The demo reaches its scene changes and passes through every kind it
     // uses. Frames 60 ms apart: every transition lasts a second or more.
+    // Each message that waits for a click is moved on as the player would.
     std::vector<int32_t> kinds;
     for (int frame = 0; frame < 1000 && kinds.size() < 4; ++frame) {
         h.RunFrames(1, 60);
+        const MessageState& m = g_messageState;
+        if (m.messageActive && m.revealComplete && m.waitingForClick && m.clickWaitAtEnd && !IsTextFadeActive())
+            DecideMessage();
         if (IsTransitionActive() && (kinds.empty() || kinds.back() != g_transitionState.kind) &&
             g_transitionState.kind != 0)
             kinds.push_back(g_transitionState.kind);
