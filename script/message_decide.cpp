@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
+#include "script/sound_channels.h"
 #include "text/message_state.h"
 #include "text/novel_page.h"
 #include "text/text_fade.h"
@@ -22,7 +23,7 @@ bool DecideMessage() {
         g_textFade.FinishAllFades = 1;
     } else {
         ReleaseMessage(false);
-        if (g_settings.values[kVoiceSkip] == 0) pending::StopAllVoices();
+        if (g_settings.values[kVoiceSkip] == 0) StopVoice(-1);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "script/frame_tick.h"
 #include "script/keyword_states.h"
 #include "script/pending_steps.h"
+#include "script/sound_channels.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
 #include "text/captions.h"
@@ -98,7 +99,7 @@ void ApplyReadFlags(int32_t id, int32_t forceSkip, bool mayReplayVoice) {
         m.skipMode = 0;
         if (mayReplayVoice && LastWasVoice()) pending::ReplayCurrentVoice();
     }
-    if (mayReplayVoice && !readSkipBefore && m.readSkip) pending::StopAllVoices();
+    if (mayReplayVoice && !readSkipBefore && m.readSkip) StopVoice(-1);
     m.skipCancelled = 0;
 }
 

@@ -24,7 +24,6 @@ inline int32_t DrawTicker() { return 0; }
 inline void DrawCaption(int, uint32_t) {}
 // Voices: the one the current message may replay, the name of the last one
 // started (the clipboard line), replaying the current message's voice.
-inline bool CanReplayVoice() { return false; }
 inline const char* LastVoiceName() { return ""; }
 inline void ReplayCurrentVoice() {}
 // The save lock of the system instructions.

@@ -30,6 +30,7 @@
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "script/pending_steps.h"
+#include "text/message_window.h"
 #include "script/sound_channels.h"
 #include "text/message_state.h"
 
@@ -59,7 +60,7 @@ SoundManager* Device() {
 bool Skipping() { return g_messageState.skipMode || g_messageState.readSkip; }
 
 void HideWindowUnlessKept() {
-    if (Var(kVarKeepWindow) == 0) pending::HideMessageWindow();
+    if (Var(kVarKeepWindow) == 0) HideMessageWindow();
 }
 
 // A sound file name without a dot gets ".ogg".
@@ -445,7 +446,7 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
         g_messageState.skipMode = 0;
         g_messageState.readSkip = 0;
         g_messageState.messageActive = 0;
-        pending::HideMessageWindow();
+        HideMessageWindow();
         return StepResult::kYield;
     case 3:
         ShowMovieAsBackground();

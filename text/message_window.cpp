@@ -22,6 +22,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
+#include "script/voice_replay.h"
 #include "script/wait_flags.h"
 #include "text/line_layout.h"
 #include "text/message_state.h"
@@ -179,7 +180,7 @@ bool ButtonOff(int32_t number, bool refresh) {
     case kButtonLoad: return !pending::AnySlotSaveExists() || saveLock;
     case kButtonSave: return saveLock;
     case kButtonBacklog: return !BacklogHasEntries() || timedWait;
-    case kButtonVoiceReplay: return !pending::CanReplayVoice() || Skipping();
+    case kButtonVoiceReplay: return !CanReplayVoice() || Skipping();
     case kButtonSkip: return Setting(kSkipType) != 0 && !Msg().alreadyRead;
     case kButtonConfig:
     case kButtonHide: return timedWait;
