@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/window.h"
+#include "script/message_decide.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
 #include "text/message_state.h"
@@ -57,7 +58,7 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
             const int64_t wait = int64_t(WaitPerByte()) * a.autoMessageLength;
             if (int64_t(since) >= wait && !IsVoicePlaying() && !IsTextFadeActive()) {
                 if (!m.pageFadeRequest && m.clickWaitAtEnd && m.waitingForClick) {
-                    pending::CountNovelLines();
+                    CountNovelLines();
                     m.revealAllRequest = 0;
                     m.messageActive = 0;
                     m.waitingForClick = 0;

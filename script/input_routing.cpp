@@ -19,6 +19,7 @@
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/interpreter.h"
+#include "script/message_decide.h"
 #include "script/mouse_routing.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
@@ -28,6 +29,8 @@
 #include "text/choice_window.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
+#include "text/text_fade.h"
+#include "text/message_window.h"
 
 #include <cstdlib>
 
@@ -89,7 +92,7 @@ bool Setting(int index) { return g_settings.values[index] != 0; }
 void ToggleAutoModeByKey(uint32_t now) {
     AutoMode& a = g_frameTick.autoMode;
     a.autoOn = !a.autoOn;
-    if (g_messageState.revealComplete && !pending::IsTextFadeActive()) {
+    if (g_messageState.revealComplete && !IsTextFadeActive()) {
         PlayDecideSound();
         a.autoStart = now;
         a.autoTimerRunning = 1;
@@ -163,7 +166,7 @@ void RouteSkipAfterChoice(const Presses& p) {
 bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
     MessageState& m = g_messageState;
     const WaitFlags& w = g_waitFlags;
-    if (pending::IsWindowAnimating()) return true;
+    if (IsWindowAnimating()) return true;
     if (!(m.waitingForClick || ChoiceOpen()) || m.windowHidden || Hurrying(m) || Transition() ||
         g_compositor.ScreenReturning || w.clickWait)
         return false;
@@ -259,7 +262,7 @@ void RouteDecideKey(bool backlogOpened) {
         m.skipMode = 0;
         m.skipCancelled = 1;
     } else if (m.messageActive && !m.windowHidden && !ChoiceOpen()) {
-        AdvanceMessage(false);
+        DecideMessage();
     }
     if (ChoiceOpen() && !m.windowHidden && !g_choiceWindow.fadeRunning) {
         const int32_t k = HighlightedChoiceEntry();
@@ -302,32 +305,6 @@ void PlayScreenSound(int slot, const char* name) {
 int32_t StepDialogSelection(int32_t selection, bool towardsNo) {
     if (!towardsNo) return 0;
     return selection < 0 ? 0 : 1;
-}
-
-void ReleaseMessage(bool byMouse) {
-    MessageState& m = g_messageState;
-    if (!m.pageFadeRequest) {
-        pending::CountNovelLines();
-        m.messageActive = 0;
-        if (byMouse) m.revealAllRequest = 0;
-        m.waitingForClick = 0;
-    } else if (m.clickWaitAtEnd) {
-        m.waitingForClick = 0;
-    }
-}
-
-void AdvanceMessage(bool byMouse) {
-    MessageState& m = g_messageState;
-    if (!m.revealComplete) {
-        if (!m.timedReveal && m.messageMode != 2) m.revealAllRequest = 1;
-        return;
-    }
-    if (pending::IsTextFadeActive()) {
-        pending::FinishAllFades();
-        return;
-    }
-    ReleaseMessage(byMouse);
-    if (!Setting(kVoiceSkip)) StopVoice(-1);
 }
 
 void QuickSave() {
@@ -383,7 +360,7 @@ void ScrollBackground(int32_t dx, int32_t dy) {
 
 void StartSkipMode() {
     g_messageState.skipMode = 1;
-    pending::FinishAllFades();
+    g_textFade.FinishAllFades = 1;
     StopVoice(-1);
 }
 

@@ -47,13 +47,6 @@ inline void PlayCursorSound() { PlayScreenSound(6, "sysse01.ogg"); }
 inline void PlayDecideSound() { PlayScreenSound(5, "sysse02.ogg"); }
 inline void PlayCancelSound() { PlayScreenSound(5, "sysse03.ogg"); }
 
-// The player lets the message go (decide key, click or wheel; `byMouse` also
-// drops a pending reveal-all).
-void ReleaseMessage(bool byMouse);
-// Decide key, click or wheel on a message: the reveal completes, else the
-// text fades finish, else the message is released (and the voice stops
-// unless VoiceSkip). Message mode 2 and a timed reveal are never completed.
-void AdvanceMessage(bool byMouse);
 // The quick save: the thumbnail with the window shown, then the save.
 void QuickSave();
 // Offers to load the newest quick save: the load is noted and the question

@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kModeNoClickCompletion = 2;
 }
 
-bool DecideMessage() {
+bool DecideMessage(bool byClick) {
     MessageState& m = g_messageState;
     if (!m.messageActive || m.windowHidden || IsChoiceMenuOpen()) return false;
     if (!m.revealComplete) {
@@ -22,7 +22,7 @@ bool DecideMessage() {
     } else if (IsTextFadeActive()) {
         g_textFade.FinishAllFades = 1;
     } else {
-        ReleaseMessage(false);
+        ReleaseMessage(byClick);
         if (g_settings.values[kVoiceSkip] == 0) StopVoice(-1);
     }
     return true;
@@ -34,14 +34,18 @@ void ReleaseMessage(bool byClick) {
         if (m.clickWaitAtEnd) m.waitingForClick = 0;
         return;
     }
-    NovelPage& page = g_novelPage;
-    if (page.novelMode && !page.linesCounted) {
-        page.linesUsed += m.lineIndex + 1;
-        page.linesCounted = 1;
-    }
+    CountNovelLines();
     m.messageActive = 0;
     if (byClick) m.revealAllRequest = 0;
     m.waitingForClick = 0;
+}
+
+void CountNovelLines() {
+    NovelPage& page = g_novelPage;
+    if (page.novelMode && !page.linesCounted) {
+        page.linesUsed += g_messageState.lineIndex + 1;
+        page.linesCounted = 1;
+    }
 }
 
 }  // namespace hs

@@ -12,12 +12,16 @@ namespace hs {
 // message mode forbids it), fading text is finished, and a complete message
 // is released (the voice stops unless VoiceSkip keeps it). False when the
 // message does not take the input.
-bool DecideMessage();
+// `byClick` (the click) also drops a pending reveal-all on release.
+bool DecideMessage(bool byClick = false);
 
 // Releasing the message: it ends, or, while a page fade is asked for, only
 // its click wait ends. `byClick` (the click and the wheel) also drops a
 // pending reveal-all request. On the novel page the message's lines are
 // counted once.
 void ReleaseMessage(bool byClick);
+
+// On the novel page, the lines of the message being let go are counted once.
+void CountNovelLines();
 
 }  // namespace hs

@@ -15,6 +15,7 @@
 #include "script/frame_tick.h"
 #include "script/keyword_states.h"
 #include "script/pending_steps.h"
+#include "script/voice_replay.h"
 #include "script/sound_channels.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
@@ -97,7 +98,7 @@ void ApplyReadFlags(int32_t id, int32_t forceSkip, bool mayReplayVoice) {
     m.readSkip = (g_settings.values[kAutoSkip] && IsMessageRead(id, 0) && !m.skipCancelled) ? 1 : 0;
     if (g_settings.values[kSkipType] && m.skipMode && !forceSkip && !m.alreadyRead) {
         m.skipMode = 0;
-        if (mayReplayVoice && LastWasVoice()) pending::ReplayCurrentVoice();
+        if (mayReplayVoice && LastWasVoice()) ReplayVoice(0, 1);
     }
     if (mayReplayVoice && !readSkipBefore && m.readSkip) StopVoice(-1);
     m.skipCancelled = 0;

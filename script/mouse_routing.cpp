@@ -12,6 +12,7 @@
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/input_routing.h"
+#include "script/message_decide.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
@@ -22,6 +23,8 @@
 #include "text/keyword_links.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
+#include "text/text_fade.h"
+#include "text/message_window.h"
 
 namespace hs {
 
@@ -38,7 +41,7 @@ bool InputShut() { return g_waitFlags.inputLock || ImeFieldActive(); }
 // What a covering dialog, lock or screen takes away from the game's hover.
 void ClearGameHover() {
     g_imageMap.hoveredId = 0;
-    pending::SetHoveredWindowButton(0);
+    g_messageWindow.hoveredButton = 0;
 }
 
 void OpenKeywordLinkAt(int32_t x, int32_t y) {
@@ -50,7 +53,7 @@ void OpenKeywordLinkAt(int32_t x, int32_t y) {
 // the player advances the text.
 void RouteWheel(int32_t wheel) {
     MessageState& m = g_messageState;
-    if (wheel == 0 || !(m.messageActive || ChoiceOpen()) || m.windowHidden || pending::IsWindowAnimating() ||
+    if (wheel == 0 || !(m.messageActive || ChoiceOpen()) || m.windowHidden || IsWindowAnimating() ||
         Transition() || m.timedReveal || pending::ShortcutMenuOpen() || g_compositor.ScreenReturning ||
         g_waitFlags.clickWait)
         return;
@@ -60,8 +63,8 @@ void RouteWheel(int32_t wheel) {
     }
     if (!m.revealComplete) {
         m.revealAllRequest = 1;
-    } else if (pending::IsTextFadeActive()) {
-        pending::FinishAllFades();
+    } else if (IsTextFadeActive()) {
+        g_textFade.FinishAllFades = 1;
     } else {
         ReleaseMessage(true);
     }
@@ -69,7 +72,7 @@ void RouteWheel(int32_t wheel) {
 }
 
 void OpenMenuScreenByButton() {
-    pending::RefreshWindowButtonStates();
+    RefreshWindowButtonStates();
     g_compositor.backdropValid = 0;
 }
 
@@ -97,7 +100,7 @@ void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
     }
     MessageState& m = g_messageState;
     if (g_imageMap.loaded) g_imageMap.hoveredId = int16_t(HitTestImageMap(x, y));
-    if (m.messageActive || ChoiceOpen()) pending::SetHoveredWindowButton(pending::HitTestMessageWindow(x, y));
+    if (m.messageActive || ChoiceOpen()) g_messageWindow.hoveredButton = HitTestMessageWindow(x, y);
     if (ChoiceOpen() && !Transition() && !g_compositor.ScreenReturning) {
         if (HoverChoiceEntries(x, y)) PlayCursorSound();
     }
@@ -138,7 +141,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         if (timed || clickWait) return;
         PlayDecideSound();
         OpenBacklogIfAny();
-        pending::RefreshWindowButtonStates();
+        RefreshWindowButtonStates();
         return;
     case kButtonVoiceReplay:
         if (CanReplayVoice()) ReplayVoice(0, 1);
@@ -147,7 +150,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         AutoMode& a = g_frameTick.autoMode;
         a.autoOn = !a.autoOn;
         PlayDecideSound();
-        if (m.revealComplete && !pending::IsTextFadeActive()) {
+        if (m.revealComplete && !IsTextFadeActive()) {
             a.autoStart = now;
             a.autoTimerRunning = 1;
         }
@@ -199,8 +202,8 @@ void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
         return;
     }
     if (g_imageMap.loaded) g_imageMap.decidedId = 1;
-    const int32_t button = pending::HoveredWindowButton();
-    if ((m.messageActive || ChoiceOpen()) && !m.windowHidden && !pending::IsWindowAnimating() && button >= 1 &&
+    const int32_t button = g_messageWindow.hoveredButton;
+    if ((m.messageActive || ChoiceOpen()) && !m.windowHidden && !IsWindowAnimating() && button >= 1 &&
         button <= 10) {
         RunWindowButton(button, NowMs());
         return;
@@ -223,12 +226,12 @@ void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
         view.dstDuration = 0;
         return;
     }
-    if (m.messageActive && !m.windowHidden && !ChoiceOpen() && !Transition() && !pending::IsWindowAnimating()) {
+    if (m.messageActive && !m.windowHidden && !ChoiceOpen() && !Transition() && !IsWindowAnimating()) {
         const int32_t link = HitTestKeywordLinks(Point{x, y});
         if (link >= 0)
             pending::OpenKeywordEntry(link, 0);
         else
-            AdvanceMessage(true);
+            DecideMessage(true);
     }
     if (ChoiceOpen() && !m.windowHidden && !Transition() && !g_choiceWindow.fadeRunning) {
         const int32_t k = HitTestChoiceEntries(x, y);
@@ -255,7 +258,7 @@ void RouteRightClick(HostWindow* window) {
 
     MessageState& m = g_messageState;
     if (g_imageMap.loaded) g_imageMap.decidedId = -1;
-    if (!(m.messageActive || ChoiceOpen()) || m.skipMode || pending::IsWindowAnimating() || Transition() ||
+    if (!(m.messageActive || ChoiceOpen()) || m.skipMode || IsWindowAnimating() || Transition() ||
         m.timedReveal)
         return;
     const int32_t mode = g_settings.values[kRButtonMode];
@@ -276,7 +279,7 @@ void RouteRightClick(HostWindow* window) {
 void UpdateLinkCursor(int32_t gameX, int32_t gameY) {
     const MessageState& m = g_messageState;
     const bool overLink = HitTestKeywordLinks(Point{gameX, gameY}) >= 0 && !m.windowHidden &&
-                          !pending::IsWindowAnimating() && !pending::IsSystemScreenOpen() &&
+                          !IsWindowAnimating() && !pending::IsSystemScreenOpen() &&
                           !pending::ConfirmDialogOpen() && !Transition();
     const int32_t index = overLink ? 1 : 0;
     if (index != g_cursor.LinkCursorIndex) SetLinkCursor(index);

@@ -6,22 +6,11 @@
 #pragma once
 
 #include "host/window.h"
+#include "text/message_window.h"
 
 #include <cstdint>
 
 namespace hs {
-
-// The message window's buttons, numbered as the window lays them out.
-inline constexpr int32_t kButtonQuickLoad = 1;
-inline constexpr int32_t kButtonQuickSave = 2;
-inline constexpr int32_t kButtonLoad = 3;
-inline constexpr int32_t kButtonSave = 4;
-inline constexpr int32_t kButtonBacklog = 5;
-inline constexpr int32_t kButtonVoiceReplay = 6;
-inline constexpr int32_t kButtonAuto = 7;
-inline constexpr int32_t kButtonSkip = 8;
-inline constexpr int32_t kButtonConfig = 9;
-inline constexpr int32_t kButtonHide = 10;
 
 void RouteMouseHover(int32_t x, int32_t y, int32_t wheel);
 void RouteLeftClick(HostWindow* window, int32_t x, int32_t y);

@@ -22,12 +22,6 @@ inline bool IsWindowForcedOn() { return false; }
 inline void DrawNovelText() {}
 inline int32_t DrawTicker() { return 0; }
 inline void DrawCaption(int, uint32_t) {}
-// Voices: the one the current message may replay, the name of the last one
-// started (the clipboard line), replaying the current message's voice.
-inline const char* LastVoiceName() { return ""; }
-inline void ReplayCurrentVoice() {}
-// The save lock of the system instructions.
-inline bool SaveLockOn() { return false; }
 inline void RedrawNovelPage() {}
 // The backlog screen's line under the cursor: the ring entry it shows and
 // the line within that entry; false when no line is there.
@@ -93,7 +87,6 @@ inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
 inline bool DialogOrSystemMenuOpen() { return false; }
 // A screen, dialog, transition or pending action blocks the auto mode.
 inline bool AutoModeBlocked() { return false; }
-inline void CountNovelLines() {}
 
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
@@ -147,11 +140,6 @@ inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 inline bool IsBacklogOpen() { return false; }
-// The message window's ten buttons.
-inline int32_t HitTestMessageWindow(int32_t, int32_t) { return -1; }
-inline int32_t HoveredWindowButton() { return 0; }
-inline void SetHoveredWindowButton(int32_t) {}
-inline void RefreshWindowButtonStates() {}
 // Saving and loading.
 inline bool SaveLocked() { return false; }
 inline int32_t GetNewestQuickSaveSlot() { return 0; }
@@ -164,7 +152,6 @@ inline int32_t SaveGame(int32_t /*slot*/, int32_t /*autosave*/) { return 0; }
 // A screen effect that a click may end runs; ending it.
 inline bool ClickableScreenEffectRuns() { return false; }
 inline void EndScreenEffect() {}
-inline void FinishAllFades() {}
 // The script lets the player scroll the background.
 inline bool BackgroundScrollInput() { return false; }
 // The mode operand of the blocking movie the script started.

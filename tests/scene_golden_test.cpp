@@ -29,7 +29,7 @@ std::string Scene(const std::string& setup) {
 }
 
 TEST(SceneGolden, BackgroundScrolledPastItsPictureShowsBlackAndKeepsTheClamp) {
-    FrameHarness h({.scripts = {{"START", Scene("    LoadBackgroundScript -100, 250, 0, 0, \"sky\"\n")}}});
+    FrameHarness h(WithStart(Scene("    LoadBackgroundScript -100, 250, 0, 0, \"sky\"\n")));
     ASSERT_TRUE(h.started());
     h.RunFrames(4);
     const LayerRecord& bg = Layer(0);
@@ -42,7 +42,7 @@ TEST(SceneGolden, BackgroundScrolledPastItsPictureShowsBlackAndKeepsTheClamp) {
 }
 
 TEST(SceneGolden, CrossFadeAtHalfTimeMixesTheOldAndNewLayers) {
-    FrameHarness h({.scripts = {{"START",
+    FrameHarness h(WithStart(
                                  "    LoadBackgroundScript 200, 100, 0, 0, \"sky\"\n"
                                  "    LoadPictureLayerScript 1, 200, 150, 0, 0, 0, \"chara_a\"\n"
                                  "    LoadPictureLayerScript 2, 260, 150, 0, 0, 0, \"chara_b\"\n"
@@ -51,7 +51,7 @@ TEST(SceneGolden, CrossFadeAtHalfTimeMixesTheOldAndNewLayers) {
                                  "    SetLayerMove 3, 0, 0, 1000, -1, 600, 0\n"   // chara_b fades out
                                  "    SetLayerMove 4, 120, 0, 600, 0, 0, 0\n"     // the lantern only moves
                                  "    RunMoveTween 1, 0, 0, 0\n"
-                                 "rest:\n    YieldFrame\n    Jump rest\n"}}});
+                                 "rest:\n    YieldFrame\n    Jump rest\n"));
     ASSERT_TRUE(h.started());
     h.RunFrames(20);  // 300 of the 600 ms
     EXPECT_TRUE(MatchesGolden(h.Screen(), "scene_cross_fade_half"));
@@ -59,11 +59,11 @@ TEST(SceneGolden, CrossFadeAtHalfTimeMixesTheOldAndNewLayers) {
 }
 
 TEST(SceneGolden, Variable984MagnifiesAboutVariables985And986) {
-    FrameHarness h({.scripts = {{"START", Scene("    LoadBackgroundScript 0, 0, 0, 0, \"sky\"\n"
+    FrameHarness h(WithStart(Scene("    LoadBackgroundScript 0, 0, 0, 0, \"sky\"\n"
                                                 "    LoadPictureLayerScript 0, 300, 200, 0, 0, 0, \"chara_a\"\n"
                                                 "    SetVariable 1, v984, 0, 2000\n"
                                                 "    SetVariable 1, v985, 0, 400\n"
-                                                "    SetVariable 1, v986, 0, 300\n")}}});
+                                                "    SetVariable 1, v986, 0, 300\n")));
     ASSERT_TRUE(h.started());
     h.RunFrames(4);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "scene_zoom_984"));
@@ -72,13 +72,13 @@ TEST(SceneGolden, Variable984MagnifiesAboutVariables985And986) {
 
 TEST(SceneGolden, Variable999ColourEffects) {
     for (int effect = 1; effect <= 6; ++effect) {
-        FrameHarness h({.scripts = {{"START", Scene("    LoadBackgroundScript 100, 100, 0, 0, \"sky\"\n"
+        FrameHarness h(WithStart(Scene("    LoadBackgroundScript 100, 100, 0, 0, \"sky\"\n"
                                                     "    LoadPictureLayerScript 0, 300, 200, 0, 0, 0, \"chara_b\"\n"
                                                     "    SetVariable 1, v980, 0, 6\n"  // effect 5: opacity and colour
                                                     "    SetVariable 1, v981, 0, 15\n"
                                                     "    SetVariable 1, v982, 0, 4\n"
                                                     "    SetVariable 1, v999, 0, " +
-                                                    std::to_string(effect) + "\n")}}});
+                                                    std::to_string(effect) + "\n")));
         ASSERT_TRUE(h.started());
         h.RunFrames(4);
         EXPECT_TRUE(MatchesGolden(h.Screen(), "scene_effect_999_" + std::to_string(effect))) << effect;
@@ -87,8 +87,8 @@ TEST(SceneGolden, Variable999ColourEffects) {
 }
 
 TEST(SceneGolden, ThumbnailWhitensTheCensoredPartThenTheNextPassIsClean) {
-    FrameHarness h({.scripts = {{"START", Scene("    LoadBackgroundScript 500, 0, 0, 0, \"sky\"\n"
-                                                "    ZoomBackgroundNow 150, 150, 400, 200\n")}}});
+    FrameHarness h(WithStart(Scene("    LoadBackgroundScript 500, 0, 0, 0, \"sky\"\n"
+                                                "    ZoomBackgroundNow 150, 150, 400, 200\n")));
     ASSERT_TRUE(h.started());
     h.RunFrames(4);
     ComposeScreen(1, 1);  // as the save thumbnail does
@@ -99,11 +99,11 @@ TEST(SceneGolden, ThumbnailWhitensTheCensoredPartThenTheNextPassIsClean) {
 }
 
 TEST(SceneGolden, PictureLayersRotateAndZoom) {
-    FrameHarness h({.scripts = {{"START", Scene("    LoadBackgroundScript 0, 200, 0, 0, \"sky\"\n"
+    FrameHarness h(WithStart(Scene("    LoadBackgroundScript 0, 200, 0, 0, \"sky\"\n"
                                                 "    LoadPictureLayerScript 0, 100, 150, 0, 0, 0, \"chara_a\"\n"
                                                 "    LoadPictureLayerScript 1, 500, 150, 0, 0, 0, \"chara_b\"\n"
                                                 "    ZoomLayerNow 0, 150, 150, 0\n"
-                                                "    ZoomLayerNow 1, 100, 100, 300\n")}}});
+                                                "    ZoomLayerNow 1, 100, 100, 300\n")));
     ASSERT_TRUE(h.started());
     h.RunFrames(4);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "scene_rotate_zoom"));
@@ -111,11 +111,11 @@ TEST(SceneGolden, PictureLayersRotateAndZoom) {
 }
 
 TEST(SceneGolden, AnimationCelsFollowTheClock) {
-    FrameHarness h({.scripts = {{"START",
+    FrameHarness h(WithStart(
                                  "    LoadBackgroundScript 0, 200, 0, 0, \"sky\"\n"
                                  "    LoadLayerAnimationScript 1, 340, 200, 0, \"lamp\"\n"
                                  "    StartAnimationSequence 1, 0, 1\n"
-                                 "rest:\n    YieldFrame\n    Jump rest\n"}}});
+                                 "rest:\n    YieldFrame\n    Jump rest\n"));
     ASSERT_TRUE(h.started());
     // Steps of 120, 90, 140 and 80 ms from the frame that started it (each
     // step lasts up to and including its end); frame n runs 15 (n - 1) ms on.
@@ -134,12 +134,12 @@ TEST(SceneGolden, AnimationCelsFollowTheClock) {
 }
 
 TEST(SceneGolden, ATweenPausedAndResumedGoesOnWhereItStood) {
-    FrameHarness h({.scripts = {{"START",
+    FrameHarness h(WithStart(
                                  "    LoadBackgroundScript 0, 200, 0, 0, \"sky\"\n"
                                  "    LoadPictureLayerScript 0, 0, 150, 0, 0, 0, \"chara_a\"\n"
                                  "    SetLayerMove 1, 400, 0, 1500, 0, 0, 0\n"
                                  "    RunMoveTween 1, 0, 0, 0\n"
-                                 "rest:\n    YieldFrame\n    Jump rest\n"}}});
+                                 "rest:\n    YieldFrame\n    Jump rest\n"));
     ASSERT_TRUE(h.started());
     h.RunFrames(51);  // the commit's frame, then 750 of 1500 ms
     const int32_t halfway = PictureLayer(0).dstRect.left;
@@ -154,13 +154,12 @@ TEST(SceneGolden, ATweenPausedAndResumedGoesOnWhereItStood) {
 }
 
 TEST(SceneGolden, SkippingFinishesTweensAtOnce) {
-    FrameHarness h({.settings = {{"EffectSkip", 1}},
-                    .scripts = {{"START",
-                                 "    LoadBackgroundScript 0, 200, 0, 0, \"sky\"\n"
+    FrameHarness h(WithStart("    LoadBackgroundScript 0, 200, 0, 0, \"sky\"\n"
                                  "    LoadPictureLayerScript 0, 0, 150, 0, 0, 0, \"chara_a\"\n"
                                  "    SetLayerMove 1, 400, 0, 5000, 0, 0, 2000\n"
                                  "    RunMoveTween 0, 0, 2, 3000\n"   // hurry mode 2: within 100 ms
-                                 "rest:\n    YieldFrame\n    Jump rest\n"}}});
+                                 "rest:\n    YieldFrame\n    Jump rest\n",
+                             {{"EffectSkip", 1}}));
     ASSERT_TRUE(h.started());
     h.RunFrames(8);
     EXPECT_EQ(g_sceneTweens.move.active, 0);

@@ -22,6 +22,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
+#include "script/sound_instructions.h"
 #include "script/voice_replay.h"
 #include "script/wait_flags.h"
 #include "text/line_layout.h"
@@ -136,11 +137,6 @@ void LayFrame(int32_t dest, int32_t k, Point origin, int32_t factor) {
 
 int32_t OpacityFactor(int32_t alpha255) { return alpha255 >= 255 ? 256 : alpha255; }
 
-void PlayScreenSound(int32_t slot, const char* name) {
-    if (!g_soundManager || Setting(kMute + kScreenSoundGroup)) return;
-    g_soundManager->PlaySoundClip(slot, name, 0, Setting(kVolume + kScreenSoundGroup), 0, 0, 0, 0, 0, 0);
-}
-
 // ---- Fades of buttons and indicators ----------------------------------------
 
 void StartFade(FadeEntry& e, int32_t fromAlpha, bool in, uint32_t fullSpan) {
@@ -171,7 +167,7 @@ int32_t RunningAlpha(const FadeEntry& e) {
 bool ChoiceWithSkipAfter() { return IsChoiceMenuOpen() && Msg().skipAfterChoice; }
 
 bool ButtonOff(int32_t number, bool refresh) {
-    const bool saveLock = pending::SaveLockOn();
+    const bool saveLock = pending::SaveLocked();
     const bool timedWait = g_waitFlags.timerArmed || g_waitFlags.clickWait;
     if (refresh && number <= kButtonSave && Var(kVarReadAsUnread) != 0) return true;
     switch (number) {
@@ -512,7 +508,7 @@ void UpdateWindowButtons() {
     MessageWindowState& w = g_messageWindow;
     for (int32_t i = 0; i < kWindowButtonCount; ++i) {
         const int32_t want = WantedButtonState(i, false);
-        if (want == kButtonHover && w.buttons[i].state != kButtonHover) PlayScreenSound(6, "sysse01.ogg");
+        if (want == kButtonHover && w.buttons[i].state != kButtonHover) PlayCursorSound();
         UpdateWindowButton(i, want);
     }
     DrawWindowButtons(WindowPos());
@@ -694,7 +690,7 @@ void CopyMessageToClipboard() {
     const MessageState& m = Msg();
     const std::string_view script(g_scriptState.name, strnlen(g_scriptState.name, sizeof g_scriptState.name));
     const std::string_view text(m.text, strnlen(m.text, kMessageTextSize - 1));
-    CurrentClipboard().SetText(ClipboardLine(script, pending::LastVoiceName(), text));
+    CurrentClipboard().SetText(ClipboardLine(script, g_scriptSound.lastVoiceName, text));
 }
 
 int32_t IsSkipOrAutoActive() {
