@@ -25,8 +25,6 @@ constexpr int32_t kRowLeft = 24;
 constexpr int32_t kRowRight = 775;  // last column inside a row
 constexpr int32_t kAreaTop = 108;
 
-// An id of the read flags counted as a chosen entry rather than a message.
-
 bool Shown(const ChoiceEntry& e) { return e.enabled != 0; }
 
 int32_t EntryCount() { return std::clamp(g_choiceMenu.count, 0, kChoiceEntryCount); }

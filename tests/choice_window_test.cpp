@@ -7,8 +7,10 @@
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
+#include "script/message_decide.h"
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
+#include "text/message_state.h"
 
 namespace hs::testing {
 namespace {
@@ -112,10 +114,37 @@ TEST(ChoiceWindow, SkippedEffectsShowTheWindowAtOnce) {
     EXPECT_EQ(g_messageState.skipMode, 0) << "skipping stops at the menu";
     EXPECT_EQ(g_messageState.skipAfterChoice, 1) << "and resumes after it";
     h.RunFrames(1);
-    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open")) << "the same window as after the fade";
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open_skip_after")) << "the skip indicator tells skipping resumes";
     EXPECT_EQ(PickChoiceEntry(0), 1);
     EXPECT_FALSE(IsChoiceFadeRunning()) << "no fade-out either";
     EXPECT_EQ(g_messageState.skipMode, 1);
+    h.Close();
+}
+
+TEST(ChoiceWindow, TheLastMessageStaysUnderTheChoices) {
+    FrameHarness h(WithStart(R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    SetLayerMove 0, 0, 0, 15, 0, 0, 0
+    RunMoveTween 0, 0, 0, 0
+    ShowSpeakerMessage 1, 0, 0, 0, "案内", "道が二つに分かれています。\nどちらへ行きますか。"
+    ShowChoices {20, "灯りの見える方へ", 1, set 1, v50, 0, 1} {22, "暗がりの奥へ", 1, set 1, v50, 0, 2}
+top:
+    Yield
+    Jump top
+)"));
+    ASSERT_TRUE(h.started());
+    for (int i = 0; i < 400 && !g_messageState.revealComplete; ++i) h.RunFrames(1);
+    ASSERT_TRUE(g_messageState.revealComplete);
+    ASSERT_TRUE(DecideMessage()) << "the decide releases the complete message";
+    RunUntilMenu(h);
+    ASSERT_EQ(g_backlog.count, 1);
+    h.RunFrames(25);
+    EXPECT_FALSE(IsChoiceFadeRunning());
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_under_message"));
+    // A redraw asked for by the frame draws the same picture again.
+    RequestChoiceRedraw();
+    h.RunFrames(1);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_under_message"));
     h.Close();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/cp932.h"
 #include "platform/alpha_plane.h"
 #include "platform/blend.h"
 #include "platform/settings.h"
@@ -13,10 +14,12 @@
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/line_layout.h"
 #include "text/message_state.h"
-#include "text/text_render.h"
+#include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "text/read_flags.h"
+#include "text/text_render.h"
 
 namespace hs {
 
@@ -38,6 +41,7 @@ constexpr int32_t kPictureSlots[3] = {kChoicePictureNormal, kChoicePictureCursor
 constexpr int32_t kTextCellWidth = 12;
 constexpr int32_t kTextCellHeight = 24;
 constexpr int32_t kTextTop = 12;  // below the entry's top
+constexpr uint32_t kStepMs = 15;
 
 bool Hurried() {
     const MessageState& m = g_messageState;
@@ -109,6 +113,56 @@ void ComposeArea(bool drawTexts) {
         ++row;
     }
     LayTexts(slot::kChoiceWindowA, Rect{0, 0, kChoiceEntryWidth, slot::kChoiceHeight}, 0, 0);
+}
+
+// The message a backlog entry holds, as the text drawing takes a message.
+MessageState& MessageOfEntry(const BacklogEntry& e) {
+    static MessageState m;
+    m.Reset();
+    CopyCp932Field(m.text, sizeof m.text, std::string_view(e.text, strnlen(e.text, sizeof e.text)));
+    const size_t n = std::strlen(m.text);
+    std::memcpy(m.colorIndex, e.colorIndex, n);
+    std::memcpy(m.layoutWord, e.layoutWord, n * sizeof(uint32_t));
+    std::copy(std::begin(e.linkId), std::end(e.linkId), std::begin(m.linkId));
+    m.rubyCount = std::clamp(e.rubyCount, 0, kMaxRubyRecords);
+    std::copy(std::begin(e.ruby), std::end(e.ruby), std::begin(m.ruby));
+    std::copy(std::begin(e.lineAlign), std::end(e.lineAlign), std::begin(m.lineAlign));
+    m.sizePercent = e.sizePercent;
+    m.specialFont = e.specialFont;
+    m.textColor = e.textColor;
+    m.hasSpeaker = e.hasSpeaker;
+    m.nameColor = e.nameColor;
+    if (e.hasSpeaker)
+        CopyCp932Field(m.speaker, sizeof m.speaker, std::string_view(e.speaker, strnlen(e.speaker, sizeof e.speaker)));
+    m.revealedBytes = int32_t(n);
+    m.revealComplete = 1;
+    return m;
+}
+
+// The last message stays in the message window under the choices, drawn
+// from the newest backlog entry: the window image rebuilt when either part
+// is to be drawn again, and put on the screen every frame with the window's
+// buttons, which take clicks while the menu is open (the skip button lights
+// up for skipping after the choice).
+void DrawMessageUnderChoices(int32_t steps, bool drawWindow, bool drawTexts) {
+    const BacklogEntry* e = NewestBacklogEntry();
+    if (!e || e->endsPage || e->isChoice) return;
+    uint8_t* plane = MessageTextPlane();
+    if (drawWindow || drawTexts) {
+        const int32_t nameBytes = e->hasSpeaker ? int32_t(strnlen(e->speaker, sizeof e->speaker)) : 0;
+        RebuildWindowImageForEntry(nameBytes);
+        if (drawTexts && plane) {
+            MessageState& m = MessageOfEntry(*e);
+            std::memset(plane, 0, size_t(kTextPlaneWidth) * size_t(kTextPlaneHeight));
+            if (nameBytes > 0) DrawSpeakerName(m, plane);
+            int32_t line = 0, column = 0;
+            DrawMessageBytes(m, 0, MessageTextLength(m), line, column, false, false);
+        }
+        LayTextIntoWindow(Rect{0, 0, kTextPlaneWidth, kTextPlaneHeight});
+    }
+    CopyWindowImageToScreen();
+    UpdateWindowButtons();
+    StepWindowButtonFades(uint32_t(std::max(steps, 0)) * kStepMs);
 }
 
 }  // namespace
@@ -208,7 +262,10 @@ void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage) {
     const bool fading = w.fadeRunning != 0;
     if (fading) {
         StepChoiceFade(steps);
-        if (menu.open && !IsMessageShown() && !BacklogNewestEndsPage()) ShowMessageWindow();
+        // The window comes back for the last message, when there is one the
+        // choices are asked about.
+        const BacklogEntry* newest = NewestBacklogEntry();
+        if (menu.open && !IsMessageShown() && newest && !newest->endsPage) ShowMessageWindow();
     }
     if (!menu.open) {
         w.drawPending = 0;
@@ -231,6 +288,7 @@ void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage) {
         Surface* area = SlotSurface(slot::kChoiceWindowA);
         if (screen && area) CopySurfaceRect(*screen, kChoiceArea.left, kChoiceArea.top, *area, area->Bounds(), false);
     }
+    DrawMessageUnderChoices(steps, drawMessage != 0, drawTexts != 0);
 }
 
 void RequestChoiceRedraw() { g_choiceWindow.drawPending = 1; }

@@ -437,6 +437,20 @@ std::vector<NameBoxPiece> NameBoxPieces(int32_t frameWidth, int32_t nameBytes, i
     return out;
 }
 
+void RebuildWindowImageForEntry(int32_t nameBytes) {
+    if (!SkinLoaded()) return;
+    const int32_t opacity = GetMessageWindowAlpha();
+    RebuildBackdrop(WindowPos(), opacity);
+    CopyClipped(kWindowSlot, 0, 0, kBackdropSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
+    if (nameBytes > 0) DrawNameBox(opacity, nameBytes);
+}
+
+void CopyWindowImageToScreen() {
+    if (!SkinLoaded()) return;
+    const Point origin = WindowPos();
+    CopyClipped(kScreenSlot, origin.x, origin.y, kWindowSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
+}
+
 void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     MessageWindowState& w = g_messageWindow;
     MessageState& m = Msg();

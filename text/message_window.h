@@ -147,6 +147,12 @@ int32_t WindowAnimationSteps();
 // The frame's window work (steps at most 8); `redraw` draws even without an
 // active message.
 void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs);
+// The window image for a message the choice window shows from the backlog
+// under an open menu: the backdrop rebuilt from the screen with the base and
+// its overlay, and the name box for a name of `nameBytes` (0: none).
+void RebuildWindowImageForEntry(int32_t nameBytes);
+// The window image onto the screen image at the window's place.
+void CopyWindowImageToScreen();
 
 // One source piece of a stretched name-box frame, drawn at frame x `destX`.
 struct NameBoxPiece {
