@@ -212,5 +212,41 @@ TEST(X11Input, TheHeldCtrlKeyOfTheDesktopReachesTheScript) {
     x.Xdo("keyup Control_L");
 }
 
+TEST(X11Input, ClicksAdvanceTheMessagesAndPickTheChoiceUnderThePointer) {
+    TempHome home;
+    TempDir data{"hs_x11_data"};
+    // Only the second way runs past the script's end, and the program says
+    // so in a message box; the first way stays.
+    ASSERT_TRUE(InstallWithScripts(home, data,
+                                   {{"START",
+                                     "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+                                     "    ShowMessage 2, 0, 0, \"二つ目の文です。%K\"\n"
+                                     "    ShowChoices {1, \"こちら\", 1, set 1, v60, 0, 1} {2, \"あちら\", 1, set 1, v60, 0, 2}\n"
+                                     "    If v60 == 1 else away\n"
+                                     "stay:\n"
+                                     "    Yield\n"
+                                     "    Jump stay\n"
+                                     "away:\n"
+                                     "    Yield\n"}}));
+    XSession x;
+    ASSERT_FALSE(x.display().empty()) << "no X server";
+    ASSERT_TRUE(x.StartGame(home)) << "no game window";
+    ASSERT_TRUE(x.Focus());
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(x.MessageBoxShows()) << "nothing clicked yet: " << x.Log();
+    // Each message: a click completes it, the next lets it go. Clicks on the
+    // text, away from the window's buttons and from where the choices stand.
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(x.Click(400, 450));
+        std::this_thread::sleep_for(400ms);
+    }
+    std::this_thread::sleep_for(1s);  // the choices fade in, the pointer glides onto the first
+    EXPECT_TRUE(x.GameRuns());
+    EXPECT_FALSE(x.MessageBoxShows()) << "a click beside the choices picks none: " << x.Log();
+    // The second of two choices stands at rows 230..275.
+    ASSERT_TRUE(x.Click(400, 253));
+    EXPECT_TRUE(x.WaitForMessageBox(40s)) << "the click never picked the second way";
+}
+
 }  // namespace
 }  // namespace hs::testing
