@@ -41,7 +41,6 @@ InputRoutingState g_inputRouting;
 namespace {
 
 constexpr int kScreenSoundGroup = 19;
-constexpr int kQuickSaveSoundSlot = 7;
 constexpr int32_t kQuickLoadQuestion = 5;
 constexpr int32_t kMenuWipeKind = 25;
 constexpr uint32_t kMenuWipeMs = 200;

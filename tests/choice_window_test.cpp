@@ -23,13 +23,6 @@ void RunUntilMenu(FrameHarness& h) {
     ASSERT_TRUE(IsChoiceMenuOpen());
 }
 
-HarnessOptions WithStart(const std::string& source, std::vector<std::pair<std::string, int32_t>> settings = {}) {
-    HarnessOptions o;
-    o.scripts = {{"START", source}};
-    o.settings = std::move(settings);
-    return o;
-}
-
 // A night sky (composed once by a move of nothing) and a three-way choice;
 // each branch leaves its own mark.
 const char* const kCrossing = R"(

@@ -22,13 +22,6 @@ namespace {
 
 int16_t V(int i) { return g_scriptVariables.values[i]; }
 
-HarnessOptions WithStart(const std::string& source, std::vector<std::pair<std::string, int32_t>> settings = {}) {
-    HarnessOptions o;
-    o.scripts = {{"START", source}};
-    o.settings = std::move(settings);
-    return o;
-}
-
 const char kRest[] = "rest:\n    YieldFrame\n    Jump rest\n";
 
 // Ten characters with a click wait at the end, said by a speaker.

@@ -21,12 +21,6 @@
 namespace hs::testing {
 namespace {
 
-HarnessOptions WithStart(const std::string& source) {
-    HarnessOptions o;
-    o.scripts = {{"START", source}};
-    return o;
-}
-
 // The room shown at once, then the sky coming in by `kind` over `ms`.
 std::string RoomToSky(int kind, int ms, int hold = 0, const std::string& before = "") {
     return "LoadBackgroundScript 0, 0, 0, 0, \"room\"\n"
