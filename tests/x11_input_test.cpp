@@ -30,7 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::string& errFile = "/dev/null") {
+// `ownGroup`: the child leads a process group of its own, so that what it
+// forks (the desktop's message box runs in a child process) ends with it.
+pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::string& errFile = "/dev/null",
+            bool ownGroup = false) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -39,8 +42,15 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::str
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 5);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -60,7 +70,9 @@ public:
         if (server_ > 0 && !number.empty()) display_ = ":" + number;
     }
     ~XSession() {
+        const pid_t group = game_;
         End(game_);
+        if (group > 0) kill(-group, SIGKILL);
         End(server_);
     }
     const std::string& display() const { return display_; }
@@ -89,7 +101,7 @@ public:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         log_ = home.str() + "/game.log";
-        game_ = Spawn({HS_PROGRAM}, -1, log_);
+        game_ = Spawn({HS_PROGRAM}, -1, log_, true);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (game_ <= 0) return false;
         for (int i = 0; i < 100 && window_.empty(); ++i) {
@@ -103,7 +115,14 @@ public:
     bool Xdo(const std::string& args) {
         return std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
     }
-    bool Focus() { return Xdo("windowfocus --sync " + window_); }
+    // A window just mapped may not take the focus yet on a loaded machine.
+    bool Focus() {
+        for (int i = 0; i < 50; ++i) {
+            if (Xdo("windowfocus --sync " + window_)) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
     bool Click(int x, int y, int button = 1) {
         return Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
                    " click " + std::to_string(button));
