@@ -9,6 +9,7 @@
 #include "platform/slot_numbers.h"
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
+#include "resources/names.h"
 #include "tools/writers/script_asm.h"
 
 #include <filesystem>
@@ -57,6 +58,18 @@ FrameHarness::FrameHarness(HarnessOptions options) : host(options.clockStart) {
         }
         std::string error;
         if (!key->Close(&error)) ADD_FAILURE() << "settings not written: " << error;
+    }
+    if (options.joyPad != 0) {
+        host.input.SetJoypadAttached(true);
+        // Only the pad's choice: the first start stores the other values.
+        std::unique_ptr<SettingsKey> key = SettingsKey::OpenOrCreate(std::string_view(kDisplaySettingsKey).substr(9));
+        if (!key) {
+            ADD_FAILURE() << "the display settings key cannot be opened";
+            return;
+        }
+        key->SetDword("JoyPad", uint32_t(options.joyPad));
+        std::string error;
+        if (!key->Close(&error)) ADD_FAILURE() << "display settings not written: " << error;
     }
     ResetShellState();
     started_ = StartProgram(options.commandLine.c_str(), program);
@@ -119,6 +132,15 @@ void FrameHarness::Tap(KeyCode code) {
 
 void FrameHarness::MouseMove(int32_t dx, int32_t dy) { host.input.Apply({HostInputEvent::kMouseMotion, 0, dx, dy}); }
 
+void FrameHarness::MouseTo(int32_t x, int32_t y) {
+    test::FakeWindow* window = host.windows.window;
+    if (!window) return;
+    const int32_t dx = x - window->mouseX, dy = y - window->mouseY;
+    window->mouseX = x;
+    window->mouseY = y;
+    MouseMove(dx, dy);
+}
+
 void FrameHarness::MouseButton(int button, bool down) {
     host.input.Apply({down ? HostInputEvent::kMouseButtonDown : HostInputEvent::kMouseButtonUp, button, 0, 0});
 }
@@ -126,6 +148,8 @@ void FrameHarness::MouseButton(int button, bool down) {
 void FrameHarness::PadButton(int button, bool down) {
     host.input.Apply({down ? HostInputEvent::kPadButtonDown : HostInputEvent::kPadButtonUp, button, 0, 0});
 }
+
+void FrameHarness::PadHat(int32_t mask) { host.input.Apply({HostInputEvent::kPadHat, mask, 0, 0}); }
 
 void FrameHarness::Post(const WindowMessage& message) { host.windows.queue.push_back(message); }
 

@@ -33,6 +33,9 @@ struct HarnessOptions {
     // Scripts (base name, assembler source) laid loose beside a copy of the
     // data; a loose script is found before the archives' own.
     std::vector<std::pair<std::string, std::string>> scripts;
+    // A game controller plugged in, with this JoyPad choice of the display
+    // settings (0: none plugged in, the choice left alone).
+    int32_t joyPad = 0;
 };
 
 // The demo's data with START replaced by `source`, and settings changed.
@@ -70,8 +73,13 @@ public:
     // Down for one frame, then up for one frame.
     void Tap(KeyCode code);
     void MouseMove(int32_t dx, int32_t dy);
+    // The pointer moved to (x, y) of the window's client area: the desktop
+    // reports the position, the mouse the relative motion.
+    void MouseTo(int32_t x, int32_t y);
     void MouseButton(int button, bool down);
     void PadButton(int button, bool down);
+    // The pad's hat (HatMask bits, 0 centred).
+    void PadHat(int32_t mask);
 
     // A window message, handled by the next frame's pump.
     void Post(const WindowMessage& message);
