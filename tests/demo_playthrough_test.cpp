@@ -90,8 +90,8 @@ public:
     }
 
     std::string failure;
-    int frames() const { return frames_; }
-    // The decisions taken, in order ("message", "choice 1", "door 3", ...).
+    // The answers given, in order: each message by its text, each choice
+    // by its entry, the door, the movie skipped.
     std::vector<std::string> taken;
 
 private:
@@ -133,7 +133,7 @@ private:
         if (device_ == Device::kMouse) {
             const Point at = EntryPoint(target);
             if (at.x < 0) return Fail("the entry has no place on the screen");
-            Note("choice " + std::to_string(target));
+            Note("choice " + Cp932ToUtf8(g_choiceMenu.entries[target].text));
             return Decide(at);
         }
         const int32_t lit = HighlightedChoiceEntry();
@@ -141,7 +141,7 @@ private:
             const bool down = lit < 0 || ChoiceRowOf(lit) < ChoiceRowOf(target);
             return Move(down ? kKeyDown : kKeyUp, down ? kHatDown : kHatUp);
         }
-        Note("choice " + std::to_string(target));
+        Note("choice " + Cp932ToUtf8(g_choiceMenu.entries[target].text));
         return Decide(FreeSpot());
     }
 
@@ -316,6 +316,12 @@ TEST(DemoPlaythrough, KeysMouseAndPadEachPlayToTheTitleWithTheSameEnd) {
         EXPECT_EQ(r.variables[61], kDoor) << "the blue door";
         EXPECT_EQ(r.variables[101], 1) << "round once before the title";
         EXPECT_EQ(r.variables[1000], 1) << "the title once";
+        // The movie, then the two ways and the door, in the script's order.
+        const std::vector<std::string> turns = {"skip movie", "choice 暗がりの奥へ", "door 3", "choice タイトルへ"};
+        size_t at = 0;
+        for (const std::string& t : r.taken)
+            if (at < turns.size() && t == turns[at]) ++at;
+        EXPECT_EQ(at, turns.size()) << "the turns of the play in order";
     }
     for (size_t k = 1; k < runs.size(); ++k) {
         SCOPED_TRACE(DeviceName(devices[k]));

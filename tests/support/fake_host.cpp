@@ -146,16 +146,20 @@ bool FakeRenderer::DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth
     const float x1 = corners[2].x - 0.5f, y1 = corners[2].y - 0.5f;
     const float u0 = corners[0].u, v0 = corners[0].v, u1 = corners[2].u, v1 = corners[2].v;
     if (x1 <= x0 || y1 <= y0 || !texture.pixels) return true;
+    // Every row samples the same columns: they are worked out once.
+    const int32_t left = std::max(0, int32_t(std::ceil(x0))), right = std::min(width_, int32_t(std::ceil(x1)));
+    std::vector<int32_t> columns;
+    for (int32_t x = left; x < right; ++x) {
+        const float u = u0 + (u1 - u0) * ((float(x) + 0.5f - x0) / (x1 - x0));
+        const int32_t tx = int32_t(u * float(texture.width));
+        columns.push_back(std::clamp(tx, 0, std::min(uploadWidth, texture.width) - 1));
+    }
     for (int32_t y = std::max(0, int32_t(std::ceil(y0))); y < std::min(height_, int32_t(std::ceil(y1))); ++y) {
         const float v = v0 + (v1 - v0) * ((float(y) + 0.5f - y0) / (y1 - y0));
         int32_t ty = int32_t(v * float(texture.height));
         ty = std::clamp(ty, 0, std::min(uploadHeight, texture.height) - 1);
-        for (int32_t x = std::max(0, int32_t(std::ceil(x0))); x < std::min(width_, int32_t(std::ceil(x1))); ++x) {
-            const float u = u0 + (u1 - u0) * ((float(x) + 0.5f - x0) / (x1 - x0));
-            int32_t tx = int32_t(u * float(texture.width));
-            tx = std::clamp(tx, 0, std::min(uploadWidth, texture.width) - 1);
-            back_[size_t(y) * size_t(width_) + size_t(x)] = ReadXrgb(texture, tx, ty);
-        }
+        uint32_t* out = &back_[size_t(y) * size_t(width_)];
+        for (int32_t x = left; x < right; ++x) out[x] = ReadXrgb(texture, columns[size_t(x - left)], ty);
     }
     return true;
 }
