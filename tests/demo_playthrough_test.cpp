@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,15 @@ private:
             if (IsTransitionActive() || IsWindowAnimating()) return Run(1);
             return OpenDoor();
         }
-        if (m.messageActive && m.waitingForClick && m.revealComplete && !IsWindowAnimating() &&
-            !IsTextFadeActive() && !IsTransitionActive() && !m.windowHidden) {
+        if (m.messageActive && m.waitingForClick && !IsWindowAnimating() && !IsTransitionActive() &&
+            !m.windowHidden) {
+            // A line still being typed is shown whole by the first decide,
+            // as an impatient reader does; the next one moves on.
+            if (!m.revealComplete) {
+                if (m.revealedBytes == 0 || m.revealAllRequest) return Run(1);
+                return Decide(FreeSpot());
+            }
+            if (IsTextFadeActive()) return Run(1);
             Note("message " + Cp932ToUtf8(m.text));
             return Decide(FreeSpot());
         }
@@ -304,32 +312,48 @@ RunResult PlayOnce(Device device) {
     return r;
 }
 
-TEST(DemoPlaythrough, KeysMouseAndPadEachPlayToTheTitleWithTheSameEnd) {
-    const Device devices[] = {Device::kKeys, Device::kMouse, Device::kPad};
-    std::vector<RunResult> runs;
-    for (Device d : devices) {
-        SCOPED_TRACE(DeviceName(d));
-        runs.push_back(PlayOnce(d));
-        const RunResult& r = runs.back();
-        ASSERT_TRUE(r.reached);
-        EXPECT_EQ(r.variables[60], 2) << "the dark way";
-        EXPECT_EQ(r.variables[61], kDoor) << "the blue door";
-        EXPECT_EQ(r.variables[101], 1) << "round once before the title";
-        EXPECT_EQ(r.variables[1000], 1) << "the title once";
-        // The movie, then the two ways and the door, in the script's order.
-        const std::vector<std::string> turns = {"skip movie", "choice 暗がりの奥へ", "door 3", "choice タイトルへ"};
-        size_t at = 0;
-        for (const std::string& t : r.taken)
-            if (at < turns.size() && t == turns[at]) ++at;
-        EXPECT_EQ(at, turns.size()) << "the turns of the play in order";
-    }
-    for (size_t k = 1; k < runs.size(); ++k) {
-        SCOPED_TRACE(DeviceName(devices[k]));
-        EXPECT_EQ(runs[k].taken, runs[0].taken) << "the same answers in the same order";
-        for (int i = 0; i < kScriptVariableCount; ++i)
-            EXPECT_EQ(runs[k].variables[size_t(i)], runs[0].variables[size_t(i)]) << "variable " << i;
-    }
+// Each device's play, played once in the process: the keys' play is the one
+// the others are held against.
+const RunResult& Played(Device device) {
+    static std::map<Device, RunResult> played;
+    auto it = played.find(device);
+    if (it == played.end()) it = played.emplace(device, PlayOnce(device)).first;
+    return it->second;
 }
+
+class DemoPlaythrough : public ::testing::TestWithParam<Device> {};
+
+TEST_P(DemoPlaythrough, PlaysToTheTitleTakingThePlannedWaysAndEndsAsTheKeysDo) {
+    const RunResult& r = Played(GetParam());
+    ASSERT_TRUE(r.reached);
+    EXPECT_EQ(r.variables[60], 2) << "the dark way";
+    EXPECT_EQ(r.variables[61], kDoor) << "the blue door";
+    EXPECT_EQ(r.variables[101], 1) << "round once before the title";
+    EXPECT_EQ(r.variables[1000], 1) << "the title once";
+    // The movie, then the two ways and the door, in the script's order.
+    const std::vector<std::string> turns = {"skip movie", "choice 暗がりの奥へ", "door 3", "choice タイトルへ"};
+    size_t at = 0;
+    for (const std::string& t : r.taken)
+        if (at < turns.size() && t == turns[at]) ++at;
+    EXPECT_EQ(at, turns.size()) << "the turns of the play in order";
+    if (GetParam() == Device::kKeys) return;
+
+    const RunResult& keys = Played(Device::kKeys);
+    ASSERT_TRUE(keys.reached);
+    EXPECT_EQ(r.taken, keys.taken) << "the same answers in the same order";
+    for (int i = 0; i < kScriptVariableCount; ++i)
+        EXPECT_EQ(r.variables[size_t(i)], keys.variables[size_t(i)]) << "variable " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DemoPlaythrough, ::testing::Values(Device::kKeys, Device::kMouse, Device::kPad),
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                             switch (info.param) {
+                             case Device::kKeys: return std::string("Keys");
+                             case Device::kMouse: return std::string("Mouse");
+                             case Device::kPad: return std::string("Pad");
+                             }
+                             return std::string("Other");
+                         });
 
 }  // namespace
 }  // namespace hs::testing
