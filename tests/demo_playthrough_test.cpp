@@ -52,8 +52,8 @@ constexpr int kPadDecide = 0;
 const char* const kChoicePlan[] = {"暗がりの奥へ", "タイトルへ"};
 constexpr int32_t kDoor = 3;
 
-// Generous for the demo's length (about a minute of play at 15 ms a frame).
-constexpr int kFrameBudget = 12000;
+// About three times what the demo takes (some 1,400 frames of 15 ms).
+constexpr int kFrameBudget = 4000;
 
 int16_t V(int i) { return g_scriptVariables.values[i]; }
 
@@ -207,12 +207,20 @@ private:
         return Run(1);
     }
 
-    // The pointer onto a screen point, and one frame for the hover.
+    // The pointer onto the client point the game reads as screen point
+    // `at`, and one frame for the hover.
     bool MoveMouseTo(Point at) {
-        int32_t x = at.x, y = at.y;
-        MapGameToClient(&x, &y);
-        h_.MouseTo(x, y);
-        return Run(1);
+        int32_t cx = at.x, cy = at.y;
+        MapGameToClient(&cx, &cy);
+        for (int32_t dy = -2; dy <= 2; ++dy)
+            for (int32_t dx = -2; dx <= 2; ++dx) {
+                int32_t x = cx + dx, y = cy + dy;
+                MapClientToGame(&x, &y);
+                if (x != at.x || y != at.y) continue;
+                h_.MouseTo(cx + dx, cy + dy);
+                return Run(1);
+            }
+        return Fail("no client point shows as " + std::to_string(at.x) + ", " + std::to_string(at.y));
     }
 
     // The middle of entry `index`'s row, found through the menu's own hit
@@ -228,8 +236,8 @@ private:
         return first < 0 ? Point{-1, -1} : Point{x, (first + last) / 2};
     }
 
-    // A point of the door's region in the map's mask (the middle of its
-    // rows on its middle column); x -1 when it has none.
+    // The centre of the door's region in the map's mask, when the door is
+    // there; x -1 otherwise.
     static Point DoorPoint(int32_t id) {
         int64_t sx = 0, sy = 0, n = 0;
         for (int32_t y = 0; y < 600; y += 4)
