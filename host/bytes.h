@@ -68,6 +68,12 @@ public:
         s.resize(strnlen(s.data(), n));
         return s;
     }
+    // A text field into a char field of the same n bytes; a field full to its
+    // end has no terminator and is cut before its last byte.
+    void fixedName(char* field, size_t n) {
+        bytes(field, n);
+        if (n) field[n - 1] = '\0';
+    }
 
 private:
     const uint8_t* data_ = nullptr;
@@ -104,6 +110,8 @@ public:
         bytes(s.data(), len);
         zeros(n - len);
     }
+    // A char field of n bytes as a text field: up to its first NUL.
+    void fixedName(const char* field, size_t n) { fixedString(std::string(field, strnlen(field, n)), n); }
     // Overwrites 4 bytes at an earlier position (for offsets known later).
     void patchU32(size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) buf_.at(at + i) = uint8_t(v >> (8 * i));

@@ -56,7 +56,6 @@ void ResetZoomToNone(LayerRecord& l) {
     l.angle = 0.0;
 }
 
-void WriteName(ByteWriter& out, const char* name, size_t n) { out.fixedString(std::string(name, strnlen(name, n)), n); }
 void ReadName(ByteReader& in, char* name, size_t n) {
     const std::string s = in.fixedString(n);
     CopyName(name, n, s.c_str());
@@ -132,7 +131,7 @@ void WriteLayerRecord(ByteWriter& out, const LayerRecord& l) {
     out.u32(0);  // mask block
     out.u32(0);  // mask plane
     out.u32(l.fillColour);
-    WriteName(out, l.name, kLayerNameBytes);
+    out.fixedName(l.name, kLayerNameBytes);
     out.i32(l.tone);
     out.i32(l.filterKind);
     out.i32(l.filterStrength);
@@ -249,7 +248,7 @@ void WriteSpriteOverlay(ByteWriter& out, const SpriteOverlay& o) {
     out.i32(o.offsetY);
     out.u32(0);
     out.u32(0);
-    WriteName(out, o.name, kLayerNameBytes);
+    out.fixedName(o.name, kLayerNameBytes);
 }
 
 bool ReadSpriteOverlay(ByteReader& in, SpriteOverlay& o) {
@@ -271,7 +270,7 @@ void WriteFramePicture(ByteWriter& out, const FramePicture& f) {
     out.i32(f.layerIndex);
     out.u32(0);
     out.u32(0);
-    WriteName(out, f.name, kFramePictureNameBytes);
+    out.fixedName(f.name, kFramePictureNameBytes);
 }
 
 bool ReadFramePicture(ByteReader& in, FramePicture& f) {

@@ -457,7 +457,7 @@ void WritePictureView(ByteWriter& out, const PictureView& v) {
     WriteRect(out, v.pictureRect);
     WriteRect(out, v.srcRect);
     WriteRect(out, v.dstRect);
-    out.fixedString(std::string(v.name, strnlen(v.name, sizeof v.name)), sizeof v.name);
+    out.fixedName(v.name, sizeof v.name);
     out.i32(v.frame.width);
     out.i32(v.frame.height);
     out.i32(v.frame.x);

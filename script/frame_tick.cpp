@@ -57,14 +57,9 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
         if (!w.autoPause) {
             const int64_t wait = int64_t(WaitPerByte()) * a.autoMessageLength;
             if (int64_t(since) >= wait && !IsVoicePlaying() && !IsTextFadeActive()) {
-                if (!m.pageFadeRequest && m.clickWaitAtEnd && m.waitingForClick) {
-                    CountNovelLines();
-                    m.revealAllRequest = 0;
-                    m.messageActive = 0;
-                    m.waitingForClick = 0;
-                } else if (m.pageFadeRequest && m.clickWaitAtEnd) {
-                    m.waitingForClick = 0;
-                }
+                // The wait runs out as a click would: the message goes, or
+                // only its click wait while a page fade is asked for.
+                if (m.clickWaitAtEnd && (m.pageFadeRequest || m.waitingForClick)) ReleaseMessage(true);
             }
         } else if (w.autoPauseDuration == 0) {
             if (int64_t(since) >= int64_t(WaitPerByte()) * 5) w.autoPause = 0;

@@ -178,8 +178,7 @@ void WriteImageMapState(const ImageMapState& s, ByteWriter& out) {
 bool ReadImageMapState(ByteReader& in, ImageMapState& state) {
     ImageMapState s;
     s.loaded = in.i32();
-    in.bytes(s.tblName, kImageMapNameBytes);
-    s.tblName[kImageMapNameBytes - 1] = 0;
+    in.fixedName(s.tblName, kImageMapNameBytes);
     s.decidedId = in.i16();
     s.hoveredId = in.i16();
     in.skip(2);

@@ -256,11 +256,11 @@ void RouteDecideKey(bool backlogOpened) {
     // taken over, so the decide key is not the game's any more.
     if (backlogOpened && !m.windowHidden) return;
     // Skipping stops; the key still decides a highlighted choice. A message
-    // advances only when no choice is open, so the two never meet.
+    // takes the key only when no choice is open, so the two never meet.
     if (Hurrying(m)) {
         m.skipMode = 0;
         m.skipCancelled = 1;
-    } else if (m.messageActive && !m.windowHidden && !ChoiceOpen()) {
+    } else {
         DecideMessage();
     }
     if (ChoiceOpen() && !m.windowHidden && !g_choiceWindow.fadeRunning) {

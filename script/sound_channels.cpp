@@ -258,7 +258,7 @@ void WriteSoundEffectChannel(ByteWriter& out, const SoundEffectChannel& e) {
     out.i32(e.volume);
     out.i32(e.pan);
     out.i32(e.reverb);
-    out.fixedString(std::string(e.name, strnlen(e.name, sizeof e.name)), sizeof e.name);
+    out.fixedName(e.name, sizeof e.name);
 }
 
 bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& e) {
@@ -271,9 +271,7 @@ bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& e) {
     r.volume = in.i32();
     r.pan = in.i32();
     r.reverb = in.i32();
-    in.bytes(r.name, sizeof r.name);
-    // A name that fills its field has no end: it is cut before its last byte.
-    r.name[sizeof r.name - 1] = '\0';
+    in.fixedName(r.name, sizeof r.name);
     if (!in.ok()) return false;
     e = r;
     return true;

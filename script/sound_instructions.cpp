@@ -495,7 +495,7 @@ void WriteMusicRecord(ByteWriter& out, const MusicRecord& m) {
     out.i32(m.playing);
     out.i32(m.loopCount);
     out.i32(m.balance);
-    out.fixedString(std::string(m.name, strnlen(m.name, sizeof m.name)), sizeof m.name);
+    out.fixedName(m.name, sizeof m.name);
 }
 
 bool ReadMusicRecord(ByteReader& in, MusicRecord& m) {
@@ -503,8 +503,7 @@ bool ReadMusicRecord(ByteReader& in, MusicRecord& m) {
     r.playing = in.i32();
     r.loopCount = in.i32();
     r.balance = in.i32();
-    in.bytes(r.name, sizeof r.name);
-    r.name[sizeof r.name - 1] = '\0';
+    in.fixedName(r.name, sizeof r.name);
     if (!in.ok()) return false;
     m = r;
     return true;

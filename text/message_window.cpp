@@ -215,12 +215,14 @@ void DrawWindowButtons(Point origin) {
 
 // ---- Drawing --------------------------------------------------------------------
 
-// The backdrop: the screen under the window with the base and its overlay.
+// The backdrop (the screen under the window with the base and its overlay),
+// and the window image started from it.
 void RebuildBackdrop(Point origin, int32_t opacity) {
     CopyClipped(kBackdropSlot, 0, 0, kScreenSlot, Rect{origin.x, origin.y, origin.x + kWindowWidth,
                                                       origin.y + kWindowHeight});
     LayFrame(kBackdropSlot, kFrameBase, Point{}, OpacityFactor(opacity));
     LayFrame(kBackdropSlot, kFrameOverlay, Point{}, 256);
+    CopyClipped(kWindowSlot, 0, 0, kBackdropSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
 }
 
 void DrawNameBox(int32_t opacity, int32_t nameBytes) {
@@ -238,7 +240,6 @@ void RebuildWindowImage(Point origin, int32_t opacity) {
     MessageState& m = Msg();
     RebuildBackdrop(origin, opacity);
     m.clearRequest = 0;
-    CopyClipped(kWindowSlot, 0, 0, kBackdropSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
     // A new message starts on a clear plane with its speaker's name; later
     // rebuilds find the name in the plane already (glyphs drawn twice over
     // one another would not give the same picture).
@@ -293,12 +294,10 @@ void DrawWindowAnimationFrame(Point origin, int32_t opacity) {
 
 void SetIndicator(FadeEntry& e, int32_t& on, bool want) {
     if (want == (on != 0)) return;
-    const int32_t alpha = e.running ? RunningAlpha(e) : (on ? 255 : 0);
+    const int32_t alpha = FadeEntryAlpha(e, on != 0);
     on = want ? 1 : 0;
     StartFade(e, alpha, want, kIndicatorFadeMs);
 }
-
-int32_t IndicatorAlpha(const FadeEntry& e, int32_t on) { return e.running ? RunningAlpha(e) : (on ? 255 : 0); }
 
 }  // namespace
 
@@ -439,7 +438,6 @@ void RebuildWindowImageForEntry(int32_t nameBytes) {
     if (!SkinLoaded()) return;
     const int32_t opacity = GetMessageWindowAlpha();
     RebuildBackdrop(WindowPos(), opacity);
-    CopyClipped(kWindowSlot, 0, 0, kBackdropSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
     if (nameBytes > 0) DrawNameBox(opacity, nameBytes);
 }
 
@@ -530,9 +528,7 @@ void RefreshWindowButtonStates() {
     for (int32_t i = 0; i < kWindowButtonCount; ++i) {
         WindowButton& b = g_messageWindow.buttons[i];
         for (FadeEntry& e : b.entries) e.running = 0;
-        int32_t s = ButtonOff(i + 1, true) ? kButtonOff : kButtonNormal;
-        if (s == kButtonNormal && ButtonOn(i + 1) && b.entries[kButtonOn].slot >= 0) s = kButtonOn;
-        b.state = s;
+        b.state = WantedButtonState(i, true);
     }
 }
 
@@ -652,19 +648,17 @@ bool ReadFacePicture(const uint8_t* data, size_t size, FacePicture& f) {
 void DrawSkipAutoIndicators(uint32_t elapsedMs, int32_t /*forceSkip*/) {
     MessageWindowState& w = g_messageWindow;
     if (!SkinLoaded() || !Setting(kSkipIcon)) return;
-    const MessageState& m = Msg();
     SetIndicator(w.skipIndicator, w.skipIndicatorOn, Skipping() || ChoiceWithSkipAfter());
     SetIndicator(w.autoIndicator, w.autoIndicatorOn, g_frameTick.autoMode.autoOn != 0);
-    (void)m;
     const Point origin = WindowPos();
-    const int32_t skipAlpha = IndicatorAlpha(w.skipIndicator, w.skipIndicatorOn);
+    const int32_t skipAlpha = FadeEntryAlpha(w.skipIndicator, w.skipIndicatorOn != 0);
     if (skipAlpha > 0) {
         const int32_t f = OpacityFactor(skipAlpha);
         LayFrame(kScreenSlot, kFrameSkip, origin, f);
         LayFrame(kScreenSlot, Setting(kSelSkip) ? 39 : 38, origin, f);
         LayFrame(kScreenSlot, Setting(kSkipType) ? 44 : 43, origin, f);
     }
-    const int32_t autoAlpha = IndicatorAlpha(w.autoIndicator, w.autoIndicatorOn);
+    const int32_t autoAlpha = FadeEntryAlpha(w.autoIndicator, w.autoIndicatorOn != 0);
     if (autoAlpha > 0) {
         const int32_t f = OpacityFactor(autoAlpha);
         LayFrame(kScreenSlot, kFrameAuto, origin, f);
