@@ -1,5 +1,7 @@
 #include "platform/blend.h"
 
+#include "platform/alpha_plane.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -348,6 +350,14 @@ int32_t DrawGlyphBitmap(int32_t slot, uint32_t colour, int32_t x, int32_t y, int
             if (cov[i]) StorePixel(s->format, row + i * bpp, pixel);
     }
     return 1;
+}
+
+void BlendThroughScaledMask(Size size, Point src, int32_t dest, int32_t srcSlot, Point at, uint8_t* mask,
+                            int32_t maskWidth, int32_t maskHeight, uint16_t factor) {
+    AlphaPlaneBackup backup;
+    if (factor < 256) ScaleAlphaRect(Rect{0, 0, maskWidth, maskHeight}, backup, factor, mask, maskWidth, maskHeight);
+    BlendSurfaces(size, src, dest, dest, srcSlot, at, at, 0, mask, kBlendMask);
+    RestoreAlphaRect(backup);
 }
 
 }  // namespace hs

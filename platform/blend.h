@@ -31,6 +31,12 @@ constexpr uint32_t kBlendAdditive = 4;  // additive instead of linear
 int32_t BlendSurfaces(Size size, Point pointB, int32_t dest, int32_t slotA, int32_t slotB, Point pointDest,
                       Point pointA, int32_t alpha, const uint8_t* maskPlane, uint32_t flags);
 
+// Blends `size` of `srcSlot` (from `src`) over `dest` at `at` through a mask
+// of `maskWidth` x `maskHeight` laid out like the source, the whole mask
+// scaled by `factor` (256 as it is) for this blend only.
+void BlendThroughScaledMask(Size size, Point src, int32_t dest, int32_t srcSlot, Point at, uint8_t* mask,
+                            int32_t maskWidth, int32_t maskHeight, uint16_t factor);
+
 // The kernel under BlendSurfaces, over surfaces already clipped by the caller:
 // `width` x `height` pixels from the given row starts. `mask` (kBlendMask)
 // points at the first mask byte, rows `maskStride` apart. `alpha` is 0..255;

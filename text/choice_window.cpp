@@ -58,13 +58,8 @@ int32_t RowTop(int32_t row) { return GetChoiceListOffset() + kChoiceRowPitch * r
 void LayPicture(int32_t dest, int32_t picture, int32_t x, int32_t y, uint16_t factor) {
     MaskPlane& mask = g_choiceWindow.masks[picture];
     if (!mask) return;
-    AlphaPlaneBackup backup;
-    if (factor < 256) ScaleAlphaRect(Rect{0, 0, mask.width, mask.height}, backup, factor, mask.plane, mask.width,
-                                     mask.height);
-    const Point at{x, y};
-    BlendSurfaces(Size{mask.width, mask.height}, Point{0, 0}, dest, dest, kPictureSlots[picture], at, at, 0,
-                  mask.plane, kBlendMask);
-    RestoreAlphaRect(backup);
+    BlendThroughScaledMask(Size{mask.width, mask.height}, Point{0, 0}, dest, kPictureSlots[picture], Point{x, y},
+                           mask.plane, mask.width, mask.height, factor);
 }
 
 int32_t TextColorOf(const ChoiceEntry& e) {

@@ -112,18 +112,8 @@ void LayFramePiece(int32_t dest, int32_t k, int32_t x, int32_t y, int32_t factor
     MaskPlane& mask = g_windowSkin.frameMask[k];
     const Rect& r = g_windowSkin.frameRect[k];
     if (w <= 0) w = r.Width();
-    const Point at{x, y};
-    if (factor >= 256) {
-        BlendSurfaces(Size{w, r.Height()}, Point{srcX, 0}, dest, dest, kSkinFirstSlot + k, at, at, 0, mask.plane,
-                      kBlendMask);
-        return;
-    }
-    AlphaPlaneBackup backup;
-    ScaleAlphaRect(Rect{0, 0, mask.width, mask.height}, backup, uint16_t(factor), mask.plane, mask.width,
-                   mask.height);
-    BlendSurfaces(Size{w, r.Height()}, Point{srcX, 0}, dest, dest, kSkinFirstSlot + k, at, at, 0, mask.plane,
-                  kBlendMask);
-    RestoreAlphaRect(backup);
+    BlendThroughScaledMask(Size{w, r.Height()}, Point{srcX, 0}, dest, kSkinFirstSlot + k, Point{x, y}, mask.plane,
+                           mask.width, mask.height, uint16_t(std::min(factor, 256)));
 }
 
 // Frame k at its own place in a window whose corner is `origin`.
