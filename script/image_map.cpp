@@ -2,6 +2,7 @@
 
 #include "host/paths.h"
 #include "platform/archive.h"
+#include "platform/slot_numbers.h"
 #include "platform/yip.h"
 #include "script/interpreter.h"
 
@@ -14,9 +15,6 @@ namespace hs {
 ImageMapState g_imageMap;
 
 namespace {
-
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 
 void SetError(const char** error, const char* text) {
     if (error) *error = text;
@@ -43,9 +41,8 @@ bool ParseImageMapDefinition(const uint8_t* data, size_t size, ImageMapDefinitio
     ImageMapDefinition d;
     ByteReader in(data, size);
     d.tblWord = in.i32();
-    in.bytes(d.maskName, kImageMapMaskNameBytes);
     // The name field need not hold its terminator; the mask name ends with it.
-    d.maskName[kImageMapMaskNameBytes - 1] = 0;
+    in.fixedName(d.maskName, kImageMapMaskNameBytes);
     for (int32_t& v : d.idVariable) v = in.i32();
     in.bytes(d.keyGrid, sizeof d.keyGrid);
     if (!in.ok()) {
@@ -85,7 +82,7 @@ int32_t LoadImageMap(const char* file, const char* archive) {
     const std::string maskFile = std::string(d.maskName) + ".msk";
     MaskPlane mask;
     if (!LoadMaskPlane(1, FindPictureArchive(maskFile.c_str()), maskFile.c_str(), &mask) ||
-        mask.width > kScreenWidth || mask.height > kScreenHeight) {
+        mask.width > slot::kScreenWidth || mask.height > slot::kScreenHeight) {
         s.Reset();
         return 0;
     }

@@ -422,7 +422,7 @@ void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32
         r.MouseLastUsed = 1;
     HostWindow* window = MainWindow();
     RouteKeysAndPad(window, now, keys, pad);
-    forceSkip = ((keys.held & kKeyBitsCtrl) || (pad.held & PadBit(13))) ? 1 : 0;
+    forceSkip = Presses{keys, pad}.SkipHeld() ? 1 : 0;
     if (!r.MouseLastUsed) return;
     if (g_cursor.glide.running) {
         StepCursorGlide(now);
