@@ -64,8 +64,6 @@ inline void DrawSystemMenu(int32_t) {}
 inline void DrawConfirmDialog(int32_t) {}
 
 // --- The interpreter step -----------------------------------------------------
-// Ends a finished message by itself while skipping.
-inline void EndSkippedMessage() {}
 // The busy gates of the owners still to come, in their order.
 inline bool ScreenEffectRepeating() { return false; }
 inline bool ConfigOrSaveLoadOpen() { return false; }
@@ -85,8 +83,8 @@ inline bool QuickSaveExists() { return false; }
 // Until the confirmation dialog exists a close request is yes at once.
 inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
 inline bool DialogOrSystemMenuOpen() { return false; }
-// A screen, dialog, transition or pending action blocks the auto mode.
-inline bool AutoModeBlocked() { return false; }
+// A confirmed action waits to be carried out by the next tick.
+inline bool ConfirmedActionPending() { return false; }
 
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
