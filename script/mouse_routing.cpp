@@ -105,7 +105,7 @@ void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
         if (HoverChoiceEntries(x, y)) PlayCursorSound();
     }
     RouteWheel(wheel);
-    if (pending::BackgroundScrollInput() && !Transition() && wheel != 0)
+    if (g_waitFlags.backgroundScrollInput && !Transition() && wheel != 0)
         ScrollBackground(0, wheel < 0 ? kWheelScrollPixels : -kWheelScrollPixels);
 }
 

@@ -150,8 +150,6 @@ inline int32_t SaveGame(int32_t /*slot*/, int32_t /*autosave*/) { return 0; }
 // A screen effect that a click may end runs; ending it.
 inline bool ClickableScreenEffectRuns() { return false; }
 inline void EndScreenEffect() {}
-// The script lets the player scroll the background.
-inline bool BackgroundScrollInput() { return false; }
 // The mode operand of the blocking movie the script started.
 
 }  // namespace hs::pending

@@ -2,7 +2,8 @@
 // the device used last, the keys of the game with the sounds they play, the
 // decide key's chain, skip mode by Ctrl and F7, the choice cursor, the
 // window buttons, the right button's modes, the mouse outside the picture,
-// the image map's keys and the background scroll.
+// the image map's keys and the background scroll; through real frames, the
+// background scroll the script allows.
 #include "platform/cursor.h"
 #include "platform/ime.h"
 #include "platform/screen_geometry.h"
@@ -618,6 +619,61 @@ TEST_F(RoutingTest, TheBackgroundScrollStaysOnThePicture) {
         EXPECT_EQ(r.top, c.to.top);
         EXPECT_EQ(r.right, c.to.right);
         EXPECT_EQ(r.bottom, c.to.bottom);
+    }
+}
+
+// The script's leave to scroll the background reaches the wheel and the
+// right stick through real frames: the scene is composed again from the new
+// place. Without it neither moves anything.
+std::string ScrollScene(bool allowed) {
+    return std::string("    LoadBackgroundScript 0, 0, 0, 0, \"sky\"\n"
+                       "    SetLayerMove 0, 0, 0, 15, 0, 0, 0\n"
+                       "    RunMoveTween 0, 0, 0, 0\n") +
+           (allowed ? "    SetBackgroundScrollInput 1\n" : "") +
+           "idle:\n"
+           "    YieldFrame\n"
+           "    Jump idle\n";
+}
+
+// The screen shows the background picture from its scroll window's corner.
+bool ScreenShowsBackgroundFrom(const Surface& screen, int32_t left, int32_t top) {
+    const Surface* bg = SlotSurface(slot::kBackgroundPicture);
+    if (!bg) return false;
+    for (const Point p : {Point{10, 10}, Point{400, 300}, Point{790, 590}, Point{123, 457}})
+        if ((screen.GetPixel(p.x, p.y) & 0xFFFFFF) != (bg->GetPixel(p.x + left, p.y + top) & 0xFFFFFF)) return false;
+    return true;
+}
+
+TEST(BackgroundScrollFrames, TheWheelAndTheRightStickScrollOnlyWhenTheScriptAllowsIt) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        HarnessOptions o = WithStart(ScrollScene(allowed));
+        o.joyPad = 2;
+        FrameHarness h(o);
+        ASSERT_TRUE(h.started());
+        h.RunFrames(5);
+        const Rect& r = Layer(0).srcRect;
+        ASSERT_EQ(r.top, 0);
+        ASSERT_TRUE(ScreenShowsBackgroundFrom(h.Screen(), 0, 0));
+        // One notch of the wheel towards the player: 8 pixels down the picture.
+        h.MouseTo(400, 300);
+        h.RunFrames(1);
+        h.host.input.Apply({HostInputEvent::kMouseWheel, 0, -1, 0});
+        h.RunFrames(1);
+        EXPECT_EQ(r.top, allowed ? 8 : 0);
+        EXPECT_EQ(r.bottom, r.top + 600);
+        EXPECT_TRUE(ScreenShowsBackgroundFrom(h.Screen(), 0, r.top));
+        // The right stick held right and down: a hundredth of its reach a frame.
+        h.host.input.Apply({HostInputEvent::kPadAxis, kPadAxisRx, 32767, 0});
+        h.host.input.Apply({HostInputEvent::kPadAxis, kPadAxisRy, 32767, 0});
+        h.RunFrames(2);
+        h.host.input.Apply({HostInputEvent::kPadAxis, kPadAxisRx, 0, 0});
+        h.host.input.Apply({HostInputEvent::kPadAxis, kPadAxisRy, 0, 0});
+        h.RunFrames(1);
+        EXPECT_EQ(r.left, allowed ? 20 : 0);
+        EXPECT_EQ(r.top, allowed ? 28 : 0);
+        EXPECT_TRUE(ScreenShowsBackgroundFrom(h.Screen(), r.left, r.top));
+        h.Close();
     }
 }
 
