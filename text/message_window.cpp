@@ -239,7 +239,7 @@ void RebuildWindowImage(Point origin, int32_t opacity) {
         std::memset(plane, 0, size_t(kTextPlaneWidth) * kTextPlaneHeight);
         g_typewriter.clearPlanePending = 0;
     }
-    if (m.hasSpeaker && m.messageActive) {
+    if (m.hasSpeaker) {
         DrawNameBox(opacity, int32_t(strnlen(m.speaker, kMessageTextSize - 1)));
         if (newMessage) DrawSpeakerName(m, plane);
     }
@@ -373,8 +373,7 @@ void ShowMessageWindow() {
         w.animTotal = WindowAnimationSteps();
         RefreshWindowButtonStates();
     }
-    w.shown = 1;
-    w.windowNovelMode = g_novelPage.novelMode;
+    MarkMessageWindowShown();
     Msg().clearRequest = 1;
 }
 
@@ -396,6 +395,11 @@ void HideMessageWindow(int32_t atOnce) {
 bool IsWindowAnimating() { return g_messageWindow.animRunning != 0; }
 void StopWindowAnimation() { g_messageWindow.animRunning = 0; }
 bool IsMessageShown() { return g_messageWindow.shown != 0; }
+
+void MarkMessageWindowShown() {
+    g_messageWindow.shown = 1;
+    g_messageWindow.windowNovelMode = g_novelPage.novelMode;
+}
 
 void ResetWindowShownFlags() {
     MessageWindowState& w = g_messageWindow;
@@ -460,7 +464,14 @@ void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     if (!w.shown || (!m.messageActive && !redraw)) return;
     if (m.windowHidden || (IsChoiceMenuOpen() && m.messageActive)) return;
     if (m.clearRequest || g_typewriter.clearPlanePending) RebuildWindowImage(origin, opacity);
-    if (m.messageActive) DrawMessageText(steps, elapsedMs);
+    if (m.messageActive) {
+        DrawMessageText(steps, elapsedMs);
+    } else if (g_typewriter.refreshWholeArea) {
+        // Drawn for the script with no message going on: the last message
+        // stays in it as it was left.
+        LayTextIntoWindow(Rect{0, 0, kTextPlaneWidth, kTextPlaneHeight});
+        g_typewriter.refreshWholeArea = 0;
+    }
     CopyClipped(kScreenSlot, origin.x, origin.y, kWindowSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
     UpdateWindowButtons();
     StepWindowButtonFades(elapsedMs);

@@ -139,6 +139,8 @@ bool IsWindowAnimating();
 // The open or close squeeze stops where it stands (a choice menu takes over).
 void StopWindowAnimation();
 bool IsMessageShown();
+// The window counts as shown from now on, without the open squeeze.
+void MarkMessageWindowShown();
 // The screen was replaced under the window: it counts as not shown and the
 // indicators start over.
 void ResetWindowShownFlags();
