@@ -25,6 +25,7 @@
 #include "script/sound_instructions.h"
 #include "script/voice_replay.h"
 #include "script/wait_flags.h"
+#include "text/choice_window.h"
 #include "text/line_layout.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
@@ -312,6 +313,7 @@ void MessageWindowState::Reset() {
 
 void ReleaseMessageWindowSkin() {
     for (int32_t k = 0; k < g_windowSkin.frameCount; ++k) FreeSlotSurface(kSkinFirstSlot + k);
+    ReleaseChoicePictures();
     g_windowSkin = MessageWindowSkin();
     for (int32_t i = 0; i < kWindowButtonCount; ++i) InitWindowButton(i);
 }
@@ -345,6 +347,9 @@ int32_t LoadMessageWindowSkin(int32_t style) {
         ok = LoadMaskPlane(1, FindPictureArchive(hit), hit, &skin.hitMask) && skin.hitMask.width == kWindowWidth &&
              skin.hitMask.height == kWindowHeight;
     }
+    // The choice window's entry pictures are part of the skin: a new style
+    // brings its own.
+    if (ok) ok = LoadChoicePictures(style) != 0;
     if (!ok) {
         ReleaseMessageWindowSkin();
         return 0;
