@@ -138,7 +138,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         OpenMenuScreenByButton();
         return;
     case kButtonBacklog:
-        if (timed || clickWait) return;
+        if (TimedWaitRuns()) return;
         PlayDecideSound();
         OpenBacklogIfAny();
         RefreshWindowButtonStates();
@@ -166,14 +166,14 @@ void RunWindowButton(int32_t button, uint32_t now) {
         }
         return;
     case kButtonConfig:
-        if (timed || clickWait) return;
+        if (TimedWaitRuns()) return;
         PlayDecideSound();
         pending::OpenConfigScreen();
         OpenMenuScreenByButton();
         pending::CloseSystemMenuFlag();
         return;
     case kButtonHide:
-        if (m.readSkip || timed || clickWait) return;
+        if (m.readSkip || TimedWaitRuns()) return;
         PlayCancelSound();
         m.windowHidden = 1;
         return;

@@ -157,7 +157,7 @@ bool ChoiceWithSkipAfter() { return IsChoiceMenuOpen() && Msg().skipAfterChoice;
 
 bool ButtonOff(int32_t number, bool refresh) {
     const bool saveLock = pending::SaveLocked();
-    const bool timedWait = g_waitFlags.timerArmed || g_waitFlags.clickWait;
+    const bool timedWait = TimedWaitRuns();
     if (refresh && number <= kButtonSave && Var(kVarReadAsUnread) != 0) return true;
     switch (number) {
     case kButtonQuickLoad: return !pending::QuickSaveExists() || saveLock;
@@ -483,6 +483,8 @@ void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
 }
 
 // ---- Buttons --------------------------------------------------------------------
+
+bool TimedWaitRuns() { return Msg().timedReveal != 0 || g_waitFlags.clickWait != 0; }
 
 void InitWindowButton(int32_t index) {
     if (index < 0 || index >= kWindowButtonCount) return;
