@@ -139,6 +139,28 @@ TEST(ChoiceWindow, EachFadeLastsItsStepsFrameByFrame) {
     h.Close();
 }
 
+TEST(ChoiceWindow, TheKeysMoveTheHighlightOneEntryAtATime) {
+    FrameHarness h(WithStart(R"(
+    ShowChoices {30, "一", 1, set 1, v50, 0, 1} {31, "二", 1, set 1, v50, 0, 2} {32, "三", 1, set 1, v50, 0, 3} {33, "四", 1, set 1, v50, 0, 4}
+top:
+    Yield
+    Jump top
+)"));
+    ASSERT_TRUE(h.started());
+    RunUntilMenu(h);
+    h.RunFrames(25);
+    ASSERT_EQ(HighlightedChoiceEntry(), 0) << "the pointer glided onto the first entry";
+    for (int32_t want : {1, 2, 3, 3}) {
+        h.Tap(kKeyDown);
+        EXPECT_EQ(HighlightedChoiceEntry(), want) << "down";
+    }
+    for (int32_t want : {2, 1, 0, 0}) {
+        h.Tap(kKeyUp);
+        EXPECT_EQ(HighlightedChoiceEntry(), want) << "up";
+    }
+    h.Close();
+}
+
 TEST(ChoiceWindow, TheMouseHoversAndPicksTheFirstBranch) {
     FrameHarness h(WithStart(kCrossing));
     ASSERT_TRUE(h.started());
