@@ -81,6 +81,11 @@ bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out) {
     return true;
 }
 
+bool MaskFits(const MaskPlane& mask, int32_t slot) {
+    int32_t w = 0, h = 0;
+    return mask && GetSlotSize(slot, &w, &h) && mask.width == w && mask.height == h;
+}
+
 int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, MaskPlane* out, int32_t tone) {
     if (!out) return 0;
     *out = MaskPlane{};

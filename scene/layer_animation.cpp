@@ -1,5 +1,6 @@
 #include "scene/layer_animation.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -204,9 +205,12 @@ int32_t FindAnimFrame(int s, int layer, uint32_t t, double* blendOut) {
         end += seq.duration[i];
         if (end >= t) {
             if (seq.blendPercent[i] != 0) {
-                const uint32_t w = uint32_t(double(seq.blendPercent[i]) * 0.01 * double(seq.duration[i]));
+                // Kept in double: a percentage far above 100 makes a window
+                // longer than any 32-bit duration, and the cel fades in all
+                // through its step.
+                const double w = std::trunc(double(seq.blendPercent[i]) * 0.01 * double(seq.duration[i]));
                 const uint32_t stepStart = end - seq.duration[i];
-                if (w != 0 && t - stepStart < w) blend = double(t - stepStart) / double(w);
+                if (w != 0.0 && double(t - stepStart) < w) blend = double(t - stepStart) / w;
             }
             result = (i - st.step < 2) ? i : st.step + 1;
             break;

@@ -98,7 +98,7 @@ void DrawLiveLayers() {
             if (!cel) continue;
             const YipFrame& f = anim.frames[cel];
             src[n] = Rect{0, 0, f.width, f.height};
-            dst[n] = Rect{at.x + f.x, at.y + f.y, at.x + f.x + f.width, at.y + f.y + f.height};
+            dst[n] = PlacedRect(int64_t(at.x) + f.x, int64_t(at.y) + f.y, f.width, f.height);
             list[n] = BlitListEntry{target, base + cel, &src[n], &dst[n], f.keyFlag ? kBltSrcColorKey : 0u};
             ++n;
         }

@@ -145,6 +145,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindAnimFrameTable,
                                            FindCase{"PastTheEndAtLast", 2, 900, -1, 1.0}),
                          [](const ::testing::TestParamInfo<FindCase>& info) { return info.param.name; });
 
+// Percentages above 100 stretch the fade past the step; the largest a file
+// can hold make a window longer than any 32-bit duration.
+TEST_F(LayerAnimationTest, BlendWindowsPastTheStepFadeThroughIt) {
+    LayerAnimation& a = Animation(0);
+    a.sequences[0] = AnimSequence{};
+    a.sequences[0].image[0] = 1;
+    a.sequences[0].duration[0] = 100;
+    a.sequences[0].blendPercent[0] = 400;
+    a.sequences[0].image[1] = 1;
+    a.sequences[0].duration[1] = UINT32_MAX - 100;
+    a.sequences[0].blendPercent[1] = UINT32_MAX;
+    a.sequences[0].image[2] = -1;
+    ComputeStepCounts(a);
+    double blend = -1;
+    EXPECT_EQ(FindAnimFrame(0, 0, 100, &blend), 0);
+    EXPECT_DOUBLE_EQ(blend, 0.25);
+    EXPECT_EQ(FindAnimFrame(0, 0, 100 + 1000, &blend), 1);
+    EXPECT_GT(blend, 0.0);
+    EXPECT_LT(blend, 1e-9);
+    EXPECT_EQ(FindAnimFrame(0, 0, UINT32_MAX, &blend), 1);
+    EXPECT_LT(blend, 1e-6);
+}
+
 TEST_F(LayerAnimationTest, LoopEndsAtItsNextEndOnRequestAndStopRemovesTheCel) {
     AddCelPicture("name cel\nsequence 0 loop\nstep 1 100\nstep 2 100\nsequence 1\n");
     ASSERT_TRUE(LoadAnimationIntoLayer(1, "cel", 0, 0).ok());

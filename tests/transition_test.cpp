@@ -4,6 +4,7 @@
 // transition and rule-image instructions.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -401,19 +402,25 @@ TEST_F(RuleImageTest, TheRecordsTravelInSavesAndTheImageComesBack) {
 // ---- Animated layers over a running transition -------------------------------
 
 TEST_F(TransitionTest, AnimatedLayersKeepMovingOverTheTransition) {
-    // Picture layer 2 (record 3): a 40 x 40 picture with a 10 x 10 cel.
-    AddLayerPicture("anim", {SolidFrame(40, 40, Colour{0, 255, 0}), SolidFrame(10, 10, Colour{255, 0, 0}, 5, 5)},
+    // Picture layer 2 (record 3): a 40 x 40 picture with a 10 x 10 cel, and
+    // a second cel placed at the end of the range, which lands nowhere.
+    AddLayerPicture("anim",
+                    {SolidFrame(40, 40, Colour{0, 255, 0}), SolidFrame(10, 10, Colour{255, 0, 0}, 5, 5),
+                     SolidFrame(10, 10, Colour{0, 0, 255}, INT32_MAX - 5, 5)},
                     FlatMask(40, 40, 255));
-    Add("Chip_a.arc", "anim.anm", AnmBytes("name anim\nsequence 0 loop\nstep 1 100\n"));
+    Add("Chip_a.arc", "anim.anm",
+        AnmBytes("name anim\nsequence 0 loop\nstep 1 100\nsequence 1 loop\nstep 2 100\n"));
     Flush();
     ASSERT_TRUE(LoadAnimationIntoLayer(3, "anim", 100, 100).ok());
     StartAnimationSequence(3, 0, kStart);
+    StartAnimationSequence(3, 1, kStart);
     g_transitionState.liveLayers.overlayActive = 1;
     g_transitionState.liveLayers.live[2] = 1;
     Start(25, 1000);
     RunTransition();
     EXPECT_EQ(At(1, 120, 120), (Colour{0, 255, 0}));  // the picture through its mask
     EXPECT_EQ(At(1, 107, 107), (Colour{255, 0, 0}));  // the cel at the layer position + its place
+    EXPECT_EQ(At(1, 139, 107), (Colour{0, 255, 0}));
     EXPECT_EQ(At(1, 50, 50), kOldColour);
     // A new picture in the layer takes it off the list.
     ClearTransitionLiveLayer(3);
