@@ -5,6 +5,7 @@
 #include "platform/lzss.h"
 #include "platform/png_replace.h"
 #include "platform/settings.h"
+#include "platform/work_meter.h"
 
 #include <algorithm>
 #include <bit>
@@ -75,6 +76,7 @@ public:
     bool ReadAt(uint64_t offset, void* out, size_t n) {
         if (!file_ || offset > uint64_t(limit_) || n > uint64_t(limit_) - offset) return false;
         if (fseeko(file_, off_t(start_ + int64_t(offset)), SEEK_SET) != 0) return false;
+        AddWork(n);
         return n == 0 || std::fread(out, 1, n, file_) == n;
     }
     bool ReadAll(std::vector<uint8_t>& out) {
