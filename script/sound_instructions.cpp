@@ -43,7 +43,6 @@ namespace {
 using Ins = DecodedInstruction;
 using Ctx = ScriptContext;
 
-constexpr int32_t kAutomaticPan = 101;
 constexpr int32_t kMovieSkipSlot = 2037;
 constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
 
@@ -204,7 +203,7 @@ StepResult PlayVoice(const Ins& ins, int r) {
     v.panOperand = panOperand;
     v.voiceGroup = group;
     int32_t pan = panOperand * 10;
-    if (panOperand == kAutomaticPan) {
+    if (panOperand == kAutomaticVoicePan) {
         pan = autoPan == kNoVoicePan ? 0 : autoPan;
         if (autoPan != kNoVoicePan) {
             v.autoPan = 1;
