@@ -331,6 +331,56 @@ TEST_F(SoundScriptTest, SlideFadeAndStopEffects) {
     for (const SoundEffectChannel& e : g_soundChannels.effects) EXPECT_EQ(e.playing, 0);
 }
 
+TEST_F(SoundScriptTest, EffectSlotsFiveToNinePlayWithoutARecord) {
+    g_settings.values[kVolume + kEffectGroup] = 500;
+    Start("PlaySoundEffect 7, 0, 1, 0, 0, 10, 0, 3, 0, \"e1\"\nSetVariable 1, v5, 0, 1\n"
+          "WaitSoundEffectEnd 7\nSetVariable 1, v6, 0, 1\n"
+          "PlaySoundEffect 9, -1, 0, 0, 0, 10, 0, 0, 0, \"e2\"\n"
+          "SlideSoundEffectVolume 7, 4, 100\nFadeOutSoundEffect 9, 250\nYield\n"
+          "PlaySoundEffect 8, -1, 0, 0, 0, 10, 0, 0, 0, \"e2\"\nPlaySoundEffect 6, -1, 0, 0, 0, 10, 0, 0, 0, \"e2\"\n"
+          "StopSoundEffect 8\nStopSoundEffect -1\nYield\n");
+    // The slot plays as a channel's would: volume, pan, and the wait yields.
+    EXPECT_EQ(RunNow(), 1);
+    ASSERT_NE(Slot(7), nullptr);
+    EXPECT_EQ(LevelIn(7), 300);
+    EXPECT_EQ(Slot(7)->volume.load(), 500);
+    EXPECT_EQ(Slot(7)->pan.load(), 30);
+    Pump(32);
+    EXPECT_EQ(V(5), 0);
+    // Nothing keeps it, so nothing waits on it while it plays.
+    ASSERT_TRUE(g_soundManager->IsSlotPlaying(7));
+    EXPECT_EQ(RunNow(), 1);
+    EXPECT_EQ(V(5), 1);
+    EXPECT_EQ(V(6), 0) << "the wait instruction ends the frame";
+    EXPECT_EQ(RunNow(), 1);
+    EXPECT_EQ(V(6), 1);
+    EXPECT_EQ(IsWaitingForSoundEffect(), 0);
+    ASSERT_NE(Slot(7), nullptr);
+    EXPECT_EQ(Slot(7)->slideTarget.load(), 200);
+    ASSERT_NE(Slot(9), nullptr);
+    EXPECT_EQ(Slot(9)->fade.load(), -1);
+    // A stop names its slot; the stop of all five leaves the slots above them.
+    EXPECT_EQ(RunNow(), 1);
+    EXPECT_EQ(Slot(8), nullptr);
+    EXPECT_NE(Slot(6), nullptr);
+    // The five records, the ones slot saves keep, never heard of any of it.
+    for (const SoundEffectChannel& e : g_soundChannels.effects) {
+        EXPECT_EQ(e.playing, 0);
+        EXPECT_EQ(e.volume, 0);
+        EXPECT_EQ(e.name[0], '\0');
+    }
+
+    // While skipping only a looping effect plays there too.
+    ResetInterpreter();
+    g_messageState.skipMode = 1;
+    Start("PlaySoundEffect 5, 0, 0, 0, 0, 5, 0, 0, 0, \"e1\"\nPlaySoundEffect 6, -1, 0, 0, 0, 5, 0, 0, 0, \"e1\"\n"
+          "Yield\n");
+    RunNow();
+    EXPECT_EQ(Slot(5), nullptr);
+    EXPECT_NE(Slot(6), nullptr);
+    g_messageState.skipMode = 0;
+}
+
 // ---- Voices ----------------------------------------------------------------
 
 TEST_F(SoundScriptTest, TwoVoicesInARowOnSlotAAlternateBanks) {
@@ -694,14 +744,14 @@ TEST_F(MovieScriptTest, BackgroundAndPictureViewMovies) {
 
 TEST_F(SoundScriptTest, OperandsOutOfRangeAreScriptErrors) {
     const char* scripts[] = {
-        "PlaySoundEffect 5, 0, 0, 0, 0, 10, 0, 0, 0, \"e1\"\n",
+        "PlaySoundEffect 10, 0, 0, 0, 0, 10, 0, 0, 0, \"e1\"\n",
         "PlaySoundEffect -1, 0, 0, 0, 0, 10, 0, 0, 0, \"e1\"\n",
-        "StopSoundEffect 5\n",
+        "StopSoundEffect 10\n",
         "StopSoundEffect -2\n",
-        "SlideSoundEffectVolume 9, 5, 100\n",
+        "SlideSoundEffectVolume 10, 5, 100\n",
         "SlideSoundEffectVolume -1, 5, 100\n",
-        "FadeOutSoundEffect 7, 100\n",
-        "WaitSoundEffectEnd 5\n",
+        "FadeOutSoundEffect 12, 100\n",
+        "WaitSoundEffectEnd 10\n",
         "WaitSoundEffectFade -3\n",
         "PlayVoiceA 0, -1, 0, 2, 0, 0, \"va_001\"\n",
         "PlayVoiceB 0, -1, 0, -1, 0, 0, \"va_001\"\n",
