@@ -286,6 +286,16 @@ bool ReadDataMember(const char* archive, const char* name, std::vector<uint8_t>&
     });
 }
 
+bool ReadDataMemberStart(const char* archive, const char* name, std::vector<uint8_t>& out, size_t count) {
+    out.clear();
+    return OrOnNoMemory(false, [&] {
+        MemberStream s;
+        if (!s.OpenForReader(archive, name)) return false;
+        out.resize(size_t(std::min<uint64_t>(s.size(), count)));
+        return s.ReadAt(0, out.data(), out.size());
+    });
+}
+
 int GetYipFrameCount(const char* archive, const char* name) {
     return OrOnNoMemory(0, [&] {
         MemberStream s;
