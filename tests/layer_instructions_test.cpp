@@ -1,7 +1,6 @@
 // The layer and tween instructions run by the interpreter: their effects on
 // the scene, their yields, and the script errors of operands out of range.
-#include "tests/scene_fixture.h"
-#include "tests/support/script_fixture.h"
+#include "tests/scene_script_fixture.h"
 
 #include "host/cp932.h"
 #include "platform/string_table.h"
@@ -13,27 +12,15 @@ namespace {
 constexpr Colour kBlue{0, 0, 255};
 constexpr Colour kRed{255, 0, 0};
 
-class LayerInstructionTest : public ScriptTest {
+class LayerInstructionTest : public SceneScriptTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
+        SceneScriptTest::SetUp();
         if (HasFatalFailure()) return;
-        OpenSceneDevice();
-        if (HasFatalFailure()) return;
-        ResetSceneRecords();
-        SetClock(&clock_);
-        clock_.Set(1000);
         WriteArc("CHIP.ARC", {{"bgblue.yip", Picture24({SolidFrame(800, 600, kBlue)})}});
         WriteArc("Chip_p.arc", {{"pr.yip", Picture24({SolidFrame(100, 100, kRed)})},
                                 {"pr.msk", Mask8({FlatMask(100, 100, 255)})}});
     }
-    void TearDown() override {
-        SetClock(nullptr);
-        ResetSceneRecords();
-        ReleaseRenderDevice();
-        ScriptTest::TearDown();
-    }
-    FakeClock clock_;
 };
 
 TEST_F(LayerInstructionTest, BuildTheSceneAndCommitATween) {

@@ -2,8 +2,7 @@
 // again without yielding ends with the script error once the step's work is
 // spent, counted by what the loads read, decode and make (never by the
 // clock), while a scene's whole set-up in one step stays far inside it.
-#include "tests/scene_fixture.h"
-#include "tests/support/script_fixture.h"
+#include "tests/scene_script_fixture.h"
 
 #include "platform/string_table.h"
 #include "platform/work_meter.h"
@@ -17,16 +16,11 @@ namespace {
 constexpr Colour kRed{255, 0, 0};
 constexpr Colour kBlue{0, 0, 255};
 
-class StepBudgetTest : public ScriptTest {
+class StepBudgetTest : public SceneScriptTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
+        SceneScriptTest::SetUp();
         if (HasFatalFailure()) return;
-        OpenSceneDevice();
-        if (HasFatalFailure()) return;
-        ResetSceneRecords();
-        SetClock(&clock_);
-        clock_.Set(1000);
         std::vector<uint8_t> tbl;
         std::string error;
         ASSERT_TRUE(ImageMapFromText("mask mapid\nid 1 200\nrow 0: 1\n", &tbl, &error)) << error;
@@ -49,13 +43,6 @@ protected:
                                 {"cel.msk", Mask8({FlatMask(200, 200, 255)})},
                                 {"cel.anm", AnmBytes("name cel\nsequence 0 loop\nstep 1 100\n")}});
     }
-    void TearDown() override {
-        SetClock(nullptr);
-        ResetSceneRecords();
-        ReleaseRenderDevice();
-        ScriptTest::TearDown();
-    }
-    FakeClock clock_;
 };
 
 // A loop body and what one pass of it must at least cost: the bytes its
