@@ -3,6 +3,7 @@
 #include "platform/archive.h"
 #include "platform/render_device.h"
 #include "platform/surface_slots.h"
+#include "platform/work_meter.h"
 
 #include <cstring>
 #include <new>
@@ -74,6 +75,7 @@ bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out) {
     out.block.reset(new (std::nothrow) uint8_t[n + 7]);
     if (!out.block) return false;
     std::memset(out.block.get(), 0, n + 7);
+    AddWork(n);
     const auto addr = reinterpret_cast<uintptr_t>(out.block.get());
     out.plane = out.block.get() + ((8 - (addr & 7)) & 7);
     out.width = width;

@@ -549,8 +549,9 @@ void ZoomBackgroundNow(double sx, double sy, int32_t cx, int32_t cy) {
     if (sy < 1.0) sy = 1.0;
     anchors.backgroundZoomCentre = Point{cx, cy};
     SetBackgroundZoom(sx, sy, cx, cy);
-    // Zoomed while either factor enlarges: a zoom of one axis only is a zoom too.
-    if (bg.onScreen && (sx != 1.0 || sy != 1.0)) {
+    // The instruction zooms only while both factors enlarge: a factor left at
+    // 1.0 switches the zoom off and recentres, whatever the other one says.
+    if (bg.onScreen && sx != 1.0 && sy != 1.0) {
         bg.zoomed = 1;
         bg.scaleX = sx;
         bg.scaleY = sy;

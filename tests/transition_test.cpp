@@ -488,6 +488,67 @@ TEST_F(TransitionInstructionTest, KindDurationAndHoldFromTheOperands) {
     }
 }
 
+TEST_F(TransitionInstructionTest, AKindNothingDrawsIsACutUnlessAHoldLimitEndsIt) {
+    struct Case {
+        int kind, hold;
+        bool skippable, skipping;
+        int expectedKind;
+        uint32_t endsAt;  // ms after the start of the pass that ends it
+    };
+    const Case cases[] = {
+        // Nothing draws these: without a hold limit they are cuts.
+        {99, 0, false, false, 0, 0},
+        {-5, 0, false, false, 0, 0},
+        {48, 0, false, false, 0, 0},
+        {143, 0, false, false, 0, 0},
+        {200, 0, false, false, 0, 0},
+        // With one they keep the old picture until it.
+        {99, 300, false, false, 99, 300},
+        {-5, 45, false, false, -5, 45},
+        // While skipping: a skippable script keeps its kind; it is a cut all
+        // the same, or the skip ends it in the first pass.
+        {99, 0, true, true, 0, 0},
+        {99, 300, true, true, 99, 0},
+        // The kinds that are drawn keep theirs.
+        {25, 0, false, false, 25, 510},
+        {1, 0, false, false, 1, 510},
+    };
+    const int32_t savedEffectSkip = g_settings.values[kEffectSkip];
+    g_settings.values[kEffectSkip] = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " hold " + std::to_string(c.hold) +
+                     (c.skipping ? " skipping" : ""));
+        ResetInterpreter();
+        g_transitionState.Reset();
+        clock_.Set(kStart);
+        Start("StartTransitionScript " + std::to_string(c.kind) + ", 500, " + std::to_string(c.hold) +
+                  "\nSetVariable 1, v1, 0, 1\nYieldFrame\n",
+              c.skippable ? "brand" : "T");
+        g_messageState.skipMode = c.skipping;
+        EXPECT_EQ(Run(kStart), 1);
+        EXPECT_EQ(g_transitionState.kind, c.expectedKind);
+        ASSERT_TRUE(IsTransitionActive());
+        // The frame driver's passes, 15 ms apart, until it ends.
+        uint32_t endedAt = UINT32_MAX;
+        for (int pass = 0; pass < 100; ++pass) {
+            RunTransition();
+            if (!IsTransitionActive()) {
+                endedAt = clock_.NowMs() - kStart;
+                break;
+            }
+            EXPECT_EQ(Run(clock_.NowMs()), 1);
+            EXPECT_EQ(V(1), 0) << "held while it runs";
+            clock_.Advance(15);
+        }
+        EXPECT_GE(endedAt, c.endsAt);
+        EXPECT_LT(endedAt, c.endsAt + 15);
+        EXPECT_EQ(Run(clock_.NowMs()), 1);
+        EXPECT_EQ(V(1), 1) << "the script goes on";
+        g_messageState.Reset();
+    }
+    g_settings.values[kEffectSkip] = savedEffectSkip;
+}
+
 TEST_F(TransitionInstructionTest, RuleImagesLoadAndFree) {
     WriteArc("CHIP.ARC", {{"wipe.msk", Mask8({MaskFrame(800, 600, [](int32_t, int32_t y) { return uint8_t(y); })})},
                           {"tiny.msk", Mask8({FlatMask(8, 8, 1)})}});
