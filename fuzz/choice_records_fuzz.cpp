@@ -13,7 +13,7 @@
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 using namespace hs;
 

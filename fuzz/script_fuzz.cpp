@@ -6,7 +6,7 @@
 #include "script/game_state.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 
 using namespace hs;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/renderer.h"
-#include "scene/progress_counter.h"
+#include "state/progress_counter.h"
 
 namespace hs {
 

@@ -19,12 +19,12 @@
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/game.h"
-#include "script/interpreter.h"
+#include "state/script_variables.h"
 #include "script/pending_steps.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 
 namespace hs {
 

@@ -19,10 +19,10 @@
 #include "scene/table_transitions.h"
 #include "scene/transition_3d.h"
 #include "script/game.h"
-#include "script/interpreter.h"
+#include "state/script_variables.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
-#include "text/message_state.h"
+#include "state/wait_flags.h"
+#include "state/message_state.h"
 
 namespace hs {
 

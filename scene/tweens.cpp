@@ -9,10 +9,10 @@
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
-#include "script/frame_tick.h"
-#include "script/interpreter.h"
+#include "state/frame_tick.h"
+#include "state/script_variables.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "script/sound_channels.h"
 #include "text/message_window.h"
 

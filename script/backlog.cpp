@@ -7,7 +7,7 @@
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
 #include "text/message_pipeline.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 
 namespace hs {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/bytes.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs {
 

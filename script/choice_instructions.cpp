@@ -16,9 +16,9 @@
 #include "script/image_map.h"
 #include "script/pending_steps.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 
 namespace hs {
 

@@ -10,9 +10,9 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/read_flags.h"
 
 namespace hs {

@@ -15,13 +15,13 @@
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "script/sound_channels.h"
 #include "text/message_window.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 
 namespace hs {
 

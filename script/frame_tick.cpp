@@ -7,14 +7,12 @@
 #include "scene/transition.h"
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
-#include "text/message_state.h"
+#include "state/wait_flags.h"
+#include "state/message_state.h"
 #include "script/sound_channels.h"
 #include "text/text_fade.h"
 
 namespace hs {
-
-FrameTickState g_frameTick;
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 #include "text/text_colors.h"
 

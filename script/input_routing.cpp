@@ -25,9 +25,9 @@
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/text_fade.h"
 #include "text/message_window.h"
@@ -35,8 +35,6 @@
 #include <cstdlib>
 
 namespace hs {
-
-InputRoutingState g_inputRouting;
 
 namespace {
 

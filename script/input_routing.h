@@ -6,20 +6,11 @@
 
 #include "host/window.h"
 #include "platform/input.h"
+#include "state/input_routing.h"
 
 #include <cstdint>
 
 namespace hs {
-
-struct InputRoutingState {
-    // The mouse was the device used last (1 after movement or a press, 0
-    // after a key or pad press): arrows then leave the choice cursor alone.
-    int32_t MouseLastUsed = 1;
-    // Either Ctrl key or pad bit 13 is held this frame.
-    int32_t SkipKeyHeld = 0;
-    void Reset() { *this = InputRoutingState{}; }
-};
-extern InputRoutingState g_inputRouting;
 
 // Pad bits by number, as the routing names them.
 inline constexpr uint32_t PadBit(int n) { return 1u << n; }

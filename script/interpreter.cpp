@@ -30,19 +30,17 @@
 #include "script/message_instructions.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "script/transition_instructions.h"
 #include "script/wait_instructions.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "text/message_window.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 
 namespace hs {
 
-ScriptVariables g_scriptVariables;
-InterpreterState g_interpreter;
 
 namespace {
 

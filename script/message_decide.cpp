@@ -4,8 +4,8 @@
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
 #include "script/sound_channels.h"
-#include "text/message_state.h"
-#include "text/novel_page.h"
+#include "state/message_state.h"
+#include "state/novel_page.h"
 #include "text/text_fade.h"
 
 namespace hs {

@@ -14,14 +14,11 @@
 #include "scene/tweens.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
-#include "text/message_state.h"
+#include "state/wait_flags.h"
+#include "state/message_state.h"
 #include "script/sound_channels.h"
 
 namespace hs {
-
-ScriptState g_scriptState;
-CallStack g_callStack;
 
 namespace {
 
@@ -67,34 +64,6 @@ bool ReadScriptBytes(const std::string& fileName, std::vector<uint8_t>& bytes, u
 }
 
 }  // namespace
-
-void WriteCallStack(ByteWriter& w, const CallStack& stack) {
-    w.u32(stack.depth);
-    for (const CallFrame& f : stack.frames) {
-        w.u32(f.readFlagScript);
-        w.u32(f.returnOffset);
-        w.bytes(f.name, kScriptNameSize);
-    }
-}
-
-bool ReadCallStack(ByteReader& r, CallStack& stack) {
-    CallStack s;
-    s.depth = r.u32();
-    for (CallFrame& f : s.frames) {
-        f.readFlagScript = r.u32();
-        f.returnOffset = r.u32();
-        r.bytes(f.name, kScriptNameSize);
-        if (f.name[kScriptNameSize - 1] != '\0') return false;
-    }
-    if (!r.ok() || s.depth > uint32_t(kCallStackDepth)) return false;
-    stack = s;
-    return true;
-}
-
-void ResetScriptState() {
-    g_scriptState = ScriptState();
-    g_callStack = CallStack();
-}
 
 std::vector<uint8_t> BuildScriptFile(const std::vector<uint8_t>& body, uint32_t trailerWord1,
                                      uint32_t trailerWord2) {

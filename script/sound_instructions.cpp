@@ -32,7 +32,7 @@
 #include "script/pending_steps.h"
 #include "text/message_window.h"
 #include "script/sound_channels.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs {
 

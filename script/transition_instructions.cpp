@@ -9,7 +9,7 @@
 #include "scene/transition_3d.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 
 namespace hs {

@@ -10,7 +10,7 @@
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
 #include "script/sound_channels.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs {
 

@@ -2,8 +2,8 @@
 
 #include "host/clock.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
-#include "text/message_state.h"
+#include "state/wait_flags.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 
 namespace hs {

@@ -10,7 +10,7 @@
 #include "host/cp932.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "script/frame_tick.h"
 #include "support/script_fixture.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

@@ -14,11 +14,11 @@
 #include "script/interpreter.h"
 #include "script/script_file.h"
 #include "script/sound_instructions.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
 #include "text/keyword_links.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 

@@ -8,7 +8,7 @@
 #include "script/frame_driver.h"
 #include "script/layer_instructions.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 
 namespace hs::testing {
 namespace {

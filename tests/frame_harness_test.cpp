@@ -8,9 +8,9 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 #include <gtest/gtest.h>
 

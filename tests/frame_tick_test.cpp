@@ -7,9 +7,9 @@
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "tests/support/fake_host.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 #include <gtest/gtest.h>
 

@@ -22,13 +22,13 @@
 #include "script/game.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "script/keyword_states.h"
-#include "script/wait_flags.h"
+#include "state/keyword_states.h"
+#include "state/wait_flags.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/recording_game.h"
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/text_colors.h"
 
 #include <gtest/gtest.h>

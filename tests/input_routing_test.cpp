@@ -20,10 +20,10 @@
 #include "script/input_routing.h"
 #include "script/interpreter.h"
 #include "script/mouse_routing.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "platform/work_meter.h"
 #include "script/pending_steps.h"
 #include "support/script_fixture.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

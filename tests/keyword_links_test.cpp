@@ -8,7 +8,7 @@
 #include "host/cp932.h"
 #include "platform/render_device.h"
 #include "platform/settings.h"
-#include "script/keyword_states.h"
+#include "state/keyword_states.h"
 #include "tests/support/fake_font.h"
 #include "text/keyword_links.h"
 #include "text/text_colors.h"

@@ -9,8 +9,8 @@
 #include "script/interpreter.h"
 #include "script/message_decide.h"
 #include "tests/support/frame_harness.h"
-#include "script/keyword_states.h"
-#include "text/message_state.h"
+#include "state/keyword_states.h"
+#include "state/message_state.h"
 #include "text/text_fade.h"
 #include "text/message_window.h"
 #include "text/typewriter.h"
@@ -18,7 +18,7 @@
 #include "scene/tweens.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The progress counter: delays, once-counters, loops and their ratios.
-#include "scene/progress_counter.h"
+#include "state/progress_counter.h"
 
 #include <gtest/gtest.h>
 

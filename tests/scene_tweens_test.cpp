@@ -3,7 +3,7 @@
 #include "tests/scene_fixture.h"
 
 #include "script/frame_tick.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 
 namespace hs::testing {
 namespace {

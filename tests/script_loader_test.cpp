@@ -4,7 +4,7 @@
 
 #include "script/pending_steps.h"
 #include "support/script_fixture.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
 #include "tests/support/frame_harness.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 

@@ -10,9 +10,9 @@
 #include "script/interpreter.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 #include <gtest/gtest.h>
 

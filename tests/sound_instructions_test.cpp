@@ -24,7 +24,7 @@
 #include "script/pending_steps.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

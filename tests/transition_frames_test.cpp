@@ -15,7 +15,7 @@
 #include "script/script_file.h"
 #include "tests/support/frame_harness.h"
 #include "script/message_decide.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/text_fade.h"
 
 namespace hs::testing {

@@ -12,11 +12,11 @@
 #include "platform/settings.h"
 #include "scene/transition.h"
 #include "script/game.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "tests/scene_fixture.h"
 #include "tests/support/script_fixture.h"
 #include "tests/transition_kinds.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

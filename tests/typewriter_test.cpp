@@ -14,7 +14,7 @@
 #include "platform/slot_loaders.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "tests/support/fake_font.h"
 #include "tests/support/fake_clock.h"
 #include "text/keyword_links.h"

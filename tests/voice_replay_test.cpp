@@ -12,7 +12,7 @@
 #include "script/choice_menu.h"
 #include "script/sound_channels.h"
 #include "script/voice_replay.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

@@ -50,16 +50,17 @@ std::vector<std::string> ProjectIncludes(const std::string& text) {
 std::string TopFolder(const std::string& path) { return path.substr(0, path.find('/')); }
 
 TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
-    const std::set<std::string> game = {"host", "platform", "resources", "script", "scene", "text", "screens"};
+    const std::set<std::string> game = {"host", "platform", "resources", "state", "script", "scene", "text", "screens"};
     const std::map<std::string, std::set<std::string>> allowed = {
         {"host", {"host"}},
         {"platform", {"host", "platform", "resources"}},
         {"resources", {"host", "platform", "resources"}},
+        {"state", {"host", "platform", "resources", "state"}},
         {"script", game},
         {"scene", game},
         {"text", game},
         {"screens", game},
-        {"app", {"host", "platform", "resources", "script", "scene", "text", "screens", "app"}},
+        {"app", {"host", "platform", "resources", "state", "script", "scene", "text", "screens", "app"}},
     };
     int files = 0;
     for (const auto& [folder, mayInclude] : allowed) {
@@ -84,7 +85,7 @@ TEST(Wiring, TheGameSeesNeitherTheShellsProgramNorTheInterfaceItIsRunThrough) {
     const std::set<std::string> shellProgram = {"platform/app.h"};
     const std::set<std::string> shellInterface = {"platform/app.h", "platform/shell_game.h"};
     int files = 0;
-    for (const std::string folder : {"host", "platform", "resources", "script", "scene", "text", "screens"}) {
+    for (const std::string folder : {"host", "platform", "resources", "state", "script", "scene", "text", "screens"}) {
         const bool game = folder != "host" && folder != "platform";
         for (const fs::path& file : SourcesIn(folder)) {
             if (file == fs::path("platform/app.cpp")) continue;  // the program itself
@@ -101,7 +102,7 @@ TEST(Wiring, OnlyTheHostSeesTheSystemLibraries) {
     static const std::regex system(
         R"re(^\s*#\s*include\s*<(SDL|ft2build|freetype|fontconfig|libav|libsw|alsa/|gtk/|gdk/|glib|gio/))re");
     for (const std::string folder :
-         {"platform", "resources", "script", "scene", "text", "screens", "app", "tools", "tests", "bench", "fuzz"}) {
+         {"platform", "resources", "state", "script", "scene", "text", "screens", "app", "tools", "tests", "bench", "fuzz"}) {
         for (const fs::path& file : SourcesIn(folder)) {
             std::istringstream lines(Read(kRoot / file));
             for (std::string line; std::getline(lines, line);)
@@ -127,7 +128,7 @@ TEST(Wiring, NoPendingStepHasAnOwnerAlready) {
     // The composition root only hands the game's steps to the shell (its
     // methods share their names); owners live in the subsystems.
     std::string engine;
-    for (const std::string folder : {"host", "platform", "resources", "script", "scene", "text", "screens"})
+    for (const std::string folder : {"host", "platform", "resources", "state", "script", "scene", "text", "screens"})
         for (const fs::path& file : SourcesIn(folder))
             if (file != fs::path("script/pending_steps.h")) engine += Read(kRoot / file) + "\n";
     for (const std::string& name : names) {

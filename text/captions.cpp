@@ -8,8 +8,6 @@
 
 namespace hs {
 
-CaptionState g_captions;
-
 namespace {
 constexpr uint32_t kRevealDelayMs = 1500;
 constexpr uint32_t kRevealMsPerChar = 100;

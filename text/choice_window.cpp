@@ -13,25 +13,15 @@
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/line_layout.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "text/read_flags.h"
 #include "text/text_render.h"
 
 namespace hs {
-
-ChoiceWindowState g_choiceWindow;
-
-void ChoiceWindowState::Reset() {
-    fadeStep = 0;
-    fadeOut = 0;
-    fadeRunning = 0;
-    chosenEntry = -1;
-    drawPending = 0;
-}
 
 namespace {
 

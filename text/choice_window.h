@@ -9,6 +9,7 @@
 
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
+#include "state/choice_window.h"
 
 namespace hs {
 
@@ -27,26 +28,6 @@ inline constexpr int32_t kChoicePictureChosen = 2000;
 inline constexpr int32_t kChoiceColorCursor = 12;
 inline constexpr int32_t kChoiceColorChosenBefore = 13;
 inline constexpr int32_t kChoiceColorPlain = 15;
-
-struct ChoiceWindowState {
-    // The skin's three entry masks (normal, cursor, chosen) and the plane of
-    // the entry texts; empty while no skin is loaded.
-    MaskPlane masks[3];
-    MaskPlane textPlane;  // 752 x 232
-    int32_t loaded = 0;
-
-    int32_t fadeStep = 0;     // 0..20
-    int32_t fadeOut = 0;      // direction: 0 in, 1 out
-    int32_t fadeRunning = 0;
-    int32_t chosenEntry = -1; // the entry lit through the fade-out
-    // The whole area is to be drawn again, the texts with it (set when the
-    // message text is rebuilt while the menu is open).
-    int32_t drawPending = 0;
-
-    // Back to no fade and nothing pending; the skin's pictures stay.
-    void Reset();
-};
-extern ChoiceWindowState g_choiceWindow;
 
 // The skin's part for the choice window, loaded and released with the
 // message window's skin of the same style: the entry pictures

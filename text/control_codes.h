@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "state/message_state.h"
+
 namespace hs {
 
 enum ControlCode : int32_t {
@@ -47,8 +49,7 @@ struct ControlCodeEntry {
 };
 extern const ControlCodeEntry ControlCodeTable[kControlCodeCount];
 
-// The 16 colour codes of "%C"; the index selects the palette entry.
-inline constexpr int32_t kTextColorCount = 16;
+// The 16 colour codes of "%C" (kTextColorCount); the index selects the palette entry.
 extern const char TextColorCodes[kTextColorCount][5];
 // The index of a four-byte colour code, -1 when it is none of them.
 int32_t FindTextColorCode(std::string_view code);

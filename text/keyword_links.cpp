@@ -5,14 +5,12 @@
 
 #include "platform/settings.h"
 #include "platform/string_table.h"
-#include "script/keyword_states.h"
+#include "state/keyword_states.h"
 #include "text/line_layout.h"
 #include "text/message_pipeline.h"
 #include "text/text_render.h"
 
 namespace hs {
-
-LinkHotspotList g_linkHotspots;
 
 void ClearLinkHotspots() { g_linkHotspots.hotspots.clear(); }
 

@@ -8,21 +8,9 @@
 #include <vector>
 
 #include "platform/surface_slots.h"
+#include "state/keyword_links.h"
 
 namespace hs {
-
-struct LinkHotspot {
-    int32_t keywordId = -1;
-    Rect rect;  // right and bottom exclusive
-};
-static_assert(sizeof(LinkHotspot) == 20);
-
-// The links drawn on screen now, in drawing order.
-struct LinkHotspotList {
-    std::vector<LinkHotspot> hotspots;
-    void Reset() { hotspots.clear(); }
-};
-extern LinkHotspotList g_linkHotspots;
 
 void ClearLinkHotspots();
 void AddLinkHotspot(int32_t keywordId, const Rect& rect);

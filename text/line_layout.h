@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs {
 
@@ -14,7 +14,6 @@ inline int32_t CellWidthAt(int32_t sizePercent) { return 12 * sizePercent / 100;
 inline int32_t CellHeightAt(int32_t sizePercent) { return 24 * sizePercent / 100; }
 
 inline constexpr int32_t kLineWidthPixels = 696;  // 58 cells at 100 %
-inline constexpr int32_t kMaxLayoutLine = 7;      // line numbers keep three bits
 
 // Byte budget of a line at a size percent: 58 at 100 %, else 1392 over the
 // cell height (a height of 0 counts as 1).

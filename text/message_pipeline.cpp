@@ -6,15 +6,15 @@
 
 #include "host/cp932.h"
 #include "platform/settings.h"
-#include "script/interpreter.h"
-#include "script/keyword_states.h"
+#include "state/script_variables.h"
+#include "state/keyword_states.h"
 #include "script/pending_steps.h"
 #include "script/voice_replay.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/control_codes.h"
 #include "text/line_layout.h"
 #include "text/typewriter.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 
 namespace hs {
 
@@ -112,7 +112,7 @@ void ExtractRubyText(MessageState& m, bool keepRecords) {
 
 void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes) {
     ResetTypewriterPause();
-    WriteVariable(kVoiceLengthVariable, 0);
+    g_scriptVariables.values[kVoiceLengthVariable] = 0;
     const char* t = m.text;
     const int32_t len = MessageTextLength(m);
     char out[kMessageTextSize] = {};
@@ -198,7 +198,7 @@ void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes)
             // variable's largest value rather than wrapping negative.
             const int64_t bytes = CurrentMessageVoicePcmBytes();
             const int64_t v = bytes > 0 ? 2 * (bytes / 100) : 0;
-            WriteVariable(kVoiceLengthVariable, int16_t(std::min<int64_t>(v, INT16_MAX)));
+            g_scriptVariables.values[kVoiceLengthVariable] = int16_t(std::min<int64_t>(v, INT16_MAX));
             break;
         }
         case kCodeTweenTrigger: m.tweenTriggerPos = o; break;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs {
 

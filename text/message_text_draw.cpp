@@ -8,7 +8,7 @@
 #include "script/choice_menu.h"
 #include "script/game.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/keyword_links.h"
 #include "text/line_layout.h"
@@ -17,7 +17,7 @@
 #include "text/text_render.h"
 #include "text/typewriter.h"
 #include "text/message_window.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 #include "text/text_fade.h"
 
 namespace hs {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/surface_slots.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs {
 

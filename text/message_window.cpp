@@ -16,20 +16,20 @@
 #include "platform/slot_numbers.h"
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
-#include "script/frame_tick.h"
+#include "state/frame_tick.h"
 #include "script/game.h"
 #include "script/input_routing.h"
-#include "script/interpreter.h"
+#include "state/script_variables.h"
 #include "script/pending_steps.h"
-#include "script/script_file.h"
+#include "state/script_state.h"
 #include "script/sound_instructions.h"
 #include "script/voice_replay.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/line_layout.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_text_draw.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 #include "text/read_flags.h"
 #include "text/text_fade.h"
 #include "text/typewriter.h"
@@ -37,9 +37,6 @@
 #include "script/choice_menu.h"
 
 namespace hs {
-
-MessageWindowSkin g_windowSkin;
-MessageWindowState g_messageWindow;
 
 namespace {
 
@@ -54,29 +51,19 @@ constexpr int32_t kNameBoxSlice = 12;
 constexpr Point kClickIconAt{677, 147};
 constexpr Point kFaceAt{-47, 8};
 
-// Skin frames of each button state (off, normal, under the cursor, on).
-constexpr int32_t ButtonFrame(int32_t index, int32_t state) {
-    switch (state) {
-    case kButtonOff: return kFrameButtonOff + index;
-    case kButtonNormal: return kFrameButtonNormal + index;
-    case kButtonHover: return kFrameButtonHover + index;
-    default: return index == 1 ? 31 : index == 6 ? 32 : index == 7 ? 33 : -1;
-    }
-}
-
 MessageState& Msg() { return g_messageState; }
 int16_t Var(int index) { return g_scriptVariables.values[index]; }
 int32_t Setting(int index) { return g_settings.values[index]; }
 
 bool Skipping() { return Msg().skipMode || Msg().readSkip; }
 bool EffectsSkipped() { return Setting(kEffectSkip) != 0 && !g_waitFlags.inputLock; }
-bool SkinLoaded() { return g_windowSkin.style >= 0; }
+bool SkinLoaded() { return g_windowSkin.Loaded(); }
 // The squeeze runs outside novel mode and for the switch into it; the novel
 // page dims the screen in its own way.
 bool Animates() {
     return !Skipping() && !EffectsSkipped() && (!g_novelPage.novelMode || g_novelPage.modeSwitchAnimation);
 }
-bool HasFrame(int32_t k) { return SkinLoaded() && k >= 0 && k < g_windowSkin.frameCount; }
+bool HasFrame(int32_t k) { return g_windowSkin.HasFrame(k); }
 
 Point WindowPos() {
     Point p;
@@ -304,11 +291,6 @@ void MessageWindowPosFor(int32_t msgX, int32_t msgY, int32_t& x, int32_t& y) {
     y = msgY + kWindowHeight > slot::kScreenHeight ? slot::kScreenHeight - kWindowHeight : msgY;
 }
 
-void MessageWindowState::Reset() {
-    *this = MessageWindowState();
-    for (int32_t i = 0; i < kWindowButtonCount; ++i) InitWindowButton(i);
-}
-
 // ---- Skin --------------------------------------------------------------------------
 
 void ReleaseMessageWindowSkin() {
@@ -486,20 +468,6 @@ void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
 
 bool TimedWaitRuns() { return Msg().timedReveal != 0 || g_waitFlags.clickWait != 0; }
 
-void InitWindowButton(int32_t index) {
-    if (index < 0 || index >= kWindowButtonCount) return;
-    WindowButton& b = g_messageWindow.buttons[index];
-    b = WindowButton();
-    for (int32_t s = 0; s < 4; ++s) {
-        FadeEntry& e = b.entries[s];
-        const int32_t k = ButtonFrame(index, s);
-        if (!HasFrame(k)) continue;
-        e.frame = k;
-        e.slot = kSkinFirstSlot + k;
-        e.rect = g_windowSkin.frameRect[k];
-    }
-}
-
 int32_t FadeEntryAlpha(const FadeEntry& e, bool current) {
     if (e.running) return RunningAlpha(e);
     return current ? 255 : 0;
@@ -610,8 +578,6 @@ void UnloadFaceImage() {
     w.faceMask = MaskPlane();
 }
 
-void MarkFaceForRedraw() { g_messageWindow.face.drawn = 0; }
-
 void DrawFaceImage() {
     MessageWindowState& w = g_messageWindow;
     const MessageState& m = Msg();
@@ -630,25 +596,6 @@ void DrawFaceImage() {
         w.face.drawn = 1;
     }
     CopyClipped(kScreenSlot, at.x, at.y, slot::kFaceDrawn, Rect{0, 0, slot::kFaceSide, slot::kFaceSide});
-}
-
-void WriteFacePicture(const FacePicture& f, std::vector<uint8_t>& out) {
-    uint8_t b[kFacePictureSize] = {};
-    StoreU32(b, uint32_t(f.loaded));
-    StoreU32(b + 4, uint32_t(f.drawn));
-    std::memcpy(b + 16, f.name, kFacePictureNameSize);
-    out.insert(out.end(), b, b + kFacePictureSize);
-}
-
-bool ReadFacePicture(const uint8_t* data, size_t size, FacePicture& f) {
-    if (!data || size < kFacePictureSize) return false;
-    FacePicture r;
-    r.loaded = int32_t(LoadU32(data));
-    r.drawn = int32_t(LoadU32(data + 4));
-    std::memcpy(r.name, data + 16, kFacePictureNameSize);
-    r.name[kFacePictureNameSize - 1] = 0;  // a save may hold sixteen bytes without an end
-    f = r;
-    return true;
 }
 
 // ---- Indicators ------------------------------------------------------------------

@@ -2,18 +2,10 @@
 
 #include <cstring>
 
-#include "script/interpreter.h"
-#include "text/message_state.h"
+#include "state/script_variables.h"
+#include "state/message_state.h"
 
 namespace hs {
-
-ReadFlags g_readFlags;
-
-void ReadFlags::Reset() {
-    std::memset(rows, 0, sizeof rows);
-    std::memset(readMessageCounts, 0, sizeof readMessageCounts);
-    std::memset(chosenEntryCounts, 0, sizeof chosenEntryCounts);
-}
 
 namespace {
 

@@ -1,27 +1,12 @@
-// Which messages and choice entries the player has seen: one row of 8000 bits
-// per script (by its read-flag number), and per row the counts of messages
-// newly read and choice entries newly chosen. They live for the whole run and
-// the system file keeps them.
+// Marking and asking what the player has seen, in the read flags of the
+// script that runs.
 #pragma once
 
 #include <cstdint>
 
+#include "state/read_flags.h"
+
 namespace hs {
-
-inline constexpr int32_t kReadFlagRows = 1000;
-inline constexpr int32_t kReadFlagRowBytes = 1000;
-inline constexpr int32_t kReadFlagIds = kReadFlagRowBytes * 8;  // ids 0..7999
-
-enum ReadFlagKind : int32_t { kReadMessage = 0, kReadChoiceEntry = 1 };
-
-struct ReadFlags {
-    uint8_t rows[kReadFlagRows][kReadFlagRowBytes] = {};
-    uint32_t readMessageCounts[kReadFlagRows] = {};
-    uint32_t chosenEntryCounts[kReadFlagRows] = {};
-    void Reset();
-};
-static_assert(sizeof(ReadFlags) == 1000000 + 4000 + 4000, "as the system file keeps it");
-extern ReadFlags g_readFlags;
 
 // Marks id in the row of the current script (readFlagScript of the message
 // state); a bit newly set counts once for its kind. A row outside 0..999 or

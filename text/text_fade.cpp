@@ -7,14 +7,11 @@
 
 namespace hs {
 
-TextFadeRegion g_textFade;
-
 namespace {
 
 constexpr int32_t kPlaneWidth = 800;
 constexpr Rect kWindowClip{0, 0, 800, 222};
 constexpr Rect kNovelClip{0, 0, 800, 600};
-constexpr uint32_t kAppearCycleMs = 500;
 
 int32_t FramesPerLevel(int32_t speed) {
     switch (speed) {
@@ -46,11 +43,6 @@ void DrawAppearBlock(const TextFadeRegion& f, int32_t i, int32_t target) {
 }
 
 }  // namespace
-
-void TextFadeRegion::Reset() {
-    *this = TextFadeRegion();
-    StartProgressCounter(AppearCursorClock, -1, kAppearCycleMs, 0);
-}
 
 int32_t AddTextFadeRegion(int32_t speed, const Rect& rect, int32_t skip, int32_t effectsSkipped, int32_t kind,
                           int32_t appear, int32_t cellWidth, int32_t cellHeight, uint32_t colour,

@@ -8,34 +8,15 @@
 #include <cstdint>
 
 #include "platform/surface_slots.h"
-#include "scene/progress_counter.h"
+#include "state/progress_counter.h"
+#include "state/text_fade.h"
 
 namespace hs {
 
-inline constexpr int32_t kMaxTextFadeRegions = 1024;
 inline constexpr int32_t kFadeLevelQueued = 16;
 inline constexpr int32_t kFadeKindIn = 0;
 inline constexpr int32_t kFadeKindOut = -1;
 inline constexpr int32_t kAppearBlockSlot = 2012;
-
-struct TextFadeRegion {
-    int32_t count = 0;
-    int32_t speedMode = 0;  // of the latest region
-    int32_t level[kMaxTextFadeRegions] = {};
-    int32_t accumulator[kMaxTextFadeRegions] = {};
-    Rect rect[kMaxTextFadeRegions] = {};
-    int32_t kind[kMaxTextFadeRegions] = {};
-    int32_t appearValue[kMaxTextFadeRegions] = {};
-    int32_t cellWidth[kMaxTextFadeRegions] = {};
-    int32_t cellHeight[kMaxTextFadeRegions] = {};
-    uint32_t colour[kMaxTextFadeRegions] = {};  // 0xRRGGBB
-    // Every region is finished on the next draw (input that completes the text).
-    int32_t FinishAllFades = 0;
-    // 500 ms, looping from the start of the program: the pulse of the block.
-    ProgressCounter AppearCursorClock;
-    void Reset();
-};
-extern TextFadeRegion g_textFade;
 
 // Queues a region (the rectangle is clipped to the window's 800 x 222, or to
 // the screen with `novelClip`). Skipping, a speed above 3 or skipped effects

@@ -5,17 +5,15 @@
 #include "host/clock.h"
 #include "platform/settings.h"
 #include "scene/tweens.h"
-#include "script/frame_tick.h"
+#include "state/frame_tick.h"
 #include "script/pending_steps.h"
 #include "script/sound_channels.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/message_pipeline.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 
 namespace hs {
-
-TypewriterState g_typewriter;
 
 namespace {
 

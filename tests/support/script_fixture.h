@@ -15,7 +15,7 @@
 #include "script/interpreter.h"
 #include "tools/writers/script_asm.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
 

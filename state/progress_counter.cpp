@@ -1,4 +1,4 @@
-#include "scene/progress_counter.h"
+#include "state/progress_counter.h"
 
 namespace hs {
 

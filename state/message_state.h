@@ -14,6 +14,10 @@ inline constexpr int32_t kMessageTextSize = 1024;  // text, speaker and every pe
 inline constexpr int32_t kMaxRubyRecords = 20;
 inline constexpr int32_t kRubyReadingSize = 32;    // reading field; at most 30 bytes kept
 inline constexpr int32_t kMaxRubyReadingBytes = 30;
+// The palette entries a colour index may pick (the 16 colour codes of "%C").
+inline constexpr int32_t kTextColorCount = 16;
+// The line numbers a layout word keeps (three bits).
+inline constexpr int32_t kMaxLayoutLine = 7;
 
 // One ruby reading over its base text.
 struct RubyRecord {

@@ -1,4 +1,4 @@
-#include "script/keyword_states.h"
+#include "state/keyword_states.h"
 
 namespace hs {
 

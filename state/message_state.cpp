@@ -1,12 +1,10 @@
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "host/bytes.h"
-#include "text/control_codes.h"
-#include "text/line_layout.h"
 
 namespace hs {
 

@@ -1,4 +1,4 @@
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 
 namespace hs {
 

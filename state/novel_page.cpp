@@ -1,4 +1,4 @@
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 
 namespace hs {
 

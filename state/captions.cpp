@@ -1,0 +1,7 @@
+#include "state/captions.h"
+
+namespace hs {
+
+CaptionState g_captions;
+
+}  // namespace hs

@@ -1,0 +1,61 @@
+// What the script set in the captions over the scene (the chapter title, the
+// clock and two spare ones) and in the scrolling ticker, with their timers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "state/progress_counter.h"
+
+namespace hs {
+
+inline constexpr int32_t kChapterTitleSize = 79;  // 78 bytes and the end
+inline constexpr int32_t kTickerTextSize = 256;
+
+struct Caption {
+    int32_t active = 0;
+    int32_t dirty = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t cellWidth = 15;
+    int32_t cellHeight = 30;
+    int32_t colorIndex = 15;
+    int32_t slot = 0;
+    int32_t shownBytes = 0;
+    std::string text;  // a copy of what the caller gave
+    int32_t visible = 0;
+    int32_t keepAfterReveal = 0;
+    ProgressCounter reveal;
+    ProgressCounter cursor;
+    ProgressCounter fadeOut;
+};
+
+struct Ticker {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t windowWidth = 800;
+    int32_t rawWindowWidth = 800;
+    int32_t entering = 0;
+    int32_t offset = 0;
+    int32_t speed = 0;
+    int32_t once = 0;
+    int32_t active = 0;
+    int32_t dirty = 0;
+    char text[kTickerTextSize] = {};
+    int32_t cellWidth = 0;
+    int32_t cellHeight = 0;
+    int32_t colorIndex = 0;
+    int32_t specialFont = 0;
+};
+
+enum CaptionIndex : int32_t { kCaptionChapter = 0, kCaptionClock = 1, kCaptionSpareA = 2, kCaptionSpareB = 3 };
+
+struct CaptionState {
+    Caption captions[4];
+    char chapterTitle[kChapterTitleSize] = {};  // slot saves keep it
+    Ticker ticker;
+    void Reset() { *this = CaptionState(); }
+};
+extern CaptionState g_captions;
+
+}  // namespace hs

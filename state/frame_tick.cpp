@@ -1,0 +1,7 @@
+#include "state/frame_tick.h"
+
+namespace hs {
+
+FrameTickState g_frameTick;
+
+}  // namespace hs

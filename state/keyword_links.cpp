@@ -1,0 +1,7 @@
+#include "state/keyword_links.h"
+
+namespace hs {
+
+LinkHotspotList g_linkHotspots;
+
+}  // namespace hs

@@ -1,0 +1,7 @@
+#include "state/typewriter.h"
+
+namespace hs {
+
+TypewriterState g_typewriter;
+
+}  // namespace hs
