@@ -38,6 +38,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long any one thing the game should show may take: generous, for the
+// sanitizer build on a machine busy with other work.
+constexpr std::chrono::seconds kPatience{120};
+
 // `ownGroup`: the child leads a process group of its own, so that what it
 // forks (the desktop's message box runs in a child process) ends with it.
 pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::string& errFile = "/dev/null",
@@ -71,6 +75,13 @@ struct WindowPicture {
     uint32_t At(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return 0;
         return pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
+    // Whether the rectangle shows the same in both pictures.
+    bool SameAs(const WindowPicture& other, int x0, int y0, int x1, int y1) const {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (At(x, y) != other.At(x, y)) return false;
+        return true;
     }
     // The mean colour of a small area, as r, g, b.
     std::array<int, 3> Mean(int x0, int y0, int x1, int y1) const {
@@ -143,11 +154,16 @@ public:
         if (game_ <= 0) return false;
         // A slow start (a loaded machine, the sanitizers) takes its time;
         // a program that ended will not show a window.
-        const auto end = std::chrono::steady_clock::now() + 120s;
-        while (window_.empty() && GameRuns() && std::chrono::steady_clock::now() < end) {
-            window_ = Output("xdotool search --onlyvisible --pid " + std::to_string(game_) + " | head -n 1");
-            if (window_.empty()) std::this_thread::sleep_for(50ms);
-        }
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!FindWindow() && GameRuns() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(200ms);
+        return !window_.empty();
+    }
+
+    // The game's visible window. The renderer may make the window anew once
+    // at start-up (another X window): a window that went is looked for again.
+    bool FindWindow() {
+        window_ = Output("xdotool search --onlyvisible --pid " + std::to_string(game_) + " | tail -n 1");
         return !window_.empty();
     }
 
@@ -155,12 +171,22 @@ public:
     bool Xdo(const std::string& args) {
         return std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
     }
+    // What the desktop says of the game's windows and the focus, for a test
+    // that failed to give the focus.
+    std::string Windows() {
+        return "window " + window_ + "; the game's windows: [" +
+               Output("xdotool search --pid " + std::to_string(game_) + " 2>&1 | tr '\\n' ' '") +
+               "]; visible: [" + Output("xdotool search --onlyvisible --pid " + std::to_string(game_) + " 2>&1 | tr '\\n' ' '") +
+               "]; focus: " + Output("xdotool getwindowfocus 2>&1") + "; focusing: " +
+               Output("timeout 5 xdotool windowfocus " + window_ + " 2>&1; echo $?");
+    }
     // A window just mapped may not take the focus yet on a loaded machine.
     bool Focus() {
-        const auto end = std::chrono::steady_clock::now() + 60s;
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (Xdo("windowfocus --sync " + window_)) return true;
-            std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(200ms);
+            FindWindow();
         }
         return false;
     }
@@ -184,13 +210,27 @@ public:
         }
         const Window window = Window(std::strtoul(window_.c_str(), nullptr, 10));
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(x_, window, &attributes) || attributes.map_state != IsViewable) return false;
+        if (!XGetWindowAttributes(x_, window, &attributes) || attributes.map_state != IsViewable) {
+            FindWindow();
+            return false;
+        }
         XImage* image = XGetImage(x_, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
                                   AllPlanes, ZPixmap);
         if (!image) return false;
         out.width = attributes.width;
         out.height = attributes.height;
         out.pixels.resize(size_t(out.width) * size_t(out.height));
+        if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+            image->green_mask == 0xFF00 && image->blue_mask == 0xFF) {
+            // The usual layout: whole rows at once (the test reads the window
+            // many times while the game runs, and must not slow it).
+            for (int y = 0; y < out.height; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+                for (int x = 0; x < out.width; ++x) out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = row[x] & 0xFFFFFF;
+            }
+            XDestroyImage(image);
+            return true;
+        }
         for (int y = 0; y < out.height; ++y)
             for (int x = 0; x < out.width; ++x) {
                 const unsigned long p = XGetPixel(image, x, y);
@@ -208,9 +248,8 @@ public:
 
     // Waits until the window shows what `shows` looks for; the last picture
     // read stays in `last`.
-    bool WaitForPicture(const std::function<bool(const WindowPicture&)>& shows, std::chrono::milliseconds timeout,
-                        WindowPicture* last = nullptr) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+    bool WaitForPicture(const std::function<bool(const WindowPicture&)>& shows, WindowPicture* last = nullptr) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         WindowPicture picture;
         for (int round = 0;; ++round) {
             if (Picture(picture) && shows(picture)) {
@@ -220,7 +259,7 @@ public:
             // The game has stopped to say something.
             if (round % 10 == 9 && MessageBoxShows()) break;
             if (std::chrono::steady_clock::now() >= end) break;
-            std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(100ms);
         }
         if (last) *last = picture;
         return false;
@@ -239,11 +278,11 @@ public:
         std::ifstream in(log_);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    bool WaitForMessageBox(std::chrono::milliseconds timeout) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+    bool WaitForMessageBox() {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (MessageBoxShows()) return true;
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(200ms);
         }
         return false;
     }
@@ -304,8 +343,20 @@ bool InstallWithScripts(TempHome& home, const TempDir& data,
     return home.Install(data.str());
 }
 
-// Where the window shows what: the middle of the click-wait icon, and the
-// left ends of the two choice entries (away from their words).
+// START from `source` beside the demo's data, the game started on an X
+// server of its own, its window given the focus.
+void StartWith(XSession& x, TempHome& home, const TempDir& data, const std::string& source) {
+    ASSERT_TRUE(InstallWithScripts(home, data, {{"START", source}}));
+    ASSERT_FALSE(x.display().empty()) << "no X server";
+    ASSERT_TRUE(x.StartGame(home)) << "no game window: " << x.Log();
+    ASSERT_TRUE(x.Focus()) << "the window never took the focus; the game " << (x.GameRuns() ? "runs" : "ended")
+                           << ": " << x.Log() << "; " << x.Windows();
+}
+
+// Where the window shows what: the message's text, the middle of the
+// click-wait icon, and the left ends of the two choice entries (away from
+// their words).
+constexpr int kTextLeft = 18, kTextTop = 420, kTextRight = 640, kTextBottom = 540;
 constexpr int kIconCentreX = 693, kIconCentreY = 541;
 constexpr int kEntryLeft = 30, kEntryRight = 60;
 constexpr int kFirstEntryTop = 192, kSecondEntryTop = 246, kEntryRows = 16;
@@ -356,89 +407,71 @@ bool ClickWaitIconShown(const WindowPicture& p) {
     return (c & 0xFF) > 160 && ((c >> 8) & 0xFF) > 120;
 }
 
-// A click on each finished line, until the choices show; each click must
-// take its line away.
+// A click on each finished line, until the choices show. What is waited for
+// stays on the screen until the test acts again (a slow look must not miss
+// it): a line waiting for its click, then other text or the choices.
 void ClickThroughTheMessages(XSession& x) {
     for (int line = 1;; ++line) {
-        WindowPicture now;
+        WindowPicture waiting;
         ASSERT_TRUE(x.WaitForPicture([](const WindowPicture& p) { return ClickWaitIconShown(p) || ChoicesShown(p); },
-                                     60s, &now))
+                                     &waiting))
             << "line " << line << " never waited for its click: " << x.Log();
-        if (ChoicesShown(now)) break;
+        if (ChoicesShown(waiting)) break;
         ASSERT_LE(line, 2) << "more lines than the script has";
         if (line == 1) {
             EXPECT_FALSE(x.MessageBoxShows()) << "nothing clicked yet: " << x.Log();
         }
         ASSERT_TRUE(x.Click(kBesideX, kBesideY));
-        ASSERT_TRUE(x.WaitForPicture(
-            [](const WindowPicture& p) { return !ClickWaitIconShown(p) || ChoicesShown(p); }, 60s))
-            << "the click on line " << line << " changed nothing: " << x.Log();
+        ASSERT_TRUE(x.WaitForPicture([&](const WindowPicture& p) {
+            return ChoicesShown(p) || !p.SameAs(waiting, kTextLeft, kTextTop, kTextRight, kTextBottom);
+        })) << "the click on line " << line << " changed nothing: " << x.Log();
     }
     // The pointer glides onto the first entry, and the hover lights it.
-    ASSERT_TRUE(x.WaitForPicture(FirstLit, 60s)) << "the pointer's glide never lit the first entry: " << x.Log();
+    ASSERT_TRUE(x.WaitForPicture(FirstLit)) << "the pointer's glide never lit the first entry: " << x.Log();
 }
 
 TEST(X11Input, TheHeldCtrlKeyOfTheDesktopReachesTheScript) {
     TempHome home;
     TempDir data{"hs_x11_data"};
-    // The script fades between two backgrounds, looking at the skip key
-    // (variable 998) after each fade; once it sees the key held it runs past
-    // its end, and the program says so in a message box.
-    ASSERT_TRUE(InstallWithScripts(home, data,
-                                   {{"START",
-                                     "top:\n"
-                                     "    LoadBackgroundScript 0, 0, 0, 0, \"sky\"\n"
-                                     "    StartTransitionScript 25, 100, 0\n"
-                                     "    GetSystemState\n"
-                                     "    If v998 == 0 else held\n"
-                                     "    LoadBackgroundScript 0, 0, 0, 0, \"room\"\n"
-                                     "    StartTransitionScript 25, 100, 0\n"
-                                     "    GetSystemState\n"
-                                     "    If v998 == 0 else held\n"
-                                     "    Jump top\n"
-                                     "held:\n"
-                                     "    Yield\n"}}));
+    // The script looks at the skip key (variable 998) and only when it finds
+    // it up brings in a background, then goes on looking; once it sees the
+    // key held it runs past its end, and the program says so in a message box.
     XSession x;
-    ASSERT_FALSE(x.display().empty()) << "no X server";
-    ASSERT_TRUE(x.StartGame(home)) << "no game window";
-    ASSERT_TRUE(x.Focus());
-    // A colour seen again after another: a fade has turned back, so the
-    // script has looked at the key and found it up.
-    std::vector<uint32_t> seen;
-    ASSERT_TRUE(x.WaitForPicture(
-        [&](const WindowPicture& p) {
-            const uint32_t c = p.At(400, 300);
-            if (c == 0 || (!seen.empty() && seen.back() == c)) return false;
-            const bool again = std::find(seen.begin(), seen.end(), c) != seen.end();
-            seen.push_back(c);
-            return again;
-        },
-        60s))
-        << "the script never went round: " << x.Log();
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data,
+                                      "    GetSystemState\n"
+                                      "    If v998 == 0 else held\n"
+                                      "    LoadBackgroundScript 0, 0, 0, 0, \"sky\"\n"
+                                      "    StartTransitionScript 25, 300, 0\n"
+                                      "top:\n"
+                                      "    GetSystemState\n"
+                                      "    If v998 == 0 else held\n"
+                                      "    Yield\n"
+                                      "    Jump top\n"
+                                      "held:\n"
+                                      "    Yield\n"));
+    ASSERT_TRUE(x.WaitForPicture([](const WindowPicture& p) { return p.At(400, 300) != 0; }))
+        << "the background never came: " << x.Log();
     EXPECT_TRUE(x.GameRuns()) << "nothing held yet";
     EXPECT_FALSE(x.MessageBoxShows()) << "nothing held yet: " << x.Log();
     ASSERT_TRUE(x.Xdo("keydown Control_L"));
-    EXPECT_TRUE(x.WaitForMessageBox(60s)) << "the script never saw the key";
+    EXPECT_TRUE(x.WaitForMessageBox()) << "the script never saw the key";
     x.Xdo("keyup Control_L");
 }
 
 TEST(X11Input, ClicksAdvanceTheMessagesAndPickTheChoiceUnderThePointer) {
     TempHome home;
     TempDir data{"hs_x11_data"};
-    ASSERT_TRUE(InstallWithScripts(home, data, {{"START", kMessagesThenChoices}}));
     XSession x;
-    ASSERT_FALSE(x.display().empty()) << "no X server";
-    ASSERT_TRUE(x.StartGame(home)) << "no game window";
-    ASSERT_TRUE(x.Focus());
-    ClickThroughTheMessages(x);
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data, kMessagesThenChoices));
+    ASSERT_NO_FATAL_FAILURE(ClickThroughTheMessages(x));
     // A click beside the entries picks none (neither way: the first stays,
     // the second would say so); the one on the second entry picks it.
     ASSERT_TRUE(x.Click(kBesideX, kBesideY));
-    ASSERT_TRUE(x.WaitForPicture(NoneLit, 60s)) << "the choices went with a click beside them";
+    ASSERT_TRUE(x.WaitForPicture(NoneLit)) << "the choices went with a click beside them";
     EXPECT_TRUE(x.GameRuns());
     EXPECT_FALSE(x.MessageBoxShows()) << "a click beside the choices picks none: " << x.Log();
     ASSERT_TRUE(x.Click(kEntryX, kSecondEntryY));
-    EXPECT_TRUE(x.WaitForMessageBox(60s)) << "the click never picked the second way";
+    EXPECT_TRUE(x.WaitForMessageBox()) << "the click never picked the second way";
 }
 
 // A pointer moved by another program (a remote desktop, a tablet, an input
@@ -447,23 +480,20 @@ TEST(X11Input, ClicksAdvanceTheMessagesAndPickTheChoiceUnderThePointer) {
 TEST(X11Input, TheHoverFollowsAWarpedPointerAndTheDecideKeyTakesItsEntry) {
     TempHome home;
     TempDir data{"hs_x11_data"};
-    ASSERT_TRUE(InstallWithScripts(home, data, {{"START", kMessagesThenChoices}}));
     XSession x;
-    ASSERT_FALSE(x.display().empty()) << "no X server";
-    ASSERT_TRUE(x.StartGame(home)) << "no game window";
-    ASSERT_TRUE(x.Focus());
-    ClickThroughTheMessages(x);
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data, kMessagesThenChoices));
+    ASSERT_NO_FATAL_FAILURE(ClickThroughTheMessages(x));
     ASSERT_TRUE(x.MoveTo(kBesideX, kBesideY));
-    ASSERT_TRUE(x.WaitForPicture(NoneLit, 60s)) << "the hover stayed on the first entry";
+    ASSERT_TRUE(x.WaitForPicture(NoneLit)) << "the hover stayed on the first entry";
     ASSERT_TRUE(x.MoveTo(kEntryX, kSecondEntryY));
-    ASSERT_TRUE(x.WaitForPicture(SecondLit, 60s)) << "the hover never reached the second entry";
+    ASSERT_TRUE(x.WaitForPicture(SecondLit)) << "the hover never reached the second entry";
     ASSERT_TRUE(x.MoveTo(kEntryX, kFirstEntryY));
-    ASSERT_TRUE(x.WaitForPicture(FirstLit, 60s)) << "the hover never came back to the first entry";
+    ASSERT_TRUE(x.WaitForPicture(FirstLit)) << "the hover never came back to the first entry";
     ASSERT_TRUE(x.MoveTo(kEntryX, kSecondEntryY));
-    ASSERT_TRUE(x.WaitForPicture(SecondLit, 60s)) << "the hover never reached the second entry";
+    ASSERT_TRUE(x.WaitForPicture(SecondLit)) << "the hover never reached the second entry";
     EXPECT_FALSE(x.MessageBoxShows()) << "nothing decided yet: " << x.Log();
     ASSERT_TRUE(x.Key("Return"));
-    EXPECT_TRUE(x.WaitForMessageBox(60s)) << "the decide key never took the lit entry";
+    EXPECT_TRUE(x.WaitForMessageBox()) << "the decide key never took the lit entry";
 }
 
 }  // namespace
