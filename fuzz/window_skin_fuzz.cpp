@@ -28,10 +28,10 @@ done:
     ShowMessage 3, 0, 0, "Without the face.%K"
 )";
 
-// Where the player points: over the window's bottom row of buttons, its
-// text, then the choices.
+// Where the player points, a frame each: over the window's row of buttons
+// and its text while the message shows, then down the choices.
 constexpr int32_t kPoints[][2] = {{560, 582}, {600, 582}, {640, 582}, {680, 582}, {720, 582}, {760, 582},
-                                  {400, 500}, {400, 240}, {400, 280}, {400, 320}, {20, 440}};
+                                  {400, 500}, {20, 440},  {400, 200}, {400, 240}, {400, 280}, {400, 320}};
 
 }  // namespace
 
@@ -54,14 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadChoicePictures(10);
     if (!LoadScript("fzw")) __builtin_trap();
     g_messageState.clearRequest = 1;
-    int point = 0;
     for (int f = 0; f < 28; ++f) {
-        if (f % 2 == 0) {
-            fuzz::MouseTo(kPoints[point][0], kPoints[point][1]);
-            point = (point + 1) % int(std::size(kPoints));
-        }
-        if (f % 7 == 6) fuzz::MouseButton(0, true);
-        if (f % 7 == 0) fuzz::MouseButton(0, false);
+        fuzz::MouseTo(kPoints[f % 12][0], kPoints[f % 12][1]);
+        // A click every four frames: the text shown whole, the message let
+        // go, a choice picked, the next message let go.
+        fuzz::MouseButton(0, f % 4 == 2);
         fuzz::RunFrames(1, 40);
     }
     return 0;
