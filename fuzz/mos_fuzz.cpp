@@ -10,8 +10,8 @@ using namespace hs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InputSplitter in(data, size);
-    const fuzz::Bytes yip = in.Piece(), mos = in.Piece();
-    const uint8_t choice = in.Byte();
+    const fuzz::Bytes yip = in.Piece(), mos = in.Piece(), choices = in.Piece();
+    const uint8_t choice = choices.empty() ? 0 : choices[0];
     fuzz::StartGame();
     fuzz::WritePatchPictures({{"fz.yip", yip}, {"fz.mos", mos}});
     const int32_t scroll = choice & 1 ? 100 : 0;

@@ -1,7 +1,8 @@
 // Movies on a started game: FFmpeg's demuxing and decoding of the file, the
 // frames copied or scaled into the engine's surfaces, the sound into the
 // mixer, and the picture view's movie with its mask. The input's pieces are
-// a byte of choices (the script's movie mode 0..3, no rewind), the movie,
+// a byte of choices (the script's movie mode 0..3, no rewind, the view's
+// place), the movie,
 // laid loose in the install folder, and its mask, put in the patch picture
 // archive. A script plays the movie in that mode and stops it after a while;
 // the frames run past its end, so that the looping modes rewind.
@@ -25,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)written;
     fuzz::InputSplitter in(data, size);
-    const uint8_t choices = in.Byte();
-    const fuzz::Bytes movie = in.Piece(), mask = in.Piece();
+    const fuzz::Bytes choice = in.Piece(), movie = in.Piece(), mask = in.Piece();
+    const uint8_t choices = choice.empty() ? 0 : choice[0];
     fuzz::StartGame();
     fuzz::WriteFile("fz.mpg", movie);
     fuzz::WritePatchPictures({{"fz.msk", mask}});
