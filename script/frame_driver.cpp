@@ -11,6 +11,7 @@
 #include "scene/transition.h"
 #include "scene/transition_3d.h"
 #include "scene/tweens.h"
+#include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
@@ -69,6 +70,45 @@ bool RunSystemScreenFrame(const FrameSteps& fs) {
     if (pending::DrawOpenSystemScreen(fs.steps)) FlipPages();
     CopyShownPageToScreen();
     return false;
+}
+
+// The window (or, in novel mode, the page) drawn; `forcedOn` draws it even
+// without an active message.
+void DrawWindowOrPage(const FrameSteps& fs, uint32_t elapsed, bool forcedOn) {
+    if (NovelPageDraws())
+        pending::DrawNovelText();
+    else
+        DrawMessageWindow(fs.cappedSteps, forcedOn ? 1 : 0, elapsed);
+}
+
+// Step 6.2: something holds the window's own frame (a transition, a tween, a
+// screen effect, a pause, a sound the script waits on, a click wait), and
+// only these draws happen.
+void DrawHeldWindow(const FrameSteps& fs, uint32_t elapsed, bool transitionRan) {
+    // The open or close squeeze goes on, one step a frame.
+    bool drawn = false;
+    if (IsWindowAnimating()) {
+        DrawWindowOrPage(fs, elapsed, false);
+        drawn = true;
+    }
+    if (Var(kVarKeepWindow) && IsMessageShown()) {
+        // The script keeps the window: the last message stays over the
+        // transition. A squeeze drawn above has had its step already.
+        if (BacklogHasEntries()) {
+            if (NovelPageDraws()) {
+                pending::DrawNovelText();
+            } else {
+                if (!drawn) DrawMessageWindow(fs.cappedSteps, 1, elapsed);
+                DrawFaceImage();
+            }
+        }
+        if (transitionRan && !IsTransitionActive()) MarkMessageWindowShown();
+    } else if (!drawn && !transitionRan && TweenLetsScriptRun()) {
+        // The script runs under the tween: its message is shown as usual.
+        DrawWindowOrPage(fs, elapsed, true);
+        DrawFaceImage();
+        DrawClickWaitIcon();
+    }
 }
 
 }  // namespace
@@ -183,13 +223,8 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
                 DrawMessageWindow(fs.cappedSteps, 0, elapsed);
             DrawFaceImage();
             DrawClickWaitIcon();
-        } else if (IsWindowAnimating() || (Var(kVarKeepWindow) && IsMessageShown()) ||
-                   (!transitionRan && TweenLetsScriptRun())) {
-            if (NovelPageDraws())
-                pending::DrawNovelText();
-            else
-                DrawMessageWindow(fs.cappedSteps, IsWindowAnimating() ? 0 : 1, elapsed);
-            DrawFaceImage();
+        } else {
+            DrawHeldWindow(fs, elapsed, transitionRan);
         }
         if (IsChoiceDrawPending()) DrawChoiceWindow(fs.steps, 1, 1);
         DrawSkipAutoIndicators(elapsed, forceSkip);

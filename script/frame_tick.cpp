@@ -3,6 +3,8 @@
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/window.h"
+#include "scene/compositor.h"
+#include "scene/transition.h"
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
@@ -24,6 +26,15 @@ int32_t WaitPerByte() {
 }
 
 bool MainWindowMinimized() { return MainWindow() && MainWindow()->IsMinimized(); }
+
+// The auto mode waits while a screen, the system menu, a dialog or a
+// transition stands over the game, while a confirmed action is still to be
+// carried out, and while the player has hidden the window.
+bool AutoModeHeld() {
+    return pending::ConfigOrSaveLoadOpen() || pending::IsBacklogOpen() || pending::DialogOrSystemMenuOpen() ||
+           pending::ConfirmedActionPending() || IsTransitionActive() || g_messageState.windowHidden ||
+           g_compositor.ScreenReturning;
+}
 
 // Joypad bits latched in slots 8..15.
 constexpr int kPadBits[8] = {0, 1, 2, 3, 8, 9, 12, 13};
@@ -52,7 +63,7 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
     }
 
     AutoMode& a = t.autoMode;
-    if (a.autoOn && !MainWindowMinimized() && a.autoTimerRunning && !pending::AutoModeBlocked()) {
+    if (a.autoOn && !MainWindowMinimized() && a.autoTimerRunning && !AutoModeHeld()) {
         const uint32_t since = now - a.autoStart;
         if (!w.autoPause) {
             const int64_t wait = int64_t(WaitPerByte()) * a.autoMessageLength;

@@ -134,8 +134,6 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     // Step 7.
     if (!LoadMessageWindowSkin(g_settings.values[kSimpleWindow])) return false;
     g_skinLoaded = true;
-    // The choice window's entry pictures belong to the same skin.
-    if (!LoadChoicePictures(g_settings.values[kSimpleWindow])) return false;
     // Step 8.
     if (!MakePlane(kScreenWidth, kMessageWindowHeight, p.messageWindow)) return false;
     if (!MakePlane(kScreenWidth, kScreenHeight, p.ruleRamp)) return false;
@@ -177,7 +175,6 @@ void FreeSlotsAndPlanes() {
     g_systemPlanes = SystemPlanes{};
     if (g_skinLoaded) {
         ReleaseMessageWindowSkin();
-        ReleaseChoicePictures();
         g_skinLoaded = false;
     }
     for (int32_t slot : g_startupSlots) FreeSlotSurface(slot);

@@ -110,7 +110,7 @@ bool EndScreenEffectByKey(const Presses& p) {
 
 // G4: the right stick scrolls the background by a hundredth of its reach.
 void ScrollBackgroundByStick(const ButtonState& pad) {
-    if (!pending::BackgroundScrollInput() || Transition()) return;
+    if (!g_waitFlags.backgroundScrollInput || Transition()) return;
     const int32_t dx = pad.axisX / 100, dy = pad.axisY / 100;
     if (pad.axisX == 0 && pad.axisY == 0) return;
     ScrollBackground(dx, dy);
@@ -349,7 +349,8 @@ void EndSoundEffectWaits() {
 void ScrollBackground(int32_t dx, int32_t dy) {
     Rect& r = Layer(0).srcRect;
     int32_t w = 0, h = 0;
-    GetSlotSize(slot::kBackgroundPicture, &w, &h);
+    // Without a background picture there is nothing to scroll over.
+    if (!GetSlotSize(slot::kBackgroundPicture, &w, &h)) return;
     ScrollSpan(r.top, r.bottom, dy, h, 600);
     ScrollSpan(r.left, r.right, dx, w, 800);
     if (dx == 0 && dy == 0) return;

@@ -25,6 +25,7 @@
 #include "script/frame_tick.h"
 #include "script/layer_instructions.h"
 #include "script/input_routing.h"
+#include "script/message_decide.h"
 #include "script/message_instructions.h"
 #include "script/pending_steps.h"
 #include "script/script_file.h"
@@ -456,7 +457,7 @@ int RunScript(uint32_t now, int32_t forceSkip) {
     g_interpreter.faultRaised = false;
     if (!s.hasBody) return 0;
     if (ImeFieldActive()) return 1;
-    pending::EndSkippedMessage();
+    EndSkippedMessage();
     UpdateLipMovement();
     if (ScriptIsHeld()) return 1;
 

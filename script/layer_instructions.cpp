@@ -3,9 +3,9 @@
 #include <string>
 
 #include "host/clock.h"
-#include "platform/app.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "platform/shell_state.h"
 #include "platform/slot_numbers.h"
 #include "platform/string_table.h"
 #include "scene/layer_animation.h"

@@ -40,6 +40,16 @@ void ReleaseMessage(bool byClick) {
     m.waitingForClick = 0;
 }
 
+void EndSkippedMessage() {
+    MessageState& m = g_messageState;
+    if (!(m.skipMode || m.readSkip) || !m.waitingForClick || !m.revealComplete || IsTextFadeActive()) return;
+    if (!m.pageFadePending) CountNovelLines();
+    m.messageActive = 0;
+    m.waitingForClick = 0;
+    m.pageFadeRunning = 0;
+    m.pageFadeRequest = 0;
+}
+
 void CountNovelLines() {
     NovelPage& page = g_novelPage;
     if (page.novelMode && !page.linesCounted) {

@@ -24,4 +24,10 @@ void ReleaseMessage(bool byClick);
 // On the novel page, the lines of the message being let go are counted once.
 void CountNovelLines();
 
+// While skip mode or read-skip runs, a message shown whole that waits for
+// the player ends by itself (no text fade-in may still run): its lines are
+// counted on the novel page unless a page fade is pending, and the message
+// with its click wait and page fade is let go.
+void EndSkippedMessage();
+
 }  // namespace hs

@@ -355,7 +355,7 @@ StepResult HandleStopTicker(const Ins&, Ctx&) {
 }
 
 StepResult HandleSetBackgroundScrollInput(const Ins& ins, Ctx&) {
-    g_captions.backgroundScrollInput = ins.value(0) != 0 ? 1 : 0;
+    g_waitFlags.backgroundScrollInput = ins.value(0) != 0 ? 1 : 0;
     return StepResult::kContinue;
 }
 

@@ -105,7 +105,7 @@ void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
         if (HoverChoiceEntries(x, y)) PlayCursorSound();
     }
     RouteWheel(wheel);
-    if (pending::BackgroundScrollInput() && !Transition() && wheel != 0)
+    if (g_waitFlags.backgroundScrollInput && !Transition() && wheel != 0)
         ScrollBackground(0, wheel < 0 ? kWheelScrollPixels : -kWheelScrollPixels);
 }
 
@@ -138,7 +138,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         OpenMenuScreenByButton();
         return;
     case kButtonBacklog:
-        if (timed || clickWait) return;
+        if (TimedWaitRuns()) return;
         PlayDecideSound();
         OpenBacklogIfAny();
         RefreshWindowButtonStates();
@@ -166,14 +166,14 @@ void RunWindowButton(int32_t button, uint32_t now) {
         }
         return;
     case kButtonConfig:
-        if (timed || clickWait) return;
+        if (TimedWaitRuns()) return;
         PlayDecideSound();
         pending::OpenConfigScreen();
         OpenMenuScreenByButton();
         pending::CloseSystemMenuFlag();
         return;
     case kButtonHide:
-        if (m.readSkip || timed || clickWait) return;
+        if (m.readSkip || TimedWaitRuns()) return;
         PlayCancelSound();
         m.windowHidden = 1;
         return;

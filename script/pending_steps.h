@@ -64,8 +64,6 @@ inline void DrawSystemMenu(int32_t) {}
 inline void DrawConfirmDialog(int32_t) {}
 
 // --- The interpreter step -----------------------------------------------------
-// Ends a finished message by itself while skipping.
-inline void EndSkippedMessage() {}
 // The busy gates of the owners still to come, in their order.
 inline bool ScreenEffectRepeating() { return false; }
 inline bool ConfigOrSaveLoadOpen() { return false; }
@@ -85,8 +83,8 @@ inline bool QuickSaveExists() { return false; }
 // Until the confirmation dialog exists a close request is yes at once.
 inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
 inline bool DialogOrSystemMenuOpen() { return false; }
-// A screen, dialog, transition or pending action blocks the auto mode.
-inline bool AutoModeBlocked() { return false; }
+// A confirmed action waits to be carried out by the next tick.
+inline bool ConfirmedActionPending() { return false; }
 
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
@@ -152,8 +150,6 @@ inline int32_t SaveGame(int32_t /*slot*/, int32_t /*autosave*/) { return 0; }
 // A screen effect that a click may end runs; ending it.
 inline bool ClickableScreenEffectRuns() { return false; }
 inline void EndScreenEffect() {}
-// The script lets the player scroll the background.
-inline bool BackgroundScrollInput() { return false; }
 // The mode operand of the blocking movie the script started.
 
 }  // namespace hs::pending

@@ -3,6 +3,9 @@
 // picked one stays lit, and its action takes the script down its branch.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/settings.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
@@ -10,6 +13,7 @@
 #include "script/message_decide.h"
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
+#include "text/message_window.h"
 #include "text/message_state.h"
 
 namespace hs::testing {
@@ -138,6 +142,35 @@ top:
     RequestChoiceRedraw();
     h.RunFrames(1);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_under_message"));
+    h.Close();
+}
+
+// The picture in a slot, pixel by pixel.
+std::vector<uint32_t> SlotPixels(int32_t slot) {
+    std::vector<uint32_t> out;
+    const Surface* s = SlotSurface(slot);
+    if (!s) return out;
+    for (int32_t y = 0; y < s->height; ++y)
+        for (int32_t x = 0; x < s->width; ++x) out.push_back(s->GetPixel(x, y) & 0xFFFFFF);
+    return out;
+}
+
+// The entry pictures belong to the window skin: the skin the script asks for
+// (variable 978) brings its own, and the highlighted entry shows its cursor
+// picture.
+TEST(ChoiceWindow, TheScriptsWindowSkinBringsItsOwnEntryPictures) {
+    FrameHarness h(WithStart(std::string("    SetVariable 1, v978, 0, 10\n") + kCrossing));
+    ASSERT_TRUE(h.started());
+    const std::vector<uint32_t> startCursor = SlotPixels(kChoicePictureCursor);
+    ASSERT_FALSE(startCursor.empty());
+    RunUntilMenu(h);
+    EXPECT_EQ(g_windowSkin.style, 10);
+    h.RunFrames(22);
+    ASSERT_FALSE(IsChoiceFadeRunning());
+    h.Tap(kKeyDown);
+    ASSERT_EQ(HighlightedChoiceEntry(), 0);
+    EXPECT_TRUE(SlotPixels(kChoicePictureCursor) != startCursor) << "the cursor picture of the start-up skin stayed";
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_highlight_skin_10"));
     h.Close();
 }
 

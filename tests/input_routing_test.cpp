@@ -2,7 +2,9 @@
 // the device used last, the keys of the game with the sounds they play, the
 // decide key's chain, skip mode by Ctrl and F7, the choice cursor, the
 // window buttons, the right button's modes, the mouse outside the picture,
-// the image map's keys and the background scroll.
+// the image map's keys and the background scroll; through real frames, the
+// background scroll the script allows and the window buttons of the timed
+// wait, as drawn and as clicked.
 #include "platform/cursor.h"
 #include "platform/ime.h"
 #include "platform/screen_geometry.h"
@@ -22,6 +24,7 @@
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
 #include "text/message_state.h"
+#include "text/message_window.h"
 
 #include <gtest/gtest.h>
 
@@ -618,6 +621,144 @@ TEST_F(RoutingTest, TheBackgroundScrollStaysOnThePicture) {
         EXPECT_EQ(r.top, c.to.top);
         EXPECT_EQ(r.right, c.to.right);
         EXPECT_EQ(r.bottom, c.to.bottom);
+    }
+}
+
+// The script's leave to scroll the background reaches the wheel and the
+// right stick through real frames: the scene is composed again from the new
+// place. Without it neither moves anything.
+std::string ScrollScene(bool allowed) {
+    return std::string("    LoadBackgroundScript 0, 0, 0, 0, \"sky\"\n"
+                       "    SetLayerMove 0, 0, 0, 15, 0, 0, 0\n"
+                       "    RunMoveTween 0, 0, 0, 0\n") +
+           (allowed ? "    SetBackgroundScrollInput 1\n" : "") +
+           "idle:\n"
+           "    YieldFrame\n"
+           "    Jump idle\n";
+}
+
+// The screen shows the background picture from its scroll window's corner.
+bool ScreenShowsBackgroundFrom(const Surface& screen, int32_t left, int32_t top) {
+    const Surface* bg = SlotSurface(slot::kBackgroundPicture);
+    if (!bg) return false;
+    for (const Point p : {Point{10, 10}, Point{400, 300}, Point{790, 590}, Point{123, 457}})
+        if ((screen.GetPixel(p.x, p.y) & 0xFFFFFF) != (bg->GetPixel(p.x + left, p.y + top) & 0xFFFFFF)) return false;
+    return true;
+}
+
+TEST(BackgroundScrollFrames, TheWheelAndTheRightStickScrollOnlyWhenTheScriptAllowsIt) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        HarnessOptions o = WithStart(ScrollScene(allowed));
+        o.joyPad = 2;
+        FrameHarness h(o);
+        ASSERT_TRUE(h.started());
+        h.RunFrames(5);
+        const Rect& r = Layer(0).srcRect;
+        ASSERT_EQ(r.top, 0);
+        ASSERT_TRUE(ScreenShowsBackgroundFrom(h.Screen(), 0, 0));
+        // One notch of the wheel towards the player: 8 pixels down the picture.
+        h.MouseTo(400, 300);
+        h.RunFrames(1);
+        h.host.input.Apply({HostInputEvent::kMouseWheel, 0, -1, 0});
+        h.RunFrames(1);
+        EXPECT_EQ(r.top, allowed ? 8 : 0);
+        EXPECT_EQ(r.bottom, r.top + 600);
+        EXPECT_TRUE(ScreenShowsBackgroundFrom(h.Screen(), 0, r.top));
+        // The right stick held right and down: a hundredth of its reach a frame.
+        h.host.input.Apply({HostInputEvent::kPadAxis, kPadAxisRx, 32767, 0});
+        h.host.input.Apply({HostInputEvent::kPadAxis, kPadAxisRy, 32767, 0});
+        h.RunFrames(2);
+        h.host.input.Apply({HostInputEvent::kPadAxis, kPadAxisRx, 0, 0});
+        h.host.input.Apply({HostInputEvent::kPadAxis, kPadAxisRy, 0, 0});
+        h.RunFrames(1);
+        EXPECT_EQ(r.left, allowed ? 20 : 0);
+        EXPECT_EQ(r.top, allowed ? 28 : 0);
+        EXPECT_TRUE(ScreenShowsBackgroundFrom(h.Screen(), r.left, r.top));
+        h.Close();
+    }
+}
+
+// ---- The window buttons of the timed wait, as drawn and as clicked ----------------
+
+// The middle of window button `number` on the screen, from the hit mask.
+Point WindowButtonPoint(int32_t number) {
+    const MaskPlane& hit = g_windowSkin.hitMask;
+    int64_t sx = 0, sy = 0, n = 0;
+    for (int32_t y = 0; y < hit.height; ++y)
+        for (int32_t x = 0; x < hit.width; ++x)
+            if (hit.plane[y * hit.width + x] == number) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    Point at;
+    GetMessageWindowPos(at.x, at.y);
+    if (n == 0) return Point{-1, -1};
+    return Point{at.x + int32_t(sx / n), at.y + int32_t(sy / n)};
+}
+
+// A left click on the point of the game screen, through the pointer.
+void ClickAt(FrameHarness& h, Point at) {
+    int32_t x = at.x, y = at.y;
+    MapGameToClient(&x, &y);
+    h.MouseTo(x, y);
+    h.RunFrames(1);
+    h.MouseButton(0, true);
+    h.RunFrames(1);
+    h.MouseButton(0, false);
+    h.RunFrames(1);
+}
+
+bool ButtonOff(int32_t number) { return g_messageWindow.buttons[number - 1].state == kButtonOff; }
+
+// The backlog, configuration and hide buttons wait out a timed reveal and a
+// click wait: drawn off meanwhile, and a click on them does nothing. A timer
+// the script has only set holds neither: they are drawn on and act.
+TEST(WindowButtonFrames, TheTimedWaitButtonsLookOffExactlyWhileTheyDoNotAct) {
+    // A line revealed over three seconds, as "%V" asks for over its voice's
+    // length (the harness's voices open only after the frame that plays them).
+    {
+        FrameHarness h(WithStart("    ShowMessage 1, 0, 0, \"声の長さで文字が出ます%K\"\n"
+                                 "idle:\n    YieldFrame\n    Jump idle\n",
+                                 {{"MsgAlpha", 11}, {"MsgSpeed", 0}}));
+        ASSERT_TRUE(h.started());
+        h.RunFrames(1);
+        MessageState& m = g_messageState;
+        ASSERT_EQ(m.messageActive, 1);
+        m.timedReveal = 1;
+        m.timedStart = h.now();
+        m.timedDuration = 3000;
+        ASSERT_TRUE(h.RunUntil([] { return !IsWindowAnimating(); }));
+        h.RunFrames(1);
+        ASSERT_EQ(m.revealComplete, 0);
+        for (int32_t b : {kButtonBacklog, kButtonConfig, kButtonHide}) EXPECT_TRUE(ButtonOff(b)) << b;
+        ClickAt(h, WindowButtonPoint(kButtonHide));
+        ASSERT_EQ(m.timedReveal, 1);
+        EXPECT_EQ(m.windowHidden, 0) << "the hide button acted during the timed reveal";
+        EXPECT_TRUE(ButtonOff(kButtonHide));
+    // The reveal over, the same buttons are on and the hide button hides.
+        ASSERT_TRUE(h.RunUntil([&] { return m.timedReveal == 0; }));
+        h.RunFrames(1);
+        for (int32_t b : {kButtonBacklog, kButtonConfig, kButtonHide}) EXPECT_FALSE(ButtonOff(b)) << b;
+        ClickAt(h, WindowButtonPoint(kButtonHide));
+        EXPECT_EQ(m.windowHidden, 1);
+        h.Close();
+    }
+    // A timer set but not waited on.
+    {
+        FrameHarness h(WithStart("    SetTimer 100\n"
+                                 "    ShowMessage 1, 0, 0, \"時計は回っています%K\"\n"
+                                 "idle:\n    YieldFrame\n    Jump idle\n",
+                                 {{"MsgAlpha", 11}, {"MsgSpeed", 4}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil([] { return !IsWindowAnimating() && g_messageState.revealComplete; }));
+        ASSERT_EQ(g_waitFlags.timerArmed, 1);
+        for (int32_t b : {kButtonBacklog, kButtonConfig, kButtonHide}) EXPECT_FALSE(ButtonOff(b)) << b;
+        ClickAt(h, WindowButtonPoint(kButtonHide));
+        ASSERT_EQ(g_waitFlags.timerArmed, 1);
+        EXPECT_EQ(g_messageState.windowHidden, 1);
+        h.Close();
     }
 }
 

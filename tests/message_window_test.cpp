@@ -14,6 +14,11 @@
 #include "text/text_fade.h"
 #include "text/message_window.h"
 #include "text/typewriter.h"
+#include "scene/transition.h"
+#include "scene/tweens.h"
+#include "script/frame_tick.h"
+#include "script/game.h"
+#include "script/wait_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +210,164 @@ TEST(MessageWindowFrames, TheDemoTellsItsStoryLineByLine) {
     EXPECT_EQ(g_messageWindow.face.loaded, 0) << "unloaded after her lines";
     EXPECT_EQ(GetKeywordState(1), kKeywordMet) << "the keyword in her line";
     h.Close();
+}
+
+// ---- The window while something holds its frame ----------------------------------
+
+bool LineShownWhole() {
+    const MessageState& m = g_messageState;
+    return m.messageActive && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating();
+}
+
+Point WindowAt() {
+    Point p;
+    GetMessageWindowPos(p.x, p.y);
+    return p;
+}
+
+// The window image lies on the screen: at points of its base away from the
+// buttons the screen shows what the window image holds.
+bool WindowImageOnScreen(const Surface& screen) {
+    const Surface* image = SlotSurface(2);
+    const MaskPlane& base = g_windowSkin.frameMask[0];
+    const MaskPlane& hit = g_windowSkin.hitMask;
+    if (!image || !base || !hit) return false;
+    const Point at = WindowAt();
+    int same = 0, points = 0;
+    for (int32_t y = 4; y < kWindowHeight; y += 23)
+        for (int32_t x = 7; x < kWindowWidth; x += 61) {
+            if (base.plane[y * base.width + x] != 255 || hit.plane[y * hit.width + x] != 0) continue;
+            ++points;
+            same += Pixel(screen, at.x + x, at.y + y) == Pixel(*image, x, y);
+        }
+    return points > 10 && same == points;
+}
+
+// The face picture stands beside the window: where its mask is whole the
+// screen shows the face itself.
+bool FaceOnScreen(const Surface& screen) {
+    const Surface* face = SlotSurface(slot::kFaceLoaded);
+    const MaskPlane& mask = g_messageWindow.faceMask;
+    if (!face || !mask) return false;
+    const Point at{WindowAt().x - 47, WindowAt().y + 8};
+    int same = 0, points = 0;
+    for (int32_t y = 0; y < mask.height; y += 7)
+        for (int32_t x = 0; x < mask.width; x += 7) {
+            if (mask.plane[y * mask.width + x] != 255 || at.x + x < 0 || at.y + y >= 600) continue;
+            ++points;
+            same += Pixel(screen, at.x + x, at.y + y) == Pixel(*face, x, y);
+        }
+    return points > 10 && same == points;
+}
+
+// The click-wait icon's current frame beside the text: where its mask is
+// whole the screen shows the icon.
+bool ClickIconOnScreen(const Surface& screen) {
+    const Surface* icon = SlotSurface(kClickIconSlot);
+    const MaskPlane& mask = g_systemPlanes.clickWait;
+    if (!icon || !mask) return false;
+    const int32_t frames = icon->width / kClickIconFrameWidth;
+    const int32_t f = (g_frameTick.CycleCounter % frames) * kClickIconFrameWidth;
+    const Point at{WindowAt().x + 677, WindowAt().y + 147};
+    int same = 0, points = 0;
+    for (int32_t y = 0; y < mask.height; ++y)
+        for (int32_t x = 0; x < kClickIconFrameWidth; ++x) {
+            if (mask.plane[y * mask.width + f + x] != 255) continue;
+            ++points;
+            same += Pixel(screen, at.x + x, at.y + y) == Pixel(*icon, f + x, y);
+        }
+    return points > 3 && same == points;
+}
+
+// A slow move of the background that lets the script run, and under it a
+// line that waits for a click; `before` comes first.
+std::string UnderAMove(const std::string& before) {
+    return before + R"(
+    LoadBackgroundScript 0, 0, 0, 0, "sky"
+    SetLayerMove 0, 300, 0, 60000, 0, 0, 0
+    RunMoveTween 1, 0, 0, 0
+    ShowMessage 1, 0, 0, "空が流れていきます%K"
+    SetVariable 1, v200, 0, 1
+idle:
+    YieldFrame
+    Jump idle
+)";
+}
+
+// A move of the background that lets the script run: the message goes on
+// under it and, shown whole, waits with its click-wait icon.
+TEST(HeldWindowFrames, ATweenThatLetsTheScriptRunShowsTheMessageWithItsClickWaitIcon) {
+    FrameHarness h(WithStart(UnderAMove(""), {{"MsgSpeed", 4}, {"MsgAlpha", 11}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    ASSERT_TRUE(TweenLetsScriptRun());
+    for (int i = 0; i < 3; ++i) {
+        h.RunFrames(1);
+        EXPECT_TRUE(WindowImageOnScreen(h.Screen()));
+        EXPECT_TRUE(ClickIconOnScreen(h.Screen())) << "frame " << i;
+    }
+    EXPECT_EQ(V(200), 0);
+    h.Close();
+}
+
+// Variable 996 keeps the window through a transition while the backlog has a
+// message to show in it; an empty backlog leaves the transition alone. After
+// the transition the window counts as shown: the next line comes without the
+// open squeeze.
+TEST(HeldWindowFrames, VariableNineNineSixKeepsTheWindowOverATransitionWhenTheBacklogHasALine) {
+    for (const bool emptyBacklog : {false, true}) {
+        SCOPED_TRACE(emptyBacklog ? "backlog emptied" : "backlog holds the line");
+        FrameHarness h(WithStart(R"(
+    SetVariable 1, v996, 0, 1
+    LoadBackgroundScript 0, 0, 0, 0, "sky"
+    SetLayerMove 0, 0, 0, 15, 0, 0, 0
+    RunMoveTween 0, 0, 0, 0
+    ShowMessage 1, 0, 0, "窓は場面が変わっても残ります%K"
+    If v201 == 1 else keep
+    ClearBacklog
+keep:
+    LoadBackgroundScript 0, 0, 0, 0, "room"
+    StartTransitionScript 5, 1500, 0
+    ShowMessage 2, 0, 0, "次の場面です%K"
+    SetVariable 1, v200, 0, 1
+idle:
+    YieldFrame
+    Jump idle
+)", {{"MsgSpeed", 4}, {"MsgAlpha", 11}, {"EffectSkip", 0}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        g_scriptVariables.values[201] = emptyBacklog ? 1 : 0;
+        h.Tap(kKeyReturn);
+        ASSERT_TRUE(IsTransitionActive());
+        h.RunFrames(30);
+        ASSERT_TRUE(IsTransitionActive());
+        EXPECT_EQ(WindowImageOnScreen(h.Screen()), !emptyBacklog);
+        EXPECT_TRUE(MatchesGolden(h.Screen(), emptyBacklog ? "held_window_996_empty" : "held_window_996_kept"));
+        ASSERT_TRUE(h.RunUntil([] { return !IsTransitionActive(); }));
+        EXPECT_TRUE(IsMessageShown());
+        ASSERT_TRUE(h.RunUntil([] { return g_messageState.messageActive != 0; }));
+        EXPECT_FALSE(IsWindowAnimating()) << "the window was kept: no open squeeze";
+        h.Close();
+    }
+}
+
+// Held by a tween while the script keeps the window: the face stays beside
+// the window, but on the novel page the page is drawn alone.
+TEST(HeldWindowFrames, TheFaceStaysBesideAKeptWindowButNotOnTheNovelPage) {
+    for (const bool novel : {false, true}) {
+        SCOPED_TRACE(novel ? "novel mode" : "window mode");
+        const std::string before = std::string(novel ? "    SetNovelMode 1\n" : "") +
+                                   "    SetVariable 1, v996, 0, 1\n"
+                                   "    LoadFace \"face_a\"\n";
+        FrameHarness h(WithStart(UnderAMove(before), {{"MsgSpeed", 4}, {"MsgAlpha", 11}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil([] { return g_messageState.messageActive && !IsWindowAnimating(); }));
+        h.RunFrames(2);
+        ASSERT_TRUE(TweenLetsScriptRun());
+        ASSERT_TRUE(IsMessageShown());
+        EXPECT_EQ(FaceOnScreen(h.Screen()), !novel);
+        h.Close();
+    }
 }
 
 }  // namespace

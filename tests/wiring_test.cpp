@@ -76,6 +76,27 @@ TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
     EXPECT_GT(files, 100) << "the sources were not found under " << kRoot;
 }
 
+// The shell runs the game through the interface the composition root hands
+// it. Its program (start-up, the frame loop) is the composition root's to
+// call, and the game never includes either: a game file that does could call
+// back into the loop that runs it.
+TEST(Wiring, TheGameSeesNeitherTheShellsProgramNorTheInterfaceItIsRunThrough) {
+    const std::set<std::string> shellProgram = {"platform/app.h"};
+    const std::set<std::string> shellInterface = {"platform/app.h", "platform/shell_game.h"};
+    int files = 0;
+    for (const std::string folder : {"host", "platform", "resources", "script", "scene", "text", "screens"}) {
+        const bool game = folder != "host" && folder != "platform";
+        for (const fs::path& file : SourcesIn(folder)) {
+            if (file == fs::path("platform/app.cpp")) continue;  // the program itself
+            ++files;
+            for (const std::string& inc : ProjectIncludes(Read(kRoot / file))) {
+                EXPECT_FALSE((game ? shellInterface : shellProgram).count(inc)) << file.string() << " includes " << inc;
+            }
+        }
+    }
+    EXPECT_GT(files, 100) << "the sources were not found under " << kRoot;
+}
+
 TEST(Wiring, OnlyTheHostSeesTheSystemLibraries) {
     static const std::regex system(
         R"re(^\s*#\s*include\s*<(SDL|ft2build|freetype|fontconfig|libav|libsw|alsa/|gtk/|gdk/|glib|gio/))re");

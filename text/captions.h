@@ -57,7 +57,6 @@ struct CaptionState {
     Caption captions[4];
     char chapterTitle[kChapterTitleSize] = {};  // slot saves keep it
     Ticker ticker;
-    int32_t backgroundScrollInput = 0;  // the player may scroll the background with the stick
     void Reset() { *this = CaptionState(); }
 };
 extern CaptionState g_captions;

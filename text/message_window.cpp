@@ -25,6 +25,7 @@
 #include "script/sound_instructions.h"
 #include "script/voice_replay.h"
 #include "script/wait_flags.h"
+#include "text/choice_window.h"
 #include "text/line_layout.h"
 #include "text/message_state.h"
 #include "text/message_text_draw.h"
@@ -156,7 +157,7 @@ bool ChoiceWithSkipAfter() { return IsChoiceMenuOpen() && Msg().skipAfterChoice;
 
 bool ButtonOff(int32_t number, bool refresh) {
     const bool saveLock = pending::SaveLocked();
-    const bool timedWait = g_waitFlags.timerArmed || g_waitFlags.clickWait;
+    const bool timedWait = TimedWaitRuns();
     if (refresh && number <= kButtonSave && Var(kVarReadAsUnread) != 0) return true;
     switch (number) {
     case kButtonQuickLoad: return !pending::QuickSaveExists() || saveLock;
@@ -239,7 +240,7 @@ void RebuildWindowImage(Point origin, int32_t opacity) {
         std::memset(plane, 0, size_t(kTextPlaneWidth) * kTextPlaneHeight);
         g_typewriter.clearPlanePending = 0;
     }
-    if (m.hasSpeaker && m.messageActive) {
+    if (m.hasSpeaker) {
         DrawNameBox(opacity, int32_t(strnlen(m.speaker, kMessageTextSize - 1)));
         if (newMessage) DrawSpeakerName(m, plane);
     }
@@ -312,6 +313,7 @@ void MessageWindowState::Reset() {
 
 void ReleaseMessageWindowSkin() {
     for (int32_t k = 0; k < g_windowSkin.frameCount; ++k) FreeSlotSurface(kSkinFirstSlot + k);
+    ReleaseChoicePictures();
     g_windowSkin = MessageWindowSkin();
     for (int32_t i = 0; i < kWindowButtonCount; ++i) InitWindowButton(i);
 }
@@ -345,6 +347,9 @@ int32_t LoadMessageWindowSkin(int32_t style) {
         ok = LoadMaskPlane(1, FindPictureArchive(hit), hit, &skin.hitMask) && skin.hitMask.width == kWindowWidth &&
              skin.hitMask.height == kWindowHeight;
     }
+    // The choice window's entry pictures are part of the skin: a new style
+    // brings its own.
+    if (ok) ok = LoadChoicePictures(style) != 0;
     if (!ok) {
         ReleaseMessageWindowSkin();
         return 0;
@@ -373,8 +378,7 @@ void ShowMessageWindow() {
         w.animTotal = WindowAnimationSteps();
         RefreshWindowButtonStates();
     }
-    w.shown = 1;
-    w.windowNovelMode = g_novelPage.novelMode;
+    MarkMessageWindowShown();
     Msg().clearRequest = 1;
 }
 
@@ -396,6 +400,11 @@ void HideMessageWindow(int32_t atOnce) {
 bool IsWindowAnimating() { return g_messageWindow.animRunning != 0; }
 void StopWindowAnimation() { g_messageWindow.animRunning = 0; }
 bool IsMessageShown() { return g_messageWindow.shown != 0; }
+
+void MarkMessageWindowShown() {
+    g_messageWindow.shown = 1;
+    g_messageWindow.windowNovelMode = g_novelPage.novelMode;
+}
 
 void ResetWindowShownFlags() {
     MessageWindowState& w = g_messageWindow;
@@ -460,13 +469,22 @@ void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     if (!w.shown || (!m.messageActive && !redraw)) return;
     if (m.windowHidden || (IsChoiceMenuOpen() && m.messageActive)) return;
     if (m.clearRequest || g_typewriter.clearPlanePending) RebuildWindowImage(origin, opacity);
-    if (m.messageActive) DrawMessageText(steps, elapsedMs);
+    if (m.messageActive) {
+        DrawMessageText(steps, elapsedMs);
+    } else if (g_typewriter.refreshWholeArea) {
+        // Drawn for the script with no message going on: the last message
+        // stays in it as it was left.
+        LayTextIntoWindow(Rect{0, 0, kTextPlaneWidth, kTextPlaneHeight});
+        g_typewriter.refreshWholeArea = 0;
+    }
     CopyClipped(kScreenSlot, origin.x, origin.y, kWindowSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
     UpdateWindowButtons();
     StepWindowButtonFades(elapsedMs);
 }
 
 // ---- Buttons --------------------------------------------------------------------
+
+bool TimedWaitRuns() { return Msg().timedReveal != 0 || g_waitFlags.clickWait != 0; }
 
 void InitWindowButton(int32_t index) {
     if (index < 0 || index >= kWindowButtonCount) return;

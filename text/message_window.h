@@ -139,6 +139,8 @@ bool IsWindowAnimating();
 // The open or close squeeze stops where it stands (a choice menu takes over).
 void StopWindowAnimation();
 bool IsMessageShown();
+// The window counts as shown from now on, without the open squeeze.
+void MarkMessageWindowShown();
 // The screen was replaced under the window: it counts as not shown and the
 // indicators start over.
 void ResetWindowShownFlags();
@@ -166,6 +168,9 @@ struct NameBoxPiece {
 std::vector<NameBoxPiece> NameBoxPieces(int32_t frameWidth, int32_t nameBytes, int32_t maxWidth);
 
 // ---- Buttons -----------------------------------------------------------------
+// The timed wait of the backlog, configuration and hide buttons: a timed
+// reveal or a click wait runs. They show as off and do nothing meanwhile.
+bool TimedWaitRuns();
 void InitWindowButton(int32_t index);
 // Works out every button's state (hover sound on a newly hovered button) and
 // updates each; draws them.

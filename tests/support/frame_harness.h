@@ -61,6 +61,14 @@ public:
     // n frames, `stepMs` apart on the fake clock: the input timer's sample,
     // the frame pass, then the message pump. False once the program ended.
     bool RunFrames(int n = 1, uint32_t stepMs = 15);
+    // Frames until `done` holds, at most `maxFrames` of them: the deadline is
+    // counted in frames of the fake clock. Whether it came.
+    template <typename Done>
+    bool RunUntil(Done done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames && !done(); ++i)
+            if (!RunFrames(1)) return false;
+        return done();
+    }
     // One frame that comes `ms` late (the one before it stalled that long).
     bool RunFrameAfter(uint32_t ms) {
         host.clock.Advance(ms);
