@@ -2,14 +2,13 @@
 // on a started game: the input's pieces are the skin ("WinBase10.yip"), its
 // masks ("WinBase10.msk"), the hit mask ("Winip10.msk"), a choice picture
 // and its mask (all three "SelWnd10<k>") and a face picture and its mask,
-// put in the patch picture archive. The script's skin (style 10) and its
-// choice pictures are loaded, and a script shows the face, a message and
-// three choices to a player who moves over the window's buttons, clicks
-// and picks.
+// put in the patch picture archive. The script's skin (style 10), which
+// brings its choice pictures, is loaded, and a script shows the face, a
+// message and three choices to a player who moves over the window's
+// buttons, clicks and picks.
 #include "fuzz/started_game.h"
 #include "platform/settings.h"
 #include "script/script_file.h"
-#include "text/choice_window.h"
 #include "text/message_state.h"
 #include "text/message_window.h"
 
@@ -44,14 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::StartGame();
     // The player's own skin back first: the last input's may be loaded.
     LoadMessageWindowSkin(g_settings.values[kSimpleWindow]);
-    LoadChoicePictures(g_settings.values[kSimpleWindow]);
     fuzz::WritePatchPictures({{"WinBase10.yip", skin}, {"WinBase10.msk", skinMasks}, {"Winip10.msk", hit},
                               {"SelWnd100.yip", choice}, {"SelWnd100.msk", choiceMask},
                               {"SelWnd101.yip", choice}, {"SelWnd101.msk", choiceMask},
                               {"SelWnd102.yip", choice}, {"SelWnd102.msk", choiceMask},
                               {"fzf.yip", face}, {"fzf.msk", faceMask}});
     LoadMessageWindowSkin(10);
-    LoadChoicePictures(10);
     if (!LoadScript("fzw")) __builtin_trap();
     g_messageState.clearRequest = 1;
     for (int f = 0; f < 28; ++f) {
