@@ -363,6 +363,44 @@ TEST_F(ChoiceTest, KeyMovesOfTheHighlight) {
     EXPECT_EQ(HighlightedChoiceEntry(), 1);
 }
 
+TEST(ChoiceKeys, EachMoveGoesToTheNearestShownEntry) {
+    // Shown entries as '1', hidden ones as '0'; from the highlighted entry
+    // (-1 none), one Up or Down: the entry highlighted after it and whether
+    // the cursor sound plays.
+    const struct {
+        const char* shown;
+        int32_t from;
+        bool up;
+        int32_t to;
+        bool sound;
+    } rows[] = {
+        {"1111", 3, true, 2, true},   {"1111", 2, true, 1, true},   {"1111", 1, true, 0, true},
+        {"1111", 0, true, 0, false},  {"1111", -1, true, 0, true},  {"1111", 0, false, 1, true},
+        {"1111", 1, false, 2, true},  {"1111", 2, false, 3, true},  {"1111", 3, false, 3, false},
+        {"1111", -1, false, 0, true}, {"1011", 2, true, 0, true},   {"1011", 3, true, 2, true},
+        {"1011", 0, false, 2, true},  {"1101", 3, true, 1, true},   {"1101", 1, false, 3, true},
+        {"0111", 1, true, 1, false},  {"0111", -1, true, 1, true},  {"0111", 2, true, 1, true},
+        {"0110", 2, false, 2, false}, {"0110", -1, false, 1, true}, {"1001", 3, true, 0, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.shown) + (r.up ? " up from " : " down from ") + std::to_string(r.from));
+        g_choiceMenu.Reset();
+        g_choiceMenu.open = 1;
+        g_choiceMenu.count = 4;
+        for (int i = 0; i < 4; ++i) {
+            g_choiceMenu.entries[i].enabled = r.shown[i] == '1';
+            g_choiceMenu.enabledCount += g_choiceMenu.entries[i].enabled;
+        }
+        if (r.from >= 0) g_choiceMenu.entries[r.from].highlighted = 1;
+        EXPECT_EQ(r.up ? MoveChoiceHighlightUp() : MoveChoiceHighlightDown(), r.sound);
+        EXPECT_EQ(HighlightedChoiceEntry(), r.to);
+        int lit = 0;
+        for (const ChoiceEntry& e : g_choiceMenu.entries) lit += e.highlighted;
+        EXPECT_EQ(lit, 1);
+    }
+    g_choiceMenu.Reset();
+}
+
 TEST_F(ChoiceTest, CountsOverFourAndOverlongTexts) {
     // Five entries written byte by byte (the assembler refuses them).
     Start(R"(

@@ -3,10 +3,12 @@
 // picked one stays lit, and its action takes the script down its branch.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/settings.h"
+#include "scene/transition.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
@@ -81,6 +83,83 @@ TEST(ChoiceWindow, FadesInMovesPicksAndFadesOut) {
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_closed"));
     ASSERT_EQ(g_backlog.count, 1);
     EXPECT_EQ(g_backlog.entries[0].pickedChoice, 2);
+    h.Close();
+}
+
+// The pixel at `a`'s way to `b` by k twentieths, each channel within one level.
+::testing::AssertionResult AtTwentieths(uint32_t got, uint32_t a, uint32_t b, int k) {
+    for (int shift : {0, 8, 16}) {
+        const int from = int(a >> shift & 0xFF), to = int(b >> shift & 0xFF), g = int(got >> shift & 0xFF);
+        const double want = from + (to - from) * k / 20.0;
+        if (std::abs(g - want) > 1.0)
+            return ::testing::AssertionFailure() << std::hex << got << " is not " << std::dec << k
+                                                 << "/20 of the way from " << std::hex << a << " to " << b;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ChoiceWindow, EachFadeLastsItsStepsFrameByFrame) {
+    FrameHarness h(WithStart(kCrossing));
+    ASSERT_TRUE(h.started());
+    RunUntilMenu(h);
+    // A point of the first shown entry and one of the second, clear of their texts.
+    const int32_t top = 108 + GetChoiceListOffset();
+    const auto first = [&] { return h.Screen().GetPixel(40, top + 24) & 0xFFFFFF; };
+    const auto second = [&] { return h.Screen().GetPixel(40, top + 54 + 24) & 0xFFFFFF; };
+    const uint32_t scene = SlotSurface(g_transitionState.shownPage)->GetPixel(40, top + 24) & 0xFFFFFF;
+    // The frame that opened the menu drew step 0: nothing of the entries yet.
+    EXPECT_EQ(first(), scene);
+    // Steps 1 to 20, one a frame: still running until step 20 is drawn, over after it.
+    std::vector<uint32_t> in(21, scene);
+    for (int k = 1; k <= 20; ++k) {
+        ASSERT_TRUE(IsChoiceFadeRunning()) << "before step " << k;
+        h.RunFrames(1);
+        in[size_t(k)] = first();
+    }
+    EXPECT_FALSE(IsChoiceFadeRunning()) << "21 steps drawn";
+    const uint32_t shown = in[20];
+    EXPECT_NE(shown, scene);
+    for (int k = 1; k < 20; ++k) EXPECT_TRUE(AtTwentieths(in[size_t(k)], scene, shown, k)) << "step " << k;
+    h.RunFrames(1);
+    EXPECT_TRUE(AtTwentieths(first(), scene, shown, 20)) << "the composed window, as the fade left it";
+
+    // The pick of the second entry: the first fades out over steps 1 to 20
+    // while the chosen one stays lit at full strength.
+    EXPECT_EQ(PickChoiceEntry(2), 1);
+    uint32_t lit = 0;
+    for (int k = 1; k <= 20; ++k) {
+        ASSERT_TRUE(IsChoiceFadeRunning()) << "before step " << k;
+        h.RunFrames(1);
+        EXPECT_TRUE(AtTwentieths(first(), scene, shown, 20 - k)) << "step " << k;
+        if (k == 1) lit = second();
+        EXPECT_EQ(second(), lit) << "step " << k;
+    }
+    EXPECT_FALSE(IsChoiceFadeRunning()) << "20 steps drawn";
+    EXPECT_EQ(first(), scene) << "the last step draws nothing of it";
+    h.RunFrames(1);
+    EXPECT_NE(second(), lit) << "the menu is gone once the fade is over";
+    h.Close();
+}
+
+TEST(ChoiceWindow, TheKeysMoveTheHighlightOneEntryAtATime) {
+    FrameHarness h(WithStart(R"(
+    ShowChoices {30, "一", 1, set 1, v50, 0, 1} {31, "二", 1, set 1, v50, 0, 2} {32, "三", 1, set 1, v50, 0, 3} {33, "四", 1, set 1, v50, 0, 4}
+top:
+    Yield
+    Jump top
+)"));
+    ASSERT_TRUE(h.started());
+    RunUntilMenu(h);
+    h.RunFrames(25);
+    ASSERT_EQ(HighlightedChoiceEntry(), 0) << "the pointer glided onto the first entry";
+    for (int32_t want : {1, 2, 3, 3}) {
+        h.Tap(kKeyDown);
+        EXPECT_EQ(HighlightedChoiceEntry(), want) << "down";
+    }
+    for (int32_t want : {2, 1, 0, 0}) {
+        h.Tap(kKeyUp);
+        EXPECT_EQ(HighlightedChoiceEntry(), want) << "up";
+    }
     h.Close();
 }
 

@@ -82,6 +82,28 @@ TEST_F(ImageMapTest, HitsOnlyEnabledRegionsInsideTheMask) {
     EXPECT_EQ(HitTestImageMap(5, 5), 0);
 }
 
+TEST_F(ImageMapTest, EveryPixelHitsItsOwnRegionUpToItsEdges) {
+    // Regions three pixels wide and two high, the id changing from each to
+    // the next across and down, so that a point read beside or below the one
+    // asked for gives another id; id 9 is off and 0 is no region.
+    const auto idAt = [](int32_t x, int32_t y) { return (x / 3 + 4 * (y / 2)) % 10; };
+    std::string source = "mask m\n";
+    for (int id = 1; id <= 9; ++id) source += "id " + std::to_string(id) + " " + std::to_string(210 + id) + "\n";
+    Install(Definition(source + "row 0: 1\n"), IdMask(41, 31, idAt));
+    ASSERT_EQ(LoadImageMap("m.tbl", ""), 1);
+    for (int id = 1; id <= 8; ++id) g_scriptVariables.values[210 + id] = 1;
+    int wrong = 0;
+    for (int32_t y = -2; y <= 32; ++y)
+        for (int32_t x = -2; x <= 42; ++x) {
+            const bool inside = x >= 0 && x < 41 && y >= 0 && y < 31;
+            const int32_t id = inside ? idAt(x, y) : 0;
+            const int32_t want = id == 9 ? 0 : id;
+            if (HitTestImageMap(x, y) != want && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << "," << y << ") hits " << HitTestImageMap(x, y) << ", not " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ImageMapTest, AVariableIndexOffTheTableNeverEnables) {
     Install(Definition("mask m\nid 1 200\nrow 0: 1\n"), BandMask());
     // Patch id 1's variable to 4000, past the 3000 variables.
@@ -201,6 +223,16 @@ TEST(ImageMapCursorTest, SearchOrderTable) {
         {"right at column 15 goes on from column 15 leftwards",
          {"...............1", "2.............3."}, "", 0, 15, 1, D::kRight, 3, 1, 14},
         {"right skips its own region's cells", {"1112"}, "", 0, 0, 1, D::kRight, 2, 0, 3},
+        // A candidate in the very next cell, each way and in each second search.
+        {"up: the cell just above", {"3...", "2...", "1..."}, "", 2, 0, 1, D::kUp, 2, 1, 0},
+        {"up: then the row just above, from column 0", {"3...", "2..4", ".1.."}, "", 2, 1, 1, D::kUp, 2, 1, 0},
+        {"left: the cell just left", {"321."}, "", 0, 2, 1, D::kLeft, 2, 0, 1},
+        {"left: then the row above, from column 0", {"2..3", ".1.."}, "", 1, 1, 1, D::kLeft, 2, 0, 0},
+        {"down: the cell just below", {"1...", "2...", "3..."}, "", 0, 0, 1, D::kDown, 2, 1, 0},
+        {"down: then the row just below, from column 15",
+         {".1..............", "3..............2", "...............4"}, "", 0, 1, 1, D::kDown, 2, 1, 15},
+        {"right: the cell just right", {"123."}, "", 0, 0, 1, D::kRight, 2, 0, 1},
+        {"right: then the row below, from column 15", {"1...", "3..............2"}, "", 0, 0, 1, D::kRight, 2, 1, 15},
         {"down: the same column first", {"1...", "....", "2..3"}, "", 0, 0, 1, D::kDown, 2, 2, 0},
         {"down: then rows downward, from column 15", {".1..", "2..3"}, "", 0, 1, 1, D::kDown, 3, 1, 3},
         {"a disabled region is never reached", {"1.2.3"}, "2", 0, 0, 1, D::kRight, 3, 0, 4},

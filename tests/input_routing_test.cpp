@@ -587,6 +587,31 @@ TEST_F(RoutingTest, TheImageMapTakesArrowsPadButtonsAndThePointer) {
         EXPECT_EQ(g_imageMap.decidedId, p.decided) << p.keys << " " << p.pad;
         Keys(Release(p.keys), Release(p.pad));
     }
+    // The pointer at both sides of each edge of the green door, found in its mask.
+    const MaskPlane& mask = g_imageMap.mask;
+    const auto idAt = [&](int32_t x, int32_t y) {
+        return int32_t(mask.plane[size_t(y) * size_t(mask.width) + size_t(x)]);
+    };
+    int32_t left = 0, top = 0;
+    while (left < mask.width && idAt(left, 200) != 2) ++left;
+    int32_t right = left;
+    while (right + 1 < mask.width && idAt(right + 1, 200) == 2) ++right;
+    while (top < mask.height && idAt(400, top) != 2) ++top;
+    int32_t bottom = top;
+    while (bottom + 1 < mask.height && idAt(400, bottom + 1) == 2) ++bottom;
+    ASSERT_LT(left, right);
+    ASSERT_LT(top, bottom);
+    ASSERT_GT(left, 0);
+    ASSERT_GT(top, 0);
+    const struct {
+        int32_t x, y;
+        bool door;
+    } points[] = {{left - 1, 200, false}, {left, 200, true},  {right, 200, true},  {right + 1, 200, false},
+                  {400, top - 1, false},  {400, top, true}, {400, bottom, true}, {400, bottom + 1, false}};
+    for (const auto& p : points) {
+        RouteMouseHover(p.x, p.y, 0);
+        EXPECT_EQ(g_imageMap.hoveredId == 2, p.door) << p.x << "," << p.y;
+    }
     // The pointer: the green door, then a door whose variable is off.
     RouteMouseHover(400, 200, 0);
     EXPECT_EQ(g_imageMap.hoveredId, 2);

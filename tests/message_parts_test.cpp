@@ -437,5 +437,67 @@ TEST(MessageInstructions, ReadTextStopsSkipWhenUnreadAndReadSkipFollowsAutoSkip)
     h.Close();
 }
 
+TEST(MessageInstructions, EachLineTestsItsOwnIdAgainstTheReadFlags) {
+    // Rows of one script, each a line of its own id, shown in turn; before
+    // each, the ids read so far and the skip state. The ids beside the one
+    // shown are read or unread against it, and ids 55 and 56 lie on either
+    // side of a byte of flags.
+    const struct {
+        const char* what;
+        std::vector<int32_t> read;
+        int32_t id;
+        int32_t autoSkip, skipType, skipMode, skipKey, readAsUnread, skipCancelled;
+        int32_t alreadyRead, readSkip, skipModeAfter;
+    } rows[] = {
+        {"unread after a read one", {30}, 31, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"read between unread ones", {33}, 33, 1, 0, 0, 0, 0, 0, 1, 1, 0},
+        {"unread before a read one", {37}, 36, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"skip mode stops at unread text after read text", {38}, 39, 0, 1, 1, 0, 0, 0, 0, 0, 0},
+        {"skip mode goes on over read text between unread", {41}, 41, 0, 1, 1, 0, 0, 0, 1, 0, 1},
+        {"the skip key held passes unread text", {42}, 43, 0, 1, 1, 1, 0, 0, 0, 0, 1},
+        {"without SkipType skip mode passes unread text", {44}, 45, 0, 0, 1, 0, 0, 0, 0, 0, 1},
+        {"variable 995: read text counts as unread for read-skip", {47}, 47, 1, 0, 0, 0, 1, 0, 1, 0, 0},
+        {"a cancelled skip starts no read-skip", {49}, 49, 1, 0, 0, 0, 0, 1, 1, 0, 0},
+        {"without AutoSkip no read-skip", {51}, 51, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+        {"the last bit of a byte read, the first of the next not", {55}, 56, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"the first bit of a byte read, the last of the one before not", {56}, 56, 1, 0, 0, 0, 0, 0, 1, 1, 0},
+    };
+    std::string body = "    SetReadFlagScript 7\n";
+    for (const auto& r : rows) body += "    ShowMessage " + std::to_string(r.id) + ", 0, 0, \"" + r.what + "%K\"\n";
+    FrameHarness h(Script(body));
+    ASSERT_TRUE(h.started());
+    MessageState& m = g_messageState;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        g_readFlags.Reset();
+        for (int32_t id : r.read) g_readFlags.rows[7][id / 8] |= uint8_t(1u << (id % 8));
+        g_settings.values[kAutoSkip] = r.autoSkip;
+        g_settings.values[kSkipType] = r.skipType;
+        g_scriptVariables.values[kVarReadAsUnread] = int16_t(r.readAsUnread);
+        m.skipMode = r.skipMode;
+        m.readSkip = 0;
+        m.skipCancelled = r.skipCancelled;
+        if (r.skipKey) h.KeyDown(kKeyLeftCtrl);
+        h.RunFrames(1);
+        ASSERT_EQ(std::string(m.text), r.what) << "the row's line is shown";
+        EXPECT_EQ(m.alreadyRead, r.alreadyRead);
+        EXPECT_EQ(m.readSkip, r.readSkip);
+        EXPECT_EQ(m.skipMode, r.skipModeAfter);
+        EXPECT_EQ(m.skipCancelled, 0);
+        EXPECT_EQ(IsMessageRead(r.id, 1), 1) << "marked read once shown";
+        // The line let go as a click would, no skipping left to carry on.
+        m.skipMode = m.readSkip = 0;
+        if (r.skipKey) {
+            h.KeyUp(kKeyLeftCtrl);
+            h.RunFrames(1);
+        }
+        for (int i = 0; i < 200 && !m.revealComplete; ++i) h.RunFrames(1);
+        ASSERT_TRUE(DecideMessage());
+    }
+    g_settings.values[kAutoSkip] = g_settings.values[kSkipType] = 0;
+    g_scriptVariables.values[kVarReadAsUnread] = 0;
+    h.Close();
+}
+
 }  // namespace
 }  // namespace hs::testing

@@ -1,19 +1,28 @@
 // The runner's own transition kinds and the page operations under them:
 // rotation of a coordinate-coded page, mosaic cells, pushes at mid-step, the
-// jitter with scripted draws, the wave at amplitude 0, rule wipes and fades.
+// jitter with scripted draws, the wave at amplitude 0, rule wipes and fades;
+// every kind run through the runner's switch against what its table says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/random.h"
 #include "platform/blend.h"
+#include "platform/settings.h"
 #include "scene/page_operations.h"
 #include "scene/runner_transitions.h"
+#include "scene/table_transitions.h"
 #include "scene/transition.h"
 #include "script/game.h"
 #include "tests/scene_fixture.h"
 #include "tests/support/fake_host.h"
+#include "tests/transition_kinds.h"
 
 namespace hs::testing {
 namespace {
@@ -397,6 +406,223 @@ TEST_F(RunnerTest, MosaicKindCoarsensThenSharpens) {
     RunAt(21, 19);
     EXPECT_FALSE(IsTransitionActive());
     EXPECT_EQ(SlotSurface(kWork), nullptr);
+}
+
+// ---- Every kind through the runner's switch ----------------------------------
+
+// What a kind's table says the runner draws at step s (p255: the progress
+// over 255 at the same moment; first: the pass began with the record's step
+// at 0), in the page operations' terms: old page 9, new page 10, screen image
+// 1, work surfaces 2040 and 2039. Written from the table, not from the runner.
+using Recipe = std::function<void(int32_t s, int32_t p255, bool first)>;
+
+Recipe TableWipe(int32_t kind) {
+    return [kind](int32_t s, int32_t, bool) { kTransitionTable[kind](kScreen, kNew, kOld, s); };
+}
+// The soft rule wipes: the ramp at level s over the masked additive blend,
+// then the old page taken away additively.
+Recipe SoftRule(bool systemRule, bool inverted) {
+    return [=](int32_t s, int32_t, bool) {
+        if (s < 512) {
+            BuildRuleRamp(systemRule ? 1 : 0, nullptr, s, inverted ? 1 : 0);
+            MaskPages(kScreen, kOld, kNew, RuleRamp(), true);
+        } else {
+            AddPages(kScreen, kNew, kOld, 767 - s);
+        }
+    };
+}
+Recipe HardRule(bool systemRule, bool inverted) {
+    return [=](int32_t s, int32_t, bool) {
+        BuildRuleRamp(systemRule ? 1 : 0, nullptr, s, inverted ? 1 : 0);
+        MaskPages(kScreen, kOld, kNew, RuleRamp(), false);
+    };
+}
+// The pushes: the scroll, the trail of the frame before, the fade from the old page.
+Recipe Push(std::function<void(int32_t s)> scroll) {
+    return [scroll](int32_t s, int32_t p255, bool first) {
+        if (first) CopyPage(kWork, kOld);
+        scroll(s);
+        if (!first) BlendPages(kScreen, kScreen, kWork, 176);
+        BlendPages(kScreen, kScreen, kOld, 255 - std::min(p255, 255));
+        CopyPage(kWork, kScreen);
+    };
+}
+Recipe Spin(bool up) {
+    return [up](int32_t s, int32_t, bool) {
+        int32_t a = up ? 345 + s : 375 - s;
+        for (int32_t i = 0; i < 15; ++i) {
+            if (i % 2 == 0) {
+                if (a == 360) {
+                    BlendPages(kScreen, kScreen, kNew, 17);
+                } else {
+                    RotatePage(kWork, kNew, a, 1);
+                    BlendPages(kScreen, kScreen, kWork, 17);
+                }
+            }
+            if (a != 360) a += up ? 1 : -1;
+        }
+    };
+}
+Recipe Wave(bool columns) {
+    return [columns](int32_t s, int32_t, bool) {
+        const int32_t n = columns ? 800 : 600;
+        BlendPages(kWork, kOld, kNew, int32_t(std::trunc(255.0 / n * s)));
+        WaveRows(kScreen, kWork, columns ? 1 : 0, s <= n / 2 ? s : n - s, s);
+    };
+}
+// The rotating cross-fades: one page turned by s degrees, the other by the
+// rest of the circle; with the wrap, a wave over the blend.
+Recipe Rotating(bool oldForward, bool wave) {
+    return [=](int32_t s, int32_t, bool) {
+        RotatePage(kWork, kOld, oldForward ? s : 360 - s, wave);
+        RotatePage(kWork - 1, kNew, oldForward ? 360 - s : s, wave);
+        const int32_t alpha = int32_t(std::trunc(s * 0.7083333333333334));
+        if (wave) {
+            BlendPages(kWork, kWork, kWork - 1, alpha);
+            WaveRows(kScreen, kWork, 0, s <= 180 ? s : 360 - s, s);
+        } else {
+            BlendPages(kScreen, kWork, kWork - 1, alpha);
+        }
+    };
+}
+void JitterWithRoll(int32_t s, int32_t p255, bool) {
+    if (s < 1801 || s >= 9000) {
+        JitterRows(p255 + 1, kScreen, kNew, kOld);
+        return;
+    }
+    JitterRows(p255 + 1, kWork, kNew, kOld);
+    // Rolled upwards by s mod 600 rows into the screen image.
+    Surface& screen = *SlotSurface(kScreen);
+    const Surface& work = *SlotSurface(kWork);
+    for (int32_t y = 0; y < H; ++y)
+        std::memcpy(screen.Row(y), work.Row((y + s % 600) % H), size_t(W) * size_t(screen.BytesPerPixel()));
+}
+
+std::vector<std::pair<int32_t, Recipe>> KindRecipes() {
+    const MaskPlane* script = &g_transitionState.rulePlane;
+    std::vector<std::pair<int32_t, Recipe>> r;
+    for (int32_t kind = 1; kind <= kTableTransitionCount; ++kind) r.push_back({kind, TableWipe(kind)});
+    r.push_back({21, [](int32_t s, int32_t p255, bool) {
+                     BlendPages(kWork, kOld, kNew, p255);
+                     MosaicPage(kScreen, kWork, kScreen, s);
+                 }});
+    r.push_back({22, [](int32_t s, int32_t, bool) { ZoomFadePage(kNew, kOld, s); }});
+    r.push_back({23, [script](int32_t s, int32_t, bool) { RuleThresholdPage(script, kNew, kOld, s, 0); }});
+    r.push_back({24, [script](int32_t s, int32_t, bool) { RuleThresholdPage(script, kNew, kOld, 255 - s, 1); }});
+    r.push_back({25, [](int32_t s, int32_t, bool) { BlendPages(kScreen, kOld, kNew, s); }});
+    r.push_back({26, [](int32_t s, int32_t, bool) {
+                     if (s <= 255)
+                         AddPages(kScreen, kOld, kNew, s);
+                     else
+                         AddPages(kScreen, kNew, kOld, 512 - s);
+                 }});
+    r.push_back({27, SoftRule(false, false)});
+    r.push_back({45, SoftRule(false, true)});
+    r.push_back({127, SoftRule(true, false)});
+    r.push_back({145, SoftRule(true, true)});
+    // 28: the old page moves up, the new one rises from the bottom; 29: the
+    // new one comes down from the top; 30: the new page enters from the
+    // right; 31: from the left.
+    r.push_back({28, Push([](int32_t s) { PushScrollVertical(s, kNew, kOld); })});
+    r.push_back({29, Push([](int32_t s) { PushScrollVertical(600 - s, kOld, kNew); })});
+    r.push_back({30, Push([](int32_t s) { PushScrollHorizontal(s, kNew, kOld); })});
+    r.push_back({31, Push([](int32_t s) { PushScrollHorizontal(800 - s, kOld, kNew); })});
+    r.push_back({32, Spin(true)});
+    r.push_back({33, Spin(false)});
+    r.push_back({34, [script](int32_t s, int32_t, bool) { RuleZoomPage(kNew, kOld, s, script, 0); }});
+    r.push_back({35, [script](int32_t s, int32_t, bool) { RuleZoomPage(kOld, kNew, s, script, 1); }});
+    r.push_back({36, Wave(false)});
+    r.push_back({37, Wave(true)});
+    r.push_back({38, Rotating(true, true)});
+    r.push_back({39, Rotating(false, true)});
+    r.push_back({40, Rotating(true, false)});
+    r.push_back({41, Rotating(false, false)});
+    r.push_back({42, HardRule(false, false)});
+    r.push_back({44, HardRule(false, true)});
+    r.push_back({142, HardRule(true, false)});
+    r.push_back({144, HardRule(true, true)});
+    r.push_back({43, [](int32_t s, int32_t, bool) { JitterRows(s, kScreen, kNew, kOld); }});
+    r.push_back({46, JitterWithRoll});
+    return r;
+}
+
+TEST_F(RunnerTest, EveryKindThroughTheSwitchDrawsWhatItsTableSays) {
+    const int32_t savedEffectSkip = g_settings.values[kEffectSkip];
+    g_settings.values[kEffectSkip] = 0;
+    // Pages, screen and work surfaces each coded apart, so that a page taken
+    // for the other, a mirrored scroll or a turn the wrong way shows.
+    CodePage(kOld);
+    Surface* pages[] = {SlotSurface(kNew), SlotSurface(kScreen)};
+    const uint32_t marks[] = {0x800000, 0x400000};
+    for (int i = 0; i < 2; ++i)
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) pages[i]->SetPixel(x, y, Code(x, y) | marks[i]);
+    ASSERT_EQ(CreateSlotSurface(kWork, W, H), 1);
+    ASSERT_EQ(CreateSlotSurface(kWork - 1, W, H), 1);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            SlotSurface(kWork)->SetPixel(x, y, Code(x, y) | 0xC00000);
+            SlotSurface(kWork - 1)->SetPixel(x, y, Code(x, y) | 0x200000);
+        }
+    // The script's rule image dark at the top left, the system's dark at the right.
+    g_transitionState.ruleImage.loaded = 1;
+    ASSERT_TRUE(MakeMaskPlane(W, H, g_transitionState.rulePlane));
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) g_transitionState.rulePlane.plane[y * W + x] = uint8_t((x / 4 + y / 3) % 256);
+    const std::vector<int32_t> keep = {kScreen, kWork, kWork - 1};
+    std::vector<std::unique_ptr<Surface>> before;
+    for (int32_t slotNo : keep) {
+        before.push_back(CreateSurface(W, H, SlotSurface(slotNo)->format));
+        before.back()->pixels = SlotSurface(slotNo)->pixels;
+    }
+    const auto restore = [&] {
+        for (size_t i = 0; i < keep.size(); ++i) SlotSurface(keep[i])->pixels = before[i]->pixels;
+    };
+
+    for (const auto& [kind, recipe] : KindRecipes()) {
+        const KindSteps* k = FindKindSteps(kind);
+        ASSERT_NE(k, nullptr) << kind;
+        // A first pass a third of the way in, a later one two thirds in, and
+        // for the roll one before it starts.
+        std::vector<int32_t> steps = {k->range / 3 + 1, 2 * k->range / 3 + 1};
+        if (kind == 46) steps.push_back(900);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const int32_t s = steps[i];
+            const bool first = i == 0;
+            SCOPED_TRACE("kind " + std::to_string(kind) + " step " + std::to_string(s));
+            // Four milliseconds a step; the pass 1 ms after step s begins.
+            const uint32_t duration = uint32_t(4 * k->range), elapsed = uint32_t(4 * s + 1);
+            const int32_t p255 = int32_t(std::trunc(double(elapsed) / double(duration) * 255.0));
+            TransitionState& t = g_transitionState;
+            t.active = 1;
+            t.kind = kind;
+            t.step = first ? 0 : 1;
+            t.startTime = kStart;
+            t.duration = duration;
+            clock_.Set(kStart + elapsed);
+            restore();
+            SeedRandom(7);
+            RunTransition();
+            ASSERT_TRUE(IsTransitionActive());
+            ASSERT_EQ(t.step, s);
+            const auto drawn = CreateSurface(W, H, SlotSurface(kScreen)->format);
+            drawn->pixels = SlotSurface(kScreen)->pixels;
+            t.active = 0;
+
+            restore();
+            SeedRandom(7);
+            recipe(s, p255, first);
+            const Surface& want = *SlotSurface(kScreen);
+            int bad = 0;
+            std::string where;
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = 0; x < W; ++x)
+                    if ((drawn->GetPixel(x, y) & 0xFFFFFF) != (want.GetPixel(x, y) & 0xFFFFFF) && ++bad == 1)
+                        where = std::to_string(x) + "," + std::to_string(y);
+            EXPECT_EQ(bad, 0) << "pixels that differ; the first at " << where;
+        }
+    }
+    g_settings.values[kEffectSkip] = savedEffectSkip;
 }
 
 }  // namespace

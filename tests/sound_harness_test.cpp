@@ -6,11 +6,13 @@
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
 #include "scene/layers.h"
+#include "script/frame_tick.h"
 #include "script/interpreter.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "script/wait_flags.h"
 #include "tests/support/frame_harness.h"
+#include "text/message_state.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,40 @@ TEST(SoundHarness, AVoiceIsHeardFromWhereItsSpeakerStands) {
     audio::PanGains(PanToMillibels(pan), &l, &r);
     EXPECT_NEAR(left, kToneRms, kToneRms * 0.05);
     EXPECT_NEAR(right / left, r, 0.01) << "the right side is turned down by the pan";
+    h.Close();
+}
+
+TEST(SoundHarness, TheAutoModeLetsAVoicedLineGoOnlyWhenTheVoiceEnds) {
+    // Four bytes at 7 ms a byte: the wait is long over while the voice of 1.2 s plays.
+    FrameHarness h(WithStart("PlayVoiceA 0, -1, 0, 0, 101, 0, \"va_001\"\nShowMessage 1, 0, 0, \"abcd%K\"\n"
+                             "SetVariable 1, v5, 0, 1\ntop:\nYield\nJump top\n",
+                             {{"AutoMsg", 1}}));
+    ASSERT_TRUE(h.started());
+    const uint32_t start = h.now();
+    const MessageState& m = g_messageState;
+    for (int i = 0; i < 100 && !(m.messageActive && m.revealComplete); ++i) h.RunFrames(1);
+    ASSERT_TRUE(m.messageActive && m.revealComplete);
+    h.Tap(kKeyF6);  // the auto mode, its wait starting on the line shown whole
+    ASSERT_EQ(g_frameTick.autoMode.autoOn, 1);
+    ASSERT_EQ(IsVoicePlaying(), 1);
+    // Each frame's tick sees the voice as the frame before left it.
+    bool voiceBefore = true;
+    uint32_t voiceEnd = 0;
+    int releasedAt = 0, lastVoiceFrame = 0;
+    for (int frame = 1; frame <= 200 && !releasedAt; ++frame) {
+        h.RunFrames(1);
+        const bool released = V(5) == 1;
+        if (voiceBefore) {
+            EXPECT_FALSE(released) << "frame " << frame << ": let go while the voice plays";
+            lastVoiceFrame = frame;
+        }
+        if (released) releasedAt = frame;
+        voiceBefore = IsVoicePlaying() != 0;
+        if (!voiceBefore && !voiceEnd) voiceEnd = h.now();
+    }
+    EXPECT_GE(voiceEnd - start, 1150u) << "the voice played its length";
+    ASSERT_GT(releasedAt, 0);
+    EXPECT_EQ(releasedAt, lastVoiceFrame + 1) << "let go in the first frame after the voice";
     h.Close();
 }
 

@@ -77,6 +77,40 @@ TEST_F(SoundScriptTest, TheSameMusicAgainOnlyChangesTheVolumes) {
     EXPECT_EQ(track0->fade.load(), -1) << "the old music fades out";
 }
 
+TEST_F(SoundScriptTest, ACrossfadeLastsItsWholeTimeOnBothTracks) {
+    // Balance 10: track 0 at full volume, the ".sub" track silent but fading alike.
+    Start("PlayMusic 0, 0, 10, -1, 0, \"m1\"\nYield\nPlayMusic 1, 1000, 10, -1, 0, \"m2\"\nYield\n");
+    RunNow();
+    Pump(64);
+    SoundStream* oldMain = Slot(21);
+    SoundStream* oldSub = Slot(23);
+    ASSERT_TRUE(oldMain && oldSub);
+    RunNow();
+    SoundStream* newMain = Slot(20);
+    SoundStream* newSub = Slot(22);
+    ASSERT_TRUE(newMain && newSub);
+    EXPECT_EQ(newMain->fadeTime.load(), 1000u);
+    EXPECT_EQ(oldMain->fadeTime.load(), 1000u);
+    // Each pump of 16 ms steps the streams, then mixes: the frame heard last
+    // has the volumes of `ms` - 16 ms into the fade, over which the volumes
+    // move a thousandth a millisecond.
+    const auto heardAt = [](int32_t elapsed) {
+        return Heard(1000, 1000 - elapsed, 0, true) + Heard(1500, elapsed, 0, true);
+    };
+    EXPECT_NEAR(Pump(512).first, heardAt(496), 2) << "half way: both at half volume";
+    auto heard = Pump(992 - 496);
+    EXPECT_NEAR(heard.first, heardAt(992), 2) << "8 ms before the end";
+    for (SoundStream* s : {oldMain, oldSub}) {
+        EXPECT_EQ(s->fade.load(), -1) << "the old music still fades out";
+        EXPECT_NE(s->state.load(), kStreamStopped);
+    }
+    for (SoundStream* s : {newMain, newSub}) EXPECT_EQ(s->fade.load(), 1) << "the new music still fades in";
+    heard = Pump(16);
+    EXPECT_NEAR(heard.first, Heard(1500, 1000, 0, true), 2) << "8 ms after it: only the new music, whole";
+    for (SoundStream* s : {oldMain, oldSub}) EXPECT_EQ(s->state.load(), kStreamStopped);
+    for (SoundStream* s : {newMain, newSub}) EXPECT_EQ(s->fade.load(), 0);
+}
+
 TEST_F(SoundScriptTest, MutedMusicIsMarkedPlayingWithoutAStream) {
     g_settings.values[kMute + kMusicGroup] = 1;
     Start("PlayMusic 0, 0, 5, -1, 0, \"m1\"\nSetMusicBalance 2, 100\nYield\n");

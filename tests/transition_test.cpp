@@ -14,6 +14,7 @@
 #include "script/wait_flags.h"
 #include "tests/scene_fixture.h"
 #include "tests/support/script_fixture.h"
+#include "tests/transition_kinds.h"
 #include "text/message_state.h"
 
 namespace hs::testing {
@@ -94,13 +95,68 @@ TEST_F(TransitionTest, ProgressIsAPureFunctionOfElapsedTime) {
 }
 
 TEST_F(TransitionTest, StepCountsByKind) {
-    const std::pair<int32_t, int32_t> cases[] = {
-        {0, 1},    {1, 16},   {5, 32},    {6, 64},   {7, 300},  {10, 128}, {11, 52},  {15, 120},
-        {16, 400}, {20, 800}, {21, 18},   {32, 90},  {46, 255}, {47, 0},   {48, 0},   {49, 800},
-        {50, 600}, {51, 0},   {52, 0},    {100, 0},  {115, 120}, {142, 511}, {145, 767}, {151, 0},
-        {-1, 0},   {200, 0},
+    // Every entry of the table, kinds 0 to 51; a kind above 100 reads kind - 100.
+    constexpr int32_t kCounts[kTransitionKindCount] = {
+        1,   16,  16,  16,  16,  32,  64,  300, 16,  16,  128, 52,  52,  80,  80,  120, 400, 600,
+        600, 800, 800, 18,  32,  255, 255, 255, 511, 767, 600, 600, 800, 800, 90,  90,  32,  32,
+        600, 800, 360, 360, 360, 360, 511, 255, 511, 767, 255, 0,   0,   800, 600, 0};
+    for (int32_t kind = -3; kind <= 260; ++kind) {
+        int32_t want = 0;  // no entry: below 0, 52 to 100, above 151
+        if (kind >= 0 && kind < kTransitionKindCount) want = kCounts[kind];
+        if (kind > 100 && kind - 100 < kTransitionKindCount) want = kCounts[kind - 100];
+        EXPECT_EQ(GetTransitionStepCount(kind), want) << "kind " << kind;
+    }
+}
+
+TEST_F(TransitionTest, EveryKindDrawsItsLastStepAndEndsAtTheNext) {
+    // Each kind through the runner's own switch, its step taken from time
+    // over the range its table gives: the pass that computes the last step
+    // still draws, the one after it ends on the new page.
+    const auto startAt = [this](int32_t kind, uint32_t duration) {
+        g_transitionState.Reset();
+        TransitionState& t = g_transitionState;
+        t.active = 1;
+        t.kind = kind;
+        t.step = 1;  // not a first pass
+        t.startTime = kStart;
+        t.duration = duration;
+        Fill(slot::kScreenImage, Colour{1, 2, 3});
     };
-    for (const auto& [kind, count] : cases) EXPECT_EQ(GetTransitionStepCount(kind), count) << "kind " << kind;
+    for (int32_t kind = -3; kind <= 260; ++kind) {
+        if (kind == kTransitionKind3D) continue;  // the chip layer draws and ends it
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        const KindSteps* k = FindKindSteps(kind);
+        if (kind == 0) {
+            startAt(kind, 1000);
+            clock_.Set(kStart);
+            RunTransition();
+            EXPECT_FALSE(IsTransitionActive()) << "kind 0 ends in its first pass";
+            continue;
+        }
+        if (!k) {
+            // Nothing drawn and no end but the hold limit, however long it runs.
+            startAt(kind, 1000);
+            clock_.Set(kStart + 100000);
+            RunTransition();
+            EXPECT_TRUE(IsTransitionActive());
+            EXPECT_EQ(At(1, 400, 300), (Colour{1, 2, 3}));
+            EXPECT_EQ(g_transitionState.shownPage, 9);
+            continue;
+        }
+        // Four milliseconds a step: the pass at 4 s + 1 ms computes step s.
+        const uint32_t duration = uint32_t(4 * k->range);
+        startAt(kind, duration);
+        clock_.Set(kStart + uint32_t(4 * k->lastDrawn + 1));
+        RunTransition();
+        EXPECT_TRUE(IsTransitionActive()) << "at its last step";
+        EXPECT_EQ(g_transitionState.step, k->lastDrawn);
+        EXPECT_EQ(g_transitionState.shownPage, 9);
+        clock_.Set(kStart + uint32_t(4 * (k->lastDrawn + 1) + 1));
+        RunTransition();
+        EXPECT_FALSE(IsTransitionActive()) << "one step on";
+        EXPECT_EQ(g_transitionState.shownPage, 10);
+        EXPECT_EQ(At(1, 400, 300), kNewColour);
+    }
 }
 
 TEST_F(TransitionTest, EffectSkipMatrix) {
