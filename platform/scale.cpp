@@ -17,6 +17,7 @@
 #pragma GCC diagnostic pop
 
 #include "platform/render_device.h"
+#include "platform/work_meter.h"
 
 namespace hs {
 namespace {
@@ -674,6 +675,7 @@ int32_t ScaleBlit(const Rect& src, Surface* destSurface, Surface* srcSurface, co
     if (w > kMaxScaleSide || h > kMaxScaleSide) return 0;
     if (!Inside(src, *srcSurface)) return 0;
     if (srcAlpha && !destAlpha) return 0;
+    AddWork(uint64_t(w) * uint64_t(h) * 4);
 
     if (ownCode == 0 && destSurface->format.depth == 32) {
         if (destAlpha && !srcAlpha) return 0;  // the two images would differ in channels

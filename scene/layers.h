@@ -188,7 +188,8 @@ void SwitchLayerZoomOff(int layer);
 // The zoom instruction of a picture layer: geometry, then on or off.
 void ZoomPictureLayerNow(int k, double sx, double sy, double angle);
 // The zoom instruction of the background: factors below 1 become 1 (the
-// caller shows its message first, when IsBackgroundZoomRefused says so).
+// caller shows its message first, when IsBackgroundZoomRefused says so); the
+// zoom is on only when both factors are above 1.
 bool IsBackgroundZoomRefused(double sx, double sy);
 void ZoomBackgroundNow(double sx, double sy, int32_t cx, int32_t cy);
 void SetLayerZoomCentre(int32_t x, int32_t y);
