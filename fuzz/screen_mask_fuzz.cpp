@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadScreenMask(elements, "fzs.msk", count == 0);
     for (int i = 1; i <= count; ++i) FreeSlotSurface(slot::kSystemScreenElements + i - 1);
 
+    // The dimming mask as start-up takes it: only when it fits its picture.
     MaskPlane plane;
-    if (LoadSystemMask("tdfilt.msk", &plane)) {
+    if (LoadSystemMask("tdfilt.msk", &plane) && MaskFits(plane, slot::kBackdropDimming)) {
         std::swap(g_systemPlanes.filter, plane);
         g_compositor.backdropValid = 0;
         CaptureMenuBackdrop();
