@@ -18,7 +18,7 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
-#include "script/game.h"
+#include "state/system_planes.h"
 #include "state/script_variables.h"
 #include "script/pending_steps.h"
 #include "text/choice_window.h"
@@ -428,6 +428,7 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
                 pending::DrawNovelText();
             else
                 DrawMessageWindow(0, 1, 0);
+            StartTweensIfTextTriggered();
         }
         DrawFaceImage();
         DrawClickWaitIcon();

@@ -12,7 +12,6 @@
 #include "platform/surface_slots.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
-#include "script/pending_steps.h"
 
 namespace hs {
 

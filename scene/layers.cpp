@@ -16,7 +16,7 @@
 #include "platform/slot_numbers.h"
 #include "scene/layer_animation.h"
 #include "scene/tweens.h"
-#include "script/game.h"
+#include "state/system_planes.h"
 #include "script/pending_steps.h"
 
 namespace hs {

@@ -18,7 +18,7 @@
 #include "scene/runner_transitions.h"
 #include "scene/table_transitions.h"
 #include "scene/transition_3d.h"
-#include "script/game.h"
+#include "state/system_planes.h"
 #include "state/script_variables.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"

@@ -4,16 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/clock.h"
 #include "host/random.h"
 #include "platform/slot_numbers.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
+#include "state/typewriter.h"
 #include "state/frame_tick.h"
 #include "state/script_variables.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
-#include "script/sound_channels.h"
 #include "text/message_window.h"
 
 namespace hs {
@@ -227,7 +228,6 @@ int32_t UpdateLayerTweens(uint32_t now) {
             l.rebuild = 1;
         }
     }
-    ApplyVoicePan();
     bool anyMoving = false;
     for (const LayerRecord& l : g_sceneLayers.layers) anyMoving |= l.moving != 0;
     if (!anyMoving) t.active = 0;
@@ -370,6 +370,12 @@ void StartTweensOnTextTrigger(uint32_t now) {
     const LayerRecord& bg = Layer(0);
     FillFadeSource(bg.moveFade > 0 || bg.zoomFade > 0, bg.moveFade == -1 || bg.zoomFade == -1);
     for (LayerRecord& l : g_sceneLayers.layers) l.changed = 0;
+}
+
+void StartTweensIfTextTriggered() {
+    if (!g_typewriter.tweenTriggerReached) return;
+    g_typewriter.tweenTriggerReached = 0;
+    StartTweensOnTextTrigger(NowMs());
 }
 
 bool FinishTweensOnClick(int32_t messageActive) {

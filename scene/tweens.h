@@ -91,7 +91,8 @@ void PrepareFadeSource(uint32_t bits);
 
 // ---- Running ---------------------------------------------------------------
 
-// 0 while the common delay is pending, else 1.
+// 0 while the common delay is pending, else 1: the layers moved, and the
+// voices that follow a speaker's layer are to take their pans again.
 int32_t UpdateLayerTweens(uint32_t now);
 int32_t UpdateLayerZooms(uint32_t now);
 void UpdatePictureView(uint32_t now);
@@ -101,6 +102,9 @@ void HurryLayerTweens(int32_t mode, uint32_t bits);
 // The message window reached its armed character: every waiting participant
 // starts now (easing variable 955, hurry mode variable 954).
 void StartTweensOnTextTrigger(uint32_t now);
+// After the message window's draw: when its reveal passed the armed
+// character, the participants start at this moment of the clock.
+void StartTweensIfTextTriggered();
 // A click or the decide key: tweens the player may finish are put at their
 // end for the next update. True when one was.
 bool FinishTweensOnClick(int32_t messageActive);

@@ -14,7 +14,6 @@
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
-#include "script/pending_steps.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
 #include "text/message_window.h"

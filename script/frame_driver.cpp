@@ -174,7 +174,10 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
                 dirty = true;
             }
             if (!transition) {
-                if (g_sceneTweens.move.active && UpdateLayerTweens(now)) dirty = true;
+                if (g_sceneTweens.move.active && UpdateLayerTweens(now)) {
+                    ApplyVoicePan();
+                    dirty = true;
+                }
                 if (g_sceneTweens.zoom.active && UpdateLayerZooms(now)) dirty = true;
                 if (movieMode == 3 || movieMode == 4) dirty = messageRedraw = true;
                 if (pending::IsFogRunning() && Var(kVarColorEffect) != 6) dirty = messageRedraw = true;
@@ -226,6 +229,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         } else {
             DrawHeldWindow(fs, elapsed, transitionRan);
         }
+        StartTweensIfTextTriggered();
         if (IsChoiceDrawPending()) DrawChoiceWindow(fs.steps, 1, 1);
         DrawSkipAutoIndicators(elapsed, forceSkip);
         for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, elapsed);

@@ -33,7 +33,6 @@
 
 namespace hs {
 
-SystemPlanes g_systemPlanes;
 ScriptTrailerTotals* g_scriptTrailerTotals = nullptr;
 TipsData* g_tipsData = nullptr;
 PanTable* g_panTable = nullptr;
@@ -65,36 +64,8 @@ bool LoadMaskOf(const char* name, MaskPlane& out, int32_t pictureSlot) {
 
 bool MakePlane(int32_t width, int32_t height, MaskPlane& out) { return MakeMaskPlane(width, height, out); }
 
-// The mask planes a file name stands for.
-struct NamedMask {
-    const char* name;
-    MaskPlane SystemPlanes::*plane;
-    int32_t weatherIndex;  // -1: not a weather mask
-};
-const NamedMask kNamedMasks[] = {
-    {"SaveEf.msk", &SystemPlanes::ruleImage, -1},
-    {"snow.msk", nullptr, kWeatherMaskSnow},
-    {"rain.msk", nullptr, kWeatherMaskRain},
-    {"rain3.msk", nullptr, kWeatherMaskRain3},
-    {"sun.msk", nullptr, kWeatherMaskSun},
-    {"sakura_l.msk", nullptr, kWeatherMaskSakuraL},
-    {"sakura_m.msk", nullptr, kWeatherMaskSakuraM},
-    {"sakura_s.msk", nullptr, kWeatherMaskSakuraS},
-    {"novel.msk", &SystemPlanes::novel, -1},
-    {"tdfilt.msk", &SystemPlanes::filter, -1},
-    {"clkwait.msk", &SystemPlanes::clickWait, -1},
-    {"new.msk", &SystemPlanes::newMark, -1},
-    {"fog.msk", &SystemPlanes::fog, -1},
-    {"chatwnd.msk", &SystemPlanes::chatWindow, -1},
-};
-
-MaskPlane& PlaneOf(const NamedMask& m) {
-    return m.plane ? g_systemPlanes.*m.plane : g_systemPlanes.weather[m.weatherIndex];
-}
-
 MaskPlane& Mask(const char* name) {
-    for (const NamedMask& m : kNamedMasks)
-        if (AsciiEqualNoCase(m.name, name)) return PlaneOf(m);
+    if (MaskPlane* plane = SystemMaskPlane(name)) return *plane;
     static MaskPlane none;
     return none;
 }
@@ -228,15 +199,6 @@ void UndoStartGame() {
 }
 
 }  // namespace
-
-const MaskPlane* FindSystemMask(std::string_view fileName) {
-    for (const NamedMask& m : kNamedMasks) {
-        if (!AsciiEqualNoCase(m.name, fileName)) continue;
-        const MaskPlane& plane = PlaneOf(m);
-        return plane ? &plane : nullptr;
-    }
-    return nullptr;
-}
 
 bool ParseLaunchSaveName(std::string_view path, int32_t& number, int32_t& autosave) {
     // The file title: after the last separator (either kind), at most 256

@@ -7,6 +7,7 @@
 #include "platform/small_data.h"
 #include "platform/system_mixer.h"
 #include "script/script_file.h"
+#include "state/system_planes.h"
 
 #include <cstdint>
 #include <string>
@@ -30,35 +31,6 @@ inline constexpr int32_t kSlotStartupFill = 2002;  // 800 x 600, filled with kSt
 inline constexpr int32_t kSlotWork2015 = 2015;     // 800 x 600
 // Red 0, green 0x20, blue 0x40 as a fill word (red in the low byte).
 inline constexpr uint32_t kStartupFillColour = 0x00402000;
-
-// Weather masks: the table of eight the weather reads, in start-up order.
-enum WeatherMask : int32_t {
-    kWeatherMaskSnow, kWeatherMaskRain, kWeatherMaskRain3, kWeatherMaskSun,
-    kWeatherMaskSakuraL, kWeatherMaskSakuraM, kWeatherMaskSakuraS,
-    kWeatherMaskCount = 8,
-};
-
-// The masks and work planes start-up loads and allocates; each is empty
-// (plane null) before start-up and after shutdown. A mask keeps its frame's
-// width and height.
-struct SystemPlanes {
-    MaskPlane messageWindow;   // 800 x 222, zero-filled (message text)
-    MaskPlane ruleRamp;        // 800 x 600, the rule wipes' per-pixel alpha (transitions)
-    MaskPlane ruleImage;       // "SaveEf.msk"
-    MaskPlane weather[kWeatherMaskCount];
-    MaskPlane sakuraWork[3];   // one work plane per sakura mask, of its size
-    MaskPlane novel;           // "novel.msk"
-    MaskPlane novelPage;       // 800 x 600
-    MaskPlane filter;          // "tdfilt.msk", the menu backdrop's filter
-    MaskPlane clickWait;       // "clkwait.msk"
-    MaskPlane newMark;         // "new.msk"
-    MaskPlane fog;             // "fog.msk"
-    MaskPlane chatWindow;      // "chatwnd.msk"
-};
-extern SystemPlanes g_systemPlanes;
-// The loaded system mask of that file name (any letter case); null when
-// start-up has not loaded it.
-const MaskPlane* FindSystemMask(std::string_view fileName);
 
 // Long-lived objects; each null when it does not exist (before start-up,
 // after shutdown, or its allocation failed).

@@ -38,7 +38,6 @@ namespace hs {
 
 namespace {
 
-constexpr int kScreenSoundGroup = 19;
 constexpr int32_t kQuickLoadQuestion = 5;
 constexpr int32_t kMenuWipeKind = 25;
 constexpr uint32_t kMenuWipeMs = 200;
@@ -293,11 +292,6 @@ void RouteGameKeys(uint32_t now, const Presses& p) {
 }
 
 }  // namespace
-
-void PlayScreenSound(int slot, const char* name) {
-    if (!g_soundManager || g_settings.values[kMute + kScreenSoundGroup]) return;
-    g_soundManager->PlaySoundClip(slot, name, 0, g_settings.values[kVolume + kScreenSoundGroup], 0, 0, 0, 0, 0, 0);
-}
 
 int32_t StepDialogSelection(int32_t selection, bool towardsNo) {
     if (!towardsNo) return 0;

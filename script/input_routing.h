@@ -6,6 +6,7 @@
 
 #include "host/window.h"
 #include "platform/input.h"
+#include "platform/screen_sounds.h"
 #include "state/input_routing.h"
 
 #include <cstdint>
@@ -30,15 +31,6 @@ void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, 
 int32_t StepDialogSelection(int32_t selection, bool towardsNo);
 
 // ---- Steps the mouse routers share ---------------------------------------------
-
-// A screen sound ("sysse01.ogg" cursor, "sysse02.ogg" carry out, "sysse03.ogg"
-// cancel or hide) at the screen-sound volume; none while it is muted.
-void PlayScreenSound(int slot, const char* name);
-// The quick save's sound plays on its own slot: the button shows "on" while it plays.
-inline constexpr int kQuickSaveSoundSlot = 7;
-inline void PlayCursorSound() { PlayScreenSound(6, "sysse01.ogg"); }
-inline void PlayDecideSound() { PlayScreenSound(5, "sysse02.ogg"); }
-inline void PlayCancelSound() { PlayScreenSound(5, "sysse03.ogg"); }
 
 // The quick save: the thumbnail with the window shown, then the save.
 void QuickSave();

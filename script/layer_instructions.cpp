@@ -13,7 +13,6 @@
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/interpreter.h"
-#include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "text/message_window.h"

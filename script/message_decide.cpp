@@ -2,7 +2,6 @@
 
 #include "platform/settings.h"
 #include "script/choice_menu.h"
-#include "script/pending_steps.h"
 #include "script/sound_channels.h"
 #include "state/message_state.h"
 #include "state/novel_page.h"

@@ -14,7 +14,6 @@
 #include "script/game.h"
 #include "script/frame_tick.h"
 #include "state/keyword_states.h"
-#include "script/pending_steps.h"
 #include "script/voice_replay.h"
 #include "script/sound_channels.h"
 #include "script/script_file.h"

@@ -15,30 +15,12 @@
 
 namespace hs {
 
-ScriptSoundChannels g_soundChannels;
-
-// The game's characters by the first letters of their voice files: ten main
-// characters, the minor ones together, and the crowds.
-const VoiceGroupPrefix VoiceGroupPrefixes[kVoiceGroupPrefixCount] = {
-    {"va_", 1},  {"vb_", 2},  {"vc_", 3},  {"vd_", 4},  {"ve_", 5},  {"vf_", 6},
-    {"vg_", 7},  {"vh_", 8},  {"vi_", 9},  {"vj_", 10}, {"vk_", 11}, {"vl_", 11},
-    {"vm_", 11}, {"vn_", 11}, {"vo_", 11}, {"vp_", 11}, {"vq_", 12}, {"vr_", 12},
-};
-const int32_t VoiceGroupFlags[13] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0};
-
 namespace {
 
 int32_t& Volume(int group) { return g_settings.values[kVolume + group]; }
 int32_t& Mute(int group) { return g_settings.values[kMute + group]; }
 
 SoundStream* StreamIn(int slot) { return g_soundManager ? g_soundManager->slot(slot) : nullptr; }
-
-// Starting, decoding, or playing out what is left.
-bool Sounding(const SoundStream* s) {
-    if (!s) return false;
-    const int32_t st = s->state.load();
-    return st == kStreamStarting || st == kStreamDecoding || (st == kStreamPlayingOut && !s->playedOut.load());
-}
 
 // A stream still sounding fades out over 75 ms, unless it fades out already.
 void FadeOutSlot(int slot) {
@@ -71,25 +53,6 @@ void PanLayers(PanLayer out[kLayerCount]) {
 }
 
 }  // namespace
-
-int32_t GetVoiceGroup(const char* fileName) {
-    if (!fileName) return kVoiceOtherGroup;
-    for (const VoiceGroupPrefix& p : VoiceGroupPrefixes)
-        if (AsciiStartsWithNoCase(fileName, p.prefix)) return p.group;
-    return kVoiceOtherGroup;
-}
-
-int32_t GetVoiceVolume(int32_t channel, int32_t group) {
-    if (channel < 0 || channel > 8) return 0;
-    if (channel == 2 || channel == 3 || channel == 6 || channel == 7) return Volume(kVoiceKind1Group);
-    return group >= 0 && group < kVolumeCount ? Volume(group) : 0;
-}
-
-int32_t IsVoiceMuted(int32_t kind, int32_t group) {
-    if (kind == 0) return group >= 0 && group < kVolumeCount ? Mute(group) : 0;
-    if (kind == 1) return Mute(kVoiceKind1Group);
-    return 0;
-}
 
 int32_t AreVoiceGroupsMuted(int32_t set, int32_t state) {
     if (set < 0 || set > 2) return 0;
@@ -145,12 +108,6 @@ void SetAllVoiceVolumes(int32_t volume) {
     follow(14);
 }
 
-int32_t VoiceChannel(int32_t r, int32_t kind) {
-    return VoiceChannelTable[kind + 2 * r + 4 * g_soundChannels.activeVoiceBank];
-}
-
-int32_t VoiceSoundSlot(int32_t r, int32_t kind) { return kVoiceSlotFirst + VoiceChannel(r, kind); }
-
 void StopVoice(int32_t which) {
     ScriptSoundChannels& c = g_soundChannels;
     for (int r = 0; r < kVoiceRecordCount; ++r) {
@@ -160,13 +117,6 @@ void StopVoice(int32_t which) {
     }
     FadeOutSlot(kSystemVoiceSlot);
     c.activeVoiceBank = 1 - c.activeVoiceBank;
-}
-
-int32_t IsVoicePlaying() {
-    const int first = kVoiceSlotFirst + 4 * g_soundChannels.activeVoiceBank;
-    for (int slot = first; slot < first + 4; ++slot)
-        if (Sounding(StreamIn(slot))) return 1;
-    return 0;
 }
 
 int32_t GetSceneVoicePan(const char* fileName, int32_t* panRef, int32_t* panLayer) {
@@ -221,7 +171,7 @@ int32_t IsWaitingForSoundEffect() {
         SoundEffectChannel& e = g_soundChannels.effects[c];
         const SoundStream* s = StreamIn(c);
         if (e.waitForEnd) {
-            if (Sounding(s)) {
+            if (IsStreamSounding(s)) {
                 waiting = 1;
             } else {
                 e.loopForever = 0;
@@ -229,7 +179,7 @@ int32_t IsWaitingForSoundEffect() {
             }
         }
         if (e.waitForFade) {
-            if (Sounding(s) && s->fade.load() != 0)
+            if (IsStreamSounding(s) && s->fade.load() != 0)
                 waiting = 1;
             else
                 e.waitForFade = 0;

@@ -29,14 +29,11 @@
 #include "script/backlog.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
-#include "script/pending_steps.h"
 #include "text/message_window.h"
 #include "script/sound_channels.h"
 #include "state/message_state.h"
 
 namespace hs {
-
-ScriptSoundState g_scriptSound;
 
 namespace {
 
@@ -500,24 +497,6 @@ void SkipMovie() {
     StopMovie(g_movie);
     g_movie.playMode = 0;
     g_scriptSound.movieMode = 0;
-}
-
-void WriteMusicRecord(ByteWriter& out, const MusicRecord& m) {
-    out.i32(m.playing);
-    out.i32(m.loopCount);
-    out.i32(m.balance);
-    out.fixedName(m.name, sizeof m.name);
-}
-
-bool ReadMusicRecord(ByteReader& in, MusicRecord& m) {
-    MusicRecord r;
-    r.playing = in.i32();
-    r.loopCount = in.i32();
-    r.balance = in.i32();
-    in.fixedName(r.name, sizeof r.name);
-    if (!in.ok()) return false;
-    m = r;
-    return true;
 }
 
 void AddSoundInstructionHandlers(InstructionHandler* table) {

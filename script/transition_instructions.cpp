@@ -7,7 +7,6 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/transition_3d.h"
-#include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "state/message_state.h"
 #include "text/message_window.h"

@@ -16,21 +16,11 @@ namespace hs {
 
 namespace {
 
-// A name field of a saved entry need not end inside itself.
-NotedVoice Noted(int32_t present, int32_t kind, int32_t pan, int32_t reverb, const char (&name)[kBacklogVoiceNameSize]) {
-    return NotedVoice{present, kind, pan, reverb, std::string(name, strnlen(name, sizeof name))};
-}
-
-// Saved entries may hold any word here; the recorder writes 0 or 1.
-int32_t KindOf(const NotedVoice& v) { return v.kind != 0 ? 1 : 0; }
-
-bool Muted(const NotedVoice& v) { return IsVoiceMuted(KindOf(v), GetVoiceGroup(v.name.c_str())) != 0; }
-
 // Plays `voice` in voice slot r of the active bank with the channel and
 // volume `as` gives (its own, or for a part's voice A its message's).
 bool Play(const NotedVoice& voice, int32_t r, const NotedVoice& as) {
     if (!g_soundManager) return false;
-    const int32_t channel = VoiceChannel(r, KindOf(as));
+    const int32_t channel = VoiceChannel(r, NotedVoiceKind(as));
     const int32_t volume = GetVoiceVolume(channel, GetVoiceGroup(as.name.c_str()));
     const int32_t pan = g_settings.values[kDisablePan] ? 0 : voice.pan;
     return g_soundManager->PlaySoundClip(channel, voice.name.c_str(), 1, volume, 0, 0, 0, 0, pan, voice.reverb) != 0;
@@ -40,7 +30,7 @@ int32_t PartCount(const BacklogVoices& e) { return std::clamp(e.partCount, 0, kM
 
 // The backlog screen: the newest part the line has reached, else the message.
 int32_t ReplayLine(const BacklogVoices& e, int32_t line) {
-    if (Muted(e.a)) return 0;
+    if (IsNotedVoiceMuted(e.a)) return 0;
     const NotedPart* part = nullptr;
     for (int i = 0; i < PartCount(e); ++i)
         if (e.parts[i].lineIndex <= line) part = &e.parts[i];
@@ -49,7 +39,7 @@ int32_t ReplayLine(const BacklogVoices& e, int32_t line) {
     // A slot the entry holds no voice in may still carry an older entry's name.
     if (!a.present) return 1;
     if (!Play(a, 0, e.a)) return 0;
-    if (!b.present || Muted(b)) return 1;
+    if (!b.present || IsNotedVoiceMuted(b)) return 1;
     return Play(b, 1, b) ? 1 : 0;
 }
 
@@ -60,8 +50,8 @@ int32_t ReplayNewest(const BacklogVoices& e, int32_t useAppended, int32_t autoPi
     const NotedVoice& b = part ? part->b : e.b;
     NotedVoice asA = a;
     asA.kind = e.a.kind;
-    if (a.present && !Muted(asA) && !Play(a, 0, asA)) return 0;
-    if (b.present && !Muted(b) && !Play(b, 1, b)) return 0;
+    if (a.present && !IsNotedVoiceMuted(asA) && !Play(a, 0, asA)) return 0;
+    if (b.present && !IsNotedVoiceMuted(b) && !Play(b, 1, b)) return 0;
     return 1;
 }
 
@@ -73,24 +63,6 @@ int32_t ReplayNotedVoices(const BacklogVoices* entry, int32_t line, int32_t useA
     if (!entry) return 1;
     if (line >= 0) return ReplayLine(*entry, line);
     return ReplayNewest(*entry, useAppended, autoPick);
-}
-
-int32_t CanReplayNotedVoice(const BacklogVoices& newest) {
-    return newest.a.present && !g_messageState.timedReveal && !Muted(newest.a) ? 1 : 0;
-}
-
-BacklogVoices VoicesOf(const BacklogEntry& e) {
-    BacklogVoices v;
-    v.a = Noted(e.hasVoiceA, e.voiceAKind, e.voiceAPan, e.voiceAReverb, e.voiceAName);
-    v.b = Noted(e.hasVoiceB, e.voiceBKind, e.voiceBPan, e.voiceBReverb, e.voiceBName);
-    v.partCount = std::clamp(e.appendedCount, 0, kMaxNotedParts);
-    for (int i = 0; i < v.partCount; ++i) {
-        const AppendedPart& p = e.appended[i];
-        v.parts[i].lineIndex = p.lineIndex;
-        v.parts[i].a = Noted(p.hasVoice, e.voiceAKind, p.pan, p.reverb, p.name);
-        v.parts[i].b = Noted(p.hasVoiceB, p.voiceBKind, p.voiceBPan, p.voiceBReverb, p.voiceBName);
-    }
-    return v;
 }
 
 int32_t ReplayVoice(int32_t useAppended, int32_t autoPick) {
@@ -105,23 +77,6 @@ int32_t ReplayVoice(int32_t useAppended, int32_t autoPick) {
     if (!newest) return ReplayNotedVoices(nullptr, -1, useAppended, autoPick);
     const BacklogVoices entry = VoicesOf(*newest);
     return ReplayNotedVoices(&entry, -1, useAppended, autoPick);
-}
-
-int64_t CurrentMessageVoicePcmBytes() {
-    const BacklogEntry& e = g_backlog.entries[g_backlog.writeIndex];
-    // A voice of slot A clears slot B, so a noted voice B is the later one.
-    const int32_t r = e.hasVoiceB ? 1 : 0;
-    const BacklogVoices v = VoicesOf(e);
-    const NotedVoice& voice = r ? v.b : v.a;
-    if (!voice.present || Muted(voice) || !g_soundManager) return 0;
-    SoundStream* s = g_soundManager->slot(VoiceSoundSlot(r, KindOf(voice)));
-    return s ? GetStreamLengthBytes(*s) : 0;
-}
-
-int32_t CanReplayVoice() {
-    if (IsChoiceMenuOpen()) return 0;
-    const BacklogEntry* newest = NewestBacklogEntry();
-    return newest ? CanReplayNotedVoice(VoicesOf(*newest)) : 0;
 }
 
 }  // namespace hs

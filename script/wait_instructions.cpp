@@ -1,7 +1,6 @@
 #include "script/wait_instructions.h"
 
 #include "host/clock.h"
-#include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "text/message_window.h"

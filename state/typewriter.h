@@ -21,6 +21,9 @@ struct TypewriterState {
     int32_t clearPlanePending = 0;
     // The whole text area is laid into the window image in the next frame.
     int32_t refreshWholeArea = 0;
+    // The reveal passed the message's "%W" character: the tweens waiting on
+    // it start once the window has been drawn.
+    int32_t tweenTriggerReached = 0;
     void Reset() { *this = TypewriterState(); }
 };
 extern TypewriterState g_typewriter;

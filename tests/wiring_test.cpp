@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -49,32 +50,126 @@ std::vector<std::string> ProjectIncludes(const std::string& text) {
 
 std::string TopFolder(const std::string& path) { return path.substr(0, path.find('/')); }
 
+// The layers from the bottom up; a folder includes its own layer and those
+// below it. The game's records lie under everything that acts on them; the
+// text is drawn into the scene's frame, the script drives both, the system
+// screens open over the script, and the composition root wires them all.
+const std::vector<std::set<std::string>> kLayers = {
+    {"host"}, {"platform", "resources"}, {"state"}, {"text"}, {"scene"}, {"script"}, {"screens"}, {"app"},
+};
+
+int LayerOf(const std::string& folder) {
+    for (size_t i = 0; i < kLayers.size(); ++i)
+        if (kLayers[i].count(folder)) return int(i);
+    return -1;
+}
+
+// The steps standing in for owners not built yet may be called from any layer
+// of the game, whichever will hold the owner; the header keeps no state and
+// includes nothing above the platform.
+const std::string kStandIns = "script/pending_steps.h";
+
 TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
-    const std::set<std::string> game = {"host", "platform", "resources", "state", "script", "scene", "text", "screens"};
-    const std::map<std::string, std::set<std::string>> allowed = {
-        {"host", {"host"}},
-        {"platform", {"host", "platform", "resources"}},
-        {"resources", {"host", "platform", "resources"}},
-        {"state", {"host", "platform", "resources", "state"}},
-        {"script", game},
-        {"scene", game},
-        {"text", game},
-        {"screens", game},
-        {"app", {"host", "platform", "resources", "state", "script", "scene", "text", "screens", "app"}},
-    };
     int files = 0;
-    for (const auto& [folder, mayInclude] : allowed) {
-        for (const fs::path& file : SourcesIn(folder)) {
-            // Code only the tools and the tests use lives under host/tools.
-            if (file.string().rfind("host/tools/", 0) == 0) continue;
-            ++files;
-            for (const std::string& inc : ProjectIncludes(Read(kRoot / file))) {
-                const std::string top = TopFolder(inc);
-                EXPECT_TRUE(mayInclude.count(top)) << file.string() << " includes " << inc;
+    for (const auto& layer : kLayers) {
+        for (const std::string& folder : layer) {
+            for (const fs::path& file : SourcesIn(folder)) {
+                // Code only the tools and the tests use lives under host/tools.
+                if (file.string().rfind("host/tools/", 0) == 0) continue;
+                ++files;
+                for (const std::string& inc : ProjectIncludes(Read(kRoot / file))) {
+                    if (inc == kStandIns && LayerOf(folder) > LayerOf("state")) continue;
+                    const int to = LayerOf(TopFolder(inc));
+                    EXPECT_TRUE(to >= 0 && to <= LayerOf(folder)) << file.string() << " includes " << inc;
+                }
             }
         }
     }
     EXPECT_GT(files, 100) << "the sources were not found under " << kRoot;
+    for (const std::string& inc : ProjectIncludes(Read(kRoot / kStandIns)))
+        EXPECT_LE(LayerOf(TopFolder(inc)), LayerOf("platform")) << kStandIns << " includes " << inc;
+}
+
+// The loops of more than two units each of these folders still holds, as
+// sets of units; they may only shrink or go. Loop-free units stay out of them.
+const std::map<std::string, std::set<std::string>> kLoopsToUntie = {
+    {"platform", {"platform/movie", "platform/render_device", "platform/scale", "platform/screen_geometry",
+                  "platform/slot_loaders", "platform/surface_slots"}},
+    {"text", {"text/choice_window", "text/glyph_cache", "text/keyword_links", "text/line_layout",
+              "text/message_pipeline", "text/message_text_draw", "text/message_window", "text/text_render",
+              "text/typewriter"}},
+    {"scene", {"scene/layer_animation", "scene/layers", "scene/runner_transitions", "scene/transition",
+               "scene/transition_3d", "scene/tweens"}},
+    {"script", {"script/backlog", "script/choice_instructions", "script/choice_menu", "script/frame_tick",
+                "script/game", "script/game_state", "script/image_map", "script/input_routing",
+                "script/interpreter", "script/layer_instructions", "script/message_decide",
+                "script/message_instructions", "script/mouse_routing", "script/script_file",
+                "script/sound_channels", "script/sound_instructions", "script/transition_instructions",
+                "script/voice_replay", "script/wait_instructions"}},
+};
+
+// Units (a header and its source) of one folder may lean on each other in
+// pairs, but no longer loop: a ring of three or more is a knot no one can
+// read a unit of alone. The loops above are the ones left to untie.
+TEST(Wiring, NoUnitsOfOneFolderIncludeEachOtherInALoopOfMoreThanTwo) {
+    std::map<std::string, std::set<std::string>> edges;  // unit -> units of its folder it includes
+    for (const auto& layer : kLayers) {
+        for (const std::string& folder : layer) {
+            for (const fs::path& file : SourcesIn(folder)) {
+                const std::string unit = (file.parent_path() / file.stem()).string();
+                edges[unit];
+                for (const std::string& inc : ProjectIncludes(Read(kRoot / file))) {
+                    const fs::path target(inc);
+                    const std::string to = (target.parent_path() / target.stem()).string();
+                    if (to != unit && target.parent_path() == file.parent_path()) edges[unit].insert(to);
+                }
+            }
+        }
+    }
+    // Tarjan's strongly connected components.
+    std::map<std::string, int> index, low;
+    std::set<std::string> onStack;
+    std::vector<std::string> stack;
+    std::vector<std::vector<std::string>> loops;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& v) {
+        index[v] = low[v] = next++;
+        stack.push_back(v);
+        onStack.insert(v);
+        for (const std::string& w : edges[v]) {
+            if (!index.count(w)) {
+                visit(w);
+                low[v] = std::min(low[v], low[w]);
+            } else if (onStack.count(w)) {
+                low[v] = std::min(low[v], index[w]);
+            }
+        }
+        if (low[v] != index[v]) return;
+        std::vector<std::string> component;
+        std::string w;
+        do {
+            w = stack.back();
+            stack.pop_back();
+            onStack.erase(w);
+            component.push_back(w);
+        } while (w != v);
+        if (component.size() > 2) loops.push_back(component);
+    };
+    std::vector<std::string> units;
+    for (const auto& [unit, to] : edges) units.push_back(unit);
+    for (const std::string& unit : units)
+        if (!index.count(unit)) visit(unit);
+    for (const auto& loop : loops) {
+        const auto known = kLoopsToUntie.find(TopFolder(loop.front()));
+        bool withinKnown = known != kLoopsToUntie.end();
+        std::string names;
+        for (const std::string& unit : loop) {
+            names += " " + unit;
+            if (withinKnown && !known->second.count(unit)) withinKnown = false;
+        }
+        EXPECT_TRUE(withinKnown) << "units including each other in a loop of " << loop.size() << ":" << names;
+    }
+    EXPECT_GT(edges.size(), 100u);
 }
 
 // The shell runs the game through the interface the composition root hands

@@ -5,8 +5,8 @@
 
 #include "platform/blend.h"
 #include "platform/settings.h"
-#include "script/choice_menu.h"
-#include "script/game.h"
+#include "state/choice_menu.h"
+#include "state/system_planes.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "text/choice_window.h"

@@ -4,10 +4,8 @@
 
 #include "host/clock.h"
 #include "platform/settings.h"
-#include "scene/tweens.h"
 #include "state/frame_tick.h"
-#include "script/pending_steps.h"
-#include "script/sound_channels.h"
+#include "state/sound_channels.h"
 #include "state/wait_flags.h"
 #include "text/message_pipeline.h"
 #include "text/message_window.h"
@@ -133,7 +131,7 @@ int32_t StepTypewriter(MessageState& m, int32_t steps, uint32_t elapsedMs, bool 
         }
     }
     if (m.tweenTriggerPos >= 0 && m.revealedBytes >= m.tweenTriggerPos) {
-        StartTweensOnTextTrigger(NowMs());
+        g_typewriter.tweenTriggerReached = 1;
         m.tweenTriggerPos = -1;
     }
     if (m.revealedBytes >= length) MarkComplete(m);
