@@ -29,6 +29,7 @@ void ResetState() {
     d.renderer.reset();
     d.backBuffer.reset();
     for (auto& s : d.slots) s.reset();
+    d.spareMemory.clear();
     d.mmxEnabled = d.sseEnabled = d.hardwareBlitter = d.flipChain = 0;
     d.windowMode = d.ready = d.vsync = 0;
     d.pixelFormat = PixelFormatInfo{};
@@ -227,6 +228,7 @@ void ReleaseRenderDevice() {
     RenderDeviceState& d = g_renderDevice;
     if (d.ready) CurrentGame().ReleaseChipTextures();
     for (auto& s : d.slots) s.reset();
+    d.spareMemory.clear();
     d.backBuffer.reset();
     d.renderer.reset();
     d.ready = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/pixel_format.h"
 #include "platform/surface_slots.h"
@@ -29,6 +30,9 @@ struct RenderDeviceState {
     std::unique_ptr<HostRenderer> renderer;  // stands in for DirectDraw + Direct3D
     std::unique_ptr<Surface> backBuffer;     // slot -1
     std::unique_ptr<Surface> slots[kSlotCount];
+    // Memory of large surfaces freed lately, kept for the next work surface
+    // of its size (CreateScratchSlotSurface).
+    std::vector<std::vector<uint8_t>> spareMemory;
     int32_t depth = 0;  // 16, 24 or 32
     int32_t backBufferWidth = 0;
     int32_t backBufferHeight = 0;

@@ -620,6 +620,71 @@ private:
     SampledRow rows_[2];
 };
 
+// The unsmoothed copy of 32-bit rows: a source pixel per output pixel. Where
+// eight output pixels take theirs from within eight words, one load and one
+// permutation fetch them.
+struct GatherPlan {
+    bool wide = false;
+    std::vector<int32_t> bases;  // per eight pixels the first word, -1 where they lie further apart
+    std::vector<int32_t> picks;  // per eight pixels each one's word from the first
+};
+
+GatherPlan PlanGather(const std::vector<int32_t>& sxs, int32_t sourceWidth) {
+    GatherPlan plan;
+    plan.wide = WideVectorKernels();
+    if (!plan.wide) return plan;
+    const size_t groups = sxs.size() / 8;
+    plan.bases.assign(groups, -1);
+    plan.picks.resize(groups * 8);
+    for (size_t g = 0; g < groups; ++g) {
+        const int32_t base = sxs[8 * g];
+        if (sxs[8 * g + 7] - base > 7 || int64_t(base) + 8 > sourceWidth) continue;
+        plan.bases[g] = base;
+        for (size_t i = 0; i < 8; ++i) plan.picks[8 * g + i] = sxs[8 * g + i] - base;
+    }
+    return plan;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void GatherGroupsAvx2(const GatherPlan& plan, const int32_t* sxs, const uint8_t* srow,
+                                                    uint32_t rgb, uint8_t* drow) {
+    const __m256i keep = _mm256_set1_epi32(int32_t(rgb));
+    for (size_t g = 0; g < plan.bases.size(); ++g) {
+        uint8_t* out = drow + 32 * g;
+        if (plan.bases[g] < 0) {
+            for (size_t i = 0; i < 8; ++i) {
+                uint32_t v;
+                std::memcpy(&v, srow + size_t(sxs[8 * g + i]) * 4, 4);
+                v &= rgb;
+                std::memcpy(out + 4 * i, &v, 4);
+            }
+            continue;
+        }
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srow + size_t(plan.bases[g]) * 4));
+        const __m256i picks = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&plan.picks[8 * g]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_and_si256(_mm256_permutevar8x32_epi32(words, picks), keep));
+    }
+}
+#endif
+
+void GatherRow(const GatherPlan& plan, const std::vector<int32_t>& sxs, const uint8_t* srow, uint32_t rgb,
+               uint8_t* drow) {
+    size_t k = 0;
+#if defined(__x86_64__)
+    if (plan.wide) {
+        GatherGroupsAvx2(plan, sxs.data(), srow, rgb, drow);
+        k = plan.bases.size() * 8;
+    }
+#endif
+    for (; k < sxs.size(); ++k) {
+        uint32_t v;
+        std::memcpy(&v, srow + size_t(sxs[k]) * 4, 4);
+        v &= rgb;
+        std::memcpy(drow + k * 4, &v, 4);
+    }
+}
+
 int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect& dest, int64_t w, int64_t h,
                      uint8_t* destAlpha, const uint8_t* srcAlpha, bool smooth, bool ownCode) {
     // Only the part of the destination inside its surface is written; the
@@ -641,19 +706,22 @@ int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect
             const uint32_t rgb = ch.mask[0] | ch.mask[1] | ch.mask[2];
             if (ds.BytesPerPixel() == 4 && ss.BytesPerPixel() == 4) {
                 // Four-byte pixels: the same gather over row pointers and a column table.
-                std::vector<int64_t> sxs(size_t(i1 - i0));
-                for (int64_t i = i0; i < i1; ++i) sxs[size_t(i - i0)] = src.left + ((i * stepX) >> 14);
+                std::vector<int32_t> sxs(size_t(i1 - i0));
+                for (int64_t i = i0; i < i1; ++i) sxs[size_t(i - i0)] = int32_t(src.left + ((i * stepX) >> 14));
+                const GatherPlan plan = PlanGather(sxs, ss.width);
+                int64_t lastSy = -1;
                 for (int64_t j = j0; j < j1; ++j) {
                     const int64_t sy = src.top + ((j * stepY) >> 14);
                     const int64_t dy = dest.top + j;
                     const uint8_t* srow = ss.Row(int32_t(sy));
                     uint8_t* drow = ds.Row(int32_t(dy)) + (dest.left + i0) * 4;
-                    for (size_t k = 0; k < sxs.size(); ++k) {
-                        uint32_t v;
-                        std::memcpy(&v, srow + sxs[k] * 4, 4);
-                        v &= rgb;
-                        std::memcpy(drow + k * 4, &v, 4);
+                    if (sy == lastSy) {
+                        // Enlarging: the row above came from the same source row.
+                        std::memcpy(drow, drow - ds.pitch, sxs.size() * 4);
+                    } else {
+                        GatherRow(plan, sxs, srow, rgb, drow);
                     }
+                    lastSy = sy;
                     if (srcAlpha && destAlpha) {
                         uint8_t* arow = destAlpha + dy * ds.width + dest.left + i0;
                         const uint8_t* srowA = srcAlpha + sy * ss.width;
