@@ -5,6 +5,7 @@
 #include "host/paths.h"
 #include "platform/archive_names.h"
 #include "platform/settings.h"
+#include "platform/work_meter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@ int UpperAscii(char c) { return static_cast<signed char>(AsciiUpper(c)); }
 
 // Opens a host file for reading and tells its length.
 std::FILE* OpenHostFile(const std::string& utf8Path, int64_t* length) {
+    AddWork(kFileOpenWork);
     std::FILE* f = std::fopen(utf8Path.c_str(), "rb");
     if (!f) return nullptr;
     struct stat st;
@@ -256,6 +258,7 @@ bool ReadArchiveMember(ArchiveFile& file, std::vector<uint8_t>& out, size_t maxS
     if (!file.stream || file.limit < 0 || uint64_t(file.limit) > maxSize) return false;
     std::vector<uint8_t> buf(size_t(file.limit));
     if (fseeko(file.stream, off_t(file.start), SEEK_SET) != 0) return false;
+    AddWork(buf.size());
     if (!buf.empty() && std::fread(buf.data(), 1, buf.size(), file.stream) != buf.size()) return false;
     out = std::move(buf);
     return true;

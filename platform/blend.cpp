@@ -2,6 +2,7 @@
 
 #include "platform/alpha_plane.h"
 #include "platform/cpu_features.h"
+#include "platform/work_meter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -407,6 +408,7 @@ int32_t BlendSurfaces(Size size, Point pointB, int32_t dest, int32_t slotA, int3
     // A later cut never moves an earlier surface's span outside it (it only
     // moves the start right and shortens), so all three now lie inside.
 
+    AddWork(uint64_t(w) * uint64_t(h) * 4);
     const uint8_t* mask = nullptr;
     if (flags & kBlendMask) mask = maskPlane + ys[2] * int64_t(sb->width) + xs[2];
     BlendRows(sd->format, sd->At(int32_t(xs[0]), int32_t(ys[0])), sd->pitch, sa->At(int32_t(xs[1]), int32_t(ys[1])),

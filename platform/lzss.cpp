@@ -1,5 +1,7 @@
 #include "platform/lzss.h"
 
+#include "platform/work_meter.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -75,6 +77,7 @@ ptrdiff_t DecodeLzss(const uint8_t* in, size_t inLen, uint8_t* out, size_t outLe
         if (ended) { result = ptrdiff_t(n); break; }
         if (result < 0) break;
     }
+    AddWork(n);
     if (produced) *produced = n;
     return result;
 }

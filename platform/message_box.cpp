@@ -3,6 +3,7 @@
 #include "host/cp932.h"
 #include "host/message_box.h"
 #include "platform/string_table.h"
+#include "platform/work_meter.h"
 #include "resources/names.h"
 
 #include <cstdarg>
@@ -24,6 +25,7 @@ int ShowMessageBox(HostWindow* owner, uint32_t type, const char* caption, const 
     buffer[len + 1] = '\n';
     buffer[len + 2] = '\0';
 
+    AddWork(kMessageBoxWork);
     return MessageBoxes().Show(owner, (type & MB_ICONHAND) != 0, Cp932ToUtf8(caption ? caption : ""),
                                Cp932ToUtf8(buffer));
 }

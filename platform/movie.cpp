@@ -9,6 +9,7 @@
 #include "host/paths.h"
 #include "platform/scale.h"
 #include "platform/settings.h"
+#include "platform/work_meter.h"
 
 namespace hs {
 
@@ -90,6 +91,7 @@ int32_t OpenMovie(MovieState& m, const char* fileName, void*, int32_t resume) {
     const int64_t resumeTime = m.rememberedTime;
     ReleaseMovie(m);
     if (name.empty()) return 0;
+    AddWork(kMovieOpenWork);
     const bool muted = g_settings.values[kMute + kMovieVolumeGroup] != 0;
     audio::Mixer* mixer = muted ? nullptr : MixerFor(m);
     MovieDecoder::AudioSink sink;

@@ -1,6 +1,7 @@
 #include "platform/png_replace.h"
 
 #include "platform/png_io.h"
+#include "platform/work_meter.h"
 #include "platform/yip.h"
 
 #include <png.h>
@@ -80,6 +81,7 @@ PngImage ReadPngImage(const uint8_t* data, size_t size, bool headerOnly) {
         if (!headerOnly) {
             try {
                 img.pixels.assign(size_t(img.stride) * size_t(img.height), 0);
+                AddWork(img.pixels.size());
                 std::vector<png_bytep> rows(size_t(img.height));
                 // Bottom-up, as a device-independent bitmap holds them.
                 for (int32_t y = 0; y < img.height; ++y)

@@ -20,6 +20,7 @@
 
 #include "platform/cpu_features.h"
 #include "platform/render_device.h"
+#include "platform/work_meter.h"
 
 namespace hs {
 namespace {
@@ -962,6 +963,7 @@ int32_t ScaleBlit(const Rect& src, Surface* destSurface, Surface* srcSurface, co
     if (w > kMaxScaleSide || h > kMaxScaleSide) return 0;
     if (!Inside(src, *srcSurface)) return 0;
     if (srcAlpha && !destAlpha) return 0;
+    AddWork(uint64_t(w) * uint64_t(h) * 4);
 
     if (ownCode == 0 && destSurface->format.depth == 32) {
         if (destAlpha && !srcAlpha) return 0;  // the two images would differ in channels

@@ -3,6 +3,7 @@
 #include "platform/archive.h"
 #include "platform/render_device.h"
 #include "platform/surface_slots.h"
+#include "platform/work_meter.h"
 
 #include <cstring>
 #include <new>
@@ -74,11 +75,17 @@ bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out) {
     out.block.reset(new (std::nothrow) uint8_t[n + 7]);
     if (!out.block) return false;
     std::memset(out.block.get(), 0, n + 7);
+    AddWork(n);
     const auto addr = reinterpret_cast<uintptr_t>(out.block.get());
     out.plane = out.block.get() + ((8 - (addr & 7)) & 7);
     out.width = width;
     out.height = height;
     return true;
+}
+
+bool MaskFits(const MaskPlane& mask, int32_t slot) {
+    int32_t w = 0, h = 0;
+    return mask && GetSlotSize(slot, &w, &h) && mask.width == w && mask.height == h;
 }
 
 int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, MaskPlane* out, int32_t tone) {

@@ -35,6 +35,9 @@ struct MaskPlane {
 };
 // Makes a zeroed plane of that size; false (and an empty plane) for a bad size.
 bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out);
+// True when `mask` covers the picture in `slot` pixel for pixel: the blends
+// read a mask laid out like its picture, so any other would be read past its end.
+bool MaskFits(const MaskPlane& mask, int32_t slot);
 
 // The mask plane of frame `frame` of an 8-bit container (never a PNG) in the
 // mask tone of `tone`. 1 / 0; on failure `out` is left empty.

@@ -9,6 +9,7 @@
 #include "platform/archive_names.h"
 #include "platform/settings.h"
 #include "platform/sound_stream.h"
+#include "platform/work_meter.h"
 
 namespace hs {
 
@@ -66,6 +67,7 @@ int SoundManager::StartStreamInSlot(int slot, const char* archive, const char* f
                                     int reverbPreset) {
     if (!device.mixer || !ValidSlot(slot) || !fileName) return 0;
     StopSlot(slot);
+    AddWork(kSoundStartWork);
     auto* stream = new SoundStream;
     SoundStreamParams params;
     params.volume = volume;

@@ -5,10 +5,17 @@
 
 #include "platform/render_device.h"
 #include "platform/scale.h"
+#include "platform/work_meter.h"
 
 namespace hs {
 
 SurfaceSlots g_surfaceSlots;
+
+int32_t FarClamp(int64_t v) { return int32_t(std::clamp<int64_t>(v, -kFarEdge, kFarEdge)); }
+
+Rect PlacedRect(int64_t x, int64_t y, int64_t width, int64_t height) {
+    return Rect{FarClamp(x), FarClamp(y), FarClamp(x + width), FarClamp(y + height)};
+}
 
 std::unique_ptr<Surface> CreateSurface(int32_t width, int32_t height, const PixelFormatInfo& format) {
     const int32_t bpp = BytesPerPixel(format);
@@ -20,6 +27,7 @@ std::unique_ptr<Surface> CreateSurface(int32_t width, int32_t height, const Pixe
     s->pitch = (width * bpp + 15) & ~15;
     s->format = format;
     s->pixels.assign(size_t(s->pitch) * size_t(height), 0);
+    AddWork(s->pixels.size());
     return s;
 }
 
@@ -151,6 +159,7 @@ static void PlanesToSurface(Surface& s, const uint8_t* planes, int32_t planeWidt
     const uint8_t* red = planes + 2 * planeSize;
     const PixelFormatInfo& f = s.format;
     const int32_t bpp = s.BytesPerPixel();
+    AddWork(uint64_t(part.Width()) * uint64_t(part.Height()) * uint64_t(bpp));
     for (int32_t py = part.top; py < part.bottom; ++py) {
         const size_t row = size_t(py) * size_t(planeWidth);
         uint8_t* out = s.At(x + (part.left), y + py);
@@ -219,6 +228,7 @@ bool CopySurfaceRect(Surface& dest, int32_t x, int32_t y, const Surface& src, co
     if (x < 0 || y < 0 || int64_t(x) + w > dest.width || int64_t(y) + h > dest.height) return false;
     const int32_t bpp = src.BytesPerPixel();
     const size_t rowBytes = size_t(w) * size_t(bpp);
+    AddWork(uint64_t(rowBytes) * uint64_t(h));
     if (!keyed) {
         // A copy within one surface may overlap: walk rows away from the overlap.
         const bool backwards = &dest == &src && y > srcRect.top;

@@ -29,6 +29,14 @@ struct Point {
 // that pitch * height never overflows.
 constexpr int32_t kMaxSurfaceSide = 16384;
 
+// Places read from pictures and saves may be any 32-bit value. Sums with them
+// are worked out in 64 bits and brought within kFarEdge: still outside every
+// surface, and small enough that the blits' own clipping sums fit 32 bits.
+constexpr int32_t kFarEdge = 1 << 28;
+int32_t FarClamp(int64_t v);
+// `width` x `height` at (x, y), each edge brought within kFarEdge.
+Rect PlacedRect(int64_t x, int64_t y, int64_t width, int64_t height);
+
 // One in-memory surface. Rows are `pitch` bytes apart (a multiple of 16, the
 // first row 16-byte aligned); pixels are stored in `format`'s layout, little
 // endian. "Locking" is plain access to `pixels`; it cannot fail.

@@ -5,6 +5,7 @@
 #include "platform/lzss.h"
 #include "platform/png_replace.h"
 #include "platform/settings.h"
+#include "platform/work_meter.h"
 
 #include <algorithm>
 #include <bit>
@@ -75,6 +76,7 @@ public:
     bool ReadAt(uint64_t offset, void* out, size_t n) {
         if (!file_ || offset > uint64_t(limit_) || n > uint64_t(limit_) - offset) return false;
         if (fseeko(file_, off_t(start_ + int64_t(offset)), SEEK_SET) != 0) return false;
+        AddWork(n);
         return n == 0 || std::fread(out, 1, n, file_) == n;
     }
     bool ReadAll(std::vector<uint8_t>& out) {
@@ -281,6 +283,16 @@ bool ReadDataMember(const char* archive, const char* name, std::vector<uint8_t>&
         MemberStream s;
         if (!s.OpenForReader(archive, name) || s.size() > maxSize) return false;
         return s.ReadAll(out);
+    });
+}
+
+bool ReadDataMemberStart(const char* archive, const char* name, std::vector<uint8_t>& out, size_t count) {
+    out.clear();
+    return OrOnNoMemory(false, [&] {
+        MemberStream s;
+        if (!s.OpenForReader(archive, name)) return false;
+        out.resize(size_t(std::min<uint64_t>(s.size(), count)));
+        return s.ReadAt(0, out.data(), out.size());
     });
 }
 

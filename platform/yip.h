@@ -92,6 +92,10 @@ void ApplyMaskTone(int tone, size_t count, uint8_t* mask);
 // packed-file reader shares it. False when missing or longer than maxSize.
 bool ReadDataMember(const char* archive, const char* name, std::vector<uint8_t>& out,
                     size_t maxSize = size_t(1) << 30);
+// The first `count` bytes of a member (or loose file), or all of a shorter
+// one: for readers that take a file value by value and leave what follows
+// unread. False when missing.
+bool ReadDataMemberStart(const char* archive, const char* name, std::vector<uint8_t>& out, size_t count);
 
 int GetYipFrameCount(const char* archive, const char* name);
 // Fills `out` and the container's bit depth. For frame 1 of an archive member

@@ -154,16 +154,19 @@ Chip& LoadChipFromArchive(Chip& chip, HostRenderer* device, const char* member, 
     chip.tileCount = 0;
     if (!device) return chip;
     YipFile file = OpenYipFile(kChip3DArchive, member);
-    if (file.error != 0 || frame < 0 || frame >= int32_t(file.frameCount)) {
+    // A frame whose record is damaged, or whose size its bytes cannot hold,
+    // cannot be read: its tile table is never made.
+    int32_t width = 0, height = 0;
+    if (!GetYipFrameSize(file, frame, &width, &height, nullptr)) {
         chip.error = kChipNoFile;
         ReportChipError(chip, member);
         return chip;
     }
     const YipFrame& f = file.frames[size_t(frame)];
-    chip.width = f.width;
-    chip.height = f.height;
-    chip.columns = TilesFor(f.width);
-    chip.rows = TilesFor(f.height);
+    chip.width = width;
+    chip.height = height;
+    chip.columns = TilesFor(width);
+    chip.rows = TilesFor(height);
     chip.tileCount = chip.columns * chip.rows;
     chip.textures.assign(size_t(chip.tileCount), 0);
     chip.x = f.x;

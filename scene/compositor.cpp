@@ -118,11 +118,12 @@ void DrawBackground(int32_t target, bool fill) {
             const int32_t cel = CurrentCel(0, s);
             if (!cel) continue;
             const YipFrame& f = anim.frames[cel];
-            const int32_t x = f.x - src.left, y = f.y - src.top;
+            const Rect at = PlacedRect(int64_t(f.x) - src.left, int64_t(f.y) - src.top, f.width, f.height);
+            const int32_t x = at.left, y = at.top;
             const double blend = anim.states[s].blend;
             if (blend >= 1.0) {
                 celSrc[c] = Rect{0, 0, f.width, f.height};
-                celDest[c] = Rect{x, y, x + f.width, y + f.height};
+                celDest[c] = at;
                 list[n++] = BlitListEntry{target, slot::kBackgroundPicture + cel, &celSrc[c], &celDest[c],
                                           f.keyFlag ? kBltSrcColorKey : 0u};
                 ++c;
@@ -267,7 +268,7 @@ void DrawSpriteOverlays(int32_t back) {
         const SpriteOverlay& o = g_sceneLayers.overlays[k];
         const LayerRecord& l = PictureLayer(k);
         if (!l.visible || !o.shown || !o.mask) continue;
-        const Point at{l.dstRect.left + o.offsetX, l.dstRect.top + o.offsetY};
+        const Point at{FarClamp(int64_t(l.dstRect.left) + o.offsetX), FarClamp(int64_t(l.dstRect.top) + o.offsetY)};
         BlendSurfaces(Size{o.width, o.height}, Point{0, 0}, back, back, slot::kSpriteOverlays + k, at, at, 0,
                       o.mask.plane, kBlendMask);
     }
@@ -441,20 +442,20 @@ int32_t LoadScreenMask(std::span<const ScreenElementRect> elements, const char* 
     const char* archive = FindPictureArchive(maskFile);
     const int count = GetYipFrameCount(archive, maskFile);
     if (count <= 0) return 0;
-    const int last = firstFrameOnly ? 1 : std::min<int>(count, int(elements.size()) + 1);
+    // Frame f is placed by entry f - 1 of the table: frames past it have no place.
+    const int last = firstFrameOnly ? 1 : std::min<int>(count, std::max<int>(int(elements.size()), 1));
     std::vector<MaskPlane> frames(size_t(last) + 1);
     for (int f = 1; f <= last; ++f)
         if (!LoadMaskPlane(f, archive, maskFile, &frames[size_t(f)])) return 0;
+    // The screen is laid whole through frame 1, which must cover its picture.
+    if (!MaskFits(frames[1], slot::kSystemScreen)) return 0;
     BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, slot::kSystemScreen, Point{0, 0},
                   Point{0, 0}, 0, frames[1].plane, kBlendMask);
     CopySlot(slot::kSystemScreen, slot::kScreenImage);
     for (int f = 2; f <= last; ++f) {
         const ScreenElementRect& r = elements[size_t(f) - 1];
         const int32_t element = slot::kSystemScreenElements + f - 2;
-        int32_t ew = 0, eh = 0;
-        // The element's mask is laid out like its picture; any other would be read astray.
-        if (!GetSlotSize(element, &ew, &eh) || frames[size_t(f)].width != ew || frames[size_t(f)].height != eh)
-            continue;
+        if (!MaskFits(frames[size_t(f)], element)) continue;
         const Point at{r.x, r.y};
         BlendSurfaces(Size{r.width, r.height}, Point{0, 0}, slot::kScreenImage, slot::kSystemScreen, element, at, at,
                       0, frames[size_t(f)].plane, kBlendMask);

@@ -1,7 +1,10 @@
 #include "scene/layer_animation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "platform/archive.h"
 #include "platform/slot_loaders.h"
@@ -22,21 +25,26 @@ void LayerAnimations::Reset() {
 // ---- The ".anm" file -------------------------------------------------------
 
 bool ParseAnmFile(const uint8_t* data, size_t size, LayerAnimation& out) {
-    if (!data || size < kAnmFileSize) return false;
+    if (!data && size) return false;
+    // Value by value as far as the file goes: what a short file does not
+    // reach keeps what the record held (cleared when the layer was unloaded).
     ByteReader in(data, size);
     char name[kAnimNameBytes];
-    in.bytes(name, sizeof name);
+    std::memcpy(name, out.name, sizeof name);
+    in.bytes(name, std::min(size, sizeof name));
     name[kAnimNameBytes - 1] = '\0';
     CopyName(out.name, sizeof out.name, name);
+    const auto next = [&in](auto& value) {
+        if (in.remaining() < sizeof value) return false;
+        value = static_cast<std::remove_reference_t<decltype(value)>>(in.u32());
+        return true;
+    };
     for (AnimSequence& s : out.sequences) {
-        s.loop = in.u32();
-        for (int i = 0; i < kAnimStepCount; ++i) {
-            s.image[i] = in.i32();
-            s.duration[i] = in.u32();
-            s.blendPercent[i] = in.u32();
-        }
+        if (!next(s.loop)) return true;
+        for (int i = 0; i < kAnimStepCount; ++i)
+            if (!next(s.image[i]) || !next(s.duration[i]) || !next(s.blendPercent[i])) return true;
     }
-    return in.ok();
+    return true;
 }
 
 void ComputeStepCounts(LayerAnimation& anim) {
@@ -45,15 +53,6 @@ void ComputeStepCounts(LayerAnimation& anim) {
         while (n < kAnimStepCount && anim.sequences[s].image[n] != kAnimStepEnd) ++n;
         anim.states[s].stepCount = n;
     }
-}
-
-bool AnimationStepsFit(const LayerAnimation& anim, int32_t frameCount) {
-    for (int s = 0; s < kAnimSequenceCount; ++s) {
-        const AnimSequence& seq = anim.sequences[s];
-        for (int i = 0; i < anim.states[s].stepCount; ++i)
-            if (seq.image[i] < 0 || seq.image[i] >= frameCount) return false;
-    }
-    return true;
 }
 
 // ---- Loading ---------------------------------------------------------------
@@ -102,18 +101,13 @@ int32_t LoadLayerAnimationFrames(int layer) {
 int32_t LoadLayerAnimation(const char* file, const char* archive, int layer) {
     std::vector<uint8_t> bytes;
     const char* arc = archive && archive[0] ? archive : nullptr;
-    if (!ReadDataMember(arc, file, bytes, kAnmFileSize + 4096)) return 0;
+    if (!ReadDataMemberStart(arc, file, bytes, kAnmFileSize)) return 0;
     LayerAnimation& anim = Animation(layer);
     if (!ParseAnmFile(bytes.data(), bytes.size(), anim)) return 0;
     ComputeStepCounts(anim);
-    if (!LoadLayerAnimationFrames(layer)) return 0;
-    // A step showing a cel the picture does not hold would draw another
-    // layer's slots; such a file is refused whole.
-    if (!AnimationStepsFit(anim, anim.frameCount)) {
-        UnloadLayerAnimation(layer, 0);
-        return 0;
-    }
-    return 1;
+    // Steps may name cels the picture does not hold: drawing takes only the
+    // loaded ones (CurrentCel), so such a step shows nothing.
+    return LoadLayerAnimationFrames(layer);
 }
 
 void UnloadLayerAnimation(int layer, int32_t keep) {
@@ -204,9 +198,12 @@ int32_t FindAnimFrame(int s, int layer, uint32_t t, double* blendOut) {
         end += seq.duration[i];
         if (end >= t) {
             if (seq.blendPercent[i] != 0) {
-                const uint32_t w = uint32_t(double(seq.blendPercent[i]) * 0.01 * double(seq.duration[i]));
+                // Kept in double: a percentage far above 100 makes a window
+                // longer than any 32-bit duration, and the cel fades in all
+                // through its step.
+                const double w = std::trunc(double(seq.blendPercent[i]) * 0.01 * double(seq.duration[i]));
                 const uint32_t stepStart = end - seq.duration[i];
-                if (w != 0 && t - stepStart < w) blend = double(t - stepStart) / double(w);
+                if (w != 0.0 && double(t - stepStart) < w) blend = double(t - stepStart) / w;
             }
             result = (i - st.step < 2) ? i : st.step + 1;
             break;
@@ -383,8 +380,6 @@ bool ReadLayerAnimation(ByteReader& in, LayerAnimation& out) {
         const AnimSequenceState& st = a->states[s];
         if (st.stepCount < 0 || st.stepCount > kAnimStepCount) return false;
         if (st.step < 0 || st.step >= kAnimStepCount || (st.stepCount > 0 && st.step >= st.stepCount)) return false;
-        for (int i = 0; i < st.stepCount; ++i)
-            if (a->sequences[s].image[i] < 0 || a->sequences[s].image[i] >= kAnimFrameCount) return false;
     }
     out = *a;
     out.frameCount = 0;

@@ -62,20 +62,20 @@ inline LayerAnimation& Animation(int layer) { return g_layerAnimations.anims[lay
 
 // ---- The ".anm" file -------------------------------------------------------
 
-// The definition part of a file (name and sequences); false for a file shorter
-// than kAnmFileSize. The name is cut at its 12th character.
+// The definition part of a file (name and sequences), read value by value
+// as far as `size` bytes go: a shorter file leaves the rest of `out` as it
+// was, bytes past the definition are not read. The name is cut at its 12th
+// character. False only without data.
 bool ParseAnmFile(const uint8_t* data, size_t size, LayerAnimation& out);
 // Step counts of every sequence (steps before the first -1).
 void ComputeStepCounts(LayerAnimation& anim);
-// True when every step up to a sequence's end shows nothing or a cel that the
-// `frameCount` loaded frames hold.
-bool AnimationStepsFit(const LayerAnimation& anim, int32_t frameCount);
 
 // ---- Loading ---------------------------------------------------------------
 
 // Reads "<file>" from `archive` (null or empty: a loose file in the working
 // folder), then loads its frames into the layer's slots. 1 / 0 (missing file,
-// short file, no frames, too many, a failed frame, a step past the frames).
+// no frames, more than kAnimFrameCount, a failed frame). Steps naming cels the
+// picture does not hold are kept; they show nothing.
 int32_t LoadLayerAnimation(const char* file, const char* archive, int layer);
 // Every frame of "<name>.yip" into slots base + f - 1, its record into frames[f - 1].
 int32_t LoadLayerAnimationFrames(int layer);
@@ -108,7 +108,8 @@ int32_t CurrentCel(int layer, int sequence);
 
 // ---- Slot saves ------------------------------------------------------------
 void WriteLayerAnimation(ByteWriter& out, const LayerAnimation& anim);
-// False for steps, counts or cels no playing could use; names re-terminated.
+// False for steps or counts no playing could use; names re-terminated. Cels
+// are kept as they are (only loaded ones are drawn).
 bool ReadLayerAnimation(ByteReader& in, LayerAnimation& anim);
 
 }  // namespace hs

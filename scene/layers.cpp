@@ -36,12 +36,6 @@ constexpr int32_t kNoiseAlpha = 64;
 constexpr int32_t kScreenW = slot::kScreenWidth;
 constexpr int32_t kScreenH = slot::kScreenHeight;
 
-// A mask that does not cover its picture pixel for pixel would be read past its end.
-bool MaskFits(const MaskPlane& mask, int32_t slot) {
-    int32_t w = 0, h = 0;
-    return mask && GetSlotSize(slot, &w, &h) && mask.width == w && mask.height == h;
-}
-
 LayerLoadOutcome Failed(LayerLoadResult result, const char* file) {
     LayerLoadOutcome out;
     out.result = result;
@@ -82,6 +76,12 @@ Rect ReadRect(ByteReader& in) {
     r.bottom = in.i32();
     return r;
 }
+
+bool IsSavedRect(const Rect& r) {
+    return IsSavedCoordinate(r.left) && IsSavedCoordinate(r.top) && IsSavedCoordinate(r.right) &&
+           IsSavedCoordinate(r.bottom);
+}
+
 int32_t LayerBaseSlot(int layer) {
     return layer == 0 ? slot::kBackgroundPicture : kPictureLayerBases[layer - 1];
 }
@@ -555,8 +555,9 @@ void ZoomBackgroundNow(double sx, double sy, int32_t cx, int32_t cy) {
     if (sy < 1.0) sy = 1.0;
     anchors.backgroundZoomCentre = Point{cx, cy};
     SetBackgroundZoom(sx, sy, cx, cy);
-    // Zoomed while either factor enlarges: a zoom of one axis only is a zoom too.
-    if (bg.onScreen && (sx != 1.0 || sy != 1.0)) {
+    // The instruction zooms only while both factors enlarge: a factor left at
+    // 1.0 switches the zoom off and recentres, whatever the other one says.
+    if (bg.onScreen && sx != 1.0 && sy != 1.0) {
         bg.zoomed = 1;
         bg.scaleX = sx;
         bg.scaleY = sy;
@@ -602,7 +603,7 @@ void AssembleLayerPicture(int k) {
             if (!cel) continue;
             const YipFrame& f = anim.frames[cel];
             celSrc[c] = Rect{0, 0, f.width, f.height};
-            celDest[c] = Rect{f.x, f.y, f.x + f.width, f.y + f.height};
+            celDest[c] = PlacedRect(f.x, f.y, f.width, f.height);
             list[n++] = BlitListEntry{work, base + cel, &celSrc[c], &celDest[c], f.keyFlag ? kBltSrcColorKey : 0u};
             ++c;
         }

@@ -188,7 +188,8 @@ void SwitchLayerZoomOff(int layer);
 // The zoom instruction of a picture layer: geometry, then on or off.
 void ZoomPictureLayerNow(int k, double sx, double sy, double angle);
 // The zoom instruction of the background: factors below 1 become 1 (the
-// caller shows its message first, when IsBackgroundZoomRefused says so).
+// caller shows its message first, when IsBackgroundZoomRefused says so); the
+// zoom is on only when both factors are above 1.
 bool IsBackgroundZoomRefused(double sx, double sy);
 void ZoomBackgroundNow(double sx, double sy, int32_t cx, int32_t cy);
 void SetLayerZoomCentre(int32_t x, int32_t y);
@@ -229,6 +230,14 @@ LayerLoadOutcome ShowSpriteOverlay(int k, int32_t offsetX, int32_t offsetY, cons
 Rect OffsetRect(const Rect& r, int32_t dx, int32_t dy);
 void WriteRect(ByteWriter& out, const Rect& r);
 Rect ReadRect(ByteReader& in);
+
+// The places and moves a save can hold: scripts make them of 16-bit amounts
+// over pictures of at most kYipMaxSide pixels. A value past this bound comes
+// from a damaged save; within it, the sums the drawing takes of a few of them
+// stay far inside 32 bits.
+inline constexpr int32_t kMaxSavedCoordinate = 1 << 20;
+inline bool IsSavedCoordinate(int32_t v) { return v >= -kMaxSavedCoordinate && v <= kMaxSavedCoordinate; }
+bool IsSavedRect(const Rect& r);
 
 // Shared by the layer code: the smoothing the player chose for scaled pictures.
 int32_t ScaleSmoothing();

@@ -42,11 +42,6 @@ constexpr uint32_t kEffectSkipAtOnce = 2;
 
 int32_t Var(int index) { return g_scriptVariables.values[index]; }
 
-bool EndsByStep(int32_t kind) {
-    int32_t range = 0, endStep = 0;
-    return (kind >= 1 && kind <= kTableTransitionCount) || RunnerKindRange(kind, range, endStep);
-}
-
 // Step 2 of a pass: the effect skip, while no step above 0 has been computed.
 void ApplyEffectSkip(TransitionState& t) {
     const bool lock = g_waitFlags.inputLock != 0;
@@ -60,7 +55,7 @@ void ApplyEffectSkip(TransitionState& t) {
         t.duration >>= 1;
         // A duration halved to nothing would leave the step at 0 for ever:
         // a kind that ends by its step ends now, as the skip that asked for it would.
-        if (t.duration == 0 && EndsByStep(t.kind)) t.kind = 0;
+        if (t.duration == 0 && TransitionKindEndsByStep(t.kind)) t.kind = 0;
     }
     pending::SetFrameOverlayFadeDuration(t.duration);
 }
@@ -98,7 +93,7 @@ void DrawLiveLayers() {
             if (!cel) continue;
             const YipFrame& f = anim.frames[cel];
             src[n] = Rect{0, 0, f.width, f.height};
-            dst[n] = Rect{at.x + f.x, at.y + f.y, at.x + f.x + f.width, at.y + f.y + f.height};
+            dst[n] = PlacedRect(int64_t(at.x) + f.x, int64_t(at.y) + f.y, f.width, f.height);
             list[n] = BlitListEntry{target, base + cel, &src[n], &dst[n], f.keyFlag ? kBltSrcColorKey : 0u};
             ++n;
         }
@@ -166,6 +161,11 @@ void CopyShownPageToScreen() {
     const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
     const BlitListEntry list[2] = {{slot::kScreenImage, g_transitionState.shownPage, &screen, &screen, 0}, {}};
     RunBlitList(list);
+}
+
+bool TransitionKindEndsByStep(int32_t kind) {
+    int32_t range = 0, endStep = 0;
+    return (kind >= 1 && kind <= kTableTransitionCount) || RunnerKindRange(kind, range, endStep);
 }
 
 int32_t GetTransitionStepCount(int32_t kind) {

@@ -70,6 +70,11 @@ inline bool IsTransitionActive() { return g_transitionState.active != 0; }
 // The last step of a kind (a kind above 100 counts as kind - 100); 0 for the
 // kinds without an entry.
 int32_t GetTransitionStepCount(int32_t kind);
+// True for the kinds a runner pass draws and ends when their last step is
+// passed (the table kinds and the runner's own). Kind 0 ends at once and kind
+// 47 by the chip layer; every other kind shows nothing and ends only at a
+// hold limit.
+bool TransitionKindEndsByStep(int32_t kind);
 // Starts a transition of `kind` over `duration` ms from now. The caller has
 // composed the new scene into the back page. Kind 47 hands both pages to the
 // chip layer's 3D transition.

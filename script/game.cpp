@@ -58,6 +58,10 @@ bool LoadPicture(const char* name, int32_t slot) {
 }
 
 bool LoadMask(const char* name, MaskPlane& out) { return LoadSystemMask(name, &out) != 0; }
+// A mask the game lays over its picture whole, loaded only when it fits it.
+bool LoadMaskOf(const char* name, MaskPlane& out, int32_t pictureSlot) {
+    return LoadMask(name, out) && MaskFits(out, pictureSlot);
+}
 
 bool MakePlane(int32_t width, int32_t height, MaskPlane& out) { return MakeMaskPlane(width, height, out); }
 
@@ -157,7 +161,7 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     if (!MakePlane(kScreenWidth, kScreenHeight, p.novelPage)) return false;
     // Step 11.
     pending::ClearSystemMenuState();
-    if (!LoadPicture("tdfilt.yip", 2029) || !LoadMask("tdfilt.msk", p.filter)) return false;
+    if (!LoadPicture("tdfilt.yip", 2029) || !LoadMaskOf("tdfilt.msk", p.filter, 2029)) return false;
     // Step 12.
     if (!LoadMask("clkwait.msk", p.clickWait)) return false;
     if (!LoadPicture("new.yip", 2027) || !LoadMask("new.msk", p.newMark)) return false;
@@ -166,7 +170,7 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     FillSlot(kSlotStartupFill, kStartupFillColour);
     // Step 14.
     if (!LoadPicture("chatns.yip", 1982) || !LoadPicture("chatwnd.yip", 1983)) return false;
-    if (!LoadMask("fog.msk", p.fog) || !LoadMask("chatwnd.msk", p.chatWindow)) return false;
+    if (!LoadMask("fog.msk", p.fog) || !LoadMaskOf("chatwnd.msk", p.chatWindow, 1983)) return false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/yip.h"
 #include "script/interpreter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +30,20 @@ int32_t MoveTo(ImageMapState& s, int32_t row, int32_t column) {
     s.cursorRow = row;
     s.cursorColumn = column;
     return s.keyGrid[row][column];
+}
+
+// The mask lies at the screen's top-left and is only ever asked about screen
+// points: of a larger one the part on the screen is kept.
+bool KeepOnScreenPart(MaskPlane& mask) {
+    const int32_t w = std::min(mask.width, slot::kScreenWidth);
+    const int32_t h = std::min(mask.height, slot::kScreenHeight);
+    if (w == mask.width && h == mask.height) return true;
+    MaskPlane part;
+    if (!MakeMaskPlane(w, h, part)) return false;
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(part.plane + size_t(y) * size_t(w), mask.plane + size_t(y) * size_t(mask.width), size_t(w));
+    mask = std::move(part);
+    return true;
 }
 
 }  // namespace
@@ -82,7 +97,7 @@ int32_t LoadImageMap(const char* file, const char* archive) {
     const std::string maskFile = std::string(d.maskName) + ".msk";
     MaskPlane mask;
     if (!LoadMaskPlane(1, FindPictureArchive(maskFile.c_str()), maskFile.c_str(), &mask) ||
-        mask.width > slot::kScreenWidth || mask.height > slot::kScreenHeight) {
+        !KeepOnScreenPart(mask)) {
         s.Reset();
         return 0;
     }

@@ -55,9 +55,10 @@ void WriteImageMapDefinition(const ImageMapDefinition& definition, ByteWriter& o
 // Loads the definition `file` (at most 17 characters) from `archive`, or as
 // a loose file when the archive is null or empty, then its id mask
 // "<mask name>.msk" through the picture-archive choice. Any earlier map is
-// unloaded first. 1 loaded; 0 when a file is missing or damaged, the mask is
-// not 8 bits deep or reaches past the 800 x 600 screen (the state is then
-// empty).
+// unloaded first. Of a mask larger than the 800 x 600 screen only the part on
+// the screen is kept (maskWidth and maskHeight are its size). 1 loaded; 0 when
+// a file is missing or damaged or the mask is not 8 bits deep (the state is
+// then empty).
 int32_t LoadImageMap(const char* file, const char* archive);
 void UnloadImageMap();
 

@@ -15,6 +15,7 @@
 #include "platform/shell_state.h"
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
+#include "platform/work_meter.h"
 #include "platform/window.h"
 #include "scene/compositor.h"
 #include "scene/layer_animation.h"
@@ -464,19 +465,19 @@ int RunScript(uint32_t now, int32_t forceSkip) {
     ScriptContext ctx;
     ctx.now = now;
     ctx.forceSkip = forceSkip;
-    const uint32_t firstLoad = s.loadCount;
+    // What the step has done so far: the instructions, and what they loaded,
+    // drew, played and showed (a loop over loads must end long before a
+    // million instructions would).
+    const uint64_t workAtStart = WorkDone();
+    uint64_t instructionWork = 0;
+    const auto overBudget = [&] { return instructionWork + (WorkDone() - workAtStart) >= kStepWorkBudget; };
     DecodedInstruction ins;
-    for (uint32_t executed = 0;; ++executed) {
-        if (executed >= kMaxInstructionsPerStep) {
-            ScriptFault("no instruction yielded; the script loops");
+    for (;;) {
+        if (overBudget()) {
+            ScriptFault("the step ran over its work budget without a yield; the script loops");
             return 0;
         }
-        // Each load reads a file: a script that goes to itself must end long
-        // before the instruction count would stop it.
-        if (s.loadCount - firstLoad > kMaxLoadsPerStep) {
-            ScriptFault("scripts were loaded again and again without a yield; the script loops");
-            return 0;
-        }
+        instructionWork += kInstructionWork;
         // While a tween lets the script run, only the listed instructions do;
         // the test looks through condition prefixes at what would run.
         if (TweenLetsScriptRun()) {
@@ -488,8 +489,9 @@ int RunScript(uint32_t now, int32_t forceSkip) {
         }
         while (s.pc < s.bodySize && s.body[s.pc] == kConditionPrefix) {
             // A false condition may skip onto itself: prefixes count too.
-            if (++executed >= kMaxInstructionsPerStep) {
-                ScriptFault("no instruction yielded; the script loops");
+            instructionWork += kInstructionWork;
+            if (overBudget()) {
+                ScriptFault("the step ran over its work budget without a yield; the script loops");
                 return 0;
             }
             uint32_t pos = s.pc;

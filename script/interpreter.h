@@ -105,11 +105,15 @@ bool IsInTweenWhitelist(uint8_t opcode);
 // a fatal script error, else 1.
 int RunScript(uint32_t now, int32_t forceSkip);
 
-// The most instructions one step runs without a yield, and the most scripts
-// it loads (go-to and call), before the script is taken to be caught in a
-// loop (a script error).
-inline constexpr uint32_t kMaxInstructionsPerStep = 1000000;
-inline constexpr uint32_t kMaxLoadsPerStep = 1000;
+// The most work one step does without a yield before the script is taken to
+// be caught in a loop (a script error). Every instruction and condition counts
+// kInstructionWork, and what it looks up, reads, decodes, allocates, draws,
+// plays or shows counts as the work meter has it: about a million plain
+// instructions, or some 128 MB of pictures, masks and scripts read and made
+// (a scene's whole set-up takes a few tens), so that a loop over loads ends
+// within a frame or two of work.
+inline constexpr uint64_t kStepWorkBudget = uint64_t(128) << 20;
+inline constexpr uint64_t kInstructionWork = 128;
 
 // --- Checked access for handlers -------------------------------------------
 // A failed check shows the script error, asks the program to quit and marks

@@ -38,7 +38,7 @@ struct ScriptState {
     bool hasBody = false;             // false before the first load and after a failed one
     std::vector<uint8_t> body;        // unscrambled
     uint32_t pc = 0;                  // offset of the next instruction in body
-    uint32_t loadCount = 0;           // loads tried so far (the runaway guard counts them)
+    uint32_t loadCount = 0;           // loads tried so far (an error stop tells by it whether a load ran)
     int32_t isSkippableScript = 0;    // the name is on the skippable list ("brand")
 };
 

@@ -186,7 +186,7 @@ int32_t CurrentVoicePan(int32_t r) {
         const int32_t pan = GetLayerPan(layers[v.panLayer], v.panRef);
         return pan == kNoVoicePan ? 0 : pan;
     }
-    return v.panOperand == 101 ? 0 : v.panOperand * 10;
+    return v.panOperand == kAutomaticVoicePan ? 0 : v.panOperand * 10;
 }
 
 void ApplyVoicePan() {
@@ -259,6 +259,44 @@ void WriteSoundEffectChannel(ByteWriter& out, const SoundEffectChannel& e) {
     out.i32(e.pan);
     out.i32(e.reverb);
     out.fixedName(e.name, sizeof e.name);
+}
+
+void WriteVoiceRecord(ByteWriter& out, const VoiceRecord& v) {
+    out.i32(v.lipLayer);
+    out.i32(v.panOperand);
+    out.i32(v.lipSequence);
+    out.i32(v.voiceGroup);
+    out.i32(v.started);
+    out.i32(v.lipActive);
+    out.i32(v.autoPan);
+    out.i32(v.panLayer);
+    out.i32(v.panRef);
+}
+
+bool ReadVoiceRecord(ByteReader& in, VoiceRecord& v) {
+    VoiceRecord r;
+    r.lipLayer = in.i32();
+    r.panOperand = in.i32();
+    r.lipSequence = in.i32();
+    r.voiceGroup = in.i32();
+    r.started = in.i32() != 0;
+    r.lipActive = in.i32() != 0;
+    r.autoPan = in.i32() != 0;
+    r.panLayer = in.i32();
+    r.panRef = in.i32();
+    if (!in.ok()) return false;
+    // The lip animation's layer and sequence index the animation records;
+    // the pan operand is multiplied by ten; the group indexes the settings.
+    if (!IsLayerIndex(r.lipLayer) || !IsAnimSequenceIndex(r.lipSequence)) {
+        r.lipLayer = -1;
+        r.lipSequence = 0;
+        r.lipActive = 0;
+    }
+    if (r.panOperand != kAutomaticVoicePan) r.panOperand = std::clamp(r.panOperand, -100, 100);
+    if (r.voiceGroup < 0 || r.voiceGroup > kVoiceOtherGroup) r.voiceGroup = 0;
+    if (!IsLayerIndex(r.panLayer)) r.panLayer = 0;
+    v = r;
+    return true;
 }
 
 bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& e) {

@@ -28,6 +28,8 @@ inline constexpr int kVoiceKind1Group = 17;
 inline constexpr int kMusicGroup = 18;
 inline constexpr int kEffectGroup = 19;
 
+inline constexpr int32_t kAutomaticVoicePan = 101;  // the pan operand that follows the speaker
+
 struct VoiceRecord {
     int32_t lipLayer = -1;     // layer of the lip animation, -1 none
     int32_t panOperand = 0;    // the instruction's pan (101: automatic)
@@ -130,5 +132,12 @@ void DeleteSoundEffectChannels();
 // Field by field; reading terminates a name that fills its field.
 void WriteSoundEffectChannel(ByteWriter& out, const SoundEffectChannel& channel);
 bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& channel);
+// A voice record, 36 bytes in field order. Reading holds what came back to
+// what a record can hold: a lip animation on a layer and sequence that exist
+// (else none), a pan operand of -100..100 or 101, a voice group of 0..13,
+// flags of 0 or 1, a pan layer of 0..6 (else 0). False, and the record
+// untouched, for a record cut short.
+void WriteVoiceRecord(ByteWriter& out, const VoiceRecord& voice);
+bool ReadVoiceRecord(ByteReader& in, VoiceRecord& voice);
 
 }  // namespace hs

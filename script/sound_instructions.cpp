@@ -43,7 +43,6 @@ namespace {
 using Ins = DecodedInstruction;
 using Ctx = ScriptContext;
 
-constexpr int32_t kAutomaticPan = 101;
 constexpr int32_t kMovieSkipSlot = 2037;
 constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
 
@@ -70,12 +69,18 @@ std::string WithOgg(std::string_view name) {
     return s;
 }
 
+// An effect instruction names a sound-effect slot 0..9. Channels 0..4 have
+// the records the script keeps (saved, restored, waited on); 5..9 are the
+// sound manager's other effect slots, which the instruction drives without a
+// record, so nothing keeps, restores or waits on what plays there.
 bool EffectChannelOperand(const Ins& ins, int i, int& c) {
     c = ins.value(i);
-    if (IsEffectChannel(c)) return true;
+    if (c >= kEffectSlotFirst && c < kEffectSlotFirst + kEffectSlotCount) return true;
     ScriptFault("sound effect channel " + std::to_string(c) + " out of range");
     return false;
 }
+
+SoundEffectChannel* ChannelRecord(int c) { return IsEffectChannel(c) ? &g_soundChannels.effects[c] : nullptr; }
 
 // ---- Music -----------------------------------------------------------------
 
@@ -204,7 +209,7 @@ StepResult PlayVoice(const Ins& ins, int r) {
     v.panOperand = panOperand;
     v.voiceGroup = group;
     int32_t pan = panOperand * 10;
-    if (panOperand == kAutomaticPan) {
+    if (panOperand == kAutomaticVoicePan) {
         pan = autoPan == kNoVoicePan ? 0 : autoPan;
         if (autoPan != kNoVoicePan) {
             v.autoPan = 1;
@@ -252,7 +257,9 @@ StepResult HandleStopVoices(const Ins&, Ctx&) {
 
 // ---- Sound effects ---------------------------------------------------------
 
-void ClearChannel(SoundEffectChannel& e) { e.playing = e.loopForever = e.waitForEnd = e.waitForFade = 0; }
+void ClearChannel(SoundEffectChannel* e) {
+    if (e) e->playing = e->loopForever = e->waitForEnd = e->waitForFade = 0;
+}
 
 StepResult HandlePlaySoundEffect(const Ins& ins, Ctx&) {
     int c = 0;
@@ -266,50 +273,54 @@ StepResult HandlePlaySoundEffect(const Ins& ins, Ctx&) {
     const int32_t pan = ins.value(7) * 10;
     const int32_t reverb = ins.value(8);
 
-    SoundEffectChannel& e = g_soundChannels.effects[c];
+    SoundEffectChannel* e = ChannelRecord(c);
     ClearChannel(e);
     if (SoundManager* sm = Device()) sm->StopSoundEffect(c);
     const std::string name = WithOgg(ins.str(9));
-    if (name.size() >= sizeof e.name) {
+    if (name.size() >= size_t(kEffectNameBytes)) {
         // The channel's record cannot hold it, and no archive member has such a name.
         ShowMissingFileMessage(name);
         return StepResult::kContinue;
     }
-    e.playing = 1;
-    std::memcpy(e.name, name.c_str(), name.size() + 1);
-    e.loopForever = repeat == -1;
-    e.volume = volume;
-    e.startDelay = startDelay;
-    e.pan = pan;
-    e.reverb = reverb;
+    const bool loopForever = repeat == -1;
+    if (e) {
+        e->playing = 1;
+        std::memcpy(e->name, name.c_str(), name.size() + 1);
+        e->loopForever = loopForever;
+        e->volume = volume;
+        e->startDelay = startDelay;
+        e->pan = pan;
+        e->reverb = reverb;
+    }
 
     const bool muted = Mute(kEffectGroup) != 0;
-    if (!muted && (!Skipping() || e.loopForever)) {
+    if (!muted && (!Skipping() || loopForever)) {
         if (SoundManager* sm = Device()) {
             const int32_t loops = repeat >= 1 ? repeat - 1 : repeat;
-            if (!sm->PlaySoundClip(c, e.name, 0, ScriptVolume(volume, kEffectGroup), loops, fadeIn, fadeTime,
+            if (!sm->PlaySoundClip(c, name.c_str(), 0, ScriptVolume(volume, kEffectGroup), loops, fadeIn, fadeTime,
                                    startDelay, g_settings.values[kDisablePan] ? 0 : pan, reverb))
                 ShowMissingFileMessage(name);
         }
     }
-    if (muted) return StepResult::kContinue;
-    e.waitForEnd = waitForEnd != 0;
-    if (!e.waitForEnd) return StepResult::kContinue;
+    if (muted || waitForEnd == 0) return StepResult::kContinue;
+    // Only a record is waited on; a slot without one ends the frame alone.
+    if (e) e->waitForEnd = 1;
     HideWindowUnlessKept();
     return StepResult::kYield;
 }
 
 StepResult HandleStopSoundEffect(const Ins& ins, Ctx&) {
-    const int32_t c = ins.value(0);
-    if (c != -1 && !IsEffectChannel(c)) {
-        ScriptFault("sound effect channel " + std::to_string(c) + " out of range");
-        return StepResult::kStop;
+    if (ins.value(0) == -1) {
+        for (int ch = 0; ch < kEffectChannelCount; ++ch) {
+            if (SoundManager* sm = Device()) sm->StopSoundEffect(ch);
+            ClearChannel(ChannelRecord(ch));
+        }
+        return StepResult::kContinue;
     }
-    for (int ch = 0; ch < kEffectChannelCount; ++ch) {
-        if (c != -1 && ch != c) continue;
-        if (SoundManager* sm = Device()) sm->StopSoundEffect(ch);
-        ClearChannel(g_soundChannels.effects[ch]);
-    }
+    int c = 0;
+    if (!EffectChannelOperand(ins, 0, c)) return StepResult::kStop;
+    if (SoundManager* sm = Device()) sm->StopSoundEffect(c);
+    ClearChannel(ChannelRecord(c));
     return StepResult::kContinue;
 }
 
@@ -317,7 +328,7 @@ StepResult HandleSlideSoundEffectVolume(const Ins& ins, Ctx&) {
     int c = 0;
     if (!EffectChannelOperand(ins, 0, c)) return StepResult::kStop;
     const int32_t volume = ins.value(1);
-    g_soundChannels.effects[c].volume = volume;
+    if (SoundEffectChannel* e = ChannelRecord(c)) e->volume = volume;
     if (!Mute(kEffectGroup))
         if (SoundManager* sm = Device()) sm->SlideSlotVolume(c, ins.value(2), ScriptVolume(volume, kEffectGroup));
     return StepResult::kContinue;
@@ -328,7 +339,7 @@ StepResult HandleFadeOutSoundEffect(const Ins& ins, Ctx&) {
     if (!EffectChannelOperand(ins, 0, c)) return StepResult::kStop;
     if (SoundManager* sm = Device())
         if (SoundStream* s = sm->slot(c)) FadeOutSoundStream(*s, uint32_t(ins.value(1)));
-    ClearChannel(g_soundChannels.effects[c]);
+    ClearChannel(ChannelRecord(c));
     return StepResult::kContinue;
 }
 
@@ -336,9 +347,9 @@ StepResult WaitOnEffect(const Ins& ins, int32_t SoundEffectChannel::*flag) {
     int c = 0;
     if (!EffectChannelOperand(ins, 0, c)) return StepResult::kStop;
     if (!Mute(kEffectGroup)) {
-        SoundEffectChannel& e = g_soundChannels.effects[c];
+        SoundEffectChannel* e = ChannelRecord(c);
         SoundManager* sm = Device();
-        if (e.playing && sm && sm->IsSlotPlaying(c)) e.*flag = 1;
+        if (e && e->playing && sm && sm->IsSlotPlaying(c)) e->*flag = 1;
         HideWindowUnlessKept();
     }
     return StepResult::kYield;

@@ -32,6 +32,10 @@ StepResult HandleStartTransition(const Ins& ins, Ctx& ctx) {
     const uint32_t duration = uint32_t(ins.value(1)) & 0xFFFF;
     if (kind != 0 && duration == 0) kind = 0;
     t.holdLimit = uint32_t(ins.value(2)) & 0xFFFF;
+    // A kind that nothing draws keeps the old picture until the hold limit;
+    // without one it would hold the script for ever (while skipping, too):
+    // it is a cut, as kind 0.
+    if (t.holdLimit == 0 && kind != kTransitionKind3D && !TransitionKindEndsByStep(kind)) kind = 0;
     StartTransition(kind, duration);
     if (g_scriptVariables.values[kVarKeepWindow] == 0) {
         if (kind == 0)

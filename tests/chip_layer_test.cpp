@@ -5,8 +5,10 @@
 // pictures, the timeline of the 3D transition and the yes/no box's fades.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -324,6 +326,66 @@ TEST_F(ChipLayer, ArchiveChipErrorsAreReportedAndCloseTheGame) {
         EXPECT_TRUE(std::filesystem::exists(Path("info.txt"))) << c.what;
         FreeChip(chip);
     }
+}
+
+// A container of one frame whose record says what its bytes cannot hold: the
+// header, the 24-byte record and one byte of body.
+std::vector<uint8_t> DamagedYap(int32_t width, int32_t height, uint32_t packedSize) {
+    std::vector<uint8_t> out;
+    auto u32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    u32(kYapfTag);
+    out.insert(out.end(), {1, 0, 32, 0});  // one frame, 32 bits
+    u32(uint32_t(width));
+    u32(uint32_t(height));
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(packedSize);
+    out.push_back(0);
+    return out;
+}
+
+TEST_F(ChipLayer, DamagedFramesAreRefusedBeforeTheirTilesAreCounted) {
+    Open(false);
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        uint32_t packedSize;
+    };
+    const Case cases[] = {
+        {"a width whose tile count overflows", INT32_MAX, 1, 1},
+        {"a million tiles", 1 << 20, 1 << 20, 1},
+        {"a size its body cannot hold", 16384, 4096, 1},
+        {"a body past the member", 256, 256, 1u << 20},
+        {"no size", 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        WriteArc("Chip_3D.arc", {{"bad.yap", DamagedYap(c.width, c.height, c.packedSize)}});
+        const size_t boxes = host_->boxes.records.size();
+        const size_t textures = Fake().textures().size();
+        Chip chip;
+        LoadChipFromArchive(chip, Device(), "bad.yap", 0);
+        EXPECT_EQ(chip.error, kChipNoFile) << c.what;
+        EXPECT_EQ(chip.tileCount, 0) << c.what;
+        EXPECT_TRUE(chip.textures.empty()) << c.what;
+        EXPECT_EQ(Fake().textures().size(), textures) << c.what << ": no texture was made";
+        ASSERT_EQ(host_->boxes.records.size(), boxes + 1) << c.what;
+        EXPECT_EQ(Cp932ToUtf8(host_->boxes.records.back().text), "[bad.yap]のオープンに失敗しました\r\n") << c.what;
+        FreeChip(chip);
+    }
+    // The yes/no box with a damaged button frame does not open.
+    std::vector<YipSourceFrame> frames;
+    for (int i = 0; i < 5; ++i) frames.push_back(AlphaFrame(150, 50, Rgb{200, 200, 200}, 255));
+    std::vector<uint8_t> box = Yap(frames);
+    const uint32_t huge = 0x7FFFFFF0u;
+    std::memcpy(box.data() + 8 + 2 * 24, &huge, 4);  // frame 2's width
+    WriteArc("Chip_3D.arc", {{"tdfilt.yap", Yap({AlphaFrame(256, 256, Rgb{0, 0, 0}, 128)})}, {"YesNo1.yap", box}});
+    EXPECT_EQ(LoadYesNoBox3D(1, 1), 0);
+    EXPECT_EQ(Cp932ToUtf8(host_->boxes.records.back().text), "[YesNo1.yap]のオープンに失敗しました\r\n");
+    EXPECT_EQ(g_shell.quitRequested, 1);
+    FreeYesNoBox3D();
 }
 
 TEST_F(ChipLayer, ChipsComeBackAfterTheDeviceGoes) {

@@ -3,6 +3,9 @@
 // censor, animated cels, and the screen masks and backdrop.
 #include "tests/scene_fixture.h"
 
+#include <climits>
+#include <span>
+
 #include "platform/blend.h"
 #include "platform/image_ops.h"
 #include "platform/settings.h"
@@ -342,6 +345,63 @@ TEST_F(CompositorTest, ScreenMaskPrecomposesTheScreenAndItsElements) {
     EXPECT_EQ(At(slot::kScreenImage, 510, 110), kRed);
     EXPECT_EQ(SlotSurface(slot::kSystemScreenElements + 1), nullptr);
     EXPECT_EQ(LoadScreenMask(std::span(table), "none.msk", 1), 0);
+}
+
+TEST_F(CompositorTest, ScreenMasksAreReadOnlyWhereTheyHaveAPlace) {
+    ASSERT_EQ(CreateSlotSurface(slot::kSystemScreen, 800, 600), 1);
+    for (int32_t e = 0; e < 2; ++e) {
+        ASSERT_EQ(CreateSlotSurface(slot::kSystemScreenElements + e, 8, 8), 1);
+        Fill(slot::kSystemScreenElements + e, kRed);
+    }
+    Fill(slot::kScreenImage, kBlue);
+    Fill(slot::kSystemScreen, kWhite);
+    // Frame 1 smaller than the screen's picture: the whole-screen blend would
+    // read past it. The screen is left as it was.
+    Add("CHIP.ARC", "small.msk", Mask8({FlatMask(100, 100, 255)}));
+    // Three frames and a table of two entries (the screen and one element):
+    // the third frame has no place, and slot 925 is not touched.
+    Add("CHIP.ARC", "three.msk", Mask8({FlatMask(800, 600, 0), FlatMask(8, 8, 255), FlatMask(8, 8, 255)}));
+    Flush();
+    const ScreenElementRect table[] = {{0, 0, 0, 0, {}}, {8, 8, 500, 100, {}}};
+    for (int32_t firstOnly : {1, 0}) EXPECT_EQ(LoadScreenMask(std::span(table), "small.msk", firstOnly), 0);
+    EXPECT_EQ(At(slot::kSystemScreen, 10, 10), kWhite);
+    EXPECT_EQ(At(slot::kScreenImage, 10, 10), kBlue);
+
+    Fill(slot::kSystemScreenElements + 1, kGreen);
+    ASSERT_EQ(LoadScreenMask(std::span(table), "three.msk", 0), 1);
+    EXPECT_EQ(At(slot::kSystemScreen, 10, 10), kBlue) << "frame 1 of 0 shows the game screen";
+    EXPECT_EQ(At(slot::kScreenImage, 504, 104), kRed);
+    EXPECT_EQ(At(slot::kSystemScreenElements + 1, 4, 4), kGreen);
+    // A table of the screen alone still lays the screen.
+    Fill(slot::kSystemScreen, kWhite);
+    EXPECT_EQ(LoadScreenMask(std::span(table, 1), "three.msk", 0), 1);
+    EXPECT_EQ(At(slot::kSystemScreen, 10, 10), kBlue);
+}
+
+TEST_F(CompositorTest, CelsAndOverlaysPlacedAtTheEndsOfTheRangeStayOffThePage) {
+    // A background cel far to the left of a scrolled background, a layer's
+    // cel far to the right, an overlay pushed past the right edge.
+    AddBackground("bgf", {SolidFrame(900, 600, kBlue), SolidFrame(50, 50, kWhite, INT32_MIN + 5, 100)});
+    Add("CHIP.ARC", "bgf.anm", AnmBytes("name bgf\nsequence 0\nstep 1 100\n"));
+    AddLayerPicture("cf", {SolidFrame(100, 100, kRed), SolidFrame(20, 20, kGreen, INT32_MAX - 5, 0)},
+                    FlatMask(100, 100, 255));
+    Add("Chip_c.arc", "cf.anm", AnmBytes("name cf\nsequence 0\nstep 1 100\n"));
+    Add("CHIP.ARC", "spr.yip", Picture24({SolidFrame(10, 10, kGreen)}));
+    Add("CHIP.ARC", "spr.msk", Mask8({FlatMask(10, 10, 255)}));
+    Flush();
+    ASSERT_TRUE(LoadAnimationIntoLayer(0, "bgf", 50, 0).ok());
+    ASSERT_TRUE(LoadAnimationIntoLayer(1, "cf", 100, 100).ok());
+    ASSERT_TRUE(ShowSpriteOverlay(0, INT32_MAX - 50, INT32_MAX - 50, "spr").ok());
+    StartAnimationSequence(0, 0, now());
+    StartAnimationSequence(1, 0, now());
+    clock_.Advance(10);
+    AdvanceLayerAnimations(0, now());
+    ComposeScene(0);
+    for (int32_t y = 0; y < 600; y += 50)
+        for (int32_t x = 0; x < 800; x += 50) {
+            const bool layer = x >= 100 && x < 200 && y >= 100 && y < 200;
+            EXPECT_EQ(Back(x, y), layer ? kRed : kBlue) << x << ", " << y;
+        }
 }
 
 TEST_F(CompositorTest, RedrawAfterRestoreComposesAndRebuildsZooms) {

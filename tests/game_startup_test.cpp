@@ -7,6 +7,7 @@
 #include "platform/app.h"
 #include "platform/archive.h"
 #include "tools/writers/archive_writer.h"
+#include "tools/writers/yip_writer.h"
 #include "platform/display_settings.h"
 #include "platform/message_box.h"
 #include "platform/monitors.h"
@@ -100,6 +101,11 @@ protected:
 
     // The demo data with `missing` left out of `archive`.
     fs::path DataWithout(const std::string& missing, const std::string& archive = "CHIP.ARC") {
+        return DataEdited(missing, archive, nullptr);
+    }
+    // The demo data with `missing` of `archive` holding `with` instead, or
+    // left out when `with` is null.
+    fs::path DataEdited(const std::string& missing, const std::string& archive, const std::vector<uint8_t>* with) {
         fs::path data = dir_ / "game";
         fs::create_directories(data);
         for (const auto& e : fs::directory_iterator(DemoData()))
@@ -113,6 +119,7 @@ protected:
         for (const ArchiveListEntry& e : entries) {
             if (e.name == missing) {
                 left = true;
+                if (with) members.push_back(ArchiveSourceMember{e.name, *with});
                 continue;
             }
             ArchiveFile f = OpenArchiveFileAt(chip, e.name.c_str());
@@ -336,16 +343,32 @@ TEST_F(GameStartupTest, ShutdownStoresTheAspectModeAndFullScreenChoice) {
     EXPECT_EQ(stored.Adapter, before.Adapter);
 }
 
-// Each system file start-up needs; a missing one ends the program with text
-// 10 after the window and devices were made, and leaves nothing behind.
-TEST_F(GameStartupTest, AMissingSystemFileEndsTheProgramWithText10) {
-    for (const char* missing : {"light.yip", "novel.yip", "chatwnd.yip", "SaveEf.msk", "sakura_s.msk", "chatwnd.msk"}) {
-        SCOPED_TRACE(missing);
+// Each system file start-up needs; a missing one, or a mask laid whole over
+// its system picture but of another size, ends the program with text 10
+// after the window and devices were made, and leaves nothing behind.
+TEST_F(GameStartupTest, AMissingOrMisfittingSystemFileEndsTheProgramWithText10) {
+    std::vector<YipSourceFrame> frame(1);
+    frame[0].width = 64;
+    frame[0].height = 48;
+    frame[0].planes.assign(64 * 48, 200);
+    frame[0].palette.assign(kYipPaletteSize, 0);
+    std::vector<uint8_t> small;
+    std::string error;
+    ASSERT_TRUE(BuildYipContainer(kYipfTag, 8, frame, &small, &error)) << error;
+    struct Case {
+        const char* member;
+        const std::vector<uint8_t>* with;  // null: left out
+    };
+    const Case cases[] = {{"light.yip", nullptr},   {"novel.yip", nullptr},    {"chatwnd.yip", nullptr},
+                          {"SaveEf.msk", nullptr},  {"sakura_s.msk", nullptr}, {"chatwnd.msk", nullptr},
+                          {"chatwnd.msk", &small},  {"tdfilt.msk", &small}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + (c.with ? " of another size" : " missing"));
         fs::remove_all(dir_ / "game");
         fs::remove_all(dir_ / "config");
         messages_.clear();
         ResetShellState();
-        Install(DataWithout(missing));
+        Install(DataEdited(c.member, "CHIP.ARC", c.with));
         WatchedGame shell;
         EXPECT_EQ(RunWatched("", shell), 0);
         EXPECT_EQ(shell.startResult, 0);

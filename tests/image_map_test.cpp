@@ -143,8 +143,6 @@ TEST_F(ImageMapTest, BadFilesFailCleanlyAndLeaveNothingLoaded) {
         {"empty definition", {}, BandMask(), "m.tbl"},
         {"mask name without its terminator", unterminated, BandMask(), "m.tbl"},
         {"mask name leaving the folder", climbing, BandMask(), "m.tbl"},
-        {"mask wider than the screen", good, BandMask(801, 10), "m.tbl"},
-        {"mask taller than the screen", good, BandMask(10, 601), "m.tbl"},
         {"mask of 24 bits", good, wide24, "m.tbl"},
         {"mask container cut short", good, cutMask, "m.tbl"},
         {"definition name over 17 characters", good, BandMask(), "abcdefghijklmn.tbl"},
@@ -177,6 +175,35 @@ TEST_F(ImageMapTest, SizeAndPixelsComeFromTheSameMember) {
     EXPECT_EQ(g_imageMap.maskHeight, 40);
     EXPECT_EQ(HitTestImageMap(55, 39), 2);
     EXPECT_EQ(HitTestImageMap(5, 5), 0);
+}
+
+TEST_F(ImageMapTest, OfAMaskLargerThanTheScreenThePartOnItIsUsed) {
+    // Every pixel's id tells where it stood: column bands of 100 and row
+    // bands of 200 pixels, so a row read with the wrong stride hits wrong ids.
+    const auto id = [](int32_t x, int32_t y) { return 1 + x / 100 + 10 * (y / 200); };
+    std::string source = "mask m\n";
+    for (int i = 1; i <= 30; ++i) source += "id " + std::to_string(i) + " 400\n";
+    const Bytes tbl = Definition(source);
+    g_scriptVariables.values[400] = 1;
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{1000, 700}, {1200, 500}, {640, 900}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        Install(tbl, IdMask(size.w, size.h, id));
+        ASSERT_EQ(LoadImageMap("m.tbl", ""), 1);
+        const int32_t w = std::min(size.w, 800), h = std::min(size.h, 600);
+        EXPECT_EQ(g_imageMap.maskWidth, w);
+        EXPECT_EQ(g_imageMap.maskHeight, h);
+        const struct {
+            int32_t x, y;
+        } points[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {99, 199}, {100, 200}, {w / 2, h / 2}};
+        for (const auto& p : points) EXPECT_EQ(HitTestImageMap(p.x, p.y), id(p.x, p.y)) << p.x << "," << p.y;
+        // Off the screen nothing is hit, though the file went on there.
+        EXPECT_EQ(HitTestImageMap(w, 0), 0);
+        EXPECT_EQ(HitTestImageMap(0, h), 0);
+        EXPECT_EQ(HitTestImageMap(800, 600), 0);
+    }
 }
 
 TEST_F(ImageMapTest, TheDefinitionComesFromTheNamedArchive) {

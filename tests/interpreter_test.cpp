@@ -6,6 +6,7 @@
 #include "host/random.h"
 #include "platform/app.h"
 #include "platform/ime.h"
+#include "platform/work_meter.h"
 #include "script/pending_steps.h"
 #include "support/script_fixture.h"
 #include "text/message_state.h"
@@ -534,12 +535,13 @@ TEST_F(InterpreterTest, AFaultInAHandlerLeavesTheInstructionUnfinished) {
 }
 
 TEST_F(InterpreterTest, AScriptThatGoesToItselfEndsWithinOneStep) {
-    // Each go-to reloads the file: the step must stop long before a million.
+    // Each go-to opens the file again: the step must stop long before a
+    // million instructions, at the latest when the opens fill its budget.
     WriteLoose("SELF", "GotoScript \"SELF\"\n");
     ASSERT_EQ(LoadScript("SELF"), 1);
     const uint32_t loadsBefore = g_scriptState.loadCount;
     EXPECT_EQ(Run(), 0);
-    EXPECT_LE(g_scriptState.loadCount - loadsBefore, kMaxLoadsPerStep + 1);
+    EXPECT_LE(g_scriptState.loadCount - loadsBefore, kStepWorkBudget / kFileOpenWork + 1);
     EXPECT_EQ(LastBoxText(), "不明なエラーが発生しました");
     EXPECT_EQ(g_shell.quitRequested, 1);
     // The same for a script that calls and returns without a yield.

@@ -32,9 +32,6 @@ TEST(AnmFile, WriterAndReaderAgree) {
     EXPECT_EQ(a->states[0].stepCount, 2);
     EXPECT_EQ(a->states[7].stepCount, 1);
     EXPECT_EQ(a->states[3].stepCount, 0);  // not named: ends at once
-    EXPECT_TRUE(AnimationStepsFit(*a, 3));
-    EXPECT_FALSE(AnimationStepsFit(*a, 2));  // cel 2 needs three frames
-    EXPECT_FALSE(ParseAnmFile(bytes.data(), bytes.size() - 1, *a));
 
     std::vector<uint8_t> out;
     std::string error;
@@ -43,6 +40,54 @@ TEST(AnmFile, WriterAndReaderAgree) {
     EXPECT_FALSE(AnmFromText("name a\nsequence 100\n", &out, &error));
     EXPECT_FALSE(AnmFromText("name thirteen_chars\n", &out, &error));
     EXPECT_FALSE(AnmFromText("name a\nsequence 1\nstep 1 10 101\n", &out, &error));
+}
+
+TEST(AnmFile, AShortFileIsReadAsFarAsItGoes) {
+    const std::vector<uint8_t> bytes = AnmBytes(
+        "name walker\n"
+        "sequence 0 loop\n"
+        "  step 1 100\n"
+        "  step 2 150 50\n"
+        "sequence 1\n"
+        "  step 3 70\n");
+    // Where sequence 0's second step and sequence 1 stand in the file.
+    const size_t step1 = 13 + 4 + 12, sequence1 = 13 + 1204;
+    const struct {
+        const char* what;
+        size_t length;
+        const char* name;
+        int32_t image1;
+        uint32_t duration1;
+        uint32_t loop1;
+        int32_t image10;
+    } cases[] = {
+        {"empty", 0, "old", 7, 7, 7, 7},
+        {"half the name", 3, "wal", 7, 7, 7, 7},
+        {"the name only", 13, "walker", 7, 7, 7, 7},
+        {"a step's image, not its time", step1 + 4, "walker", 2, 7, 7, 7},
+        {"half a time", step1 + 6, "walker", 2, 7, 7, 7},
+        {"up to sequence 1", sequence1, "walker", 2, 150, 7, 7},
+        {"into sequence 1", sequence1 + 8, "walker", 2, 150, 0, 3},
+        {"the whole file", bytes.size(), "walker", 2, 150, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A record that still holds something everywhere shows what was read.
+        auto a = std::make_unique<LayerAnimation>();
+        std::strcpy(a->name, "old");
+        for (AnimSequence& s : a->sequences) {
+            s.loop = 7;
+            std::fill(std::begin(s.image), std::end(s.image), 7);
+            std::fill(std::begin(s.duration), std::end(s.duration), 7u);
+        }
+        ASSERT_TRUE(ParseAnmFile(bytes.data(), c.length, *a));
+        EXPECT_STREQ(a->name, c.name);
+        EXPECT_EQ(a->sequences[0].image[1], c.image1);
+        EXPECT_EQ(a->sequences[0].duration[1], c.duration1);
+        EXPECT_EQ(a->sequences[1].loop, c.loop1);
+        EXPECT_EQ(a->sequences[1].image[0], c.image10);
+        EXPECT_EQ(a->sequences[99].duration[99], c.length == bytes.size() ? 0u : 7u);
+    }
 }
 
 TEST(AnmFile, HstoolWritesTheFile) {
@@ -95,15 +140,62 @@ TEST_F(LayerAnimationTest, LoadsIntoAPictureLayer) {
     EXPECT_EQ(Animation(2).name[0], '\0');
 }
 
-TEST_F(LayerAnimationTest, RefusesStepsPastItsFramesAndTooManyFrames) {
-    AddCelPicture("name cel\nsequence 4\nstep 3 100\n");
-    EXPECT_FALSE(LoadAnimationIntoLayer(1, "cel", 0, 0).ok());
-    EXPECT_EQ(Layer(1).animated, 0);
-    EXPECT_EQ(SlotSurface(LayerBaseSlot(1) + 1), nullptr);
+TEST_F(LayerAnimationTest, StepsPastItsFramesShowNothingAndOnlyTooManyFramesAreRefused) {
+    // Cel 3 needs four frames, the picture holds three; cel -5 is no cel.
+    std::vector<uint8_t> anm = AnmBytes("name cel\nsequence 4 loop\nstep 3 100\nstep 1 100\nstep 0 100\n");
+    StoreU32(&anm[13 + 4 * 1204 + 4 + 2 * 12], uint32_t(-5));
+    AddCelPicture("name cel\n");
+    Add("Chip_c.arc", "cel.anm", anm);
+    Flush();
+    ASSERT_TRUE(LoadAnimationIntoLayer(1, "cel", 300, 200).ok());
+    EXPECT_EQ(Layer(1).animated, 1);
+    EXPECT_EQ(Animation(1).frameCount, 3);
+    EXPECT_EQ(Animation(1).states[4].stepCount, 3);
+    AddBackground("bgblue", {SolidFrame(800, 600, kBlue)});
+    Flush();
+    ASSERT_TRUE(LoadBackground("bgblue", 0, 0, 0).ok());
+    const uint32_t t0 = 5000;
+    StartAnimationSequence(1, 4, t0);
+    const struct {
+        uint32_t at;
+        int32_t cel;
+        Colour atCel;
+    } steps[] = {{50, 0, kRed}, {150, 1, kGreen}, {250, 0, kRed}, {350, 0, kRed}, {460, 1, kGreen}};
+    for (const auto& s : steps) {
+        AdvanceLayerAnimations(0, t0 + s.at);
+        EXPECT_EQ(CurrentCel(1, 4), s.cel) << s.at;
+        ComposeScene(0);
+        EXPECT_EQ(Back(315, 215), s.atCel) << s.at;  // where cel 1 stands in the picture
+        EXPECT_EQ(Back(350, 250), kRed) << s.at;
+        EXPECT_EQ(Back(295, 250), kBlue) << s.at;
+    }
 
     AddCelPicture("name cel\nsequence 0\nstep 1 100\n", 98);  // 101 frames
     EXPECT_FALSE(LoadAnimationIntoLayer(1, "cel", 0, 0).ok());
+    EXPECT_EQ(Layer(1).animated, 0);
+    EXPECT_EQ(SlotSurface(LayerBaseSlot(1) + 1), nullptr);
     EXPECT_FALSE(LoadAnimationIntoLayer(1, "nosuch", 0, 0).ok());
+}
+
+TEST_F(LayerAnimationTest, ShortAndLongFilesLoad) {
+    const std::vector<uint8_t> whole = AnmBytes("name cel\nsequence 0 loop\nstep 1 100\nstep 2 100\n");
+    // Cut inside sequence 0's second step: its image is read, its time is not.
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + 13 + 4 + 12 + 4);
+    std::vector<uint8_t> longer = whole;
+    longer.resize(whole.size() + 10000, 0xEE);
+    AddCelPicture("name cel\nsequence 0\nstep 1 10\n");
+    Add("Chip_c.arc", "cut.anm", cut);
+    Add("Chip_c.arc", "cellong.anm", longer);
+    Flush();
+    ASSERT_TRUE(LoadAnimationIntoLayer(1, "cut", 0, 0).ok());
+    EXPECT_STREQ(Animation(1).name, "cel");
+    EXPECT_EQ(Animation(1).sequences[0].image[1], 2);
+    EXPECT_EQ(Animation(1).sequences[0].duration[1], 0u);
+    EXPECT_EQ(Animation(1).states[0].stepCount, 100);  // the cleared rest shows nothing
+    EXPECT_EQ(Animation(1).states[1].stepCount, 100);
+    ASSERT_TRUE(LoadAnimationIntoLayer(2, "cellong", 0, 0).ok());
+    EXPECT_EQ(Animation(2).sequences[0].duration[1], 100u);
+    EXPECT_EQ(Animation(2).states[0].stepCount, 2);
 }
 
 struct FindCase {
@@ -144,6 +236,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindAnimFrameTable,
                                            FindCase{"PastTheEndStepsOn", 0, 900, 1, 1.0},
                                            FindCase{"PastTheEndAtLast", 2, 900, -1, 1.0}),
                          [](const ::testing::TestParamInfo<FindCase>& info) { return info.param.name; });
+
+// Percentages above 100 stretch the fade past the step; the largest a file
+// can hold make a window longer than any 32-bit duration.
+TEST_F(LayerAnimationTest, BlendWindowsPastTheStepFadeThroughIt) {
+    LayerAnimation& a = Animation(0);
+    a.sequences[0] = AnimSequence{};
+    a.sequences[0].image[0] = 1;
+    a.sequences[0].duration[0] = 100;
+    a.sequences[0].blendPercent[0] = 400;
+    a.sequences[0].image[1] = 1;
+    a.sequences[0].duration[1] = UINT32_MAX - 100;
+    a.sequences[0].blendPercent[1] = UINT32_MAX;
+    a.sequences[0].image[2] = -1;
+    ComputeStepCounts(a);
+    double blend = -1;
+    EXPECT_EQ(FindAnimFrame(0, 0, 100, &blend), 0);
+    EXPECT_DOUBLE_EQ(blend, 0.25);
+    EXPECT_EQ(FindAnimFrame(0, 0, 100 + 1000, &blend), 1);
+    EXPECT_GT(blend, 0.0);
+    EXPECT_LT(blend, 1e-9);
+    EXPECT_EQ(FindAnimFrame(0, 0, UINT32_MAX, &blend), 1);
+    EXPECT_LT(blend, 1e-6);
+}
 
 TEST_F(LayerAnimationTest, LoopEndsAtItsNextEndOnRequestAndStopRemovesTheCel) {
     AddCelPicture("name cel\nsequence 0 loop\nstep 1 100\nstep 2 100\nsequence 1\n");
@@ -213,10 +328,13 @@ TEST_F(LayerAnimationTest, SavedRecordsRoundTripAndBadStepsAreRefused) {
     StoreU32(&bad[122832 + 4], 5);  // sequence 0's step past its two steps
     ByteReader br(bad);
     EXPECT_FALSE(ReadLayerAnimation(br, *back));
+    // A cel no picture can hold came from the file as it stood: it comes
+    // back, and shows nothing.
     bad = w.buffer();
-    StoreU32(&bad[16 + 4], 300);  // a cel no picture can hold
+    StoreU32(&bad[16 + 4], 300);
     ByteReader br2(bad);
-    EXPECT_FALSE(ReadLayerAnimation(br2, *back));
+    ASSERT_TRUE(ReadLayerAnimation(br2, *back));
+    EXPECT_EQ(back->sequences[0].image[0], 300);
 }
 
 }  // namespace

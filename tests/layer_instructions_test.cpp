@@ -1,7 +1,6 @@
 // The layer and tween instructions run by the interpreter: their effects on
 // the scene, their yields, and the script errors of operands out of range.
-#include "tests/scene_fixture.h"
-#include "tests/support/script_fixture.h"
+#include "tests/scene_script_fixture.h"
 
 #include "host/cp932.h"
 #include "platform/string_table.h"
@@ -13,27 +12,15 @@ namespace {
 constexpr Colour kBlue{0, 0, 255};
 constexpr Colour kRed{255, 0, 0};
 
-class LayerInstructionTest : public ScriptTest {
+class LayerInstructionTest : public SceneScriptTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
+        SceneScriptTest::SetUp();
         if (HasFatalFailure()) return;
-        OpenSceneDevice();
-        if (HasFatalFailure()) return;
-        ResetSceneRecords();
-        SetClock(&clock_);
-        clock_.Set(1000);
         WriteArc("CHIP.ARC", {{"bgblue.yip", Picture24({SolidFrame(800, 600, kBlue)})}});
         WriteArc("Chip_p.arc", {{"pr.yip", Picture24({SolidFrame(100, 100, kRed)})},
                                 {"pr.msk", Mask8({FlatMask(100, 100, 255)})}});
     }
-    void TearDown() override {
-        SetClock(nullptr);
-        ResetSceneRecords();
-        ReleaseRenderDevice();
-        ScriptTest::TearDown();
-    }
-    FakeClock clock_;
 };
 
 TEST_F(LayerInstructionTest, BuildTheSceneAndCommitATween) {
@@ -105,9 +92,35 @@ TEST_F(LayerInstructionTest, RefusedZoomAndFailedFilterShowTheirMessagesAndGoOn)
     EXPECT_EQ(Cp932ToUtf8(boxes_[0].text), "BG面の縮小はできません。１倍に変更します\r\n");
     EXPECT_EQ(Cp932ToUtf8(boxes_[1].text), "[1]プレーンのフィルタ適用に失敗しました\r\n");
     EXPECT_EQ(Cp932ToUtf8(boxes_[1].caption), Cp932ToUtf8(GetResourceText(kTextScriptErrorCaption)));
-    EXPECT_EQ(Layer(0).zoomed, 1);  // 1.0 across, 2.0 down
-    EXPECT_EQ(Layer(0).scaleX, 1.0);
+    // 1.0 across (the refused factor), 2.0 down: a factor at 1.0 switches it off.
+    EXPECT_EQ(Layer(0).zoomed, 0);
+    EXPECT_EQ(Layer(0).scaleY, 1.0);
     EXPECT_EQ(QuitCount(), 0);
+}
+
+TEST_F(LayerInstructionTest, BackgroundZoomWithOneFactorAtAHundredIsOff) {
+    Start(
+        "LoadBackgroundScript 0, 0, 0, 0, \"bgblue\"\n"
+        "ZoomBackgroundNow 150, 150, 300, 200\n"
+        "YieldFrame\n"
+        "ZoomBackgroundNow 150, 100, 300, 200\n"
+        "YieldFrame\n"
+        "ZoomBackgroundNow 200, 150, 300, 200\n"
+        "ZoomBackgroundNow 100, 300, 300, 200\n"
+        "YieldFrame\n");
+    EXPECT_EQ(Run(clock_.NowMs()), 1);
+    EXPECT_EQ(Layer(0).zoomed, 1);
+    EXPECT_EQ(Layer(0).scaleX, 1.5);
+    EXPECT_EQ(g_sceneLayers.anchors.backgroundZoomCentre.x, 300);
+    for (int step = 0; step < 2; ++step) {
+        EXPECT_EQ(Run(clock_.NowMs()), 1);
+        EXPECT_EQ(Layer(0).zoomed, 0) << step;
+        EXPECT_EQ(Layer(0).scaleX, 1.0) << step;
+        EXPECT_EQ(Layer(0).scaleY, 1.0) << step;
+        EXPECT_EQ(g_sceneLayers.anchors.backgroundZoomCentre.x, 400) << step;
+        EXPECT_EQ(g_sceneLayers.anchors.backgroundZoomTarget.y, 300) << step;
+    }
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(LayerInstructionTest, AnimationInstructionsYieldWhenAsked) {

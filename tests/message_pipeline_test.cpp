@@ -374,6 +374,60 @@ TEST(MessageStateRecord, DamagedRecordIsBroughtIntoRange) {
     EXPECT_EQ(back.ruby[0].reading[31], 0);
 }
 
+TEST(MessageStateRecord, ColourIndexesAndLinePositionsAreBroughtIntoRange) {
+    MessageState m;
+    std::strcpy(m.text, "0123456789");  // ten bytes
+    m.nameColor = 16;
+    m.textColor = -1;
+    m.colorIndex[0] = 15;
+    m.colorIndex[1] = 16;
+    m.colorIndex[2] = 255;
+    m.lineIndex = 8;
+    m.lineColumn = 11;
+    m.lineBytes[0] = -1;
+    m.lineBytes[1] = 10;
+    m.lineBytes[2] = 4000;
+    m.lineAlign[0] = 3;
+    m.lineAlign[1] = -1;
+    m.lineAlign[2] = 2;
+    m.lineAlign[3] = 1;
+    std::vector<uint8_t> bytes;
+    WriteMessageState(m, bytes);
+    MessageState back;
+    ASSERT_TRUE(ReadMessageState(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(back.nameColor, 0);
+    EXPECT_EQ(back.textColor, 0);
+    EXPECT_EQ(back.colorIndex[0], 15);
+    EXPECT_EQ(back.colorIndex[1], 0);
+    EXPECT_EQ(back.colorIndex[2], 0);
+    EXPECT_EQ(back.lineIndex, 7);
+    EXPECT_EQ(back.lineColumn, 10);
+    EXPECT_EQ(back.lineBytes[0], 0);
+    EXPECT_EQ(back.lineBytes[1], 10);
+    EXPECT_EQ(back.lineBytes[2], 10);
+    EXPECT_EQ(back.lineAlign[0], int32_t(kAlignLeft));
+    EXPECT_EQ(back.lineAlign[1], int32_t(kAlignLeft));
+    EXPECT_EQ(back.lineAlign[2], int32_t(kAlignRight));
+    EXPECT_EQ(back.lineAlign[3], int32_t(kAlignCentre));
+
+    // Values in range come back as they were.
+    m.nameColor = 15;
+    m.textColor = 3;
+    m.colorIndex[1] = 7;
+    m.lineIndex = 2;
+    m.lineColumn = 9;
+    m.lineBytes[2] = 5;
+    bytes.clear();
+    WriteMessageState(m, bytes);
+    ASSERT_TRUE(ReadMessageState(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(back.nameColor, 15);
+    EXPECT_EQ(back.textColor, 3);
+    EXPECT_EQ(back.colorIndex[1], 7);
+    EXPECT_EQ(back.lineIndex, 2);
+    EXPECT_EQ(back.lineColumn, 9);
+    EXPECT_EQ(back.lineBytes[2], 5);
+}
+
 TEST(MessageStateRecord, LoadAndTitleResets) {
     MessageState m;
     m.skipAfterChoice = m.skipMode = m.readSkip = m.skipCancelled = m.windowHidden = 1;

@@ -2,9 +2,14 @@
 // frames, masks of the wrong size, names the record cannot keep.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/settings.h"
+#include "platform/slot_numbers.h"
 
 #include "tests/scene_fixture.h"
 #include "text/message_window.h"
@@ -21,11 +26,14 @@ protected:
         UnloadFaceImage();
         SceneTest::TearDown();
     }
-    void AddSkin(int frames, int hitW = 800, int hitH = 222, int maskOf = -1) {
+    // `placeOf` gives frame k's place (from frame 1 on; (5, 5) without it).
+    void AddSkin(int frames, int hitW = 800, int hitH = 222, int maskOf = -1,
+                 std::function<Point(int)> placeOf = nullptr) {
         std::vector<YipSourceFrame> pics, masks;
         for (int k = 0; k < frames; ++k) {
             const int w = k == 0 ? 800 : 20, h = k == 0 ? 222 : 10;
-            pics.push_back(SolidFrame(w, h, Colour{10, 20, 30}, k == 0 ? 0 : 5, k == 0 ? 0 : 5));
+            const Point at = k == 0 ? Point{0, 0} : placeOf ? placeOf(k) : Point{5, 5};
+            pics.push_back(SolidFrame(w, h, Colour{10, 20, 30}, at.x, at.y));
             masks.push_back(k == maskOf ? FlatMask(w + 1, h, 200) : FlatMask(w, h, 200));
         }
         Add("CHIP.ARC", "WinBase0.yip", Picture24(pics));
@@ -60,6 +68,38 @@ TEST_F(SkinLoadTest, AFrameMaskOfAnotherSizeFailsTheLoad) {
     AddSkin(45, 800, 222, 12);
     EXPECT_EQ(LoadMessageWindowSkin(0), 0);
     EXPECT_EQ(g_windowSkin.frameCount, 0);
+}
+
+// The buttons far to the left of a window the settings put far to the left,
+// the overlay at the right end of the range: nothing lands in the window.
+TEST_F(SkinLoadTest, FramesPlacedAtTheEndsOfTheRangeStayOutsideTheWindow) {
+    AddSkin(45, 800, 222, -1, [](int k) {
+        return k == kFrameOverlay ? Point{INT32_MAX - 5, 5} : Point{INT32_MIN + 5, INT32_MIN + 5};
+    });
+    ASSERT_EQ(LoadMessageWindowSkin(0), 1);
+    const Rect& overlay = g_windowSkin.frameRect[kFrameOverlay];
+    EXPECT_GE(overlay.left, 800);
+    EXPECT_GE(overlay.Width(), 0);
+    const Rect& button = g_windowSkin.frameRect[kFrameButtonNormal];
+    EXPECT_LE(button.right, 0);
+    EXPECT_LE(button.bottom, 0);
+
+    const int32_t savedPos[2] = {g_settings.MsgPos[0], g_settings.MsgPos[1]};
+    g_settings.MsgPos[0] = INT32_MIN + 10;
+    g_settings.MsgPos[1] = INT32_MIN + 10;
+    ASSERT_EQ(CreateSlotSurface(slot::kMessageWindow, 800, 222), 1);
+    ASSERT_EQ(CreateSlotSurface(slot::kUnderMessageWindow, 800, 222), 1);
+    Fill(slot::kScreenImage, Colour{200, 0, 0});
+    Fill(slot::kUnderMessageWindow, Colour{0, 0, 0});
+    UpdateWindowButtons();
+    RebuildWindowImageForEntry(0);
+    g_settings.MsgPos[0] = savedPos[0];
+    g_settings.MsgPos[1] = savedPos[1];
+    EXPECT_EQ(At(slot::kScreenImage, 0, 0), (Colour{200, 0, 0}));
+    EXPECT_EQ(At(slot::kScreenImage, 799, 599), (Colour{200, 0, 0}));
+    // The base alone over the backdrop; the overlay is not in the window.
+    const Colour base = At(slot::kUnderMessageWindow, 400, 100);
+    for (int32_t x : {0, 10, 790, 799}) EXPECT_EQ(At(slot::kUnderMessageWindow, x, 5), base) << x;
 }
 
 TEST_F(SkinLoadTest, FaceNamesFromSavesAndScriptsStayInsideTheRecord) {

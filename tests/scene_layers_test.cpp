@@ -193,17 +193,30 @@ TEST_F(SceneTest, BackgroundZoomViewportStaysInsideThePicture) {
     EXPECT_EQ(bg.zoomSrcRect.bottom, 600);
 }
 
-TEST_F(SceneTest, BackgroundZoomInstructionSwitchesOffOnlyAtOneToOne) {
+TEST_F(SceneTest, BackgroundZoomInstructionSwitchesOffWhenEitherFactorIsOne) {
     ASSERT_EQ(CreateSlotSurface(slot::kBackgroundPicture, 800, 600), 1);
     LayerRecord& bg = Layer(0);
     bg.srcRect = Rect{0, 0, 800, 600};
     EXPECT_TRUE(IsBackgroundZoomRefused(0.5, 2.0));
     EXPECT_FALSE(IsBackgroundZoomRefused(1.0, 1.5));
 
-    ZoomBackgroundNow(1.5, 1.0, 300, 200);  // one axis enlarged is still a zoom
+    ZoomBackgroundNow(1.5, 1.25, 300, 200);  // both enlarged: a zoom
     EXPECT_EQ(bg.zoomed, 1);
     EXPECT_EQ(bg.rebuild, 1);
+    EXPECT_EQ(bg.scaleY, 1.25);
     EXPECT_EQ(g_sceneLayers.anchors.backgroundZoomTarget.x, 300);
+
+    // One factor at 1.0, either one: off, scales 1.0, recentred.
+    for (const auto& [sx, sy] : {std::pair{1.5, 1.0}, std::pair{1.0, 2.0}}) {
+        ZoomBackgroundNow(1.5, 1.25, 300, 200);
+        ASSERT_EQ(bg.zoomed, 1);
+        ZoomBackgroundNow(sx, sy, 300, 200);
+        EXPECT_EQ(bg.zoomed, 0) << sx << " x " << sy;
+        EXPECT_EQ(bg.scaleX, 1.0);
+        EXPECT_EQ(bg.scaleY, 1.0);
+        EXPECT_EQ(g_sceneLayers.anchors.backgroundZoomCentre.x, 400);
+        EXPECT_EQ(g_sceneLayers.anchors.backgroundZoomTarget.y, 300);
+    }
 
     ZoomBackgroundNow(0.5, 0.5, 300, 200);  // below 1 counts as 1: off, recentred
     EXPECT_EQ(bg.zoomed, 0);

@@ -365,6 +365,56 @@ TEST_F(SoundScriptTest, SlideFadeAndStopEffects) {
     for (const SoundEffectChannel& e : g_soundChannels.effects) EXPECT_EQ(e.playing, 0);
 }
 
+TEST_F(SoundScriptTest, EffectSlotsFiveToNinePlayWithoutARecord) {
+    g_settings.values[kVolume + kEffectGroup] = 500;
+    Start("PlaySoundEffect 7, 0, 1, 0, 0, 10, 0, 3, 0, \"e1\"\nSetVariable 1, v5, 0, 1\n"
+          "WaitSoundEffectEnd 7\nSetVariable 1, v6, 0, 1\n"
+          "PlaySoundEffect 9, -1, 0, 0, 0, 10, 0, 0, 0, \"e2\"\n"
+          "SlideSoundEffectVolume 7, 4, 100\nFadeOutSoundEffect 9, 250\nYield\n"
+          "PlaySoundEffect 8, -1, 0, 0, 0, 10, 0, 0, 0, \"e2\"\nPlaySoundEffect 6, -1, 0, 0, 0, 10, 0, 0, 0, \"e2\"\n"
+          "StopSoundEffect 8\nStopSoundEffect -1\nYield\n");
+    // The slot plays as a channel's would: volume, pan, and the wait yields.
+    EXPECT_EQ(RunNow(), 1);
+    ASSERT_NE(Slot(7), nullptr);
+    EXPECT_EQ(LevelIn(7), 300);
+    EXPECT_EQ(Slot(7)->volume.load(), 500);
+    EXPECT_EQ(Slot(7)->pan.load(), 30);
+    Pump(32);
+    EXPECT_EQ(V(5), 0);
+    // Nothing keeps it, so nothing waits on it while it plays.
+    ASSERT_TRUE(g_soundManager->IsSlotPlaying(7));
+    EXPECT_EQ(RunNow(), 1);
+    EXPECT_EQ(V(5), 1);
+    EXPECT_EQ(V(6), 0) << "the wait instruction ends the frame";
+    EXPECT_EQ(RunNow(), 1);
+    EXPECT_EQ(V(6), 1);
+    EXPECT_EQ(IsWaitingForSoundEffect(), 0);
+    ASSERT_NE(Slot(7), nullptr);
+    EXPECT_EQ(Slot(7)->slideTarget.load(), 200);
+    ASSERT_NE(Slot(9), nullptr);
+    EXPECT_EQ(Slot(9)->fade.load(), -1);
+    // A stop names its slot; the stop of all five leaves the slots above them.
+    EXPECT_EQ(RunNow(), 1);
+    EXPECT_EQ(Slot(8), nullptr);
+    EXPECT_NE(Slot(6), nullptr);
+    // The five records, the ones slot saves keep, never heard of any of it.
+    for (const SoundEffectChannel& e : g_soundChannels.effects) {
+        EXPECT_EQ(e.playing, 0);
+        EXPECT_EQ(e.volume, 0);
+        EXPECT_EQ(e.name[0], '\0');
+    }
+
+    // While skipping only a looping effect plays there too.
+    ResetInterpreter();
+    g_messageState.skipMode = 1;
+    Start("PlaySoundEffect 5, 0, 0, 0, 0, 5, 0, 0, 0, \"e1\"\nPlaySoundEffect 6, -1, 0, 0, 0, 5, 0, 0, 0, \"e1\"\n"
+          "Yield\n");
+    RunNow();
+    EXPECT_EQ(Slot(5), nullptr);
+    EXPECT_NE(Slot(6), nullptr);
+    g_messageState.skipMode = 0;
+}
+
 // ---- Voices ----------------------------------------------------------------
 
 TEST_F(SoundScriptTest, TwoVoicesInARowOnSlotAAlternateBanks) {
@@ -728,14 +778,14 @@ TEST_F(MovieScriptTest, BackgroundAndPictureViewMovies) {
 
 TEST_F(SoundScriptTest, OperandsOutOfRangeAreScriptErrors) {
     const char* scripts[] = {
-        "PlaySoundEffect 5, 0, 0, 0, 0, 10, 0, 0, 0, \"e1\"\n",
+        "PlaySoundEffect 10, 0, 0, 0, 0, 10, 0, 0, 0, \"e1\"\n",
         "PlaySoundEffect -1, 0, 0, 0, 0, 10, 0, 0, 0, \"e1\"\n",
-        "StopSoundEffect 5\n",
+        "StopSoundEffect 10\n",
         "StopSoundEffect -2\n",
-        "SlideSoundEffectVolume 9, 5, 100\n",
+        "SlideSoundEffectVolume 10, 5, 100\n",
         "SlideSoundEffectVolume -1, 5, 100\n",
-        "FadeOutSoundEffect 7, 100\n",
-        "WaitSoundEffectEnd 5\n",
+        "FadeOutSoundEffect 12, 100\n",
+        "WaitSoundEffectEnd 10\n",
         "WaitSoundEffectFade -3\n",
         "PlayVoiceA 0, -1, 0, 2, 0, 0, \"va_001\"\n",
         "PlayVoiceB 0, -1, 0, -1, 0, 0, \"va_001\"\n",
@@ -836,6 +886,88 @@ TEST(SoundRecords, SavedLayoutAndNamesWithoutAnEnd) {
     ByteReader cut(shortBytes);
     EXPECT_FALSE(ReadSoundEffectChannel(cut, back));
     EXPECT_EQ(std::strlen(back.name), size_t(kEffectNameBytes - 1));
+}
+
+TEST(SoundRecords, VoiceRecordsRoundTripAndComeBackInRange) {
+    VoiceRecord v;
+    v.lipLayer = 4;
+    v.panOperand = -35;
+    v.lipSequence = 99;
+    v.voiceGroup = 13;
+    v.started = 1;
+    v.lipActive = 1;
+    v.autoPan = 1;
+    v.panLayer = 6;
+    v.panRef = -123456;
+    ByteWriter out;
+    WriteVoiceRecord(out, v);
+    ASSERT_EQ(out.size(), kVoiceRecordSize);
+    const uint8_t* b = out.buffer().data();
+    EXPECT_EQ(LoadU32(b + 0), 4u);
+    EXPECT_EQ(LoadU32(b + 4), uint32_t(-35));
+    EXPECT_EQ(LoadU32(b + 8), 99u);
+    EXPECT_EQ(LoadU32(b + 12), 13u);
+    EXPECT_EQ(LoadU32(b + 20), 1u);
+    EXPECT_EQ(LoadU32(b + 28), 6u);
+    EXPECT_EQ(LoadU32(b + 32), uint32_t(-123456));
+    VoiceRecord back;
+    ByteReader in(out.buffer());
+    ASSERT_TRUE(ReadVoiceRecord(in, back));
+    EXPECT_EQ(in.pos(), kVoiceRecordSize);
+    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+    v.panOperand = kAutomaticVoicePan;
+    out = ByteWriter();
+    WriteVoiceRecord(out, v);
+    ByteReader automatic(out.buffer());
+    ASSERT_TRUE(ReadVoiceRecord(automatic, back));
+    EXPECT_EQ(back.panOperand, kAutomaticVoicePan);
+
+    // A damaged record: each field as a record can hold it.
+    const struct {
+        const char* what;
+        size_t at;
+        int32_t value;
+        int32_t VoiceRecord::*field;
+        int32_t expected;
+    } cases[] = {
+        {"lip layer past the layers", 0, 7, &VoiceRecord::lipLayer, -1},
+        {"lip layer below", 0, -2, &VoiceRecord::lipLayer, -1},
+        {"lip sequence past the sequences", 8, 100, &VoiceRecord::lipLayer, -1},
+        {"lip sequence below", 8, -1, &VoiceRecord::lipActive, 0},
+        {"pan operand above", 4, 127, &VoiceRecord::panOperand, 100},
+        {"pan operand far above", 4, INT32_MAX, &VoiceRecord::panOperand, 100},
+        {"pan operand below", 4, -128, &VoiceRecord::panOperand, -100},
+        {"pan operand in range", 4, 100, &VoiceRecord::panOperand, 100},
+        {"voice group past 13", 12, 14, &VoiceRecord::voiceGroup, 0},
+        {"voice group below", 12, -1, &VoiceRecord::voiceGroup, 0},
+        {"started flag", 16, 5, &VoiceRecord::started, 1},
+        {"lip flag", 20, -1, &VoiceRecord::lipActive, 1},
+        {"automatic pan flag", 24, 2, &VoiceRecord::autoPan, 1},
+        {"pan layer past the layers", 28, 7, &VoiceRecord::panLayer, 0},
+        {"pan layer below", 28, -5, &VoiceRecord::panLayer, 0},
+        {"pan reference, any", 32, INT32_MIN, &VoiceRecord::panRef, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        v.panOperand = 10;
+        out = ByteWriter();
+        WriteVoiceRecord(out, v);
+        std::vector<uint8_t> bytes = out.buffer();
+        StoreU32(&bytes[c.at], uint32_t(c.value));
+        ByteReader damaged(bytes);
+        ASSERT_TRUE(ReadVoiceRecord(damaged, back));
+        EXPECT_EQ(back.*c.field, c.expected);
+        if (back.lipLayer == -1) {
+            EXPECT_EQ(back.lipActive, 0) << "no lip movement without its animation";
+            EXPECT_EQ(back.lipSequence, 0);
+        }
+    }
+    // A record cut short is refused and leaves the old one.
+    back = v;
+    std::vector<uint8_t> shortBytes(kVoiceRecordSize - 1, 0);
+    ByteReader cut(shortBytes);
+    EXPECT_FALSE(ReadVoiceRecord(cut, back));
+    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
 }
 
 }  // namespace

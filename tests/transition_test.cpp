@@ -4,6 +4,7 @@
 // transition and rule-image instructions.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -401,19 +402,25 @@ TEST_F(RuleImageTest, TheRecordsTravelInSavesAndTheImageComesBack) {
 // ---- Animated layers over a running transition -------------------------------
 
 TEST_F(TransitionTest, AnimatedLayersKeepMovingOverTheTransition) {
-    // Picture layer 2 (record 3): a 40 x 40 picture with a 10 x 10 cel.
-    AddLayerPicture("anim", {SolidFrame(40, 40, Colour{0, 255, 0}), SolidFrame(10, 10, Colour{255, 0, 0}, 5, 5)},
+    // Picture layer 2 (record 3): a 40 x 40 picture with a 10 x 10 cel, and
+    // a second cel placed at the end of the range, which lands nowhere.
+    AddLayerPicture("anim",
+                    {SolidFrame(40, 40, Colour{0, 255, 0}), SolidFrame(10, 10, Colour{255, 0, 0}, 5, 5),
+                     SolidFrame(10, 10, Colour{0, 0, 255}, INT32_MAX - 5, 5)},
                     FlatMask(40, 40, 255));
-    Add("Chip_a.arc", "anim.anm", AnmBytes("name anim\nsequence 0 loop\nstep 1 100\n"));
+    Add("Chip_a.arc", "anim.anm",
+        AnmBytes("name anim\nsequence 0 loop\nstep 1 100\nsequence 1 loop\nstep 2 100\n"));
     Flush();
     ASSERT_TRUE(LoadAnimationIntoLayer(3, "anim", 100, 100).ok());
     StartAnimationSequence(3, 0, kStart);
+    StartAnimationSequence(3, 1, kStart);
     g_transitionState.liveLayers.overlayActive = 1;
     g_transitionState.liveLayers.live[2] = 1;
     Start(25, 1000);
     RunTransition();
     EXPECT_EQ(At(1, 120, 120), (Colour{0, 255, 0}));  // the picture through its mask
     EXPECT_EQ(At(1, 107, 107), (Colour{255, 0, 0}));  // the cel at the layer position + its place
+    EXPECT_EQ(At(1, 139, 107), (Colour{0, 255, 0}));
     EXPECT_EQ(At(1, 50, 50), kOldColour);
     // A new picture in the layer takes it off the list.
     ClearTransitionLiveLayer(3);
@@ -479,6 +486,67 @@ TEST_F(TransitionInstructionTest, KindDurationAndHoldFromTheOperands) {
         EXPECT_EQ(g_scriptState.pc, 7u) << "it yields after itself";
         g_messageState.Reset();
     }
+}
+
+TEST_F(TransitionInstructionTest, AKindNothingDrawsIsACutUnlessAHoldLimitEndsIt) {
+    struct Case {
+        int kind, hold;
+        bool skippable, skipping;
+        int expectedKind;
+        uint32_t endsAt;  // ms after the start of the pass that ends it
+    };
+    const Case cases[] = {
+        // Nothing draws these: without a hold limit they are cuts.
+        {99, 0, false, false, 0, 0},
+        {-5, 0, false, false, 0, 0},
+        {48, 0, false, false, 0, 0},
+        {143, 0, false, false, 0, 0},
+        {200, 0, false, false, 0, 0},
+        // With one they keep the old picture until it.
+        {99, 300, false, false, 99, 300},
+        {-5, 45, false, false, -5, 45},
+        // While skipping: a skippable script keeps its kind; it is a cut all
+        // the same, or the skip ends it in the first pass.
+        {99, 0, true, true, 0, 0},
+        {99, 300, true, true, 99, 0},
+        // The kinds that are drawn keep theirs.
+        {25, 0, false, false, 25, 510},
+        {1, 0, false, false, 1, 510},
+    };
+    const int32_t savedEffectSkip = g_settings.values[kEffectSkip];
+    g_settings.values[kEffectSkip] = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " hold " + std::to_string(c.hold) +
+                     (c.skipping ? " skipping" : ""));
+        ResetInterpreter();
+        g_transitionState.Reset();
+        clock_.Set(kStart);
+        Start("StartTransitionScript " + std::to_string(c.kind) + ", 500, " + std::to_string(c.hold) +
+                  "\nSetVariable 1, v1, 0, 1\nYieldFrame\n",
+              c.skippable ? "brand" : "T");
+        g_messageState.skipMode = c.skipping;
+        EXPECT_EQ(Run(kStart), 1);
+        EXPECT_EQ(g_transitionState.kind, c.expectedKind);
+        ASSERT_TRUE(IsTransitionActive());
+        // The frame driver's passes, 15 ms apart, until it ends.
+        uint32_t endedAt = UINT32_MAX;
+        for (int pass = 0; pass < 100; ++pass) {
+            RunTransition();
+            if (!IsTransitionActive()) {
+                endedAt = clock_.NowMs() - kStart;
+                break;
+            }
+            EXPECT_EQ(Run(clock_.NowMs()), 1);
+            EXPECT_EQ(V(1), 0) << "held while it runs";
+            clock_.Advance(15);
+        }
+        EXPECT_GE(endedAt, c.endsAt);
+        EXPECT_LT(endedAt, c.endsAt + 15);
+        EXPECT_EQ(Run(clock_.NowMs()), 1);
+        EXPECT_EQ(V(1), 1) << "the script goes on";
+        g_messageState.Reset();
+    }
+    g_settings.values[kEffectSkip] = savedEffectSkip;
 }
 
 TEST_F(TransitionInstructionTest, RuleImagesLoadAndFree) {

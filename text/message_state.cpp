@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "host/bytes.h"
+#include "text/control_codes.h"
+#include "text/line_layout.h"
 
 namespace hs {
 
@@ -116,6 +118,18 @@ bool ReadMessageState(const uint8_t* data, size_t size, MessageState& out) {
     m.sizePercent = std::clamp(m.sizePercent, 0, 511);
     const int32_t length = MessageTextLength(m);
     m.revealedBytes = std::clamp(m.revealedBytes, 0, length);
+    // Colour indexes pick one of the palette's entries (any other draws as
+    // entry 0); the line being revealed, its column, the lines' lengths and
+    // alignments stay what a laid-out message can have.
+    const auto colour = [](int32_t c) { return c >= 0 && c < kTextColorCount ? c : 0; };
+    m.nameColor = colour(m.nameColor);
+    m.textColor = colour(m.textColor);
+    for (uint8_t& c : m.colorIndex) c = uint8_t(colour(c));
+    m.lineIndex = std::clamp(m.lineIndex, 0, kMaxLayoutLine);
+    m.lineColumn = std::clamp(m.lineColumn, 0, length);
+    for (int32_t& b : m.lineBytes) b = std::clamp(b, 0, length);
+    for (int32_t& a : m.lineAlign)
+        if (a != kAlignCentre && a != kAlignRight) a = kAlignLeft;
     out = m;
     return true;
 }

@@ -131,8 +131,9 @@ int32_t MessageTextLength(const MessageState& m);
 void WriteMessageState(const MessageState& m, std::vector<uint8_t>& out);
 // Reads the record back from `size` bytes; false (and `m` untouched) when
 // fewer than the record's size are given. What would index past an array
-// (ruby count, size percent, texts without their terminator) is brought into
-// range.
+// (ruby count, size percent, texts without their terminator, colour indexes)
+// and the line positions (line, column, line lengths and alignments) are
+// brought into range.
 bool ReadMessageState(const uint8_t* data, size_t size, MessageState& m);
 
 // After a slot save's record replaced the state: skipping stops, the window

@@ -121,7 +121,7 @@ void LayFramePiece(int32_t dest, int32_t k, int32_t x, int32_t y, int32_t factor
 void LayFrame(int32_t dest, int32_t k, Point origin, int32_t factor) {
     if (!HasFrame(k)) return;
     const Rect& r = g_windowSkin.frameRect[k];
-    LayFramePiece(dest, k, origin.x + r.left, origin.y + r.top, factor);
+    LayFramePiece(dest, k, FarClamp(int64_t(origin.x) + r.left), FarClamp(int64_t(origin.y) + r.top), factor);
 }
 
 int32_t OpacityFactor(int32_t alpha255) { return alpha255 >= 255 ? 256 : alpha255; }
@@ -337,7 +337,7 @@ int32_t LoadMessageWindowSkin(int32_t style) {
         ok = LoadImageToSlotWithInfo(picture, kSkinFirstSlot + k, k + 1, &info, &depth, FindPictureArchive(picture));
         skin.frameCount = k + 1;
         if (!ok) break;
-        skin.frameRect[k] = Rect{info.x, info.y, info.x + info.width, info.y + info.height};
+        skin.frameRect[k] = PlacedRect(info.x, info.y, info.width, info.height);
         if (k == kFrameBase) skin.frameRect[k] = Rect{0, 0, info.width, info.height};
         // A mask of another size than its frame would be read past its end.
         ok = LoadMaskPlane(k + 1, FindPictureArchive(masks), masks, &skin.frameMask[k]) &&
