@@ -1,12 +1,20 @@
 #include "scene/screen_effect_records.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace hs {
 
 namespace {
 
 constexpr int32_t kCounterLimit = 1 << 30;
+// The waves' and the haze's strength: the haze's grows without a cap, but
+// never near the range a wave's offset is worked out in.
+constexpr int32_t kAmplitudeLimit = 1 << 30;
+
+// The parameters come from 16-bit operands; a save holds them there, so the
+// offsets worked out from them stay far inside their range.
+int32_t HeldParameter(int32_t v) { return std::clamp<int32_t>(v, INT16_MIN, INT16_MAX); }
 
 // The counter values an effect of `type` can hold between two updates.
 int32_t HeldCounter(int32_t type, int32_t counter) {
@@ -41,12 +49,12 @@ bool ReadScreenEffectState(ByteReader& in, ScreenEffectState& e) {
     r.type = in.i32();
     r.repeat = in.i32();
     r.counter = in.i32();
-    r.paramA = in.i32();
-    r.paramB = in.i32();
-    r.paramC = in.i32();
-    r.paramD = in.i32();
+    r.paramA = HeldParameter(in.i32());
+    r.paramB = HeldParameter(in.i32());
+    r.paramC = HeldParameter(in.i32());
+    r.paramD = HeldParameter(in.i32());
     r.noWait = in.i32();
-    r.amplitude = in.i32();
+    r.amplitude = std::clamp(in.i32(), -kAmplitudeLimit, kAmplitudeLimit);
     for (int32_t& v : r.jitterTable) v = std::clamp(in.i32(), 0, 255);
     if (!in.ok()) return false;
     if (r.type < 0 || r.type > kScreenEffectTypeCount) r.type = 0;

@@ -74,7 +74,9 @@ inline constexpr size_t kOverlayPictureSize = 76;
 // fails (false, record untouched) only on a short record; what it reads is
 // held to what the drawing can use: an effect type no drawing knows is none,
 // the counter stays in the range its type walks (it picks table entries),
-// jitter strengths 0..255, the flash's alpha 0..255, names re-terminated.
+// the parameters in the range of the operands they came from, the strength
+// of the waves far inside its range, jitter strengths 0..255, the flash's
+// alpha 0..255, names re-terminated.
 void WriteScreenEffectState(ByteWriter& out, const ScreenEffectState& effect);
 bool ReadScreenEffectState(ByteReader& in, ScreenEffectState& effect);
 void WriteScreenFlash(ByteWriter& out, const ScreenFlash& flash);

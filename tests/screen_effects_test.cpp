@@ -364,6 +364,30 @@ TEST_F(ScreenEffectsTest, AStartedEffectTakesItsOperandsAndTheWindowsOwnPlace) {
     EXPECT_FALSE(ClickableScreenEffectRuns()) << "an endless effect is not ended by a click";
 }
 
+TEST_F(ScreenEffectsTest, EffectsReadFromAnyRecordDrawOnlyWithinTheScreen) {
+    ASSERT_EQ(CreateSlotSurface(slot::kStartupFill, 800, 600), 1);
+    ASSERT_TRUE(MakeMaskPlane(800, 600, g_systemPlanes.fog));
+    // Every kind with its words at the ends of their range, read as a save
+    // would give them, then drawn for a while.
+    for (int32_t type = 1; type <= kScreenEffectTypeCount; ++type)
+        for (int32_t extreme : {INT32_MIN, -1, INT32_MAX}) {
+            ScreenEffectState hostile;
+            hostile.type = type;
+            hostile.repeat = -1;
+            hostile.counter = extreme;
+            hostile.paramA = hostile.paramC = extreme;
+            hostile.paramB = hostile.paramD = extreme / -3;
+            hostile.amplitude = extreme;
+            for (int32_t& v : hostile.jitterTable) v = extreme;
+            ByteWriter out;
+            WriteScreenEffectState(out, hostile);
+            ByteReader in(out.buffer());
+            ASSERT_TRUE(ReadScreenEffectState(in, effect()));
+            for (int i = 0; i < 30 && IsScreenEffectRunning(); ++i) Frame(8);
+        }
+    SUCCEED();
+}
+
 class OverlayPictureTest : public ScreenEffectsTest {
 protected:
     void AddPicture(const std::string& name, int32_t w, int32_t h, Colour c, int32_t maskW, int32_t maskH) {
@@ -460,6 +484,33 @@ TEST_F(OverlayPictureTest, ASavedPictureIsLoadedAgainWhereItStood) {
     EXPECT_EQ(Screen(35, 45), kRed);
 }
 
+TEST_F(OverlayPictureTest, ASavedPictureFarOffTheScreenDrawsNothingAndGlidesWithoutOverflow) {
+    AddPicture("ovl", 100, 50, kRed, 100, 50);
+    Flush();
+    for (auto [x, y] : {std::array{INT32_MAX, INT32_MIN}, std::array{INT32_MIN, INT32_MAX},
+                        std::array{INT32_MAX - 50, INT32_MAX - 20}}) {
+        OverlayPicture saved;
+        saved.shown = 1;
+        std::strcpy(saved.name, "ovl");
+        saved.x = x;
+        saved.y = y;
+        ByteWriter out;
+        WriteOverlayPicture(out, saved);
+        ByteReader in(out.buffer());
+        ASSERT_TRUE(ReadOverlayPicture(in, overlay()));
+        ASSERT_EQ(ReloadOverlayPictureAfterLoad(), 1);
+        CodeScreen();
+        DrawOverlayPicture(clock_.NowMs());
+        EXPECT_TRUE(ScreenIsClean()) << x << ", " << y;
+        // A glide across the whole range of places, seen on its way.
+        const uint32_t start = clock_.NowMs();
+        MoveOverlayPicture(y, x, 1000, start);
+        for (uint32_t t : {1u, 333u, 999u, 1000u}) DrawOverlayPicture(start + t);
+        EXPECT_EQ(overlay().x, y);
+        EXPECT_EQ(overlay().moving, 0);
+    }
+}
+
 TEST(ScreenEffectRecords, TheRecordsKeepTheirSizesAndComeBackFieldByField) {
     ScreenEffectState e;
     e.type = 5;
@@ -539,6 +590,21 @@ TEST(ScreenEffectRecords, ValuesFromASaveAreHeldToWhatTheDrawingCanUse) {
     e.type = 2;
     e.counter = INT32_MAX;  // a phase rows are added to
     EXPECT_LE(readBack(e).counter, 1 << 30);
+    // Parameters from 16-bit operands stay in their range; a strength stays
+    // far inside the range the waves' offsets are worked out in.
+    e.paramA = INT32_MIN;
+    e.paramB = 40000;
+    e.paramC = INT32_MAX;
+    e.paramD = -7;
+    e.amplitude = INT32_MIN;
+    r = readBack(e);
+    EXPECT_EQ(r.paramA, -32768);
+    EXPECT_EQ(r.paramB, 32767);
+    EXPECT_EQ(r.paramC, 32767);
+    EXPECT_EQ(r.paramD, -7);
+    EXPECT_EQ(r.amplitude, -(1 << 30));
+    e.amplitude = INT32_MAX;
+    EXPECT_EQ(readBack(e).amplitude, 1 << 30);
 
     ScreenFlash f;
     f.alpha = -5;
