@@ -9,6 +9,7 @@
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
+#include "scene/weather.h"
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
@@ -424,7 +425,7 @@ void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     ShiftTransitionStart(s);
     pending::ShiftEffectAnimClocks(s);
     if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;
-    pending::ShiftWeatherSpawnTimes(s);
+    ShiftWeatherSpawnTimes(s);
 }
 
 // ---- Slot saves ------------------------------------------------------------

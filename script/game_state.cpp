@@ -1,10 +1,13 @@
 #include "script/game_state.h"
 
 #include "scene/compositor.h"
+#include "scene/fairy_effect.h"
+#include "scene/fog_effect.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "scene/weather.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
@@ -55,6 +58,9 @@ void ResetGameState() {
     g_sceneTweens.Reset();
     g_transitionState.Reset();
     g_compositor.Reset();
+    g_weather.Reset();
+    StopFairyEffect();
+    StopFog();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
 }

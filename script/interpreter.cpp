@@ -33,6 +33,7 @@
 #include "script/wait_flags.h"
 #include "script/transition_instructions.h"
 #include "script/wait_instructions.h"
+#include "script/weather_instructions.h"
 #include "text/message_state.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -103,6 +104,7 @@ struct HandlerTable {
         AddTransitionInstructionHandlers(handlers.data());
         AddSoundInstructionHandlers(handlers.data());
         AddMessageInstructionHandlers(handlers.data());
+        AddWeatherInstructionHandlers(handlers.data());
     }
 };
 
