@@ -3,7 +3,8 @@
 // petals alive, behind six masked picture layers), the fog drifting in four
 // pieces, and the fairy trail at its fullest; beside them pixman drawing the
 // same sprites (one OVER through each sprite's alpha) and the same fog (one
-// OVER of the colour through the mask) in one run.
+// OVER of the colour through the mask) in one run. Then the scene
+// benchmark's busy frame with the heaviest rain and the fog added.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -14,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/busy_scene.h"
 #include "host/clock.h"
 #include "host/random.h"
 #include "platform/render_device.h"
@@ -21,6 +23,7 @@
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
+#include "scene/compositor.h"
 #include "scene/fairy_effect.h"
 #include "scene/fog_effect.h"
 #include "scene/layers.h"
@@ -46,6 +49,34 @@ void MakeSheet(int32_t slotNo, int32_t w, int32_t h, MaskPlane& mask) {
     MakeMaskPlane(w, h, mask);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) mask.plane[size_t(y) * size_t(w) + size_t(x)] = uint8_t((x * 37 + y) % 256);
+}
+
+// Weather of `kind` at its heaviest: every particle of every depth alive,
+// spread over the screen.
+void FillWeather(int32_t kind) {
+    SetWeather(kind, 70, 0);
+    std::mt19937 rng(5);
+    for (int d = 0; d < kWeatherDepthCount; ++d)
+        for (WeatherParticle& p : g_weather.particles[d]) {
+            p = WeatherParticle{};
+            p.active = 1;
+            p.x = int32_t(rng() % 900) - 100;
+            p.y = int32_t(rng() % 600) - 100;
+            p.shape = int32_t(rng() % kPetalShapeCount);
+        }
+}
+
+// The fog object with a mask of its own, drifting in both directions part
+// way through its periods: drawn in four pieces.
+void MakeFog() {
+    g_fogEffect = new FogEffect;
+    g_fogEffect->surfaceMade = CreateSlotSurface(kFogSlot, kW, kH);
+    MakeMaskPlane(kW, kH, g_fogEffect->mask);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+            g_fogEffect->mask.plane[size_t(y) * kW + size_t(x)] = uint8_t((x * 3 + y * 5) % 256);
+    StartFog(200, 210, 230, 70, 150, 6000, 400, 20000, 120, 9000);
+    AdvanceFog(3333);
 }
 
 struct WeatherScene {
@@ -88,25 +119,12 @@ struct WeatherScene {
         g_sceneLayers.Reset();
         ReleaseRenderDevice();
     }
-    // Every particle of every depth alive, spread over the screen.
-    void Fill(int32_t kind) {
-        SetWeather(kind, 70, 0);
-        std::mt19937 rng(5);
-        for (int d = 0; d < kWeatherDepthCount; ++d)
-            for (WeatherParticle& p : g_weather.particles[d]) {
-                p = WeatherParticle{};
-                p.active = 1;
-                p.x = int32_t(rng() % 900) - 100;
-                p.y = int32_t(rng() % 600) - 100;
-                p.shape = int32_t(rng() % kPetalShapeCount);
-            }
-    }
 };
 
 // Steps of 0: every particle drawn where it stands, none leaving.
 void OurWeatherFrame(benchmark::State& state) {
     WeatherScene scene;
-    scene.Fill(int32_t(state.range(0)));
+    FillWeather(int32_t(state.range(0)));
     for (auto _ : state) {
         UpdateWeather(0);
         benchmark::ClobberMemory();
@@ -153,14 +171,7 @@ struct FogScene {
         CreateMemoryDevice(kW, kH, PixelLayout::Xrgb8888, 0);
         SetClock(&clock);
         CreateSlotSurface(slot::kPageA, kW, kH);
-        g_fogEffect = new FogEffect;
-        g_fogEffect->surfaceMade = CreateSlotSurface(kFogSlot, kW, kH);
-        MakeMaskPlane(kW, kH, g_fogEffect->mask);
-        for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x)
-                g_fogEffect->mask.plane[size_t(y) * kW + size_t(x)] = uint8_t((x * 3 + y * 5) % 256);
-        StartFog(200, 210, 230, 70, 150, 6000, 400, 20000, 120, 9000);
-        AdvanceFog(3333);  // both drifts part way: four pieces
+        MakeFog();
     }
     ~FogScene() {
         DestroyFogEffect();
@@ -227,6 +238,24 @@ void OurFairyFrame(benchmark::State& state) {
     ReleaseRenderDevice();
 }
 
+// The busy frame of the scene with the heaviest rain in front of it and the
+// fog under its layers, composed by ComposeScreen.
+void OurBusyFrameWithWeatherAndFog(benchmark::State& state) {
+    bench::BusyScene scene;
+    MakeSheet(2043, 4, 298, g_systemPlanes.weather[kWeatherMaskRain]);
+    FillWeather(2);
+    MakeFog();
+    for (auto _ : state) {
+        Layer(0).rebuild = 1;
+        ComposeScreen(0, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    DestroyFogEffect();
+    g_weather.Reset();
+    for (MaskPlane& m : g_systemPlanes.weather) m = MaskPlane{};
+}
+
 BENCHMARK(OurWeatherFrame)->Arg(2)->Arg(12)->Arg(14)->Unit(benchmark::kMicrosecond);
 // The peers: 1 x 298 streaks (kind 2), 150 x 259 cells (kind 12), the
 // largest petal's 91 x 72 (kind 14).
@@ -234,5 +263,6 @@ BENCHMARK(PixmanWeatherFrame)->Args({1, 298})->Args({150, 259})->Args({91, 72})-
 BENCHMARK(OurFogFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PixmanFogFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OurFairyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OurBusyFrameWithWeatherAndFog)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
