@@ -21,6 +21,7 @@
 #include "scene/transition_3d.h"
 #include "state/system_planes.h"
 #include "state/script_variables.h"
+#include "scene/weather.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
@@ -64,8 +65,8 @@ void ApplyEffectSkip(TransitionState& t) {
 // Step 6 of a pass: no transition (any more), the shown page on the screen.
 void ShowShownPage() {
     CopyShownPageToScreen();
-    if (pending::IsWeatherOn()) {
-        if (Var(kVarWeatherTransition) == 2) pending::SwitchWeatherOff();
+    if (IsWeatherOn()) {
+        if (Var(kVarWeatherTransition) == 2) SwitchWeatherOff();
         g_scriptVariables.values[kVarWeatherTransition] = 0;
     }
 }

@@ -14,6 +14,7 @@
 #include "state/typewriter.h"
 #include "state/frame_tick.h"
 #include "state/script_variables.h"
+#include "scene/weather.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "text/message_window.h"
@@ -431,7 +432,7 @@ void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     ShiftTransitionStart(s);
     pending::ShiftEffectAnimClocks(s);
     if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;
-    pending::ShiftWeatherSpawnTimes(s);
+    ShiftWeatherSpawnTimes(s);
 }
 
 // ---- Slot saves ------------------------------------------------------------

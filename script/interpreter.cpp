@@ -37,6 +37,7 @@
 #include "script/transition_instructions.h"
 #include "script/wait_instructions.h"
 #include "state/message_state.h"
+#include "script/weather_instructions.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "text/message_window.h"
@@ -105,6 +106,7 @@ struct HandlerTable {
         AddSoundInstructionHandlers(handlers.data());
         AddMessageInstructionHandlers(handlers.data());
         AddEffectInstructionHandlers(handlers.data());
+        AddWeatherInstructionHandlers(handlers.data());
     }
 };
 
