@@ -13,6 +13,7 @@
 #include "platform/surface_slots.h"
 #include "platform/window.h"
 #include "scene/chip_layer.h"
+#include "scene/effect_anim.h"
 #include "scene/transition.h"
 #include "script/frame_tick.h"
 #include "script/game_state.h"
@@ -20,6 +21,7 @@
 #include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "script/wait_flags.h"
+#include "text/captions.h"
 #include "text/choice_window.h"
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
@@ -202,8 +204,8 @@ void DestroyCoreObjects() {
 
 // Step 20: the long-lived objects in their fixed order.
 void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
-    pending::CreateEffectAnimPlayer();
-    pending::CreateTicker();
+    CreateEffectAnimPlayer();
+    CreateTicker();
     InitChipManager();
     CreateGlyphCache();
     AddMessageFaceToGlyphCache();
@@ -221,6 +223,8 @@ void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
 
 // Everything StartGame made, after a failure.
 void UndoStartGame() {
+    DestroyTicker();
+    DestroyEffectAnimPlayer();
     FreeSlotsAndPlanes();
     DestroyCoreObjects();
     DestroyGlyphCache();
@@ -343,8 +347,8 @@ void ShutdownGame() {
     delete g_scriptTrailerTotals;
     g_scriptTrailerTotals = nullptr;
     DestroyGlyphCache();
-    pending::DestroyTicker();
-    pending::DestroyEffectAnimPlayer();
+    DestroyTicker();
+    DestroyEffectAnimPlayer();
     pending::FreeRunningGameBuffers();
     FreeSlotsAndPlanes();
 }

@@ -1,6 +1,7 @@
 #include "script/game_state.h"
 
 #include "scene/compositor.h"
+#include "scene/effect_anim.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
@@ -43,6 +44,7 @@ void ResetGameState() {
     g_readFlags.Reset();
     g_novelPage.Reset();
     g_messageWindow.Reset();
+    StopTicker();
     g_captions.Reset();
     g_linkHotspots.Reset();
     g_choiceMenu.Reset();
@@ -55,6 +57,7 @@ void ResetGameState() {
     g_sceneTweens.Reset();
     g_transitionState.Reset();
     g_compositor.Reset();
+    ClearEffectAnims();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
 }

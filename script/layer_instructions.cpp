@@ -15,6 +15,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "script/wait_flags.h"
+#include "text/captions.h"
 #include "text/message_state.h"
 #include "text/message_window.h"
 
@@ -121,6 +122,8 @@ StepResult HandleLoadBackground(const Ins& ins, Ctx&) {
     int32_t x = 0, y = 0;
     if (!PointOperands(ins, 0, 1, 3, x, y)) return StepResult::kStop;
     const LayerLoadOutcome out = LoadBackground(Name(ins, 4).c_str(), uint32_t(ins.value(2)), x, y);
+    // A new picture takes the chapter and clock captions with the old one.
+    if (out.pictureLoaded) ClearTypedCaptions();
     return out.ok() ? StepResult::kContinue : LoadFailed(ins, out);
 }
 

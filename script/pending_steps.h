@@ -17,11 +17,8 @@ namespace hs::pending {
 // The backlog screen, opened on a source (0 the ring).
 inline void OpenBacklogScreen(int32_t /*source*/) {}
 inline void MarkTextLayersForRedraw() {}
-inline void ClearTypedCaptions() {}
 inline bool IsWindowForcedOn() { return false; }
 inline void DrawNovelText() {}
-inline int32_t DrawTicker() { return 0; }
-inline void DrawCaption(int, uint32_t) {}
 inline void RedrawNovelPage() {}
 // The backlog screen's line under the cursor: the ring entry it shows and
 // the line within that entry; false when no line is there.
@@ -39,10 +36,6 @@ inline void AdvanceFog(uint32_t) {}
 inline void RequestFogRefill() {}
 inline bool IsFairyEffectRunning() { return false; }
 inline void DrawFairyEffect(uint32_t) {}
-inline int32_t DrawEffectAnims() { return 0; }
-inline void PauseEffectAnims() {}
-inline void UnpauseEffectAnims() {}
-inline void ShiftEffectAnimClocks(uint32_t) {}
 inline int32_t DrawCrosshair(int) { return 0; }
 inline bool IsScreenEffectRunning() { return false; }
 inline void UpdateScreenEffect(int32_t) {}
@@ -91,8 +84,6 @@ inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
 inline void ReadSystemFile() {}
 inline void FindSaveScreenFacts() {}
-inline void CreateEffectAnimPlayer() {}
-inline void CreateTicker() {}
 inline void CreateFogEffect() {}
 inline void CreateFairyEffect() {}
 // Loads slot save n (autosave: 1 for the autosave). 1 / 0.
@@ -103,8 +94,6 @@ inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
 inline void DestroyFairyEffect() {}
 inline void DestroyFogEffect() {}
-inline void DestroyTicker() {}
-inline void DestroyEffectAnimPlayer() {}
 inline void FreeRunningGameBuffers() {}
 
 // --- What the shell asks of the game --------------------------------------------

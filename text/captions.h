@@ -4,9 +4,13 @@
 // scrolls a line through a window with soft edges.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "host/bytes.h"
+#include "platform/slot_loaders.h"
+#include "platform/surface_slots.h"
 #include "scene/progress_counter.h"
 
 namespace hs {
@@ -14,6 +18,9 @@ namespace hs {
 inline constexpr int32_t kChapterTitleSize = 79;  // 78 bytes and the end
 inline constexpr int32_t kTickerTextSize = 256;
 inline constexpr int32_t kTickerMinWindow = 65;
+inline constexpr int32_t kTickerSlot = 2020;
+inline constexpr size_t kTickerSaveSize = 296;
+inline constexpr int32_t kCaptionCount = 4;
 
 struct Caption {
     int32_t active = 0;
@@ -28,6 +35,7 @@ struct Caption {
     std::string text;  // a copy of what the caller gave
     int32_t visible = 0;
     int32_t keepAfterReveal = 0;
+    MaskPlane plane;  // coverage of the strip, laid out like the slot
     ProgressCounter reveal;
     ProgressCounter cursor;
     ProgressCounter fadeOut;
@@ -49,6 +57,9 @@ struct Ticker {
     int32_t cellHeight = 0;
     int32_t colorIndex = 0;
     int32_t specialFont = 0;
+    int32_t stripWidth = 0;   // cell width x text bytes + 4
+    int32_t stripHeight = 0;  // cell height + 4
+    MaskPlane plane;          // coverage of the strip in slot 2020
 };
 
 enum CaptionIndex : int32_t { kCaptionChapter = 0, kCaptionClock = 1, kCaptionSpareA = 2, kCaptionSpareB = 3 };
@@ -72,6 +83,13 @@ void SetCaption(Caption& c, int32_t x, int32_t y, int32_t slot, const std::strin
 void ClearCaption(Caption& c);
 // The fade-out starts at once: one run of 1000 ms.
 void ResetCaptionTimer(Caption& c);
+// Draws an active caption onto the screen image and advances its reveal, its
+// cursor and its fade-out by `elapsedMs`.
+void DrawCaption(Caption& c, uint32_t elapsedMs);
+// Caption n (0 the chapter title, 1 the clock, 2 and 3 the spare pair).
+void DrawCaption(int32_t n, uint32_t elapsedMs);
+// The chapter and clock captions go (a new background picture).
+void ClearTypedCaptions();
 
 // The clock text "AM07:05" / "PM01:05" with the letters and digits full width
 // and an ordinary colon, in Shift-JIS.
@@ -80,8 +98,28 @@ std::string ClockCaptionText(int32_t hour, int32_t minute);
 std::string ToFullWidth(const std::string& ascii);
 
 // The ticker starts over with this text (at most 255 bytes kept): 1.
+// 0 when the strip cannot be made (its surface or plane); the ticker is then
+// stopped.
 int32_t StartTicker(const std::string& text, int32_t cellWidth, int32_t cellHeight, int32_t colorIndex,
                     int32_t specialFont, int32_t speed, int32_t once, int32_t windowWidth);
+// Frees the strip's surface and plane; the ticker stands still.
 void StopTicker();
+
+// The ticker object lives from game start-up to shutdown; outside that span
+// nothing of it is drawn.
+void CreateTicker();
+void DestroyTicker();
+bool TickerExists();
+// The scroll moves on by speed x steps (the frame driver, once a frame).
+void AdvanceTicker(int32_t steps);
+// Lays the visible part of the strip onto the screen image, the 32 pixels at
+// each end of the window fading. Bit 0, 1 or 2 set when the window touches
+// areas[0], [1] or [2].
+int32_t DrawTicker(const Rect (&areas)[3]);
+// The ticker's 296 bytes of a slot save. Loading stops the ticker and, when
+// the saved one was active, starts it again entering from the right; its
+// text, cells, colour and speed are held to what the instruction can give.
+void SaveTickerState(ByteWriter& out);
+bool LoadTickerState(ByteReader& in);
 
 }  // namespace hs
