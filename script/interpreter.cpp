@@ -23,6 +23,7 @@
 #include "scene/tweens.h"
 #include "script/choice_menu.h"
 #include "script/choice_instructions.h"
+#include "script/effect_anim_instructions.h"
 #include "script/frame_tick.h"
 #include "script/layer_instructions.h"
 #include "script/input_routing.h"
@@ -36,6 +37,8 @@
 #include "text/message_state.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
+#include "script/system_instructions.h"
+#include "script/picture_view_instructions.h"
 #include "text/message_window.h"
 #include "text/novel_page.h"
 
@@ -103,6 +106,9 @@ struct HandlerTable {
         AddTransitionInstructionHandlers(handlers.data());
         AddSoundInstructionHandlers(handlers.data());
         AddMessageInstructionHandlers(handlers.data());
+        AddEffectAnimInstructionHandlers(handlers.data());
+        AddPictureViewInstructionHandlers(handlers.data());
+        AddSystemInstructionHandlers(handlers.data());
     }
 };
 
@@ -386,6 +392,21 @@ bool OperandValue(int16_t operand, bool isVariable, int16_t& out) {
         return true;
     }
     return ReadVariable(operand, out);
+}
+
+bool PointOperands(const DecodedInstruction& ins, int xi, int yi, int flagsIndex, int32_t& x, int32_t& y) {
+    const int32_t flags = ins.value(flagsIndex);
+    int16_t vx = 0, vy = 0;
+    if (!OperandValue(int16_t(ins.value(xi)), flags & 1, vx) || !OperandValue(int16_t(ins.value(yi)), flags & 2, vy))
+        return false;
+    x = vx;
+    y = vy;
+    return true;
+}
+
+bool InstructionHurried() {
+    return g_messageState.skipMode || g_messageState.readSkip ||
+           (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
 }
 
 bool JumpTo(int64_t offset) {

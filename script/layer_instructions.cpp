@@ -57,24 +57,9 @@ bool SequenceOperand(const Ins& ins, int i, int& s) {
     ScriptFault("animation sequence " + std::to_string(s) + " out of range");
     return false;
 }
-// x and y operands, each from a variable when its flag bit is set.
-bool PointOperands(const Ins& ins, int xi, int yi, int flagsIndex, int32_t& x, int32_t& y) {
-    const int32_t flags = ins.value(flagsIndex);
-    int16_t vx = 0, vy = 0;
-    if (!OperandValue(int16_t(ins.value(xi)), flags & 1, vx) || !OperandValue(int16_t(ins.value(yi)), flags & 2, vy))
-        return false;
-    x = vx;
-    y = vy;
-    return true;
-}
-
 StepResult LoadFailed(const Ins& ins, const LayerLoadOutcome& out) {
     if (out.result == LayerLoadResult::kNoMemory) return OutOfMemoryError();
     return MissingFileError(ins, out.file);
-}
-
-bool Hurried() {
-    return g_messageState.skipMode || g_messageState.readSkip || (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
 }
 
 StepResult Yields(bool yields) { return yields ? StepResult::kYield : StepResult::kContinue; }
@@ -243,7 +228,7 @@ StepResult HandleSetLayerMove(const Ins& ins, Ctx&) {
 }
 
 StepResult CommitTweens(const Ins& ins, Ctx& ctx, uint32_t bits) {
-    CommitLayerTweens(bits, uint32_t(ins.value(3)), ins.value(0), ins.value(1), ins.value(2), Hurried(), ctx.now);
+    CommitLayerTweens(bits, uint32_t(ins.value(3)), ins.value(0), ins.value(1), ins.value(2), InstructionHurried(), ctx.now);
     return StepResult::kYield;
 }
 StepResult HandleRunMoveTween(const Ins& ins, Ctx& ctx) { return CommitTweens(ins, ctx, kTweenMove); }

@@ -72,6 +72,11 @@ inline void SetFrameOverlay(int) {}
 inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
 
+// The quit question stands open (the confirmation dialog's own flag).
+inline void SetQuitQuestionPending() {}
+// The system screens stay on the one the script opened until it closes.
+inline void LockScreenMode() {}
+
 // --- The frame tick -----------------------------------------------------------
 // Until the confirmation dialog exists a close request is yes at once.
 inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
@@ -122,13 +127,14 @@ inline bool RouteRightClickToOpenScreen() { return false; }
 inline void ClearSystemMenuHover() {}
 inline void CloseSystemMenuFlag() {}
 inline void RedrawConfigAspectPage() {}
-inline void OpenConfigScreen() {}
+// The configuration screen on a page (0: as the player left it), opened by
+// the script or by the player.
+inline void OpenConfigScreen(int32_t /*page*/ = 0, int32_t /*byScript*/ = 0) {}
 inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 inline bool IsBacklogOpen() { return false; }
 // Saving and loading.
-inline bool SaveLocked() { return false; }
 inline int32_t GetNewestQuickSaveSlot() { return 0; }
 inline int32_t GetNextQuickSaveSlot() { return 0; }
 inline bool SaveFileExists(int32_t) { return false; }
