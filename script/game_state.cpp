@@ -14,6 +14,7 @@
 #include "script/interpreter.h"
 #include "script/keyword_states.h"
 #include "script/pending_steps.h"
+#include "script/save_requests.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -36,6 +37,7 @@ void ResetGameState() {
     pending::ClearSystemFileRecords();
     g_keywordStates.Reset();
     g_waitFlags.Reset();
+    g_saveRequests.Reset();
     g_inputRouting.Reset();
     g_imageMap.Reset();
     g_messageState.Reset();
