@@ -531,6 +531,7 @@ void RedrawAfterRestore() {
     g_compositor.backdropValid = 0;
     MarkFaceForRedraw();
     CancelTransition();
+    MarkCaptionsForRedraw();
     pending::MarkTextLayersForRedraw();
     pending::RequestFogRefill();
     FillSlot(slot::kStartupFill, 0x402000);

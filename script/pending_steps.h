@@ -16,6 +16,7 @@ namespace hs::pending {
 // ---- Message window, novel page, choices, captions, ticker ----
 // The backlog screen, opened on a source (0 the ring).
 inline void OpenBacklogScreen(int32_t /*source*/) {}
+// The window buttons are drawn again after the display device came back.
 inline void MarkTextLayersForRedraw() {}
 inline bool IsWindowForcedOn() { return false; }
 inline void DrawNovelText() {}

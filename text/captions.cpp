@@ -171,6 +171,12 @@ void DrawCaption(int32_t n, uint32_t elapsedMs) {
     if (n >= 0 && n < kCaptionCount) DrawCaption(g_captions.captions[n], elapsedMs);
 }
 
+void MarkCaptionsForRedraw() {
+    for (Caption& c : g_captions.captions)
+        if (c.active) c.dirty = 1;
+    if (g_captions.ticker.active) g_captions.ticker.dirty = 1;
+}
+
 void ClearTypedCaptions() {
     ClearCaption(g_captions.captions[kCaptionChapter]);
     ClearCaption(g_captions.captions[kCaptionClock]);

@@ -90,6 +90,9 @@ void DrawCaption(Caption& c, uint32_t elapsedMs);
 void DrawCaption(int32_t n, uint32_t elapsedMs);
 // The chapter and clock captions go (a new background picture).
 void ClearTypedCaptions();
+// After the display device came back, every active caption and the running
+// ticker render their strips again.
+void MarkCaptionsForRedraw();
 
 // The clock text "AM07:05" / "PM01:05" with the letters and digits full width
 // and an ordinary colon, in Shift-JIS.
