@@ -7,6 +7,7 @@
 #include "host/clock.h"
 #include "host/random.h"
 #include "platform/slot_numbers.h"
+#include "scene/effect_anim.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
@@ -430,7 +431,7 @@ void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     if (v.dstMoving) v.dstStart += s;
     ShiftOverlayPictureTimer(s);
     ShiftTransitionStart(s);
-    pending::ShiftEffectAnimClocks(s);
+    ShiftEffectAnimClocks(s);
     if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;
     ShiftWeatherSpawnTimes(s);
 }

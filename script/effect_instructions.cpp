@@ -5,8 +5,8 @@
 #include "platform/settings.h"
 #include "scene/frame_overlays.h"
 #include "scene/screen_effects.h"
-#include "script/wait_flags.h"
-#include "text/message_state.h"
+#include "state/wait_flags.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 
 namespace hs {
@@ -33,7 +33,7 @@ void HideWindowUnlessKept() {
 StepResult HandleStartScreenEffect(const Ins& ins, Ctx&) {
     const int32_t type = ins.value(0), repeat = ins.value(1);
     // While hurried only endless effects start; any other start ends what runs.
-    if (IsHurried() && repeat != kEndless) {
+    if (InstructionHurried() && repeat != kEndless) {
         if (IsScreenEffectRunning()) StopScreenEffect();
         return StepResult::kContinue;
     }

@@ -4,6 +4,7 @@
 #include "scene/frame_overlays.h"
 #include "scene/fairy_effect.h"
 #include "scene/fog_effect.h"
+#include "scene/effect_anim.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
@@ -18,6 +19,7 @@
 #include "script/interpreter.h"
 #include "state/keyword_states.h"
 #include "script/pending_steps.h"
+#include "state/save_requests.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -40,6 +42,7 @@ void ResetGameState() {
     pending::ClearSystemFileRecords();
     g_keywordStates.Reset();
     g_waitFlags.Reset();
+    g_saveRequests.Reset();
     g_inputRouting.Reset();
     g_imageMap.Reset();
     g_messageState.Reset();
@@ -48,6 +51,7 @@ void ResetGameState() {
     g_readFlags.Reset();
     g_novelPage.Reset();
     g_messageWindow.Reset();
+    StopTicker();
     g_captions.Reset();
     g_linkHotspots.Reset();
     g_choiceMenu.Reset();
@@ -65,6 +69,7 @@ void ResetGameState() {
     g_weather.Reset();
     StopFairyEffect();
     StopFog();
+    ClearEffectAnims();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
 }

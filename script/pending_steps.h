@@ -16,22 +16,15 @@ namespace hs::pending {
 // ---- Message window, novel page, choices, captions, ticker ----
 // The backlog screen, opened on a source (0 the ring).
 inline void OpenBacklogScreen(int32_t /*source*/) {}
+// The window buttons are drawn again after the display device came back.
 inline void MarkTextLayersForRedraw() {}
-inline void ClearTypedCaptions() {}
 inline bool IsWindowForcedOn() { return false; }
 inline void DrawNovelText() {}
-inline int32_t DrawTicker() { return 0; }
-inline void DrawCaption(int, uint32_t) {}
 inline void RedrawNovelPage() {}
 // The backlog screen's line under the cursor: the ring entry it shows and
 // the line within that entry; false when no line is there.
 inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }
 
-// ---- Effects: effect animations, screen effects, overlays ----
-inline int32_t DrawEffectAnims() { return 0; }
-inline void PauseEffectAnims() {}
-inline void UnpauseEffectAnims() {}
-inline void ShiftEffectAnimClocks(uint32_t) {}
 
 // ---- System screens, the system menu and the confirmation dialog ----
 inline bool IsSystemScreenOpen() { return false; }
@@ -56,6 +49,11 @@ inline bool KeywordScreenOpen() { return false; }
 inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
 
+// The quit question stands open (the confirmation dialog's own flag).
+inline void SetQuitQuestionPending() {}
+// The system screens stay on the one the script opened until it closes.
+inline void LockScreenMode() {}
+
 // --- The frame tick -----------------------------------------------------------
 // Until the confirmation dialog exists a close request is yes at once.
 inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
@@ -68,16 +66,12 @@ inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
 inline void ReadSystemFile() {}
 inline void FindSaveScreenFacts() {}
-inline void CreateEffectAnimPlayer() {}
-inline void CreateTicker() {}
 // Loads slot save n (autosave: 1 for the autosave). 1 / 0.
 inline int LoadGame(int32_t, int32_t) { return 0; }
 inline void WriteSystemFile() {}
 inline void FreeSaveThumbnail() {}
 inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
-inline void DestroyTicker() {}
-inline void DestroyEffectAnimPlayer() {}
 inline void FreeRunningGameBuffers() {}
 
 // --- What the shell asks of the game --------------------------------------------
@@ -106,13 +100,14 @@ inline bool RouteRightClickToOpenScreen() { return false; }
 inline void ClearSystemMenuHover() {}
 inline void CloseSystemMenuFlag() {}
 inline void RedrawConfigAspectPage() {}
-inline void OpenConfigScreen() {}
+// The configuration screen on a page (0: as the player left it), opened by
+// the script or by the player.
+inline void OpenConfigScreen(int32_t /*page*/ = 0, int32_t /*byScript*/ = 0) {}
 inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 inline bool IsBacklogOpen() { return false; }
 // Saving and loading.
-inline bool SaveLocked() { return false; }
 inline int32_t GetNewestQuickSaveSlot() { return 0; }
 inline int32_t GetNextQuickSaveSlot() { return 0; }
 inline bool SaveFileExists(int32_t) { return false; }

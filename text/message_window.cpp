@@ -36,6 +36,7 @@
 #include "text/typewriter.h"
 #include "state/backlog.h"
 #include "state/choice_menu.h"
+#include "state/save_requests.h"
 
 namespace hs {
 
@@ -144,7 +145,7 @@ int32_t RunningAlpha(const FadeEntry& e) {
 bool ChoiceWithSkipAfter() { return IsChoiceMenuOpen() && Msg().skipAfterChoice; }
 
 bool ButtonOff(int32_t number, bool refresh) {
-    const bool saveLock = pending::SaveLocked();
+    const bool saveLock = g_saveRequests.saveLock != 0;
     const bool timedWait = TimedWaitRuns();
     if (refresh && number <= kButtonSave && Var(kVarReadAsUnread) != 0) return true;
     switch (number) {
