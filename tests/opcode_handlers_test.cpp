@@ -12,12 +12,9 @@
 namespace hs {
 namespace {
 
-// Instructions whose handlers land with the screen effects and overlays
-// (0x4D, 0x62, 0x78, 0xBF, 0x79, 0x53, 0x56, 0x57, 0xA2 to 0xA5) and with the
-// weather, fog and fairies (0x4E, 0x59, 0x60, 0xA8, 0xA9, 0xAD, 0xAE). Each
-// leaves this list when its handler is in the table; the list then goes.
-const std::set<int> kHandlersStillToLand = {0x4D, 0x62, 0x78, 0xBF, 0x79, 0x53, 0x56, 0x57, 0xA2, 0xA3,
-                                            0xA4, 0xA5, 0x4E, 0x59, 0x60, 0xA8, 0xA9, 0xAD, 0xAE};
+// Instructions whose handlers are still to land: none. An instruction put
+// here leaves the list when its handler is in the table.
+const std::set<int> kHandlersStillToLand = {};
 
 std::string Hex(int op) {
     char s[8];
