@@ -16,7 +16,7 @@
 #include "scene/layers.h"
 #include "scene/page_operations.h"
 #include "scene/weather.h"
-#include "script/game.h"
+#include "state/system_planes.h"
 #include "script/pending_steps.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"

@@ -20,9 +20,9 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
-#include "script/game.h"
-#include "script/interpreter.h"
 #include "script/pending_steps.h"
+#include "state/script_variables.h"
+#include "state/system_planes.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 

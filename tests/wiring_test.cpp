@@ -98,14 +98,16 @@ const std::map<std::string, std::set<std::string>> kLoopsToUntie = {
     {"text", {"text/choice_window", "text/glyph_cache", "text/keyword_links", "text/line_layout",
               "text/message_pipeline", "text/message_text_draw", "text/message_window", "text/text_render",
               "text/typewriter"}},
-    {"scene", {"scene/layer_animation", "scene/layers", "scene/runner_transitions", "scene/transition",
-               "scene/transition_3d", "scene/tweens"}},
+    {"scene", {"scene/effect_anim", "scene/layer_animation", "scene/layers", "scene/runner_transitions",
+               "scene/screen_effects", "scene/transition", "scene/transition_3d", "scene/tweens", "scene/weather"}},
     {"script", {"script/backlog", "script/choice_instructions", "script/choice_menu", "script/frame_tick",
-                "script/game", "script/game_state", "script/image_map", "script/input_routing",
-                "script/interpreter", "script/layer_instructions", "script/message_decide",
-                "script/message_instructions", "script/mouse_routing", "script/script_file",
-                "script/sound_channels", "script/sound_instructions", "script/transition_instructions",
-                "script/voice_replay", "script/wait_instructions"}},
+                "script/effect_anim_instructions", "script/effect_instructions", "script/game",
+                "script/game_state", "script/image_map", "script/input_routing", "script/interpreter",
+                "script/layer_instructions", "script/message_decide", "script/message_instructions",
+                "script/mouse_routing", "script/picture_view_instructions", "script/script_file",
+                "script/sound_channels", "script/sound_instructions", "script/system_instructions",
+                "script/transition_instructions", "script/voice_replay", "script/wait_instructions",
+                "script/weather_instructions"}},
 };
 
 // Units (a header and its source) of one folder may lean on each other in
