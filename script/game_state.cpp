@@ -13,6 +13,8 @@
 #include "script/interpreter.h"
 #include "script/keyword_states.h"
 #include "script/pending_steps.h"
+#include "script/save_requests.h"
+#include "script/save_rotation.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -57,6 +59,8 @@ void ResetGameState() {
     g_compositor.Reset();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
+    g_saveRequests.Reset();
+    g_saveFacts.Reset();
 }
 
 }  // namespace hs

@@ -22,6 +22,7 @@
 #include "script/message_decide.h"
 #include "script/mouse_routing.h"
 #include "script/pending_steps.h"
+#include "script/save_requests.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -170,7 +171,7 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
         g_compositor.ScreenReturning || w.clickWait)
         return false;
     const bool timed = m.timedReveal != 0;
-    const bool saveLock = pending::SaveLocked();
+    const bool saveLock = g_saveRequests.saveLock != 0;
     if (p.Pressed(kKeyBitTab, 15)) {
         PlayCancelSound();
         m.windowHidden = !m.windowHidden;

@@ -14,6 +14,7 @@
 #include "script/input_routing.h"
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
+#include "script/save_requests.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -112,7 +113,7 @@ void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
 void RunWindowButton(int32_t button, uint32_t now) {
     MessageState& m = g_messageState;
     const bool timed = m.timedReveal != 0;
-    const bool saveLock = pending::SaveLocked();
+    const bool saveLock = g_saveRequests.saveLock != 0;
     const bool clickWait = g_waitFlags.clickWait != 0;
     switch (button) {
     case kButtonQuickLoad:

@@ -53,6 +53,19 @@ inline void SetFrameOverlayFadeDuration(uint32_t) {}
 inline bool IsOverlayPictureShown() { return false; }
 inline void DrawOverlayPicture(uint32_t) {}
 inline void ShiftOverlayPictureTimer(uint32_t) {}
+// What the return to the title winds down of the effects: the overlay
+// picture's surface and mask and its record, the weather's clip buffers, the
+// effect animations' pictures, the crosshairs, the full-screen effect, the
+// colour flash with its counter, the fairies and the fog.
+inline void ReleaseOverlayPicture() {}
+inline void HideOverlayPicture() {}
+inline void ReleaseWeatherClip() {}
+inline void FreeEffectAnimResources() {}
+inline void HideCrosshair(int32_t) {}
+inline void StopScreenEffect() {}
+inline void EndFlash() {}
+inline void StopFairyEffect() {}
+inline void SwitchFogOff() {}
 
 // ---- System screens, the system menu and the confirmation dialog ----
 inline bool IsSystemScreenOpen() { return false; }
@@ -139,7 +152,6 @@ inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 inline bool IsBacklogOpen() { return false; }
 // Saving and loading.
-inline bool SaveLocked() { return false; }
 inline int32_t GetNewestQuickSaveSlot() { return 0; }
 inline int32_t GetNextQuickSaveSlot() { return 0; }
 inline bool SaveFileExists(int32_t) { return false; }

@@ -35,6 +35,7 @@
 #include "text/typewriter.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
+#include "script/save_requests.h"
 
 namespace hs {
 
@@ -156,7 +157,7 @@ int32_t RunningAlpha(const FadeEntry& e) {
 bool ChoiceWithSkipAfter() { return IsChoiceMenuOpen() && Msg().skipAfterChoice; }
 
 bool ButtonOff(int32_t number, bool refresh) {
-    const bool saveLock = pending::SaveLocked();
+    const bool saveLock = g_saveRequests.saveLock != 0;
     const bool timedWait = TimedWaitRuns();
     if (refresh && number <= kButtonSave && Var(kVarReadAsUnread) != 0) return true;
     switch (number) {
