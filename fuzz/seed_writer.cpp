@@ -5,7 +5,11 @@
 //     where the game keeps them ($XDG_CONFIG_HOME);
 //   seed_writer choice-records OUT: a choice menu open on three entries (a
 //     variable, a jump, a script) and a backlog ring with a message and a
-//     choice list, as a slot save holds them one after the other.
+//     choice list, as a slot save holds them one after the other;
+//   seed_writer slot-save-patches OUT: changes to a slot save for its
+//     target: the picture in front, a script offset, a call depth, a balance;
+//   seed_writer system-file OUT: the start of a system file with its play
+//     time, a system variable and a read flag.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,7 +86,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
         return 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "slot-save-patches") == 0) {
+        // Flags (1: the picture in front), then patches: 24-bit offset
+        // scaled to the file, a length, the bytes.
+        const std::vector<uint8_t> seed = {1, 0x00, 0x00, 0x00, 1, 0x42, 0x10, 0x00, 0x00, 2, 0x10, 0x00};
+        std::string error;
+        if (hs::WriteFileAtomic(argv[2], seed, &error)) return 0;
+        std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
+        return 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "system-file") == 0) {
+        std::vector<uint8_t> seed(4 + 4000 + 1000 * 4 + 8, 0);
+        hs::StoreU32(seed.data(), 3600000);
+        hs::StoreU16(seed.data() + 4 + 2 * 500, 7);
+        seed[4004 + 3000 + 1] = 0x02;
+        std::string error;
+        if (hs::WriteFileAtomic(argv[2], seed, &error)) return 0;
+        std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
+        return 1;
+    }
     std::fprintf(stderr, "usage: seed_writer crafted-ogg OUT | seed_writer display-settings | "
-                         "seed_writer choice-records OUT\n");
+                         "seed_writer choice-records OUT | seed_writer slot-save-patches OUT | "
+                         "seed_writer system-file OUT\n");
     return 2;
 }
