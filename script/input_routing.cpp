@@ -24,6 +24,7 @@
 #include "script/pending_steps.h"
 #include "script/save_requests.h"
 #include "script/script_file.h"
+#include "script/slot_save.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "script/wait_flags.h"
@@ -313,7 +314,7 @@ void QuickSave() {
     pending::CaptureHeldThumbnail();
     ComposeScreen(0, 0);
     RedrawMessageText(0);
-    pending::SaveGame(pending::GetNextQuickSaveSlot(), 0);
+    SaveGame(pending::GetNextQuickSaveSlot(), 0);
     pending::FreeHeldThumbnail();
     PlayScreenSound(kQuickSaveSoundSlot, "sysse02.ogg");
 }

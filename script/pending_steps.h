@@ -5,6 +5,7 @@
 // same name is defined anywhere else in the engine.
 #pragma once
 
+#include "host/bytes.h"
 #include "platform/surface_slots.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -102,16 +103,11 @@ inline bool ConfirmedActionPending() { return false; }
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
-inline void ReadSystemFile() {}
 inline void FindSaveScreenFacts() {}
 inline void CreateEffectAnimPlayer() {}
 inline void CreateTicker() {}
 inline void CreateFogEffect() {}
 inline void CreateFairyEffect() {}
-// Loads slot save n (autosave: 1 for the autosave). 1 / 0.
-inline int LoadGame(int32_t, int32_t) { return 0; }
-inline void WriteSystemFile() {}
-inline void FreeSaveThumbnail() {}
 inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
 inline void DestroyFairyEffect() {}
@@ -119,6 +115,55 @@ inline void DestroyFogEffect() {}
 inline void DestroyTicker() {}
 inline void DestroyEffectAnimPlayer() {}
 inline void FreeRunningGameBuffers() {}
+
+// --- Slot saves: the records of owners still to come --------------------------
+// Each keeps its place in the file as zeros of its size, and reads back as
+// nothing; the owner's own writer and reader take their places.
+inline constexpr size_t kWeatherStateSize = 9312;
+inline constexpr size_t kOverlayPictureSize = 76;
+inline constexpr size_t kScreenEffectStateSize = 1060;
+inline constexpr size_t kScreenFlashSize = 28;
+inline constexpr size_t kCrosshairsSavedSize = 6 * 16;
+inline constexpr size_t kEffectAnimBlockSize = 1011;
+inline constexpr size_t kTickerBlockSize = 296;
+inline constexpr size_t kFogBlockSize = 36;
+inline constexpr size_t kSaveLockSize = 4;
+inline void WriteWeatherState(ByteWriter& out) { out.zeros(kWeatherStateSize); }
+inline bool ReadWeatherState(ByteReader& in) { return in.skip(kWeatherStateSize); }
+inline void WriteOverlayPicture(ByteWriter& out) { out.zeros(kOverlayPictureSize); }
+inline bool ReadOverlayPicture(ByteReader& in) { return in.skip(kOverlayPictureSize); }
+inline void WriteScreenEffectState(ByteWriter& out) { out.zeros(kScreenEffectStateSize); }
+inline bool ReadScreenEffectState(ByteReader& in) { return in.skip(kScreenEffectStateSize); }
+inline void WriteScreenFlash(ByteWriter& out) { out.zeros(kScreenFlashSize); }
+inline bool ReadScreenFlash(ByteReader& in) { return in.skip(kScreenFlashSize); }
+inline void WriteCrosshairs(ByteWriter& out) { out.zeros(kCrosshairsSavedSize); }
+inline bool ReadCrosshairs(ByteReader& in) { return in.skip(kCrosshairsSavedSize); }
+inline void SaveEffectAnimState(ByteWriter& out) { out.zeros(kEffectAnimBlockSize); }
+inline bool LoadEffectAnimState(ByteReader& in) { return in.skip(kEffectAnimBlockSize); }
+inline void WriteTickerState(ByteWriter& out) { out.zeros(kTickerBlockSize); }
+inline bool ReadTickerState(ByteReader& in) { return in.skip(kTickerBlockSize); }
+inline void WriteFogState(ByteWriter& out) { out.zeros(kFogBlockSize); }
+inline bool ReadFogState(ByteReader& in) { return in.skip(kFogBlockSize); }
+inline void WriteSaveLock(ByteWriter& out) { out.zeros(kSaveLockSize); }
+inline bool ReadSaveLock(ByteReader& in) { return in.skip(kSaveLockSize); }
+// What a load releases and rebuilds of them.
+inline void ReleaseOverlayPicture() {}
+inline void StopScreenFlash() {}
+inline void FreeWeatherClip() {}
+inline void StopFairyEffect() {}
+inline bool ReloadOverlayPicture() { return true; }
+inline bool ReloadWeatherClip() { return true; }
+inline void RestartScreenFlash() {}
+inline void ClearAutosaveRequest() {}
+// The save screen's facts a save changes: the quick-save notice of the
+// click-wait icon, the flags behind variables 40 and 41, the slot's entry
+// and comment and the newest save.
+inline void SetQuickSaveNotice(int32_t) {}
+inline void SetQuickSaveExists() {}
+inline void SetAnySaveExists() {}
+inline void RefreshSaveScreenEntry(int32_t /*slot*/) {}
+// The return to the title, where a load that cannot be rebuilt takes the game.
+inline int32_t ReturnToTitle(int32_t /*quiet*/) { return 0; }
 
 // --- What the shell asks of the game --------------------------------------------
 inline void AutosaveIfRequested() {}
@@ -157,7 +202,6 @@ inline int32_t GetNextQuickSaveSlot() { return 0; }
 inline bool SaveFileExists(int32_t) { return false; }
 inline void CaptureHeldThumbnail() {}
 inline void FreeHeldThumbnail() {}
-inline int32_t SaveGame(int32_t /*slot*/, int32_t /*autosave*/) { return 0; }
 // Voices and the script's sound effects.
 // A screen effect that a click may end runs; ending it.
 inline bool ClickableScreenEffectRuns() { return false; }

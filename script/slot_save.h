@@ -64,6 +64,13 @@ bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
 // thumbnail. False when the file cannot be opened or is too short.
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
 
+// The bytes SaveGame writes for the slot: the held thumbnail, when one was
+// captured, and the running game's records with the given counter.
+std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter);
+// Whether LoadGame would take these bytes, short of loading their script;
+// `why` says what is wrong. Touches nothing of the running game.
+bool CheckSaveFile(const uint8_t* data, size_t size, std::string* why);
+
 // What the save/load screen shows of a slot besides its picture: the choice
 // menu that was open, else the message that waited for a click.
 inline constexpr int32_t kSummaryChoices = 4;
