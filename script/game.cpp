@@ -18,6 +18,7 @@
 #include "script/game_state.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
+#include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"
 #include "script/slot_save.h"
@@ -293,7 +294,7 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
     // Step 17.
     SeedRandom(uint32_t(std::time(nullptr)));
     // Steps 18 to 21.
-    pending::FindSaveScreenFacts();
+    FindSaveScreenFacts();
     LoadTextColorTable();
     CreateObjects(mainWindow, display);
     EnumerateFontFaces();

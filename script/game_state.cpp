@@ -61,6 +61,7 @@ void ResetGameState() {
     g_scriptSound.Reset();
     g_saveRequests.Reset();
     g_saveFacts.Reset();
+    pending::ClearLoadPending();
 }
 
 }  // namespace hs

@@ -9,6 +9,7 @@
 #include "platform/surface_slots.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "script/slot_save.h"
 
 #include <cstdint>
 
@@ -54,19 +55,6 @@ inline void SetFrameOverlayFadeDuration(uint32_t) {}
 inline bool IsOverlayPictureShown() { return false; }
 inline void DrawOverlayPicture(uint32_t) {}
 inline void ShiftOverlayPictureTimer(uint32_t) {}
-// What the return to the title winds down of the effects: the overlay
-// picture's surface and mask and its record, the weather's clip buffers, the
-// effect animations' pictures, the crosshairs, the full-screen effect, the
-// colour flash with its counter, the fairies and the fog.
-inline void ReleaseOverlayPicture() {}
-inline void HideOverlayPicture() {}
-inline void ReleaseWeatherClip() {}
-inline void FreeEffectAnimResources() {}
-inline void HideCrosshair(int32_t) {}
-inline void StopScreenEffect() {}
-inline void EndFlash() {}
-inline void StopFairyEffect() {}
-inline void SwitchFogOff() {}
 
 // ---- System screens, the system menu and the confirmation dialog ----
 inline bool IsSystemScreenOpen() { return false; }
@@ -90,20 +78,37 @@ inline bool KeywordScreenOpen() { return false; }
 
 // --- What the variables and state instructions touch --------------------------
 inline void SetFrameOverlay(int) {}
-inline bool AnySlotSaveExists() { return false; }
-inline bool QuickSaveExists() { return false; }
 
-// --- The frame tick -----------------------------------------------------------
-// Until the confirmation dialog exists a close request is yes at once.
-inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
 inline bool DialogOrSystemMenuOpen() { return false; }
 // A confirmed action waits to be carried out by the next tick.
 inline bool ConfirmedActionPending() { return false; }
 
+// --- The frame tick -----------------------------------------------------------
+// Until the confirmation dialog exists every question is answered yes at
+// once, as with the Dialog setting off: a close request ends the game, and a
+// load asked for is carried out by the next tick (slot 200 + n: autosave n).
+struct QuestionStandIn {
+    int32_t loadPending = 0;
+    int32_t loadSlot = 0;
+};
+inline QuestionStandIn g_questionStandIn;
+inline bool ConfirmDialogAnswered() { return true; }
+inline void SetLoadPending(int32_t slot) { g_questionStandIn = QuestionStandIn{1, slot}; }
+inline void ClearLoadPending() { g_questionStandIn = QuestionStandIn{}; }
+inline void RunConfirmedAction() {
+    AnswerCloseRequestAtOnce();
+    if (!g_questionStandIn.loadPending) return;
+    const int32_t slot = g_questionStandIn.loadSlot;
+    ClearLoadPending();
+    if (slot >= 200)
+        LoadGame(slot - 200, 1);
+    else
+        LoadGame(slot, 0);
+}
+
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
-inline void FindSaveScreenFacts() {}
 inline void CreateEffectAnimPlayer() {}
 inline void CreateTicker() {}
 inline void CreateFogEffect() {}
@@ -127,7 +132,6 @@ inline constexpr size_t kCrosshairsSavedSize = 6 * 16;
 inline constexpr size_t kEffectAnimBlockSize = 1011;
 inline constexpr size_t kTickerBlockSize = 296;
 inline constexpr size_t kFogBlockSize = 36;
-inline constexpr size_t kSaveLockSize = 4;
 inline void WriteWeatherState(ByteWriter& out) { out.zeros(kWeatherStateSize); }
 inline bool ReadWeatherState(ByteReader& in) { return in.skip(kWeatherStateSize); }
 inline void WriteOverlayPicture(ByteWriter& out) { out.zeros(kOverlayPictureSize); }
@@ -144,9 +148,16 @@ inline void WriteTickerState(ByteWriter& out) { out.zeros(kTickerBlockSize); }
 inline bool ReadTickerState(ByteReader& in) { return in.skip(kTickerBlockSize); }
 inline void WriteFogState(ByteWriter& out) { out.zeros(kFogBlockSize); }
 inline bool ReadFogState(ByteReader& in) { return in.skip(kFogBlockSize); }
-inline void WriteSaveLock(ByteWriter& out) { out.zeros(kSaveLockSize); }
-inline bool ReadSaveLock(ByteReader& in) { return in.skip(kSaveLockSize); }
-// What a load releases and rebuilds of them.
+// What a load and the return to the title release and rebuild of them; the
+// return to the title also clears the overlay picture's record, releases the
+// effect animations' pictures, hides the crosshairs, stops the full-screen
+// effect and switches the fog off. The slot the save screen lists is filled
+// again from a save it made.
+inline void HideOverlayPicture() {}
+inline void FreeEffectAnimResources() {}
+inline void HideCrosshair(int32_t) {}
+inline void StopScreenEffect() {}
+inline void SwitchFogOff() {}
 inline void ReleaseOverlayPicture() {}
 inline void StopScreenFlash() {}
 inline void FreeWeatherClip() {}
@@ -154,34 +165,21 @@ inline void StopFairyEffect() {}
 inline bool ReloadOverlayPicture() { return true; }
 inline bool ReloadWeatherClip() { return true; }
 inline void RestartScreenFlash() {}
-inline void ClearAutosaveRequest() {}
-// The save screen's facts a save changes: the quick-save notice of the
-// click-wait icon, the flags behind variables 40 and 41, the slot's entry
-// and comment and the newest save.
-inline void SetQuickSaveNotice(int32_t) {}
-inline void SetQuickSaveExists() {}
-inline void SetAnySaveExists() {}
 inline void RefreshSaveScreenEntry(int32_t /*slot*/) {}
-// The return to the title, where a load that cannot be rebuilt takes the game.
-inline int32_t ReturnToTitle(int32_t /*quiet*/) { return 0; }
 
 // --- What the shell asks of the game --------------------------------------------
-inline void AutosaveIfRequested() {}
 inline void EndSliderDrag() {}
 inline bool ConfigScreenOnSoundPage() { return false; }
 
 // --- The input routing ---------------------------------------------------------
 // The confirmation dialog: its selection (-1 none, 0 yes, 1 no, 3 cancelled),
 // set with its redraw flag; opening one (1 opened), whether it was answered
-// at once (the Dialog setting 0), closing it with the selection as answer,
-// the button under a point (-1 none); the load it would carry out.
+// at once (the Dialog setting 0; the frame tick's stand-in above), closing
+// it with the selection as answer, the button under a point (-1 none).
 inline void SetConfirmDialogSelection(int32_t) {}
 inline int32_t OpenConfirmDialog(int32_t /*selection*/, int32_t /*type*/) { return 0; }
-inline bool ConfirmDialogAnswered() { return false; }
 inline void CloseConfirmDialog() {}
 inline int32_t HitTestConfirmDialog(int32_t, int32_t) { return -1; }
-inline void SetLoadPending(int32_t /*slot*/) {}
-inline void ClearLoadPending() {}
 // The system screens, in their fixed order: the first open one takes this
 // frame's keys, hover, left or right click; true when one did.
 inline bool RouteKeysToOpenScreen(uint32_t /*now*/, const ButtonState&, const ButtonState&) { return false; }
@@ -196,12 +194,6 @@ inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 inline bool IsBacklogOpen() { return false; }
-// Saving and loading.
-inline int32_t GetNewestQuickSaveSlot() { return 0; }
-inline int32_t GetNextQuickSaveSlot() { return 0; }
-inline bool SaveFileExists(int32_t) { return false; }
-inline void CaptureHeldThumbnail() {}
-inline void FreeHeldThumbnail() {}
 // Voices and the script's sound effects.
 // A screen effect that a click may end runs; ending it.
 inline bool ClickableScreenEffectRuns() { return false; }

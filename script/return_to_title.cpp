@@ -52,7 +52,9 @@ void FadeOutMusic() {
     g_scriptSound.music.playing = 0;
 }
 
-void FreeSceneMasks() {
+}  // namespace
+
+void FreeSceneMasksAndAnimations() {
     g_sceneTweens.view.mask = MaskPlane{};
     for (SpriteOverlay& o : g_sceneLayers.overlays) o.mask = MaskPlane{};
     for (int k = 0; k < kLayerCount; ++k) {
@@ -63,6 +65,8 @@ void FreeSceneMasks() {
         l.animated = 0;
     }
 }
+
+namespace {
 
 // The name, the fade and move fields and the zoom and rotation block go;
 // where the layer stands, its tone and filter stay until step 21 and the
@@ -121,9 +125,9 @@ int32_t ReturnToTitle(int32_t quiet) {
     FadeOutMusic();
 
     // 4-6: what the scene and the effects hold.
-    FreeSceneMasks();
+    FreeSceneMasksAndAnimations();
     pending::ReleaseOverlayPicture();
-    pending::ReleaseWeatherClip();
+    pending::FreeWeatherClip();
     pending::FreeEffectAnimResources();
     StopTicker();
     g_captions.ticker = Ticker{};
@@ -132,6 +136,8 @@ int32_t ReturnToTitle(int32_t quiet) {
     // 7-9: the records of the play-through's scene.
     g_callStack = CallStack{};
     pending::StopScreenEffect();
+    g_settings.MsgPos[0] = MsgPosBase[0];
+    g_settings.MsgPos[1] = MsgPosBase[1];
     g_sceneTweens.move.active = g_sceneTweens.move.delayPending = 0;
     g_sceneTweens.zoom.active = g_sceneTweens.zoom.delayPending = 0;
     g_sceneTweens.view.name[0] = '\0';
@@ -151,7 +157,7 @@ int32_t ReturnToTitle(int32_t quiet) {
     for (VoiceRecord& v : g_soundChannels.voices) v = VoiceRecord{};
     g_frameTick.autoMode = AutoMode{};
     pending::HideOverlayPicture();
-    pending::EndFlash();
+    pending::StopScreenFlash();
     for (SoundEffectChannel& e : g_soundChannels.effects) e = SoundEffectChannel{};
     UnloadImageMap();
     UnloadFaceImage();

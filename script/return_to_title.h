@@ -13,6 +13,10 @@ inline constexpr uint32_t kTitleMusicFadeMs = 1000;
 inline constexpr int32_t kTitleTransitionKind = 25;
 inline constexpr uint32_t kTitleTransitionMs = 500;
 
+// The masks of the picture view, the sprite overlays and the layers, and the
+// layers' animations, given back (loading a game and the return to the title).
+void FreeSceneMasksAndAnimations();
+
 // `quiet` only keeps the message window from its hide animation. 1, or 0
 // when "title" cannot be loaded; the play-through is wound down either way.
 int32_t ReturnToTitle(int32_t quiet);

@@ -58,8 +58,8 @@ int32_t AnySaveExists();
 
 // Game start-up: whether saves and quick saves exist.
 void FindSaveScreenFacts();
-// What a written save tells the game: a save exists, and after a quick save
-// that a quick save exists and (over a message or a choice) the notice.
+// What a save written whole tells the game: a save exists, and after a quick
+// save that a quick save exists and (over a message or a choice) the notice.
 void NoteSaveWritten(int32_t slot, int32_t autosave);
 
 // Once a frame, after the frame is presented: the script's autosave request

@@ -27,6 +27,9 @@
 #include "script/image_map.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
+#include "script/return_to_title.h"
+#include "script/save_requests.h"
+#include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
@@ -88,6 +91,7 @@ struct SavedGame {
     LayerTween moveTween;  // `start` holds the time the tween had run
     LayerTween zoomTween;
     SpriteOverlay overlays[kPictureLayerCount];
+    SaveRequests saveRequests;
     int16_t variables[kGameVariableCount] = {};
     char chapterTitle[kChapterTitleSize] = {};
     ScriptState script;    // the saved script, loaded
@@ -165,7 +169,7 @@ void WriteBlocks(ByteWriter& w, uint32_t counter, uint32_t tweenClock) {
     pending::SaveEffectAnimState(w);
     pending::WriteTickerState(w);
     pending::WriteFogState(w);
-    pending::WriteSaveLock(w);
+    WriteSaveLock(w, g_saveRequests);
     for (int i = 0; i < kGameVariableCount; ++i) w.i16(g_scriptVariables.values[i]);
     w.bytes(g_captions.chapterTitle, kSavedChapterTitleSize);
 }
@@ -259,7 +263,7 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
         if (!ReadSpriteOverlay(r, o) || !NameOk(o.name, ".yip")) return Refuse(why, "a sprite overlay is damaged");
     if (!pending::LoadEffectAnimState(r) || !pending::ReadTickerState(r) || !pending::ReadFogState(r))
         return Refuse(why, "an effect record is damaged");
-    if (!pending::ReadSaveLock(r)) return Refuse(why, "the save lock is damaged");
+    if (!ReadSaveLock(r, g.saveRequests)) return Refuse(why, "the save lock is damaged");
     for (int16_t& v : g.variables) v = r.i16();
     r.bytes(g.chapterTitle, kSavedChapterTitleSize);
     if (!r.ok() || r.pos() != size) return Refuse(why, "the file's blocks do not add up");
@@ -273,13 +277,7 @@ void ReleaseRunningGame() {
     if (MovieOpen(g_movie)) StopMovie(g_movie);
     if (g_movie.playMode == kMoviePictureView) FreeSlotSurface(slot::kPictureView);
     g_movie.playMode = 0;
-    g_sceneTweens.view.mask = MaskPlane{};
-    for (SpriteOverlay& o : g_sceneLayers.overlays) o.mask = MaskPlane{};
-    for (int layer = 0; layer < kLayerCount; ++layer) {
-        Layer(layer).mask = MaskPlane{};
-        Layer(layer).zoomMask = MaskPlane{};
-        UnloadLayerAnimation(layer, 0);
-    }
+    FreeSceneMasksAndAnimations();
     HideFramePicture();
     FreeRuleImage();
     pending::ReleaseOverlayPicture();
@@ -326,6 +324,7 @@ void CommitRecords(SavedGame& g) {
     g_sceneTweens.move = g.moveTween;
     g_sceneTweens.zoom = g.zoomTween;
     for (int k = 0; k < kPictureLayerCount; ++k) g_sceneLayers.overlays[k] = std::move(g.overlays[k]);
+    g_saveRequests.saveLock = g.saveRequests.saveLock;
     std::memcpy(g_scriptVariables.values, g.variables, sizeof g.variables);
     std::memset(g_captions.chapterTitle, 0, sizeof g_captions.chapterTitle);
     std::memcpy(g_captions.chapterTitle, g.chapterTitle, kSavedChapterTitleSize);
@@ -464,12 +463,12 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
 
     for (VoiceRecord& v : g_soundChannels.voices) v = VoiceRecord{};
     g_frameTick.autoMode.autoOn = 0;
-    pending::ClearAutosaveRequest();
+    g_saveRequests.autosaveRequested = 0;
     if (g_messageState.messageActive || (g_choiceMenu.open && BacklogHasEntries()))
         MarkMessageWindowShown();
     else if (!g_choiceMenu.open)
         HideMessageWindow(1);
-    pending::SetQuickSaveNotice(0);
+    g_saveFacts.quickSaveNotice = 0;
     ComposeScene(0);
     StartTransition(kLoadTransitionKind, kLoadTransitionMs);
     pending::StartFrameOverlayFade(kLoadTransitionMs);
@@ -569,13 +568,8 @@ int SaveGame(int32_t slot, int32_t autosave) {
         TellPlayer(name, "not saved");
         return 0;
     }
-    if (slot >= kFirstQuickSlot && !autosave) {
-        pending::SetQuickSaveExists();
-        if (g_choiceMenu.open || g_messageState.messageActive) pending::SetQuickSaveNotice(1);
-    } else if (!autosave) {
-        pending::RefreshSaveScreenEntry(slot);
-    }
-    pending::SetAnySaveExists();
+    if (slot < kFirstQuickSlot && !autosave) pending::RefreshSaveScreenEntry(slot);
+    NoteSaveWritten(slot, autosave);
     return 1;
 }
 
@@ -634,7 +628,7 @@ int LoadGame(int32_t slot, int32_t autosave) {
     std::string failed;
     if (!RebuildLoadedGame(*saved, failed)) {
         TellPlayer(name, failed + " cannot be loaded again; back to the title");
-        pending::ReturnToTitle(1);
+        ReturnToTitle(1);
         return 0;
     }
     return 1;
