@@ -38,6 +38,7 @@
 #include "script/system_file.h"
 #include "text/message_state.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/recording_game.h"
 #include "tests/support/temp_dir.h"
 #include "tools/writers/script_asm.h"
 
@@ -203,7 +204,7 @@ Outcome RunTrial(std::mt19937& random, hs::test::FakeHost& host, const std::stri
     std::string text;
     const bool began = WaitForFirstSave(fds[0], text);
     // Anywhere in the next few saves, from the very first byte on.
-    std::uniform_int_distribution<int> delayUs(0, 150000);
+    std::uniform_int_distribution<int> delayUs(0, 300000);
     if (began) usleep(useconds_t(delayUs(random)));
     kill(child, SIGKILL);
     int status = 0;
@@ -253,6 +254,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     hs::test::FakeHost host;
+    hs::test::RecordingGame game;
+    hs::SetShellGame(&game);
     if (hs::CreateMemoryDevice(800, 600, hs::PixelLayout::Xrgb8888, 0) != 1) return 2;
     for (int32_t s : {hs::slot::kScreenImage, hs::slot::kPageA, hs::slot::kPageB}) hs::CreateSlotSurface(s, 800, 600);
 
