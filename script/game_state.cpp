@@ -19,6 +19,7 @@
 #include "script/interpreter.h"
 #include "state/keyword_states.h"
 #include "script/pending_steps.h"
+#include "script/save_rotation.h"
 #include "state/save_requests.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
@@ -72,6 +73,9 @@ void ResetGameState() {
     ClearEffectAnims();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
+    g_saveRequests.Reset();
+    g_saveFacts.Reset();
+    pending::ClearLoadPending();
 }
 
 }  // namespace hs

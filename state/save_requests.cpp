@@ -3,6 +3,7 @@
 namespace hs {
 
 SaveRequests g_saveRequests;
+SaveFacts g_saveFacts;
 
 void WriteSaveLock(ByteWriter& out, const SaveRequests& r) { out.i32(r.saveLock); }
 

@@ -20,4 +20,17 @@ extern SaveRequests g_saveRequests;
 void WriteSaveLock(ByteWriter& out, const SaveRequests& requests);
 bool ReadSaveLock(ByteReader& in, SaveRequests& requests);
 
+// What the game knows of the save files without looking again: whether any
+// save and any quick save exist (script variables 40 and 41, the window's
+// load buttons), the notice the click-wait icon shows after a quick save,
+// and the autosave's wait for a choice menu to close.
+struct SaveFacts {
+    int32_t anySaveExists = 0;
+    int32_t quickSaveExists = 0;
+    int32_t quickSaveNotice = 0;
+    int32_t autosaveDeferred = 0;
+    void Reset() { *this = SaveFacts{}; }
+};
+extern SaveFacts g_saveFacts;
+
 }  // namespace hs

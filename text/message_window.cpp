@@ -149,9 +149,9 @@ bool ButtonOff(int32_t number, bool refresh) {
     const bool timedWait = TimedWaitRuns();
     if (refresh && number <= kButtonSave && Var(kVarReadAsUnread) != 0) return true;
     switch (number) {
-    case kButtonQuickLoad: return !pending::QuickSaveExists() || saveLock;
+    case kButtonQuickLoad: return !g_saveFacts.quickSaveExists || saveLock;
     case kButtonQuickSave: return saveLock;
-    case kButtonLoad: return !pending::AnySlotSaveExists() || saveLock;
+    case kButtonLoad: return !g_saveFacts.anySaveExists || saveLock;
     case kButtonSave: return saveLock;
     case kButtonBacklog: return !BacklogHasEntries() || timedWait;
     case kButtonVoiceReplay: return !CanReplayVoice() || Skipping();
