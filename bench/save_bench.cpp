@@ -90,6 +90,29 @@ void BM_LoadAndCheckState(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndCheckState)->Unit(benchmark::kMillisecond);
 
+// The checks alone, on bytes in memory.
+void BM_CheckStateInMemory(benchmark::State& state) {
+    PrepareState();
+    const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
+    for (auto _ : state) {
+        std::string why;
+        if (!CheckSaveFile(bytes.data(), bytes.size(), &why)) state.SkipWithError(why.c_str());
+    }
+}
+BENCHMARK(BM_CheckStateInMemory)->Unit(benchmark::kMillisecond);
+
+void BM_ReadWholeFileOnly(benchmark::State& state) {
+    PrepareState();
+    const std::string path = Folder() + "/plain003";
+    WriteFileAtomic(path, BuildSaveFile(1, 0, 1));
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        ReadWholeFile(path, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_ReadWholeFileOnly)->Unit(benchmark::kMillisecond);
+
 void BM_PlainReadAndDecode(benchmark::State& state) {
     PrepareState();
     const std::string path = Folder() + "/plain002";
