@@ -23,9 +23,6 @@ void PrepareEnvironment() {
     if (done) return;
     done = true;
     setenv("SDL_RENDER_DRIVER", "software", 0);
-    // Keep the user's display settings untouched.
-    static std::string dir = "/tmp/hs_render_bench_XXXXXX";
-    if (mkdtemp(dir.data())) setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
 }
 
 void OutputStep(benchmark::State& state) {

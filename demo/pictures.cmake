@@ -91,7 +91,7 @@ hs_demo_container(wipe.msk MASK wipe_m.png)
 hs_demo_container(face_a.yip face_a.png)
 hs_demo_container(face_a.msk MASK face_a_m.png)
 set(chip_members ${HS_DEMO_CHIP_MEMBERS})
-foreach(name chara_a chara_b)
+foreach(name chara_a chara_b corner)
   hs_demo_container(${name}.yip ${name}.png)
   hs_demo_container(${name}.msk MASK ${name}_m.png)
 endforeach()
@@ -104,8 +104,9 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/lamp.txt hstool
   COMMENT "Animation lamp.anm"
   VERBATIM)
-hs_demo_archive(Chip_c.arc "the demo's characters"
-  ${HS_PICTURE_OUT}/chara_a.yip ${HS_PICTURE_OUT}/chara_a.msk ${HS_PICTURE_OUT}/chara_b.yip ${HS_PICTURE_OUT}/chara_b.msk)
+hs_demo_archive(Chip_c.arc "the demo's characters and the door marks' corner"
+  ${HS_PICTURE_OUT}/chara_a.yip ${HS_PICTURE_OUT}/chara_a.msk ${HS_PICTURE_OUT}/chara_b.yip ${HS_PICTURE_OUT}/chara_b.msk
+  ${HS_PICTURE_OUT}/corner.yip ${HS_PICTURE_OUT}/corner.msk)
 hs_demo_archive(Chip_l.arc "the demo's lantern"
   ${HS_PICTURE_OUT}/lamp.yip ${HS_PICTURE_OUT}/lamp.msk ${HS_PICTURE_OUT}/lamp.anm)
 

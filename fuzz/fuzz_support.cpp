@@ -83,6 +83,8 @@ std::string PathIn(const std::string& name) { return Folder() + "/" + name; }
 
 void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = PathIn(name);
+    // A name of the data the started game links in is replaced, never written through.
+    unlink(path.c_str());
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) std::abort();
     while (size > 0) {

@@ -3,6 +3,7 @@
 // input there as a loose file or an archive member, and quiet message boxes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +25,7 @@ inline constexpr int kDesktopHeight = 1080;
 const std::string& Folder();
 std::string PathIn(const std::string& name);
 
-// Writes a file of the folder whole.
+// Writes a file of the folder whole (a link standing there is replaced).
 void WriteFile(const std::string& name, const uint8_t* data, size_t size);
 inline void WriteFile(const std::string& name, const Bytes& data) { WriteFile(name, data.data(), data.size()); }
 
@@ -41,6 +42,17 @@ public:
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i) v |= uint32_t(Byte()) << (8 * i);
         return v;
+    }
+    // The next piece of an input made of pieces, as `seed_writer pieces`
+    // writes them: a 32-bit length, then that many bytes (fewer when the
+    // input ends first).
+    Bytes Piece() {
+        const uint32_t n = Word();
+        const size_t take = std::min<size_t>(n, n_);
+        Bytes out(p_, p_ + take);
+        p_ += take;
+        n_ -= take;
+        return out;
     }
     const uint8_t* rest() const { return p_; }
     size_t restSize() const { return n_; }

@@ -9,19 +9,262 @@
 //   seed_writer slot-save-patches OUT: changes to a slot save for its
 //     target: the picture in front, a script offset, a call depth, a balance;
 //   seed_writer system-file OUT: the start of a system file with its play
-//     time, a system variable and a read flag.
+//     time, a system variable and a read flag;
+//   seed_writer pieces OUT PIECE...: an input of the targets that take several
+//     files at once, each piece a 32-bit length and its bytes; a PIECE is a
+//     file, or hex:BYTES for bytes given here;
+//   seed_writer picture OUT yip|msk|yap WxH[@X,Y]...: an image container of
+//     banded frames (24-bit picture, 8-bit mask or alpha picture), frames
+//     after the first placed at X,Y;
+//   seed_writer records OUTDIR ANM: one input of saved_records_fuzz per
+//     record (record_kinds.h), the layer animation's made from the ".anm"
+//     file ANM.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fuzz/record_kinds.h"
 #include "host/bytes.h"
 #include "host/paths.h"
 #include "platform/display_settings.h"
+#include "scene/layer_animation.h"
+#include "scene/layers.h"
+#include "scene/transition.h"
+#include "scene/tweens.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
+#include "script/image_map.h"
+#include "script/script_file.h"
+#include "script/sound_channels.h"
+#include "script/sound_instructions.h"
 #include "tests/support/crafted_ogg.h"
+#include "text/message_pipeline.h"
+#include "text/message_state.h"
+#include "text/message_window.h"
+#include "tools/writers/yip_writer.h"
+
+namespace {
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string error;
+    if (hs::WriteFileAtomic(path, bytes, &error)) return true;
+    std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
+    return false;
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
+    if (hs::ReadWholeFile(path, out)) return true;
+    std::fprintf(stderr, "seed_writer: cannot read %s\n", path.c_str());
+    return false;
+}
+
+int Pieces(const std::string& out, int count, char** pieces) {
+    std::vector<uint8_t> seed;
+    for (int i = 0; i < count; ++i) {
+        const std::string piece = pieces[i];
+        std::vector<uint8_t> bytes;
+        if (piece.rfind("hex:", 0) == 0) {
+            for (size_t k = 4; k + 1 < piece.size(); k += 2)
+                bytes.push_back(uint8_t(std::strtoul(piece.substr(k, 2).c_str(), nullptr, 16)));
+        } else if (!ReadWhole(piece, bytes)) {
+            return 1;
+        }
+        hs::ByteWriter w;
+        w.u32(uint32_t(bytes.size()));
+        seed.insert(seed.end(), w.buffer().begin(), w.buffer().end());
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+    }
+    return Write(out, seed) ? 0 : 1;
+}
+
+// Bands a few pixels wide, in each plane a little apart: they pack small and
+// still differ from frame to frame.
+int Picture(const std::string& out, const std::string& kind, int count, char** sizes) {
+    const bool mask = kind == "msk", alpha = kind == "yap";
+    if (!mask && !alpha && kind != "yip") return 2;
+    const int planes = mask ? 1 : alpha ? 4 : 3;
+    std::vector<hs::YipSourceFrame> frames;
+    for (int i = 0; i < count; ++i) {
+        hs::YipSourceFrame f;
+        if (std::sscanf(sizes[i], "%dx%d@%d,%d", &f.width, &f.height, &f.x, &f.y) < 2) return 2;
+        f.planes.resize(size_t(f.width) * size_t(f.height) * size_t(planes));
+        for (int p = 0; p < planes; ++p)
+            for (int y = 0; y < f.height; ++y)
+                for (int x = 0; x < f.width; ++x)
+                    f.planes[(size_t(p) * f.height + y) * f.width + x] =
+                        uint8_t(((x / 8 + y / 8 + p + i) % 8) * 36);
+        if (mask) {
+            f.palette.resize(hs::kYipPaletteSize);
+            for (int v = 0; v < 256; ++v)
+                for (int c = 0; c < 3; ++c) f.palette[size_t(v) * 4 + size_t(c)] = uint8_t(v);
+        }
+        frames.push_back(std::move(f));
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!hs::BuildYipContainer(alpha ? hs::kYapfTag : hs::kYipfTag, mask ? 8 : 24, frames, &bytes, &error)) {
+        std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
+        return 1;
+    }
+    return Write(out, bytes) ? 0 : 1;
+}
+
+// Each record as a game in the demo's first scene would have it.
+int Records(const std::string& dir, const std::string& anmPath) {
+    using hs::fuzz::RecordKind;
+    bool ok = true;
+    auto put = [&](RecordKind kind, int which, const std::vector<uint8_t>& record) {
+        std::vector<uint8_t> seed{uint8_t(kind), uint8_t(which)};
+        seed.insert(seed.end(), record.begin(), record.end());
+        ok = Write(dir + "/record-" + std::to_string(int(kind)) + "-" + std::to_string(which), seed) && ok;
+    };
+    auto written = [](auto write) {
+        hs::ByteWriter w;
+        write(w);
+        return w.buffer();
+    };
+
+    {
+        auto m = std::make_unique<hs::MessageState>();
+        hs::ResetMessageForNewText(*m, 0, 0, 0);
+        std::strcpy(m->text, "{night:yoru}%CF00Fred%C0000 line\\nand a %TS001word%TE%K");
+        std::strcpy(m->speaker, "guide");
+        m->hasSpeaker = 1;
+        hs::RunTextPipeline(*m);
+        m->messageActive = 1;
+        m->waitingForClick = 1;
+        std::vector<uint8_t> bytes;
+        hs::WriteMessageState(*m, bytes);
+        put(RecordKind::kMessageState, 0, bytes);
+    }
+    hs::LayerRecord background;
+    background.visible = 1;
+    background.frameMask = 1;
+    std::strcpy(background.name, "sky");
+    background.srcRect = hs::Rect{100, 0, 900, 600};
+    background.dstRect = hs::Rect{0, 0, 800, 600};
+    put(RecordKind::kLayer, 0, written([&](hs::ByteWriter& w) { hs::WriteLayerRecord(w, background); }));
+    hs::LayerRecord chara;
+    chara.visible = 1;
+    chara.frameMask = 1;
+    std::strcpy(chara.name, "chara_a");
+    chara.srcRect = hs::Rect{0, 0, 200, 300};
+    chara.dstRect = hs::Rect{60, 240, 260, 540};
+    chara.zoomed = 1;
+    chara.scaleX = chara.scaleY = 1.25;
+    chara.angle = 10.0;
+    chara.tone = 3;
+    put(RecordKind::kLayer, 1, written([&](hs::ByteWriter& w) { hs::WriteLayerRecord(w, chara); }));
+    hs::SpriteOverlay overlay;
+    overlay.shown = 1;
+    overlay.offsetX = 150;
+    overlay.offsetY = -20;
+    std::strcpy(overlay.name, "mark");
+    put(RecordKind::kSpriteOverlay, 0, written([&](hs::ByteWriter& w) { hs::WriteSpriteOverlay(w, overlay); }));
+    hs::FramePicture frame;
+    frame.shown = 1;
+    frame.layerIndex = 2;
+    std::strcpy(frame.name, "chatwnd");
+    put(RecordKind::kFramePicture, 0, written([&](hs::ByteWriter& w) { hs::WriteFramePicture(w, frame); }));
+    hs::LayerDefaultTone tones;
+    for (int k = 0; k < hs::kPictureLayerCount; ++k) tones.tone[k] = k * 3;
+    put(RecordKind::kLayerDefaultTone, 0, written([&](hs::ByteWriter& w) { hs::WriteLayerDefaultTone(w, tones); }));
+    hs::LayerZoomAnchors anchors;
+    anchors.layerZoomAnchorMode = 1;
+    anchors.layerZoomCentre = hs::Point{300, 200};
+    put(RecordKind::kLayerZoomAnchors, 0, written([&](hs::ByteWriter& w) { hs::WriteLayerZoomAnchors(w, anchors); }));
+    hs::LayerTween tween;
+    tween.active = 1;
+    tween.easing = 1;
+    tween.delay = 300;
+    tween.start = 100000;
+    put(RecordKind::kLayerTween, 0, written([&](hs::ByteWriter& w) { hs::WriteLayerTween(w, tween); }));
+    hs::PictureView view;
+    view.shown = 1;
+    view.frameMask = 1;
+    std::strcpy(view.name, "imap");
+    view.pictureRect = view.srcRect = hs::Rect{0, 0, 400, 300};
+    view.dstRect = hs::Rect{200, 150, 600, 450};
+    view.srcMoving = 1;
+    view.srcDx = 40;
+    view.srcDuration = 1000;
+    view.srcStart = 100000;
+    put(RecordKind::kPictureView, 0, written([&](hs::ByteWriter& w) { hs::WritePictureView(w, view); }));
+    {
+        std::vector<uint8_t> anm;
+        auto anim = std::make_unique<hs::LayerAnimation>();
+        if (!ReadWhole(anmPath, anm) || !hs::ParseAnmFile(anm.data(), anm.size(), *anim)) {
+            std::fprintf(stderr, "seed_writer: %s is no animation\n", anmPath.c_str());
+            return 1;
+        }
+        hs::ComputeStepCounts(*anim);
+        anim->states[0].running = 1;
+        anim->states[0].step = 1;
+        anim->states[0].startTime = 100000;
+        put(RecordKind::kLayerAnimation, 4, written([&](hs::ByteWriter& w) { hs::WriteLayerAnimation(w, *anim); }));
+    }
+    hs::TransitionLiveLayers live;
+    live.overlayActive = 1;
+    live.live[3] = 1;
+    put(RecordKind::kTransitionLiveLayers, 0,
+        written([&](hs::ByteWriter& w) { hs::WriteTransitionLiveLayers(w, live); }));
+    hs::RuleImage rule;
+    rule.loaded = 1;
+    std::strcpy(rule.name, "wipe");
+    put(RecordKind::kRuleImage, 0, written([&](hs::ByteWriter& w) { hs::WriteRuleImage(w, rule); }));
+    hs::SoundEffectChannel channel;
+    channel.playing = 1;
+    channel.loopForever = 1;
+    channel.volume = 6;
+    channel.pan = -300;
+    std::strcpy(channel.name, "se01.ogg");
+    put(RecordKind::kSoundEffectChannel, 0,
+        written([&](hs::ByteWriter& w) { hs::WriteSoundEffectChannel(w, channel); }));
+    hs::MusicRecord music;
+    music.playing = 1;
+    music.loopCount = -1;
+    music.balance = 7;
+    std::strcpy(music.name, "bgm01.ogg");
+    put(RecordKind::kMusic, 0, written([&](hs::ByteWriter& w) { hs::WriteMusicRecord(w, music); }));
+    hs::CallStack stack;
+    stack.depth = 1;
+    stack.frames[0].readFlagScript = 1;
+    stack.frames[0].returnOffset = 0;
+    std::strcpy(stack.frames[0].name, "START");
+    put(RecordKind::kCallStack, 0, written([&](hs::ByteWriter& w) { hs::WriteCallStack(w, stack); }));
+    {
+        hs::FacePicture face;
+        face.loaded = 1;
+        std::strcpy(face.name, "face_a");
+        std::vector<uint8_t> bytes;
+        hs::WriteFacePicture(face, bytes);
+        put(RecordKind::kFacePicture, 0, bytes);
+    }
+    {
+        hs::ImageMapState map;
+        map.loaded = 1;
+        std::strcpy(map.tblName, "imap.tbl");
+        put(RecordKind::kImageMap, 0, written([&](hs::ByteWriter& w) { hs::WriteImageMapState(map, w); }));
+    }
+    {
+        hs::ChoiceMenuState menu;
+        menu.open = 1;
+        menu.count = menu.enabledCount = 2;
+        for (int i = 0; i < 2; ++i) {
+            menu.entries[i].enabled = 1;
+            menu.entries[i].actionType = 3;
+            menu.entries[i].id = uint16_t(10 + i);
+            std::strcpy(menu.entries[i].text, i ? "south" : "north");
+        }
+        put(RecordKind::kChoiceMenu, 0, written([&](hs::ByteWriter& w) { hs::WriteChoiceMenuState(menu, w); }));
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "crafted-ogg") == 0) {
@@ -105,8 +348,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
         return 1;
     }
+    if (argc >= 3 && std::strcmp(argv[1], "pieces") == 0) return Pieces(argv[2], argc - 3, argv + 3);
+    if (argc >= 5 && std::strcmp(argv[1], "picture") == 0) {
+        const int status = Picture(argv[2], argv[3], argc - 4, argv + 4);
+        if (status != 2) return status;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "records") == 0) return Records(argv[2], argv[3]);
     std::fprintf(stderr, "usage: seed_writer crafted-ogg OUT | seed_writer display-settings | "
                          "seed_writer choice-records OUT | seed_writer slot-save-patches OUT | "
-                         "seed_writer system-file OUT\n");
+                         "seed_writer system-file OUT | seed_writer pieces OUT PIECE... | "
+                         "seed_writer picture OUT yip|msk|yap WxH[@X,Y]... | seed_writer records OUTDIR ANM\n");
     return 2;
 }

@@ -40,8 +40,11 @@ HostRect FromSdl(const SDL_Rect& r) { return HostRect{r.x, r.y, r.x + r.w, r.y +
 
 class SdlWindow final : public HostWindow {
 public:
-    explicit SdlWindow(SDL_Window* w) : window_(w) {}
+    explicit SdlWindow(SDL_Window* w) : window_(w), id_(SDL_GetWindowID(w)) {
+        Listeners().emplace_back(&SdlWindow::Listener, this);
+    }
     ~SdlWindow() override {
+        RemoveHostEventListener(&SdlWindow::Listener, this);
         if (window_) SDL_DestroyWindow(window_);
     }
     void* native() const override { return window_; }
@@ -83,17 +86,92 @@ public:
         if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
     }
     void Minimize() override { SDL_MinimizeWindow(window_); }
-    void WarpMouse(int clientX, int clientY) override { SDL_WarpMouseInWindow(window_, clientX, clientY); }
+    void WarpMouse(int clientX, int clientY) override {
+        SDL_WarpMouseInWindow(window_, clientX, clientY);
+        pointer_ = {true, !Inside(clientX, clientY), clientX, clientY};
+    }
+    // From the window's own pointer events. The desktop's global pointer is
+    // no substitute: X11 refreshes it on device motion only, so after a warp
+    // by another program (a remote desktop, a tablet driver, an input tool)
+    // it stays where it was while the window's events and clicks move on.
     void GetMouseClientPosition(int& x, int& y) const override {
+        if (pointer_.known && !pointer_.left) {
+            x = pointer_.x;
+            y = pointer_.y;
+            return;
+        }
+        if (pointer_.known && !Inside(pointer_.x, pointer_.y)) {
+            // Moved outside while a button held it (the events go on).
+            x = pointer_.x;
+            y = pointer_.y;
+            return;
+        }
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         SDL_GetWindowPosition(window_, &wx, &wy);
         x = gx - wx;
         y = gy - wy;
+        if (!pointer_.known || !Inside(x, y)) return;
+        // The window was told that the pointer left, at its edge (SDL keeps
+        // the last point inside): a desktop reading inside is stale, and the
+        // point just past the nearest edge stands for the pointer.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        x = pointer_.x;
+        y = pointer_.y;
+        const int toLeft = x, toRight = w - 1 - x, toTop = y, toBottom = h - 1 - y;
+        const int nearest = std::min(std::min(toLeft, toRight), std::min(toTop, toBottom));
+        if (nearest == toLeft) x = -1;
+        else if (nearest == toRight) x = w;
+        else if (nearest == toTop) y = -1;
+        else y = h;
     }
 
 private:
+    struct Pointer {
+        bool known = false;  // an event of this window has placed it
+        bool left = false;   // the window was told it left
+        int x = 0, y = 0;
+    };
+
+    bool Inside(int x, int y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return x >= 0 && y >= 0 && x < w && y < h;
+    }
+
+    static void Listener(const void* sdlEvent, void* user) {
+        static_cast<SdlWindow*>(user)->Track(*static_cast<const SDL_Event*>(sdlEvent));
+    }
+
+    void Track(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_MOUSEMOTION:
+            if (e.motion.windowID != id_) return;
+            pointer_.known = true;
+            pointer_.x = e.motion.x;
+            pointer_.y = e.motion.y;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.windowID != id_) return;
+            pointer_.known = true;
+            pointer_.x = e.button.x;
+            pointer_.y = e.button.y;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != id_) return;
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) pointer_.left = false;
+            else if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.left = true;
+            break;
+        default:
+            break;
+        }
+    }
+
     SDL_Window* window_;
+    Uint32 id_;
+    Pointer pointer_;
 };
 
 bool PollSdlMessage(WindowMessage& out);

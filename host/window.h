@@ -41,7 +41,8 @@ public:
     // Frame sizes around the client area (0 where the system does not say).
     virtual void GetBorders(int& top, int& left, int& bottom, int& right) const = 0;
     virtual void WarpMouse(int clientX, int clientY) = 0;
-    // The pointer in client coordinates, also when it is outside the window.
+    // The pointer in client coordinates, as the window's own pointer events
+    // place it; also when it is outside the window (past its edge at least).
     virtual void GetMouseClientPosition(int& x, int& y) const = 0;
 };
 

@@ -76,6 +76,12 @@ Rect ReadRect(ByteReader& in) {
     r.bottom = in.i32();
     return r;
 }
+
+bool IsSavedRect(const Rect& r) {
+    return IsSavedCoordinate(r.left) && IsSavedCoordinate(r.top) && IsSavedCoordinate(r.right) &&
+           IsSavedCoordinate(r.bottom);
+}
+
 int32_t LayerBaseSlot(int layer) {
     return layer == 0 ? slot::kBackgroundPicture : kPictureLayerBases[layer - 1];
 }

@@ -235,6 +235,14 @@ Rect OffsetRect(const Rect& r, int32_t dx, int32_t dy);
 void WriteRect(ByteWriter& out, const Rect& r);
 Rect ReadRect(ByteReader& in);
 
+// The places and moves a save can hold: scripts make them of 16-bit amounts
+// over pictures of at most kYipMaxSide pixels. A value past this bound comes
+// from a damaged save; within it, the sums the drawing takes of a few of them
+// stay far inside 32 bits.
+inline constexpr int32_t kMaxSavedCoordinate = 1 << 20;
+inline bool IsSavedCoordinate(int32_t v) { return v >= -kMaxSavedCoordinate && v <= kMaxSavedCoordinate; }
+bool IsSavedRect(const Rect& r);
+
 // Shared by the layer code: the smoothing the player chose for scaled pictures.
 int32_t ScaleSmoothing();
 // Fills `out` with "<base><ext>" (cut to the buffer); false when it does not fit.

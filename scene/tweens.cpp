@@ -518,6 +518,11 @@ bool ReadPictureView(ByteReader& in, PictureView& v) {
     r.fadeDirection = in.i32();
     r.fadeDuration = in.u32();
     if (!in.ok()) return false;
+    // The view's moves are added to its rectangles each frame.
+    for (const Rect* rect : {&r.pictureRect, &r.srcRect, &r.dstRect})
+        if (!IsSavedRect(*rect)) return false;
+    for (int32_t c : {r.srcStartX, r.srcStartY, r.srcDx, r.srcDy, r.dstStartX, r.dstStartY, r.dstDx, r.dstDy})
+        if (!IsSavedCoordinate(c)) return false;
     v = std::move(r);
     return true;
 }

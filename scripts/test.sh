@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once optimised, once with AddressSanitizer +
-# UBSan; the threaded parts also under ThreadSanitizer; then a short run of
-# every fuzz target. Every test binary also
+# UBSan; the threaded parts also under ThreadSanitizer; every benchmark
+# program once, briefly; then a short run of every fuzz target. Every test binary also
 # runs once with its tests repeated and shuffled, so that state one test
 # leaves behind cannot hide, and a skipped test fails the run: everything here
 # must run on CI (the demo data, the fonts and an X server are all there).
@@ -37,9 +37,38 @@ run_repeated() {
   fi
 }
 
+# Every benchmark program once, each case for a moment only (the figures
+# mean nothing here): one that crashes, fails, reports an errored case or
+# says anything on its error output fails the run.
+run_benchmarks() {
+  local dir=$1 bench name out cases
+  out=$(mktemp -d)
+  for bench in "$dir"/bench/*_bench; do
+    name=$(basename "$bench")
+    if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 "$bench" --benchmark_min_time=0.001 \
+        --benchmark_format=json >"$out/$name.json" 2>"$out/$name.err"; then
+      echo "$name did not finish cleanly:" >&2
+      tail -20 "$out/$name.err" >&2
+      failed=1
+      continue
+    fi
+    cases=$(grep -c '"run_name"' "$out/$name.json" || true)
+    if [ -s "$out/$name.err" ] || grep -q '"error_occurred": true' "$out/$name.json" || [ "$cases" = 0 ]; then
+      echo "$name ran with errors:" >&2
+      cat "$out/$name.err" >&2
+      grep -A1 '"error_occurred": true' "$out/$name.json" >&2 || true
+      failed=1
+      continue
+    fi
+    echo "$name: $cases cases ran"
+  done
+  rm -rf "$out"
+}
+
 "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests "$here/build"
 run_repeated "$here/build"
+run_benchmarks "$here/build"
 
 # The threaded parts (sound workers, the input timer) once more under
 # ThreadSanitizer.

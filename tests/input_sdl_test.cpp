@@ -3,7 +3,9 @@
 // records the routing reads; text events reach the IME field.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "host/ime.h"
 #include "host/tools/sdl_testing.h"
@@ -96,6 +98,46 @@ TEST_F(InputSdlTest, MouseReachesTheMouseState) {
     Frame();
     EXPECT_EQ(g_mouseState.buttons, 0);
     EXPECT_EQ(g_mouseState.released, kMouseBitMiddle | kMouseBitX2);
+}
+
+// Hover reads the pointer through the window. The dummy desktop's own
+// pointer never moves, like the X11 desktop's after a warp by another
+// program: only the window's events tell where the pointer went.
+TEST_F(InputSdlTest, ThePointerIsWhereTheWindowsOwnEventsPutIt) {
+    std::unique_ptr<HostWindow> window = SdlWindowSystem().CreateWindow("hs", 0, 0, 800, 600, false, false, 0);
+    ASSERT_TRUE(window);
+    auto at = [&] {
+        int x = -9, y = -9;
+        window->GetMouseClientPosition(x, y);
+        return std::pair{x, y};
+    };
+    ASSERT_TRUE(HostPushMousePointerEvent(window->native(), 640, 250));
+    Pump();
+    EXPECT_EQ(at(), std::pair(640, 250));
+    // A click carries its own place.
+    ASSERT_TRUE(HostPushMouseButtonAtEvent(window->native(), 0, true, 120, 480));
+    Pump();
+    EXPECT_EQ(at(), std::pair(120, 480));
+    // Another window's pointer is not ours.
+    void* other = CreateHostTestWindow(100, 100);
+    ASSERT_TRUE(HostPushMousePointerEvent(other, 10, 10));
+    Pump();
+    DestroyHostTestWindow(other);
+    EXPECT_EQ(at(), std::pair(120, 480));
+    // Out by the right edge: SDL keeps the last point inside, the desktop
+    // still says inside; the pointer reads as just past that edge.
+    ASSERT_TRUE(HostPushMousePointerEvent(window->native(), 799, 300));
+    ASSERT_TRUE(HostPushMouseCrossingEvent(window->native(), false));
+    Pump();
+    EXPECT_EQ(at(), std::pair(800, 300));
+    // Back in, followed again.
+    ASSERT_TRUE(HostPushMouseCrossingEvent(window->native(), true));
+    ASSERT_TRUE(HostPushMousePointerEvent(window->native(), 400, 253));
+    Pump();
+    EXPECT_EQ(at(), std::pair(400, 253));
+    // Where the program puts it, at once.
+    window->WarpMouse(30, 40);
+    EXPECT_EQ(at(), std::pair(30, 40));
 }
 
 TEST_F(InputSdlTest, TheImeFieldFollowsTextEventsUntilDetached) {

@@ -202,9 +202,10 @@ TEST(MessageWindowFrames, TheDemoTellsItsStoryLineByLine) {
     }
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "HOLLOW†SIGNAL デモへようこそ。五つ数えるね。");
-    EXPECT_EQ(lines[1], "数えたよ。ここは夜灯の丘。\\nクリックで続きます。") << "the ruby's base stays";
-    EXPECT_EQ(lines[2], "今夜は赤い星がよく見えるね……");
-    EXPECT_EQ(lines[3], "今夜は赤い星がよく見えるね……あ、流れ星") << "the appended part";
+    // Her lines begin after wide spaces, clear of her face.
+    EXPECT_EQ(lines[1], "　　　　　数えたよ。ここは夜灯の丘。\\n　　　　　クリックで続きます。") << "the ruby's base stays";
+    EXPECT_EQ(lines[2], "　　　　　今夜は赤い星がよく見えるね……");
+    EXPECT_EQ(lines[3], "　　　　　今夜は赤い星がよく見えるね……あ、流れ星") << "the appended part";
     EXPECT_EQ(lines[4], "次の場面へ。");
     EXPECT_TRUE(faceWhileSpeaking);
     EXPECT_EQ(g_messageWindow.face.loaded, 0) << "unloaded after her lines";

@@ -2,6 +2,8 @@
 // picture view and the pause shift of every scene timer.
 #include "tests/scene_fixture.h"
 
+#include <limits>
+
 #include "script/frame_tick.h"
 #include "script/wait_flags.h"
 
@@ -296,6 +298,49 @@ TEST(TweenSaves, RecordsRoundTrip) {
     ASSERT_TRUE(ReadPictureView(r, back));
     EXPECT_STREQ(back.name, "view");
     EXPECT_EQ(back.dstRect.bottom, 4);
+}
+
+// A damaged save with the view's moves far off: adding them to the view's
+// rectangles each frame overflowed.
+TEST(TweenSaves, ViewPlacesAndMovesNoScriptCouldMakeAreRefused) {
+    auto read = [](auto change) {
+        PictureView v;
+        v.shown = 1;
+        v.srcMoving = v.dstMoving = 1;
+        v.srcDuration = v.dstDuration = 100;
+        change(v);
+        ByteWriter w;
+        WritePictureView(w, v);
+        PictureView back;
+        ByteReader r(w.buffer());
+        return ReadPictureView(r, back);
+    };
+    constexpr int32_t kFar = kMaxSavedCoordinate + 1;
+    EXPECT_TRUE(read([](PictureView& v) { v.srcDx = v.dstStartY = kMaxSavedCoordinate; }));
+    EXPECT_TRUE(read([](PictureView& v) { v.dstRect = Rect{-kMaxSavedCoordinate, 0, 0, kMaxSavedCoordinate}; }));
+    EXPECT_FALSE(read([](PictureView& v) { v.srcDx = kFar; }));
+    EXPECT_FALSE(read([](PictureView& v) { v.srcStartY = -kFar; }));
+    EXPECT_FALSE(read([](PictureView& v) { v.dstDy = std::numeric_limits<int32_t>::min(); }));
+    EXPECT_FALSE(read([](PictureView& v) { v.dstStartX = 1330597711; }));
+    EXPECT_FALSE(read([](PictureView& v) { v.srcRect.right = kFar; }));
+    EXPECT_FALSE(read([](PictureView& v) { v.dstRect.top = -kFar; }));
+    EXPECT_FALSE(read([](PictureView& v) { v.pictureRect.bottom = std::numeric_limits<int32_t>::max(); }));
+}
+
+TEST_F(TweenTest, ASavedViewAtTheBoundsMovesWithoutOverflow) {
+    PictureView& v = g_sceneTweens.view;
+    v.shown = 1;
+    v.srcMoving = v.dstMoving = 1;
+    v.srcStart = v.dstStart = now();
+    v.srcDuration = v.dstDuration = 100;
+    v.srcStartX = v.dstStartX = kMaxSavedCoordinate;
+    v.srcDx = v.dstDx = kMaxSavedCoordinate;
+    v.dstRect = v.srcRect = Rect{-kMaxSavedCoordinate, 0, kMaxSavedCoordinate, 10};
+    clock_.Advance(100);
+    UpdatePictureView(now());
+    EXPECT_EQ(v.srcRect.left, 2 * kMaxSavedCoordinate);
+    EXPECT_EQ(v.dstRect.left, 2 * kMaxSavedCoordinate);
+    EXPECT_EQ(v.srcMoving, 0);
 }
 
 }  // namespace

@@ -1,23 +1,31 @@
 // The built program under a private X server, driven by real input events
 // (xdotool through the XTEST extension): what the desktop delivers reaches
-// the routing and, through it, the script.
+// the routing and, through it, the script. Each step waits for what the
+// window shows (read back from the X server) or for the message box the
+// program opens, never for a span of time: the program may run slowly.
 #include "host/paths.h"
 #include "tests/support/temp_home.h"
 #include "tools/writers/script_asm.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,6 +37,10 @@ namespace hs::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// How long any one thing the game should show may take: generous, for the
+// sanitizer build on a machine busy with other work.
+constexpr std::chrono::seconds kPatience{120};
 
 // `ownGroup`: the child leads a process group of its own, so that what it
 // forks (the desktop's message box runs in a child process) ends with it.
@@ -55,6 +67,41 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::str
     return pid;
 }
 
+// What the game's window showed at one moment, 0xRRGGBB per pixel.
+struct WindowPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
+    // Whether the rectangle shows the same in both pictures.
+    bool SameAs(const WindowPicture& other, int x0, int y0, int x1, int y1) const {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (At(x, y) != other.At(x, y)) return false;
+        return true;
+    }
+    // The mean colour of a small area, as r, g, b.
+    std::array<int, 3> Mean(int x0, int y0, int x1, int y1) const {
+        long sum[3] = {}, n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n)
+                for (int c = 0; c < 3; ++c) sum[c] += (At(x, y) >> (16 - 8 * c)) & 0xFF;
+        if (n == 0) return {0, 0, 0};
+        return {int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)};
+    }
+};
+
+int Distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+int Brightness(const std::array<int, 3>& a) { return a[0] + a[1] + a[2]; }
+
+// A failed read of a window that is going away is no reason to end the test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // One X server of our own and the game on it, ended with the test.
 class XSession {
 public:
@@ -70,6 +117,7 @@ public:
         if (server_ > 0 && !number.empty()) display_ = ":" + number;
     }
     ~XSession() {
+        if (x_) XCloseDisplay(x_);
         const pid_t group = game_;
         End(game_);
         if (group > 0) kill(-group, SIGKILL);
@@ -104,10 +152,18 @@ public:
         game_ = Spawn({HS_PROGRAM}, -1, log_, true);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (game_ <= 0) return false;
-        for (int i = 0; i < 100 && window_.empty(); ++i) {
-            window_ = Output("xdotool search --sync --onlyvisible --pid " + std::to_string(game_) + " | head -n 1");
-            if (window_.empty()) std::this_thread::sleep_for(100ms);
-        }
+        // A slow start (a loaded machine, the sanitizers) takes its time;
+        // a program that ended will not show a window.
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!FindWindow() && GameRuns() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(200ms);
+        return !window_.empty();
+    }
+
+    // The game's visible window. The renderer may make the window anew once
+    // at start-up (another X window): a window that went is looked for again.
+    bool FindWindow() {
+        window_ = Output("xdotool search --onlyvisible --pid " + std::to_string(game_) + " | tail -n 1");
         return !window_.empty();
     }
 
@@ -115,17 +171,98 @@ public:
     bool Xdo(const std::string& args) {
         return std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
     }
+    // What the desktop says of the game's windows and the focus, for a test
+    // that failed to give the focus.
+    std::string Windows() {
+        return "window " + window_ + "; the game's windows: [" +
+               Output("xdotool search --pid " + std::to_string(game_) + " 2>&1 | tr '\\n' ' '") +
+               "]; visible: [" + Output("xdotool search --onlyvisible --pid " + std::to_string(game_) + " 2>&1 | tr '\\n' ' '") +
+               "]; focus: " + Output("xdotool getwindowfocus 2>&1") + "; focusing: " +
+               Output("timeout 5 xdotool windowfocus " + window_ + " 2>&1; echo $?");
+    }
     // A window just mapped may not take the focus yet on a loaded machine.
     bool Focus() {
-        for (int i = 0; i < 50; ++i) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
             if (Xdo("windowfocus --sync " + window_)) return true;
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(200ms);
+            FindWindow();
         }
         return false;
     }
     bool Click(int x, int y, int button = 1) {
         return Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
                    " click " + std::to_string(button));
+    }
+    // A warp of the pointer, as a remote desktop or a tablet does it: no
+    // device moves, the pointer is just elsewhere.
+    bool MoveTo(int x, int y) {
+        return Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    bool Key(const std::string& name) { return Xdo("key --window " + window_ + " " + name); }
+
+    // What the game's window shows now; false while it cannot be read.
+    bool Picture(WindowPicture& out) {
+        if (!x_) {
+            XSetErrorHandler(IgnoreXError);
+            x_ = XOpenDisplay(display_.c_str());
+            if (!x_) return false;
+        }
+        const Window window = Window(std::strtoul(window_.c_str(), nullptr, 10));
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(x_, window, &attributes) || attributes.map_state != IsViewable) {
+            FindWindow();
+            return false;
+        }
+        XImage* image = XGetImage(x_, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (!image) return false;
+        out.width = attributes.width;
+        out.height = attributes.height;
+        out.pixels.resize(size_t(out.width) * size_t(out.height));
+        if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+            image->green_mask == 0xFF00 && image->blue_mask == 0xFF) {
+            // The usual layout: whole rows at once (the test reads the window
+            // many times while the game runs, and must not slow it).
+            for (int y = 0; y < out.height; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+                for (int x = 0; x < out.width; ++x) out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = row[x] & 0xFFFFFF;
+            }
+            XDestroyImage(image);
+            return true;
+        }
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                auto channel = [&](unsigned long mask) {
+                    int shift = 0;
+                    while (mask && !(mask & 1)) mask >>= 1, ++shift;
+                    return uint32_t(mask ? ((p >> shift) & mask) * 255 / mask : 0);
+                };
+                out.pixels[size_t(y) * size_t(out.width) + size_t(x)] =
+                    channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+            }
+        XDestroyImage(image);
+        return true;
+    }
+
+    // Waits until the window shows what `shows` looks for; the last picture
+    // read stays in `last`.
+    bool WaitForPicture(const std::function<bool(const WindowPicture&)>& shows, WindowPicture* last = nullptr) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        WindowPicture picture;
+        for (int round = 0;; ++round) {
+            if (Picture(picture) && shows(picture)) {
+                if (last) *last = picture;
+                return true;
+            }
+            // The game has stopped to say something.
+            if (round % 10 == 9 && MessageBoxShows()) break;
+            if (std::chrono::steady_clock::now() >= end) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        if (last) *last = picture;
+        return false;
     }
 
     // A message box of the game: shown on the desktop (a second visible
@@ -141,11 +278,11 @@ public:
         std::ifstream in(log_);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    bool WaitForMessageBox(std::chrono::milliseconds timeout) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+    bool WaitForMessageBox() {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (MessageBoxShows()) return true;
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(200ms);
         }
         return false;
     }
@@ -180,6 +317,7 @@ private:
         pid = -1;
     }
 
+    Display* x_ = nullptr;
     pid_t server_ = -1;
     pid_t game_ = -1;
     std::string display_;
@@ -205,66 +343,157 @@ bool InstallWithScripts(TempHome& home, const TempDir& data,
     return home.Install(data.str());
 }
 
+// START from `source` beside the demo's data, the game started on an X
+// server of its own, its window given the focus.
+void StartWith(XSession& x, TempHome& home, const TempDir& data, const std::string& source) {
+    ASSERT_TRUE(InstallWithScripts(home, data, {{"START", source}}));
+    ASSERT_FALSE(x.display().empty()) << "no X server";
+    ASSERT_TRUE(x.StartGame(home)) << "no game window: " << x.Log();
+    ASSERT_TRUE(x.Focus()) << "the window never took the focus; the game " << (x.GameRuns() ? "runs" : "ended")
+                           << ": " << x.Log() << "; " << x.Windows();
+}
+
+// Where the window shows what: the message's text, the middle of the
+// click-wait icon, and the left ends of the two choice entries (away from
+// their words).
+constexpr int kTextLeft = 18, kTextTop = 420, kTextRight = 640, kTextBottom = 540;
+constexpr int kIconCentreX = 693, kIconCentreY = 541;
+constexpr int kEntryLeft = 30, kEntryRight = 60;
+constexpr int kFirstEntryTop = 192, kSecondEntryTop = 246, kEntryRows = 16;
+// Pointer places: on the message's text (away from the window's buttons and
+// from the entries), and the middles of the two entries.
+constexpr int kBesideX = 400, kBesideY = 450;
+constexpr int kEntryX = 400, kFirstEntryY = 200, kSecondEntryY = 253;
+
+std::array<int, 3> FirstEntry(const WindowPicture& p) {
+    return p.Mean(kEntryLeft, kFirstEntryTop, kEntryRight, kFirstEntryTop + kEntryRows);
+}
+std::array<int, 3> SecondEntry(const WindowPicture& p) {
+    return p.Mean(kEntryLeft, kSecondEntryTop, kEntryRight, kSecondEntryTop + kEntryRows);
+}
+// Both entries have begun to show.
+bool ChoicesShown(const WindowPicture& p) {
+    return Brightness(FirstEntry(p)) > 24 && Brightness(SecondEntry(p)) > 24;
+}
+// One entry lit by the hover, the other not.
+bool FirstLit(const WindowPicture& p) {
+    return ChoicesShown(p) && Distance(FirstEntry(p), SecondEntry(p)) > 60 &&
+           Brightness(FirstEntry(p)) > Brightness(SecondEntry(p));
+}
+bool SecondLit(const WindowPicture& p) {
+    return ChoicesShown(p) && Distance(FirstEntry(p), SecondEntry(p)) > 60 &&
+           Brightness(SecondEntry(p)) > Brightness(FirstEntry(p));
+}
+bool NoneLit(const WindowPicture& p) {
+    return ChoicesShown(p) && Distance(FirstEntry(p), SecondEntry(p)) < 12;
+}
+
+// Messages, then two ways: only the second runs past the script's end, and
+// the program says so in a message box; the first way stays.
+const char* const kMessagesThenChoices =
+    "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+    "    ShowMessage 2, 0, 0, \"二つ目の文です。%K\"\n"
+    "    ShowChoices {1, \"こちら\", 1, set 1, v60, 0, 1} {2, \"あちら\", 1, set 1, v60, 0, 2}\n"
+    "    If v60 == 1 else away\n"
+    "stay:\n"
+    "    Yield\n"
+    "    Jump stay\n"
+    "away:\n"
+    "    Yield\n";
+
+// A line finished and waiting for its click shows the click-wait icon.
+bool ClickWaitIconShown(const WindowPicture& p) {
+    const uint32_t c = p.At(kIconCentreX, kIconCentreY);
+    return (c & 0xFF) > 160 && ((c >> 8) & 0xFF) > 120;
+}
+
+// A click on each finished line, until the choices show. What is waited for
+// stays on the screen until the test acts again (a slow look must not miss
+// it): a line waiting for its click, then other text or the choices.
+void ClickThroughTheMessages(XSession& x) {
+    for (int line = 1;; ++line) {
+        WindowPicture waiting;
+        ASSERT_TRUE(x.WaitForPicture([](const WindowPicture& p) { return ClickWaitIconShown(p) || ChoicesShown(p); },
+                                     &waiting))
+            << "line " << line << " never waited for its click: " << x.Log();
+        if (ChoicesShown(waiting)) break;
+        ASSERT_LE(line, 2) << "more lines than the script has";
+        if (line == 1) {
+            EXPECT_FALSE(x.MessageBoxShows()) << "nothing clicked yet: " << x.Log();
+        }
+        ASSERT_TRUE(x.Click(kBesideX, kBesideY));
+        ASSERT_TRUE(x.WaitForPicture([&](const WindowPicture& p) {
+            return ChoicesShown(p) || !p.SameAs(waiting, kTextLeft, kTextTop, kTextRight, kTextBottom);
+        })) << "the click on line " << line << " changed nothing: " << x.Log();
+    }
+    // The pointer glides onto the first entry, and the hover lights it.
+    ASSERT_TRUE(x.WaitForPicture(FirstLit)) << "the pointer's glide never lit the first entry: " << x.Log();
+}
+
 TEST(X11Input, TheHeldCtrlKeyOfTheDesktopReachesTheScript) {
     TempHome home;
     TempDir data{"hs_x11_data"};
-    // Once the script sees the skip key held (variable 998) it runs past its
-    // end, and the program says so in a message box.
-    ASSERT_TRUE(InstallWithScripts(home, data,
-                                   {{"START",
-                                     "top:\n"
-                                     "    GetSystemState\n"
-                                     "    If v998 == 0 else held\n"
-                                     "    Yield\n"
-                                     "    Jump top\n"
-                                     "held:\n"
-                                     "    Yield\n"}}));
+    // The script looks at the skip key (variable 998) and only when it finds
+    // it up brings in a background, then goes on looking; once it sees the
+    // key held it runs past its end, and the program says so in a message box.
     XSession x;
-    ASSERT_FALSE(x.display().empty()) << "no X server";
-    ASSERT_TRUE(x.StartGame(home)) << "no game window";
-    ASSERT_TRUE(x.Focus());
-    std::this_thread::sleep_for(500ms);
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data,
+                                      "    GetSystemState\n"
+                                      "    If v998 == 0 else held\n"
+                                      "    LoadBackgroundScript 0, 0, 0, 0, \"sky\"\n"
+                                      "    StartTransitionScript 25, 300, 0\n"
+                                      "top:\n"
+                                      "    GetSystemState\n"
+                                      "    If v998 == 0 else held\n"
+                                      "    Yield\n"
+                                      "    Jump top\n"
+                                      "held:\n"
+                                      "    Yield\n"));
+    ASSERT_TRUE(x.WaitForPicture([](const WindowPicture& p) { return p.At(400, 300) != 0; }))
+        << "the background never came: " << x.Log();
     EXPECT_TRUE(x.GameRuns()) << "nothing held yet";
     EXPECT_FALSE(x.MessageBoxShows()) << "nothing held yet: " << x.Log();
     ASSERT_TRUE(x.Xdo("keydown Control_L"));
-    EXPECT_TRUE(x.WaitForMessageBox(40s)) << "the script never saw the key";
+    EXPECT_TRUE(x.WaitForMessageBox()) << "the script never saw the key";
     x.Xdo("keyup Control_L");
 }
 
 TEST(X11Input, ClicksAdvanceTheMessagesAndPickTheChoiceUnderThePointer) {
     TempHome home;
     TempDir data{"hs_x11_data"};
-    // Only the second way runs past the script's end, and the program says
-    // so in a message box; the first way stays.
-    ASSERT_TRUE(InstallWithScripts(home, data,
-                                   {{"START",
-                                     "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
-                                     "    ShowMessage 2, 0, 0, \"二つ目の文です。%K\"\n"
-                                     "    ShowChoices {1, \"こちら\", 1, set 1, v60, 0, 1} {2, \"あちら\", 1, set 1, v60, 0, 2}\n"
-                                     "    If v60 == 1 else away\n"
-                                     "stay:\n"
-                                     "    Yield\n"
-                                     "    Jump stay\n"
-                                     "away:\n"
-                                     "    Yield\n"}}));
     XSession x;
-    ASSERT_FALSE(x.display().empty()) << "no X server";
-    ASSERT_TRUE(x.StartGame(home)) << "no game window";
-    ASSERT_TRUE(x.Focus());
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_FALSE(x.MessageBoxShows()) << "nothing clicked yet: " << x.Log();
-    // Each message: a click completes it, the next lets it go. Clicks on the
-    // text, away from the window's buttons and from where the choices stand.
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(x.Click(400, 450));
-        std::this_thread::sleep_for(400ms);
-    }
-    std::this_thread::sleep_for(1s);  // the choices fade in, the pointer glides onto the first
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data, kMessagesThenChoices));
+    ASSERT_NO_FATAL_FAILURE(ClickThroughTheMessages(x));
+    // A click beside the entries picks none (neither way: the first stays,
+    // the second would say so); the one on the second entry picks it.
+    ASSERT_TRUE(x.Click(kBesideX, kBesideY));
+    ASSERT_TRUE(x.WaitForPicture(NoneLit)) << "the choices went with a click beside them";
     EXPECT_TRUE(x.GameRuns());
     EXPECT_FALSE(x.MessageBoxShows()) << "a click beside the choices picks none: " << x.Log();
-    // The second of two choices stands at rows 230..275.
-    ASSERT_TRUE(x.Click(400, 253));
-    EXPECT_TRUE(x.WaitForMessageBox(40s)) << "the click never picked the second way";
+    ASSERT_TRUE(x.Click(kEntryX, kSecondEntryY));
+    EXPECT_TRUE(x.WaitForMessageBox()) << "the click never picked the second way";
+}
+
+// A pointer moved by another program (a remote desktop, a tablet, an input
+// tool) warps: no device moves. The hover follows it all the same, and the
+// decide key takes the entry it lit.
+TEST(X11Input, TheHoverFollowsAWarpedPointerAndTheDecideKeyTakesItsEntry) {
+    TempHome home;
+    TempDir data{"hs_x11_data"};
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data, kMessagesThenChoices));
+    ASSERT_NO_FATAL_FAILURE(ClickThroughTheMessages(x));
+    ASSERT_TRUE(x.MoveTo(kBesideX, kBesideY));
+    ASSERT_TRUE(x.WaitForPicture(NoneLit)) << "the hover stayed on the first entry";
+    ASSERT_TRUE(x.MoveTo(kEntryX, kSecondEntryY));
+    ASSERT_TRUE(x.WaitForPicture(SecondLit)) << "the hover never reached the second entry";
+    ASSERT_TRUE(x.MoveTo(kEntryX, kFirstEntryY));
+    ASSERT_TRUE(x.WaitForPicture(FirstLit)) << "the hover never came back to the first entry";
+    ASSERT_TRUE(x.MoveTo(kEntryX, kSecondEntryY));
+    ASSERT_TRUE(x.WaitForPicture(SecondLit)) << "the hover never reached the second entry";
+    EXPECT_FALSE(x.MessageBoxShows()) << "nothing decided yet: " << x.Log();
+    ASSERT_TRUE(x.Key("Return"));
+    EXPECT_TRUE(x.WaitForMessageBox()) << "the decide key never took the lit entry";
 }
 
 }  // namespace

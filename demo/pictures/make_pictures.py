@@ -314,6 +314,10 @@ def image_map():
         ids.rect(x0, 120, x0 + 200, 300, k + 1)
     pic.save("imap.png")
     ids.save("imap_m.png")
+    # The door marks hang on a picture layer, placed from its corner: an
+    # empty picture at the screen's top left makes their places screen places.
+    Canvas(8, 8).save("corner.png")
+    Grey(8, 8).save("corner_m.png")
 
 
 def scene_pictures():

@@ -81,6 +81,41 @@ bool HostPushMouseMotionEvent(int xrel, int yrel) {
     return PushEvent(e);
 }
 
+bool HostPushMousePointerEvent(void* window, int x, int y) {
+    if (!window) return false;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.timestamp = SDL_GetTicks();
+    e.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window));
+    e.motion.x = x;
+    e.motion.y = y;
+    return PushEvent(e);
+}
+
+bool HostPushMouseButtonAtEvent(void* window, int button, bool down, int x, int y) {
+    if (!window || button < 0 || button >= 5) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.timestamp = SDL_GetTicks();
+    e.button.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window));
+    e.button.button = kMouseButtons[button];
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return PushEvent(e);
+}
+
+bool HostPushMouseCrossingEvent(void* window, bool enter) {
+    if (!window) return false;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.timestamp = SDL_GetTicks();
+    e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window));
+    e.window.event = enter ? SDL_WINDOWEVENT_ENTER : SDL_WINDOWEVENT_LEAVE;
+    return PushEvent(e);
+}
+
 bool HostPushMouseWheelEvent(int notches, bool flipped) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;

@@ -27,6 +27,11 @@ bool HostPushKeyEvent(KeyCode code, bool down);
 bool HostPushMouseButtonEvent(int button, bool down);  // 0 left .. 4 X2
 bool HostPushMouseMotionEvent(int xrel, int yrel);
 bool HostPushMouseWheelEvent(int notches, bool flipped);
+// The pointer's own events of one window (an SDL_Window): a motion to the
+// client point x, y, a button at it, the pointer entering or leaving.
+bool HostPushMousePointerEvent(void* window, int x, int y);
+bool HostPushMouseButtonAtEvent(void* window, int button, bool down, int x, int y);
+bool HostPushMouseCrossingEvent(void* window, bool enter);
 
 // Synthetic SDL events for the dummy-driver tests, through the window's pump.
 bool HostPushTextEditingEvent(const std::string& utf8, int start, int length);

@@ -1,0 +1,45 @@
+// The main of every benchmark program. The shell's parts that a benchmark
+// drives tell the game above them what they release and restore, so a
+// stand-in game stands there from the start. Settings and saves go to a
+// private home removed at the end, and where no desktop session gives a
+// runtime folder the run has its own (the desktop's libraries complain
+// without one).
+#include <benchmark/benchmark.h>
+
+#include "tests/support/recording_game.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+int main(int argc, char** argv) {
+    char home[] = "/tmp/hs_bench_XXXXXX";
+    const bool haveHome = mkdtemp(home) != nullptr;
+    if (haveHome) {
+        const std::string base = home;
+        const std::pair<const char*, const char*> folders[] = {
+            {"XDG_CONFIG_HOME", "/config"}, {"XDG_DATA_HOME", "/data"}, {"XDG_RUNTIME_DIR", "/run"}};
+        for (const auto& [variable, name] : folders) {
+            const std::string dir = base + name;
+            const bool isRuntime = std::string(variable) == "XDG_RUNTIME_DIR";
+            if (isRuntime && std::getenv(variable)) continue;
+            if (mkdir(dir.c_str(), 0700) == 0) setenv(variable, dir.c_str(), 1);
+        }
+    }
+    static hs::test::RecordingGame game;
+    hs::SetShellGame(&game);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (haveHome) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    return 0;
+}

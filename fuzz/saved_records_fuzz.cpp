@@ -1,0 +1,216 @@
+// Every record a slot save holds that has a reader, read back field by field
+// into a started game (record_kinds.h names the record and which one), then
+// rebuilt from the names it holds as loading a game does (pictures, masks,
+// animation frames, the rule image, the face, the image map, the caller's
+// script) and played for a few frames with the pointer moving over the
+// screen. What a reader accepts must come back unchanged through its writer
+// and reader again.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "fuzz/record_kinds.h"
+#include "fuzz/started_game.h"
+#include "host/bytes.h"
+#include "scene/layer_animation.h"
+#include "scene/layers.h"
+#include "scene/transition.h"
+#include "scene/tweens.h"
+#include "script/choice_menu.h"
+#include "script/image_map.h"
+#include "script/script_file.h"
+#include "script/sound_channels.h"
+#include "script/sound_instructions.h"
+#include "text/choice_window.h"
+#include "text/message_state.h"
+#include "text/message_window.h"
+
+using namespace hs;
+using fuzz::RecordKind;
+
+namespace {
+
+// The largest record (a layer animation).
+constexpr size_t kLargestRecord = kLayerAnimationSize;
+
+// Reads a record with `read` from `bytes`; when accepted, writes it, reads
+// the writing back and writes that again: both writings must be the same
+// bytes, of the record's size.
+template <typename T, typename ReadFn, typename WriteFn>
+bool ReadBack(const std::vector<uint8_t>& bytes, size_t size, T& out, ReadFn read, WriteFn write) {
+    ByteReader r(bytes.data(), size);
+    if (!read(r, out)) return false;
+    ByteWriter w1;
+    write(w1, out);
+    auto again = std::make_unique<T>();
+    ByteReader r2(w1.buffer());
+    if (!read(r2, *again)) __builtin_trap();
+    ByteWriter w2;
+    write(w2, *again);
+    if (w1.buffer() != w2.buffer() || w1.buffer().size() != size) __builtin_trap();
+    return true;
+}
+
+void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
+    switch (kind) {
+    case RecordKind::kMessageState: {
+        auto m = std::make_unique<MessageState>();
+        if (!ReadMessageState(bytes.data(), kMessageStateSize, *m)) return;
+        std::vector<uint8_t> w1, w2;
+        WriteMessageState(*m, w1);
+        auto again = std::make_unique<MessageState>();
+        if (!ReadMessageState(w1.data(), w1.size(), *again)) __builtin_trap();
+        WriteMessageState(*again, w2);
+        if (w1 != w2) __builtin_trap();
+        g_messageState = *m;
+        FinishLoadedMessageState(g_messageState);
+        ShowMessageWindow();
+        return;
+    }
+    case RecordKind::kLayer: {
+        const int layer = which % kLayerCount;
+        LayerRecord l;
+        if (!ReadBack(bytes, kLayerRecordSize, l, ReadLayerRecord, WriteLayerRecord)) return;
+        Layer(layer) = std::move(l);
+        if (layer == 0) {
+            // The background's picture comes back from its name, under the
+            // record as saved.
+            LayerRecord& bg = Layer(0);
+            if (bg.name[0] && !bg.animated) {
+                char name[kLayerNameBytes];
+                std::memcpy(name, bg.name, sizeof name);
+                LayerRecord kept = std::move(bg);
+                LoadBackground(name, kept.frameMask, kept.srcRect.left, kept.srcRect.top);
+                bg = std::move(kept);
+            }
+        } else {
+            SwapLayers(layer - 1, layer - 1);
+        }
+        return;
+    }
+    case RecordKind::kSpriteOverlay: {
+        const int k = which % kPictureLayerCount;
+        SpriteOverlay o;
+        if (!ReadBack(bytes, kSpriteOverlaySize, o, ReadSpriteOverlay, WriteSpriteOverlay)) return;
+        if (o.shown) ShowSpriteOverlay(k, o.offsetX, o.offsetY, o.name);
+        return;
+    }
+    case RecordKind::kFramePicture: {
+        FramePicture f;
+        if (!ReadBack(bytes, kFramePictureSize, f, ReadFramePicture, WriteFramePicture)) return;
+        if (f.shown) ShowFramePicture(f.name, f.layerIndex);
+        return;
+    }
+    case RecordKind::kLayerDefaultTone:
+        ReadBack(bytes, kLayerDefaultToneSize, g_sceneLayers.defaultTone, ReadLayerDefaultTone, WriteLayerDefaultTone);
+        for (int k = 0; k < kPictureLayerCount; ++k)
+            LoadPictureLayer(k, k % 2 ? "chara_b" : "chara_a", 1, 100 * k, 200, 0);
+        return;
+    case RecordKind::kLayerZoomAnchors:
+        ReadBack(bytes, kLayerZoomAnchorsSize, g_sceneLayers.anchors, ReadLayerZoomAnchors, WriteLayerZoomAnchors);
+        LoadBackground("sky", 1, 0, 0);
+        LoadPictureLayer(0, "chara_a", 1, 60, 240, 0);
+        ZoomPictureLayerNow(0, 1.5, 1.25, 30.0);
+        ZoomBackgroundNow(1.5, 1.5, g_sceneLayers.anchors.backgroundZoomCentre.x,
+                          g_sceneLayers.anchors.backgroundZoomCentre.y);
+        return;
+    case RecordKind::kLayerTween: {
+        LayerTween& t = which % 2 ? g_sceneTweens.zoom : g_sceneTweens.move;
+        if (!ReadBack(bytes, kLayerTweenSize, t, ReadLayerTween, WriteLayerTween)) return;
+        LoadBackground("sky", 1, 0, 0);
+        LoadPictureLayer(0, "chara_a", 1, 60, 240, 0);
+        if (which % 2) SetLayerZoom(1, 1.5, 1.5, 1, 45.0, 800, 1, 400, 0);
+        else SetLayerMove(1, 80, 0, 800, 1, 400, 0);
+        return;
+    }
+    case RecordKind::kPictureView:
+        ReadBack(bytes, kPictureViewSize, g_sceneTweens.view, ReadPictureView, WritePictureView);
+        return;
+    case RecordKind::kLayerAnimation: {
+        const int layer = which % kLayerCount;
+        auto a = std::make_unique<LayerAnimation>();
+        if (!ReadBack(bytes, kLayerAnimationSize, *a, ReadLayerAnimation, WriteLayerAnimation)) return;
+        Animation(layer) = *a;
+        LayerRecord& l = Layer(layer);
+        l.animated = 1;
+        l.visible = 1;
+        if (layer == 0) {
+            LoadLayerAnimationFrames(0);
+            l.srcRect = Rect{a->originX, a->originY, a->originX + 800, a->originY + 600};
+            l.dstRect = Rect{0, 0, 800, 600};
+        } else {
+            l.dstRect = Rect{a->originX, a->originY, a->originX + 100, a->originY + 100};
+            SwapLayers(layer - 1, layer - 1);
+        }
+        return;
+    }
+    case RecordKind::kTransitionLiveLayers:
+        ReadBack(bytes, kTransitionLiveLayersSize, g_transitionState.liveLayers, ReadTransitionLiveLayers,
+                 WriteTransitionLiveLayers);
+        LoadPictureLayer(3, "lamp", 1, 300, 300, 0);
+        StartTransition(1, 300);
+        return;
+    case RecordKind::kRuleImage:
+        if (!ReadBack(bytes, kRuleImageSize, g_transitionState.ruleImage, ReadRuleImage, WriteRuleImage)) return;
+        if (ReloadRuleImage()) StartTransition(27, 300);
+        return;
+    case RecordKind::kSoundEffectChannel: {
+        const int c = which % kEffectChannelCount;
+        ReadBack(bytes, kSoundEffectChannelSize, g_soundChannels.effects[c], ReadSoundEffectChannel,
+                 WriteSoundEffectChannel);
+        return;
+    }
+    case RecordKind::kMusic:
+        ReadBack(bytes, kMusicRecordSize, g_scriptSound.music, ReadMusicRecord, WriteMusicRecord);
+        return;
+    case RecordKind::kCallStack:
+        if (!ReadBack(bytes, kCallStackFileSize, g_callStack, ReadCallStack, WriteCallStack)) return;
+        ReturnFromScript();
+        return;
+    case RecordKind::kFacePicture: {
+        FacePicture f;
+        if (!ReadFacePicture(bytes.data(), kFacePictureSize, f)) return;
+        std::vector<uint8_t> w1, w2;
+        WriteFacePicture(f, w1);
+        FacePicture again;
+        if (!ReadFacePicture(w1.data(), w1.size(), again)) __builtin_trap();
+        WriteFacePicture(again, w2);
+        if (w1 != w2) __builtin_trap();
+        if (f.loaded) LoadFaceImage(f.name);
+        return;
+    }
+    case RecordKind::kImageMap:
+        if (!ReadBack(bytes, kImageMapStateSize, g_imageMap, ReadImageMapState,
+                      [](ByteWriter& w, const ImageMapState& s) { WriteImageMapState(s, w); }))
+            return;
+        ReloadImageMap();
+        return;
+    case RecordKind::kChoiceMenu: {
+        auto menu = std::make_unique<ChoiceMenuState>();
+        if (!ReadBack(bytes, kChoiceMenuStateSize, *menu,
+                      [](ByteReader& r, ChoiceMenuState& m) { return ReadChoiceMenuState(r, m); },
+                      [](ByteWriter& w, const ChoiceMenuState& m) { WriteChoiceMenuState(m, w); }))
+            return;
+        g_choiceMenu = *menu;
+        if (g_choiceMenu.open) StartChoiceFadeIn();
+        return;
+    }
+    case RecordKind::kCount:
+        return;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2 || data[0] >= uint8_t(RecordKind::kCount)) return 0;
+    fuzz::StartGame();
+    std::vector<uint8_t> bytes(kLargestRecord, 0);
+    std::memcpy(bytes.data(), data + 2, std::min(size - 2, bytes.size()));
+    Rebuild(RecordKind(data[0]), data[1], bytes);
+    for (int f = 0; f < 8; ++f) {
+        fuzz::MouseTo(100 * f, 75 * f);
+        fuzz::RunFrames(1, 45);
+    }
+    return 0;
+}
