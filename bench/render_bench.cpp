@@ -1,6 +1,7 @@
 // The output step of a frame: the finished screen image (slot 1) carried to
 // the back buffer through the screen quad (or the software scale) and
-// presented. Runs with SDL's software renderer unless SDL_RENDER_DRIVER names
+// presented, or, with the picture unchanged, found unchanged and left as the
+// window shows it. Runs with SDL's software renderer unless SDL_RENDER_DRIVER names
 // another (e.g. SDL_RENDER_DRIVER=opengl on a machine with a GPU).
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,7 @@ void OutputStep(benchmark::State& state) {
     PrepareEnvironment();
     const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
     const bool useCv = state.range(2) != 0;
+    const bool changing = state.range(3) != 0;
     DisplaySettings ds;
     ds.KeepAspectRatio = 1;
     ds.UseCV = useCv ? 1 : 0;
@@ -51,24 +53,25 @@ void OutputStep(benchmark::State& state) {
     Surface& screen = *SlotSurface(slot::kScreenImage);
     uint32_t frame = 0;
     for (auto _ : state) {
-        // A changing picture, so that nothing can be skipped as unchanged.
-        screen.SetPixel(int32_t(frame % 800), int32_t((frame / 800) % 600), frame * 2654435761u);
+        // One pixel a frame changes the picture: nothing can be skipped as unchanged.
+        if (changing) screen.SetPixel(int32_t(frame % 800), int32_t((frame / 800) % 600), frame * 2654435761u);
         ++frame;
         OutputScreenImage();
-        benchmark::DoNotOptimize(PresentFrame(window));
+        benchmark::DoNotOptimize(PresentChangedFrame(window));
     }
     const RenderDeviceReport report = GetRenderDeviceReport();
     state.SetLabel(report.rendererName + (report.accelerated ? " (accelerated)" : " (software)") +
-                   (useCv ? ", UseCV" : ", quad"));
+                   (useCv ? ", UseCV" : ", quad") + (changing ? "" : ", unchanged"));
     FreeScreenGeometry();
     ReleaseRenderDevice();
 }
 
 BENCHMARK(OutputStep)
-    ->Args({800, 600, 0})
-    ->Args({1920, 1080, 0})
-    ->Args({800, 600, 1})
-    ->Args({1920, 1080, 1})
+    ->Args({800, 600, 0, 1})
+    ->Args({1920, 1080, 0, 1})
+    ->Args({800, 600, 1, 1})
+    ->Args({1920, 1080, 1, 1})
+    ->Args({1920, 1080, 0, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

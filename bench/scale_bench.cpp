@@ -1,7 +1,16 @@
 // ScaleBlit's two paths on a whole 800x600 screen: the own fixed-point scaler
 // (plain, smoothed in both bilinear variants, shrinking to the save
-// thumbnail) and the OpenCV path, beside OpenCV's own cv::resize on the same
-// sizes; and the filters.
+// thumbnail) and the OpenCV path; and the filters.
+//
+// Pairs that do the same work, side by side in one run, OpenCV on one thread
+// and on four channels as our 32-bit surfaces hold them:
+//   Own_Smooth1024x768       vs CvResize/Linear1024x768  (bilinear enlarging)
+//   Own_Zoom1200x900_Smooth  vs CvResize/Linear1200x900  (the zoom's enlarging)
+//   Own_Zoom1200x900         vs CvResize/Nearest1200x900 (the zoom unsmoothed)
+//   Own_Thumbnail_Smooth     vs CvResize/Area100x75      (8x8 block means)
+//   Own_Smooth800x600        vs CvBlur2x2                (1:1 with smoothing is
+//       the mean of each pixel and its right, lower and lower-right
+//       neighbours: a real 2x2 box filter, where cv::resize would only copy)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -47,12 +56,30 @@ void Scale(benchmark::State& state, PixelLayout layout, int32_t dw, int32_t dh, 
     }
 }
 
-// OpenCV's resize alone, on a three-channel 800x600 picture.
-void CvResize(benchmark::State& state, int32_t dw, int32_t dh, int interpolation) {
-    cv::Mat in(600, 800, CV_8UC3), out(dh, dw, CV_8UC3);
+// A random 800x600 picture of four 8-bit channels, OpenCV held to one thread.
+cv::Mat CvPicture() {
+    cv::setNumThreads(1);
+    cv::Mat in(600, 800, CV_8UC4);
     cv::randu(in, 0, 256);
+    return in;
+}
+
+// OpenCV's resize alone.
+void CvResize(benchmark::State& state, int32_t dw, int32_t dh, int interpolation) {
+    const cv::Mat in = CvPicture();
+    cv::Mat out(dh, dw, CV_8UC4);
     for (auto _ : state) {
         cv::resize(in, out, cv::Size(dw, dh), 0, 0, interpolation);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The mean of each 2x2 block, anchored at its top-left pixel.
+void CvBlur2x2(benchmark::State& state) {
+    const cv::Mat in = CvPicture();
+    cv::Mat out(600, 800, CV_8UC4);
+    for (auto _ : state) {
+        cv::blur(in, out, cv::Size(2, 2), cv::Point(0, 0), cv::BORDER_REPLICATE);
         benchmark::ClobberMemory();
     }
 }
@@ -69,23 +96,28 @@ void Filter(benchmark::State& state, PixelLayout layout, bool blur) {
 }
 
 BENCHMARK_CAPTURE(Scale, Own_Smooth1024x768, PixelLayout::Xrgb8888, 1024, 768, 1, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CvResize, Linear1024x768, 1024, 768, cv::INTER_LINEAR)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Zoom1200x900_Smooth, PixelLayout::Xrgb8888, 1200, 900, 1, 1, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CvResize, Linear1200x900, 1200, 900, cv::INTER_LINEAR)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Zoom1200x900, PixelLayout::Xrgb8888, 1200, 900, 0, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CvResize, Nearest1200x900, 1200, 900, cv::INTER_NEAREST)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Thumbnail_Smooth, PixelLayout::Xrgb8888, 100, 75, 1, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CvResize, Area100x75, 100, 75, cv::INTER_AREA)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scale, Own_Smooth800x600, PixelLayout::Xrgb8888, 800, 600, 1, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CvBlur2x2)->Unit(benchmark::kMillisecond);
+// The other variants, without a peer of their own.
 BENCHMARK_CAPTURE(Scale, Own_Smooth1024x768_Plain, PixelLayout::Xrgb8888, 1024, 768, 1, 1, 0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Scale, Own_Smooth1024x768_Rgb565, PixelLayout::Rgb565, 1024, 768, 1, 0, 1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, Own_Smooth800x600, PixelLayout::Xrgb8888, 800, 600, 1, 1, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, Own_Zoom1200x900, PixelLayout::Xrgb8888, 1200, 900, 0, 1, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, Own_Zoom1200x900_Smooth, PixelLayout::Xrgb8888, 1200, 900, 1, 1, 1)
+BENCHMARK_CAPTURE(Scale, Own_Thumbnail_Smooth_Rgb565, PixelLayout::Rgb565, 100, 75, 1, 1, 1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scale, Own_Thumbnail_Smooth, PixelLayout::Rgb565, 100, 75, 1, 1, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Scale, OpenCV_Cubic1024x768, PixelLayout::Xrgb8888, 1024, 768, 0, 0, 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Scale, OpenCV_Cubic1920x1080, PixelLayout::Xrgb8888, 1920, 1080, 0, 0, 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Scale, OpenCV_AreaThumbnail, PixelLayout::Xrgb8888, 100, 75, 0, 0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CvResize, Linear1024x768, 1024, 768, cv::INTER_LINEAR)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CvResize, Cubic1024x768, 1024, 768, cv::INTER_CUBIC)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CvResize, Linear800x600, 800, 600, cv::INTER_LINEAR)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Filter, OpenCV_Blur, PixelLayout::Xrgb8888, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Filter, Own_Blur565, PixelLayout::Rgb565, true)->Unit(benchmark::kMillisecond);
 

@@ -1,20 +1,28 @@
 // One step of every screen transition kind at 800x600 (32 bits per pixel),
 // drawn into the screen image from two noise pages, as the runner draws it
 // once a frame: the table wipes at their middle step, the runner's kinds at
-// theirs. One row per kind.
+// theirs. One row per kind. Kind 47 draws on the renderer (SDL's software
+// renderer unless SDL_RENDER_DRIVER names another), read back into the screen
+// image, as on a machine without a GPU.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
+
+#include "host/window.h"
 
 #include "platform/render_device.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
+#include "scene/chip_layer.h"
 #include "scene/runner_transitions.h"
 #include "scene/table_transitions.h"
 #include "scene/transition.h"
+#include "scene/transition_3d.h"
 #include "script/game.h"
 
 namespace {
@@ -77,6 +85,31 @@ void RunnerKind(benchmark::State& state, int32_t kind) {
     FreeRunnerWorkSurfaces(kind);
 }
 
+// Half way through: the new page drawn whole, the old page's pieces over it
+// as they fly apart, the picture read back.
+void ChipKind(benchmark::State& state) {
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    SdlWindowSystem().InitVideo();
+    std::unique_ptr<HostWindow> window = SdlWindowSystem().CreateWindow("bench", 0, 0, kW, kH, false, false, 0);
+    if (!window || !CreateWindowedDevice(window.get(), 0)) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB}) CreateSlotSurface(s, kW, kH);
+    Noise(*SlotSurface(slot::kPageA), 1);
+    Noise(*SlotSurface(slot::kPageB), 2);
+    InitChipManager();
+    Start3DTransition(kTransitionKind3D, 1000, slot::kPageA, slot::kPageB);
+    for (uint32_t done = 0; done < 500; done += 50) Draw3DFrame(50);
+    for (auto _ : state) {
+        Draw3DFrame(0);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(GetRenderDeviceReport().rendererName);
+    DestroyChipManager();
+    ReleaseRenderDevice();
+}
+
 const int kRegistered = [] {
     for (int32_t kind = 1; kind <= 20; ++kind)
         benchmark::RegisterBenchmark(("Kind/" + std::to_string(kind)).c_str(), TableKind, kind)
@@ -85,6 +118,8 @@ const int kRegistered = [] {
                          44, 45, 46, 127, 142, 144, 145})
         benchmark::RegisterBenchmark(("Kind/" + std::to_string(kind)).c_str(), RunnerKind, kind)
             ->Unit(benchmark::kMicrosecond);
+    // Last: it replaces the memory device the others share.
+    benchmark::RegisterBenchmark("Kind/47", ChipKind)->Unit(benchmark::kMicrosecond);
     return 0;
 }();
 

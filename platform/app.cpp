@@ -126,7 +126,7 @@ void RunFramePass(uint32_t now, uint32_t elapsed) {
         g_shell.RedrawRequested = 0;
     }
     const bool exclusiveAndAway = !g_shell.WindowActive && !g_shell.KeepRunning && g_shell.FullScreenMode && SafeMode;
-    if (!exclusiveAndAway && !g_shell.Quitting) PresentFrame(MainWindow());
+    if (!exclusiveAndAway && !g_shell.Quitting) PresentChangedFrame(MainWindow());
     game.AutosaveIfRequested();
     // Master volume or mute changed outside the game: posts the mixer message.
     if (!g_shell.Quitting && g_systemMixer) PollSystemMixer(*g_systemMixer);

@@ -1,12 +1,15 @@
 #include "platform/blend.h"
 
 #include "platform/alpha_plane.h"
+#include "platform/cpu_features.h"
 #include "platform/work_meter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -172,6 +175,89 @@ void BlendRow32(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const 
     }
 }
 
+#if defined(__x86_64__)
+// The 32-bit rows eight pixels a step, where the processor has 256-bit
+// vectors: the same lanes as above, twice as wide; the last pixels go
+// through the four-pixel row.
+template <bool kMask, bool kAdd, bool kKey>
+__attribute__((target("avx2"))) void BlendRow32Wide(const PixelFormatInfo& f, const Channels& ch, uint8_t* d,
+                                                  const uint8_t* a, const uint8_t* b, const uint8_t* m,
+                                                  int32_t count, uint32_t alpha, uint32_t key, uint32_t flags) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rgb = _mm256_set1_epi32(int32_t(ch.c[0].mask | ch.c[1].mask | ch.c[2].mask));
+    const __m256i low24 = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i keyVec = _mm256_set1_epi32(int32_t(key & 0xFFFFFFu));
+    const __m256i constFactor = _mm256_set1_epi16(int16_t(alpha));
+    // Each pixel's factor over its four channels: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7,
+    // as the bytes unpack into 16-bit lanes.
+    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                                              8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i spreadHi = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7,  //
+                                              12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i fLo = constFactor, fHi = constFactor;
+        if constexpr (kMask) {
+            uint64_t bytes;
+            std::memcpy(&bytes, m + i, 8);
+            if constexpr (!kAdd) {
+                // Clear and opaque runs, the bulk of any picture's mask: A or B
+                // as they stand, reading only the side that shows.
+                if (bytes == ~uint64_t(0) || bytes == 0) {
+                    const uint8_t* side = bytes == 0 ? a : b;
+                    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(side + i * 4));
+                    __m256i out = _mm256_and_si256(p, rgb);
+                    if constexpr (kKey) {
+                        // Where B has the key, A's pixel stays as it is.
+                        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i * 4));
+                        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
+                        const __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(pb, low24), keyVec);
+                        out = _mm256_blendv_epi8(out, pa, hit);
+                    }
+                    if (bytes != 0 || kKey || d != a ||
+                        _mm256_movemask_epi8(_mm256_cmpeq_epi8(out, p)) != -1)
+                        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), out);
+                    continue;
+                }
+            }
+            // Mask bytes to factors (v + 1, 0 stays 0), one per pixel in
+            // 16-bit lanes, then spread over the pixel's channels.
+            const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(bytes)), _mm_setzero_si128());
+            const __m256i factors = _mm256_broadcastsi128_si256(
+                _mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_cmpeq_epi16(v, _mm_setzero_si128())));
+            fLo = _mm256_shuffle_epi8(factors, spreadLo);
+            fHi = _mm256_shuffle_epi8(factors, spreadHi);
+        }
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i * 4));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
+        const __m256i aLo = _mm256_unpacklo_epi8(pa, zero), aHi = _mm256_unpackhi_epi8(pa, zero);
+        const __m256i bLo = _mm256_unpacklo_epi8(pb, zero), bHi = _mm256_unpackhi_epi8(pb, zero);
+        __m256i rLo, rHi;
+        if constexpr (kAdd) {
+            // packus saturates at 255.
+            rLo = _mm256_add_epi16(aLo, _mm256_srli_epi16(_mm256_mullo_epi16(bLo, fLo), 8));
+            rHi = _mm256_add_epi16(aHi, _mm256_srli_epi16(_mm256_mullo_epi16(bHi, fHi), 8));
+        } else {
+            // a * 256 + (b - a) * factor is exact modulo 2^16 (the true value
+            // lies in 0 .. 65280), so the low halves of the products suffice.
+            rLo = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_slli_epi16(aLo, 8), _mm256_mullo_epi16(_mm256_sub_epi16(bLo, aLo), fLo)), 8);
+            rHi = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_slli_epi16(aHi, 8), _mm256_mullo_epi16(_mm256_sub_epi16(bHi, aHi), fHi)), 8);
+        }
+        __m256i out = _mm256_and_si256(_mm256_packus_epi16(rLo, rHi), rgb);
+        if constexpr (kKey) {
+            const __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(pb, low24), keyVec);
+            out = _mm256_blendv_epi8(out, pa, hit);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), out);
+    }
+    if (i < count)
+        BlendRow32<kMask, kAdd, kKey>(f, ch, d + i * 4, a + i * 4, b + i * 4, kMask ? m + i : nullptr, count - i,
+                                      alpha, key, flags);
+}
+#endif
+
 template <bool kMask, bool kAdd, bool kKey>
 void BlendRow16(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const uint8_t* a, const uint8_t* b,
                 const uint8_t* m, int32_t count, uint32_t alpha, uint32_t key, uint32_t flags) {
@@ -221,6 +307,14 @@ RowFn PickRow32(uint32_t flags) {
         BlendRow32<true, false, true>,   BlendRow32<false, true, false>, BlendRow32<false, true, true>,
         BlendRow32<true, true, false>,   BlendRow32<true, true, true>,
     };
+#if defined(__x86_64__)
+    static constexpr RowFn wide[8] = {
+        BlendRow32Wide<false, false, false>, BlendRow32Wide<false, false, true>, BlendRow32Wide<true, false, false>,
+        BlendRow32Wide<true, false, true>,   BlendRow32Wide<false, true, false>, BlendRow32Wide<false, true, true>,
+        BlendRow32Wide<true, true, false>,   BlendRow32Wide<true, true, true>,
+    };
+    if (WideVectorKernels()) return wide[flags & 7];
+#endif
     // Index bits: 1 key, 2 mask, 4 additive, as the flags.
     return table[flags & 7];
 }

@@ -22,6 +22,24 @@ CpuFeatures& ProbeCpuFeatures(CpuFeatures& features) {
 
 uint32_t CpuWordOf(const CpuFeatures& f) { return (f.mmx ? kCpuMmx : 0u) | (f.sse ? kCpuSse : 0u); }
 
+namespace {
+bool g_holdToPortable = false;
+}
+
+bool WideVectorKernels() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2 && !g_holdToPortable;
+#else
+    return false;
+#endif
+}
+
+void HoldKernelsToPortable(bool hold) { g_holdToPortable = hold; }
+
 uint32_t GetCpuWord() {
     CpuFeatures f;
     return CpuWordOf(ProbeCpuFeatures(f));

@@ -21,4 +21,9 @@ uint32_t GetCpuWord();
 // The word for a record of features.
 uint32_t CpuWordOf(const CpuFeatures& features);
 
+// The pixel kernels' 256-bit variants (AVX2): taken where the processor has
+// them, unless held to the portable variants (the tests compare the two).
+bool WideVectorKernels();
+void HoldKernelsToPortable(bool hold);
+
 }  // namespace hs

@@ -29,12 +29,15 @@ void ResetState() {
     d.renderer.reset();
     d.backBuffer.reset();
     for (auto& s : d.slots) s.reset();
+    d.spareMemory.clear();
     d.mmxEnabled = d.sseEnabled = d.hardwareBlitter = d.flipChain = 0;
     d.windowMode = d.ready = d.vsync = 0;
     d.pixelFormat = PixelFormatInfo{};
     d.depth = d.backBufferWidth = d.backBufferHeight = 0;
     d.window = nullptr;
     d.backBufferInMemory = true;
+    d.useCv = 0;
+    d.outputStale = d.presentPending = true;
     g_resetPending = false;
 }
 
@@ -82,6 +85,7 @@ int32_t CreateDevice(HostWindow* window, int32_t width, int32_t height, int32_t 
     ResetState();
     RenderDeviceState& d = g_renderDevice;
     d.vsync = ds.VSync ? 1 : 0;
+    d.useCv = ds.UseCV ? 1 : 0;
     d.window = window;
     PixelFormatInfo format = layout ? *layout : FormatForDepth(depth);
     if (format.depth == 0) return 0;
@@ -156,11 +160,19 @@ int32_t PresentFrame(HostWindow*) {
         return 0;
     }
     if (d.backBuffer->lost) return 0;
+    d.presentPending = false;
     if (!d.renderer) return 1;
     if (d.backBufferInMemory &&
         !d.renderer->UploadBackBuffer(ViewOf(*d.backBuffer, d.backBufferWidth, d.backBufferHeight)))
         return 0;
     return d.renderer->Present() ? 1 : 0;
+}
+
+int32_t PresentChangedFrame(HostWindow* window) {
+    RenderDeviceState& d = g_renderDevice;
+    if (d.renderer && d.renderer->TakeReset()) g_resetPending = true;
+    const bool unchanged = d.ready && d.backBuffer && !d.backBuffer->lost && !g_resetPending && !d.presentPending;
+    return unchanged ? 1 : PresentFrame(window);
 }
 
 void ClearAndPresent(HostWindow* window) {
@@ -193,6 +205,7 @@ int32_t RestoreLostSurfaces() {
     if (!d.ready) return 1;
     if (d.renderer && d.renderer->TakeReset()) g_resetPending = true;
     g_resetPending = false;
+    d.outputStale = d.presentPending = true;
     if (d.backBuffer && d.backBuffer->lost) {
         d.backBuffer->lost = false;
         FillSurface(d.backBuffer.get(), 0);
@@ -227,6 +240,7 @@ void ReleaseRenderDevice() {
     RenderDeviceState& d = g_renderDevice;
     if (d.ready) CurrentGame().ReleaseChipTextures();
     for (auto& s : d.slots) s.reset();
+    d.spareMemory.clear();
     d.backBuffer.reset();
     d.renderer.reset();
     d.ready = 0;
@@ -251,6 +265,30 @@ void CopyScreenImage(int32_t destSlot) {
     static const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
     const BlitListEntry list[2] = {{destSlot, slot::kScreenImage, &screen, &screen, 0}, {}};
     RunBlitList(list);
+}
+
+// Brings the texture's copy of the screen image (slot 0) up to date, row by
+// row, writing only rows that differ: true when any did. A texture that cannot
+// hold the copy row for row takes the whole image as the blitter copies it.
+bool RefreshFinalScreen() {
+    Surface* texture = SlotSurface(slot::kFinalScreen);
+    const Surface* screen = SlotSurface(slot::kScreenImage);
+    if (!texture || !screen || texture->format.depth != screen->format.depth || texture->width < slot::kScreenWidth ||
+        texture->height < slot::kScreenHeight || screen->width < slot::kScreenWidth ||
+        screen->height < slot::kScreenHeight) {
+        CopyScreenImage(slot::kFinalScreen);
+        return true;
+    }
+    const size_t rowBytes = size_t(slot::kScreenWidth) * size_t(screen->BytesPerPixel());
+    bool changed = false;
+    for (int32_t y = 0; y < slot::kScreenHeight; ++y) {
+        const uint8_t* from = screen->Row(y);
+        uint8_t* to = texture->Row(y);
+        if (std::memcmp(from, to, rowBytes) == 0) continue;
+        std::memcpy(to, from, rowBytes);
+        changed = true;
+    }
+    return changed;
 }
 
 // Software scale of the screen image to the output (UseCV).
@@ -290,17 +328,16 @@ void OutputScreenImage() {
     if (!d.ready) return;
     if (SafeMode) {
         CopyScreenImage(slot::kBackBuffer);
+        d.presentPending = true;
         return;
     }
-    DisplaySettings ds;
-    LoadDisplaySettings(ds);
-    const bool useCv = d.depth == 32 && ds.UseCV != 0;
     const ScreenGeometry g = CurrentGeometry();
-    if (useCv) {
+    if (d.depth == 32 && d.useCv != 0) {
         OutputThroughSoftwareScale(g);
+        d.presentPending = true;
         return;
     }
-    CopyScreenImage(slot::kFinalScreen);
+    const bool pictureChanged = RefreshFinalScreen();
     const Surface* texture = SlotSurface(slot::kFinalScreen);
     if (!texture || !d.renderer) return;
     // Pixel centres lie on integers for the vertices and at +0.5 for the host.
@@ -311,12 +348,25 @@ void OutputScreenImage() {
     const float us[4] = {u0, u1, u1, u0};
     const float vs[4] = {v0, v0, v1, v1};
     HostQuadCorner corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = HostQuadCorner{v[i]->x + 0.5f, v[i]->y + 0.5f, us[i], vs[i]};
+    float quad[16];
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = HostQuadCorner{v[i]->x + 0.5f, v[i]->y + 0.5f, us[i], vs[i]};
+        const float values[4] = {corners[i].x, corners[i].y, corners[i].u, corners[i].v};
+        std::copy_n(values, 4, quad + 4 * i);
+    }
+    // The renderer keeps the texture and the quad: the same picture through
+    // the same quad is already what the window shows.
+    if (!pictureChanged && !d.outputStale && !d.backBufferInMemory && std::equal(quad, quad + 16, d.lastQuad))
+        return;
     // Only the part of the texture the picture occupies needs uploading.
     const int32_t uploadW = std::max(slot::kScreenWidth, int32_t(g.sourceCrop.right));
     const int32_t uploadH = std::max(slot::kScreenHeight, int32_t(g.sourceCrop.bottom));
-    if (d.renderer->DrawScreenQuad(ViewOf(*texture, texture->width, texture->height), uploadW, uploadH, corners))
+    if (d.renderer->DrawScreenQuad(ViewOf(*texture, texture->width, texture->height), uploadW, uploadH, corners)) {
         d.backBufferInMemory = false;
+        d.outputStale = false;
+        std::copy_n(quad, 16, d.lastQuad);
+    }
+    d.presentPending = true;
 }
 
 bool ReadPresentedFrame(Surface& out) {

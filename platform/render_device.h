@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/pixel_format.h"
 #include "platform/surface_slots.h"
@@ -29,6 +30,9 @@ struct RenderDeviceState {
     std::unique_ptr<HostRenderer> renderer;  // stands in for DirectDraw + Direct3D
     std::unique_ptr<Surface> backBuffer;     // slot -1
     std::unique_ptr<Surface> slots[kSlotCount];
+    // Memory of large surfaces freed lately, kept for the next work surface
+    // of its size (CreateScratchSlotSurface).
+    std::vector<std::vector<uint8_t>> spareMemory;
     int32_t depth = 0;  // 16, 24 or 32
     int32_t backBufferWidth = 0;
     int32_t backBufferHeight = 0;
@@ -36,6 +40,14 @@ struct RenderDeviceState {
     // Where the next present takes its picture from: the renderer's target
     // (drawn by the screen quad) or the memory back buffer (software writes).
     bool backBufferInMemory = true;
+    // The display settings' UseCV, read when the device is made.
+    int32_t useCv = 0;
+    // The screen quad as last drawn; a new picture or a new quad draws again,
+    // and so does a new device or a restore (outputStale).
+    bool outputStale = true;
+    float lastQuad[16] = {};
+    // Something drawn for the window since the last present.
+    bool presentPending = true;
 };
 
 extern RenderDeviceState g_renderDevice;
@@ -46,6 +58,10 @@ int32_t CreateWindowedDevice(HostWindow* window, int32_t restore);
 int32_t CreateFullScreenDevice(HostWindow* window, int32_t depth, int32_t restore);
 // 1 shown, 0 not (not ready, or the renderer lost its targets).
 int32_t PresentFrame(HostWindow* window);
+// The frame loop's present: as PresentFrame when the frame drew something
+// new for the window or the renderer was reset; otherwise the window keeps
+// the picture it shows (1) and nothing is drawn again.
+int32_t PresentChangedFrame(HostWindow* window);
 // Fills the back buffer black and presents it (before a re-creation).
 void ClearAndPresent(HostWindow* window);
 int32_t RestoreLostSurfaces();

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -16,6 +18,7 @@
 #include <opencv2/imgproc.hpp>
 #pragma GCC diagnostic pop
 
+#include "platform/cpu_features.h"
 #include "platform/render_device.h"
 #include "platform/work_meter.h"
 
@@ -64,21 +67,26 @@ inline int32_t RoundNearest(float v) {
 // column's near and far offsets (px and qx). A source row is sampled once and
 // kept while the output rows next to each other use it. Samples are words:
 // the channels, in ascending order of their shift, at bits 0, 8 and 16 and
-// the alpha byte at 24. Per channel and column a sampled row holds two
-// horizontal mixes, `top` (the colour key kept out, as the row serves as an
-// upper row) and `raw` (as the lower row serves where no key is near); the
-// vertical step then runs over whole rows, four columns at a time.
+// the alpha byte at 24.
 //
-// The horizontal mixes are exact in single precision (a sample of 8 bits plus
-// a fraction of 14 bits times a difference of 9 bits needs 22 bits), so both
-// bilinear variants share them and differ only in the vertical step: the
-// single-precision one rounds there, the extended one is exact (in double, 36
-// bits) and truncates. That is the rule BilinearChannel states pixel by pixel.
+// Smoothing first mixes along each sampled row: per column four floats, one a
+// byte of the word, each a + fx (b - a). That value is exact in single
+// precision (a sample of 8 bits plus a fraction of 14 bits times a difference
+// of 9 bits needs 22 bits), so it is formed in integers, a (16384 - F) + b F
+// with F the fraction's 14 bits, and scaled by 2^-14. The step down then runs
+// over whole rows: the single-precision variant t + fy (b - t) in floats,
+// rounded to nearest; the extended one exact in double (36 bits), truncated.
+// That is the rule BilinearChannel states pixel by pixel. Where the colour key
+// is kept out of the mix, the columns next to a key-coloured sample are mixed
+// once more, one by one, with the key's substitutions.
 
 typedef float VF __attribute__((vector_size(16)));
 typedef int32_t VI __attribute__((vector_size(16)));
 typedef uint32_t VU __attribute__((vector_size(16)));
-constexpr size_t kLanes = 4;
+
+constexpr float kFractionUnit = 1.0f / 16384.0f;
+// The mixed rows hold whole groups of eight columns.
+constexpr size_t kGroup = 8;
 
 template <class V, class T>
 inline V LoadV(const T* p) {
@@ -90,28 +98,191 @@ template <class V, class T>
 inline void StoreV(T* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
-inline VF Select(VI mask, VF yes, VF no) { return VF((mask & VI(yes)) | (~mask & VI(no))); }
-inline VF ChannelOf(VU words, int c) { return __builtin_convertvector(VI((words >> uint32_t(8 * c)) & 0xFFu), VF); }
-inline bool AnySet(VI mask) {
-    uint64_t halves[2];
-    std::memcpy(halves, &mask, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
-inline uint32_t LoadWord(const uint32_t* words, int32_t x) {
+inline uint32_t LoadWord(const uint32_t* words, int64_t x) {
     uint32_t w;
     std::memcpy(&w, words + x, 4);  // a surface's rows need not be aligned
     return w;
 }
+inline uint64_t LoadPair(const uint32_t* words, int64_t x) {
+    uint64_t w;
+    std::memcpy(&w, words + x, 8);
+    return w;
+}
 
-// One source row, sampled and mixed along.
+// One column mixed along: the four bytes of the near and far samples.
+inline void MixAlongOne(uint32_t p, uint32_t q, int32_t f, float* out) {
+    for (int c = 0; c < 4; ++c) {
+        const int32_t a = int32_t((p >> (8 * c)) & 0xFFu), b = int32_t((q >> (8 * c)) & 0xFFu);
+        out[c] = float(a * 16384 + f * (b - a)) * kFractionUnit;
+    }
+}
+
+// One column mixed down into a word; `sse` picks the variant.
+inline uint32_t MixDownOne(const float* t, const float* b, float fy, bool sse) {
+    uint32_t word = 0;
+    for (int c = 0; c < 4; ++c) {
+        int32_t v;
+        if (sse) {
+            v = RoundNearest(t[c] + fy * (b[c] - t[c]));  // between t and b: inside 0..255
+        } else {
+            v = int32_t(double(t[c]) + double(fy) * (double(b[c]) - double(t[c])));
+        }
+        word |= uint32_t(v) << (8 * c);
+    }
+    return word;
+}
+
+// Columns [from, n) mixed along one at a time, their samples from `load`.
+template <class Loader>
+void MixAlongPortable(Loader load, const int32_t* fractions, size_t from, size_t n, float* out) {
+    for (size_t k = from; k < n; ++k) {
+        const uint64_t pq = load(k);
+        MixAlongOne(uint32_t(pq), uint32_t(pq >> 32), fractions[k], out + 4 * k);
+    }
+}
+
+#if defined(__x86_64__)
+// The wide kernels work on four columns at a time. Their sample words are
+// paired near with far, byte by byte in 16-bit lanes, columns 0 and 2 in one
+// register and 1 and 3 in another; one multiply-add per channel against
+// (16384 - F, F) then mixes a column along.
+//
+// Where the four columns' samples lie within four words of the first near
+// one (enlarging, or a slight shrink), one load of those words and a byte
+// shuffle made for the group do the gathering.
+struct GroupPlan {
+    int32_t window = -1;     // the first word of the window, or -1: gathered word by word
+    int8_t shuffle[2][32];   // columns 0 and 2, then 1 and 3, from the window
+};
+
+__attribute__((target("avx2"))) inline void MixFourAvx2(__m256i even, __m256i odd, const int16_t* weights,
+                                                      float* out) {
+    const __m256 unit = _mm256_set1_ps(kFractionUnit);
+    const __m256i w02 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights));
+    const __m256i w13 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 16));
+    const __m256 m02 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(even, w02)), unit);
+    const __m256 m13 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(odd, w13)), unit);
+    _mm256_storeu_ps(out, _mm256_permute2f128_ps(m02, m13, 0x20));
+    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(m02, m13, 0x31));
+}
+
+// The sample words in order near, far of columns 0 and 1 in the low half,
+// of columns 2 and 3 in the high half, split into the two pairings.
+__attribute__((target("avx2"))) inline void PairUp(__m256i pq, __m256i& even, __m256i& odd) {
+    const __m256i evenOrder = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
+                                               0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i oddOrder = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1,  //
+                                              8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    even = _mm256_shuffle_epi8(pq, evenOrder);
+    odd = _mm256_shuffle_epi8(pq, oddOrder);
+}
+
+// Columns [0, n) of a source row, n a multiple of four, every far sample the
+// word after its near one.
+__attribute__((target("avx2"))) void MixAlongRowAvx2(const uint32_t* row, const int32_t* px,
+                                                   const GroupPlan* plans, const int16_t* weights, size_t n,
+                                                   float* out) {
+    for (size_t k = 0; k < n; k += 4) {
+        const GroupPlan& plan = plans[k / 4];
+        __m256i even, odd;
+        if (plan.window >= 0) {
+            const __m256i words =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + plan.window)));
+            even = _mm256_shuffle_epi8(words, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.shuffle[0])));
+            odd = _mm256_shuffle_epi8(words, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.shuffle[1])));
+        } else {
+            const __m128i lo = _mm_set_epi64x(int64_t(LoadPair(row, px[k + 1])), int64_t(LoadPair(row, px[k])));
+            const __m128i hi = _mm_set_epi64x(int64_t(LoadPair(row, px[k + 3])), int64_t(LoadPair(row, px[k + 2])));
+            PairUp(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), even, odd);
+        }
+        MixFourAvx2(even, odd, weights + 8 * k, out + 4 * k);
+    }
+}
+
+// Columns [0, n) from the box means, n a multiple of four.
+__attribute__((target("avx2"))) void MixAlongMeansAvx2(const uint32_t* near, const uint32_t* far,
+                                                     const int16_t* weights, size_t n, float* out) {
+    for (size_t k = 0; k < n; k += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(far + k));
+        __m256i even, odd;
+        PairUp(_mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(a, b)), _mm_unpackhi_epi32(a, b), 1),
+               even, odd);
+        MixFourAvx2(even, odd, weights + 8 * k, out + 4 * k);
+    }
+}
+
+// Two columns: t + fy (b - t) rounded to nearest by the conversion.
+__attribute__((target("avx2"))) inline __m256i MixDownTwo(const float* upper, const float* lower, __m256 f) {
+    const __m256 t = _mm256_loadu_ps(upper);
+    const __m256 b = _mm256_loadu_ps(lower);
+    return _mm256_cvtps_epi32(_mm256_add_ps(t, _mm256_mul_ps(f, _mm256_sub_ps(b, t))));
+}
+
+// Eight columns a pass: t + fy (b - t) rounded to nearest by the conversion,
+// the words packed with saturation (the values lie in 0..255 already) and
+// cut to `keep`. Columns past a multiple of eight are left.
+__attribute__((target("avx2"))) void MixDownAvx2(const float* upper, const float* lower, float fy, size_t n,
+                                               uint32_t keep, uint32_t* out) {
+    const __m256 f = _mm256_set1_ps(fy);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i bits = _mm256_set1_epi32(int32_t(keep));
+    for (size_t k = 0; k + 8 <= n; k += 8) {
+        const __m256i v0 = MixDownTwo(upper + 4 * k, lower + 4 * k, f);
+        const __m256i v1 = MixDownTwo(upper + 4 * k + 8, lower + 4 * k + 8, f);
+        const __m256i v2 = MixDownTwo(upper + 4 * k + 16, lower + 4 * k + 16, f);
+        const __m256i v3 = MixDownTwo(upper + 4 * k + 24, lower + 4 * k + 24, f);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(v0, v1), _mm256_packus_epi32(v2, v3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                            _mm256_and_si256(_mm256_permutevar8x32_epi32(bytes, order), bits));
+    }
+}
+#endif
+
+// Columns [from, n) one at a time, cut to `keep`.
+void MixDownPortable(const float* upper, const float* lower, float fy, size_t from, size_t n, bool sse,
+                     uint32_t keep, uint32_t* out) {
+    if (!sse) {
+        for (size_t k = from; k < n; ++k) out[k] = MixDownOne(upper + 4 * k, lower + 4 * k, fy, false) & keep;
+        return;
+    }
+    // 1.5 * 2^23: adding it leaves a value of 0..2^22 rounded to a whole
+    // number (to nearest, ties to even) in the low bits of the float.
+    const VF bias = VF{} + 12582912.0f;
+    const VF f = VF{} + fy;
+    for (size_t k = from; k < n; ++k) {
+        const VF t = LoadV<VF>(upper + 4 * k), b = LoadV<VF>(lower + 4 * k);
+        const VI v = VI(t + f * (b - t) + bias) - VI(bias);
+        out[k] = (uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24) & keep;
+    }
+}
+
+// Whether one of n words has the colour `key` in its low 24 bits.
+bool HoldsWord(const uint32_t* words, int64_t n, uint32_t key) {
+    int64_t x = 0;
+#if defined(__SSE2__)
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF), k = _mm_set1_epi32(int32_t(key));
+    __m128i hit = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(w, rgb), k));
+    }
+    if (_mm_movemask_epi8(hit)) return true;
+#endif
+    for (; x < n; ++x)
+        if ((LoadWord(words, x) & 0xFFFFFFu) == key) return true;
+    return false;
+}
+
+// One source row, sampled (and mixed along, when smoothing).
 struct SampledRow {
     int64_t index = -1;
-    const uint32_t* words = nullptr;       // the row as words (its own, or the surface's)
-    std::vector<uint32_t> own;             // words converted from the surface
-    std::vector<uint32_t> near, far;       // block means at px and qx, when shrinking by boxes
-    std::vector<int32_t> nearKey, farKey;  // -1 where the sample has the key's colour
-    std::vector<float> raw[4];
-    std::vector<float> top[3];  // only when keying: without, top is raw
+    const uint32_t* words = nullptr;  // the row as words (its own, or the surface's)
+    std::vector<uint32_t> own;        // words converted from the surface (boxH rows when boxing)
+    std::vector<uint32_t> near, far;  // block means at px and qx, when shrinking by boxes
+    std::vector<float> mix;           // four floats a column
+    std::vector<uint8_t> keys;        // per column: bit 0 near, bit 1 far has the key's colour
+    bool anyKey = false;
 };
 
 class OwnScaler {
@@ -126,8 +297,8 @@ public:
         boxW_ = stepX_ < 32768 ? 1 : stepX_ / 32768;
         boxH_ = stepY_ < 32768 ? 1 : stepY_ / 32768;
         box_ = boxW_ > 1 || boxH_ > 1;
-        cn_ = srcAlpha ? 4 : 3;
         keyOut_ = smooth && ownCode && !srcAlpha;
+        wide_ = WideVectorKernels();
 
         const ChannelSet ch = ChannelsOf(src.format);
         int order[3] = {0, 1, 2};
@@ -139,25 +310,42 @@ public:
             bytes = bytes && shift_[c] == uint32_t(8 * c) && mask_[c] == 0xFFu << (8 * c);
         }
         // 32-bit pixels with their channels in bytes 0 to 2 serve as words as
-        // they stand (the fourth byte is only read with an alpha plane, which
-        // takes the converted path).
-        direct_ = bytes && src.format.depth == 32 && !srcAlpha && !box_;
+        // they stand: what their fourth byte holds is mixed along in the
+        // fourth lane and cut off at the end (with an alpha plane the byte
+        // is the plane's, on the converted path).
+        direct_ = bytes && src.format.depth == 32 && !srcAlpha;
         bytesAlready_ = bytes;
         if (keyOut_) key_ = Word(src.colorKey) & 0xFFFFFFu;
 
         cols_ = size_t(i1 - i0);
-        padded_ = (cols_ + kLanes - 1) / kLanes * kLanes;
+        padded_ = (cols_ + kGroup - 1) / kGroup * kGroup;
         px_.resize(padded_);
         qx_.resize(padded_);
-        fx_.resize(padded_);
+        fraction_.resize(padded_);
+        weights_.resize(padded_ * 8);
         for (size_t k = 0; k < padded_; ++k) {
             const int64_t X = (i0 + int64_t(std::min(k, cols_ - 1))) * stepX_;
             px_[k] = int32_t(X >> 14);
             qx_[k] = int32_t(std::min(int64_t(px_[k]) + boxW_, W_ - 1));
-            float fx = float(X & 0x3FFF) / 16384.0f;
-            if (fx == 0.0f && !(srcAlpha && X == 0)) fx = 0.5f;
-            fx_[k] = fx;
+            int32_t f = int32_t(X & 0x3FFF);
+            if (f == 0 && !(srcAlpha && X == 0)) f = 8192;  // a fraction of 0 counts as 0.5
+            fraction_[k] = f;
+            // The wide kernel's order: per four columns, 0 and 2, then 1 and 3.
+            const size_t g = k & ~size_t(3), i = k & 3;
+            int16_t* wk = &weights_[8 * (g + (i & 1) * 2 + (i >> 1))];
+            for (int c = 0; c < 4; ++c) {
+                wk[2 * c] = int16_t(16384 - f);
+                wk[2 * c + 1] = int16_t(f);
+            }
         }
+        // Columns whose far sample is the next word, from the left: all but
+        // those at the rectangle's last pixel.
+        pairs_ = 0;
+        if (!box_)
+            while (pairs_ < padded_ && qx_[pairs_] == px_[pairs_] + 1) ++pairs_;
+#if defined(__x86_64__)
+        if (wide_ && !box_) PlanGroups();
+#endif
         for (SampledRow& r : rows_) {
             if (!direct_) r.own.resize(size_t(W_) * size_t(boxH_));
             if (box_) {
@@ -165,63 +353,46 @@ public:
                 r.far.resize(padded_);
             }
             if (!smooth) continue;
-            for (int c = 0; c < cn_; ++c) r.raw[c].resize(padded_);
-            if (!keyOut_) continue;
-            r.nearKey.resize(padded_);
-            r.farKey.resize(padded_);
-            for (int c = 0; c < 3; ++c) r.top[c].resize(padded_);
+            r.mix.resize(padded_ * 4);
+            if (keyOut_) r.keys.resize(padded_);
         }
+        if (box_) columnSums_.resize(size_t(W_) * 4);
     }
 
     size_t cols() const { return cols_; }
-    size_t padded() const { return padded_; }
 
-    // Output row j: the packed pixels (in the surface's layout) and the alpha
-    // bytes of columns 0..cols-1; `pixels` has room for padded() words.
-    void Row(int64_t j, bool sse, uint32_t* pixels, uint8_t* alpha) {
+    // Output row j as words (columns 0..cols-1), cut to `keep`.
+    void Row(int64_t j, bool sse, uint32_t keep, uint32_t* words) {
         const int64_t Y = j * stepY_;
         const int64_t py = Y >> 14;
         if (!smooth_) {
             const SampledRow& r = Sampled(py, -1);
-            for (size_t k = 0; k < cols_; ++k) {
-                const uint32_t s = box_ ? r.near[k] : LoadWord(r.words, px_[k]);
-                pixels[k] = Pack(s);
-                if (alpha) alpha[k] = uint8_t(s >> 24);
-            }
+            for (size_t k = 0; k < cols_; ++k) words[k] = Near(r, k) & keep;
             return;
         }
         const int64_t qy = std::min(py + boxH_, H_ - 1);
-        float fy = float(Y & 0x3FFF) / 16384.0f;
-        if (fy == 0.0f && !(alpha_ && Y == 0)) fy = 0.5f;
+        int32_t g = int32_t(Y & 0x3FFF);
+        if (g == 0 && !(alpha_ && Y == 0)) g = 8192;
+        const float fy = float(g) * kFractionUnit;
         const SampledRow& upper = Sampled(py, qy);
         const SampledRow& lower = Sampled(qy, py);
-        if (keyOut_) {
-            if (sse) MixRows<true, true, 3>(upper, lower, fy, pixels, alpha);
-            else MixRows<true, false, 3>(upper, lower, fy, pixels, alpha);
-        } else if (cn_ == 4) {
-            if (sse) MixRows<false, true, 4>(upper, lower, fy, pixels, alpha);
-            else MixRows<false, false, 4>(upper, lower, fy, pixels, alpha);
-        } else {
-            if (sse) MixRows<false, true, 3>(upper, lower, fy, pixels, alpha);
-            else MixRows<false, false, 3>(upper, lower, fy, pixels, alpha);
+        size_t from = 0;
+#if defined(__x86_64__)
+        if (wide_ && sse) {
+            MixDownAvx2(upper.mix.data(), lower.mix.data(), fy, cols_, keep, words);
+            from = cols_ / 8 * 8;
         }
+#endif
+        MixDownPortable(upper.mix.data(), lower.mix.data(), fy, from, cols_, sse, keep, words);
+        if (keyOut_ && (upper.anyKey || lower.anyKey)) KeepKeyOut(upper, lower, fy, sse, keep, words);
     }
 
 private:
-    // 1.5 * 2^23: adding it leaves a value of 0..2^22 rounded to a whole
-    // number (to nearest, ties to even) in the low bits of the float.
-    static constexpr VF kRoundingBias = {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f};
-
     uint32_t Word(uint32_t pixel) const {
         if (bytesAlready_) return pixel & 0xFFFFFFu;
         uint32_t w = 0;
         for (int c = 0; c < 3; ++c) w |= ((pixel & mask_[c]) >> shift_[c]) << (8 * c);
         return w;
-    }
-    uint32_t Pack(uint32_t word) const {
-        uint32_t p = 0;
-        for (int c = 0; c < 3; ++c) p |= ((word >> (8 * c)) & 0xFFu) << shift_[c];
-        return p;
     }
 
     // Source row y (within the rectangle) as words, into `out`.
@@ -236,10 +407,10 @@ private:
             // Four pixels at a time: the channels of 5 or 6 bits into bytes.
             typedef uint16_t VH __attribute__((vector_size(8)));
             int64_t x = 0;
-            for (; x + int64_t(kLanes) <= W_; x += int64_t(kLanes)) {
-                VH h;
-                std::memcpy(&h, row + x * 2, sizeof h);
-                const VU p = __builtin_convertvector(h, VU);
+            for (; x + 4 <= W_; x += 4) {
+                VH hw;
+                std::memcpy(&hw, row + x * 2, sizeof hw);
+                const VU p = __builtin_convertvector(hw, VU);
                 StoreV(out + x, ((p & mask_[0]) >> shift_[0]) | (((p & mask_[1]) >> shift_[1]) << 8u) |
                                     (((p & mask_[2]) >> shift_[2]) << 16u));
             }
@@ -253,21 +424,58 @@ private:
         }
     }
 
-    // The truncated mean of the block at offset a of the bh rows in `words`,
-    // cut at the rectangle's far edge.
-    uint32_t BlockMean(const uint32_t* words, int64_t a, int64_t bh) const {
-        const int64_t bw = std::max<int64_t>(1, std::min(boxW_, W_ - a));
-        const uint64_t n = uint64_t(bw) * uint64_t(bh);
-        uint32_t word = 0;
-        for (int c = 0; c < cn_; ++c) {
-            uint64_t sum = 0;
-            for (int64_t y = 0; y < bh; ++y) {
-                const uint32_t* row = words + size_t(y) * size_t(W_) + size_t(a);
-                for (int64_t x = 0; x < bw; ++x) sum += (row[x] >> (8 * c)) & 0xFFu;
+    // The truncated block means at every column's near and far offsets, over
+    // the bh rows of words from `rows` (`stride` words apart), each block cut
+    // at the rectangle's far edge.
+    void BoxMeans(SampledRow& r, const uint32_t* rows, size_t stride, int64_t bh) {
+        // Per pixel and channel the sum down the bh rows.
+        uint32_t* sums = columnSums_.data();
+        int64_t x = 0;
+#if defined(__SSE2__)
+        // Four pixels a step, summed in 16-bit lanes over up to 257 rows at a time.
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= W_; x += 4) {
+            __m128i total[4] = {zero, zero, zero, zero};
+            for (int64_t y0 = 0; y0 < bh; y0 += 257) {
+                __m128i lo = zero, hi = zero;
+                for (int64_t y = y0; y < std::min(bh, y0 + 257); ++y) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + size_t(y) * stride + x));
+                    lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+                    hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+                }
+                total[0] = _mm_add_epi32(total[0], _mm_unpacklo_epi16(lo, zero));
+                total[1] = _mm_add_epi32(total[1], _mm_unpackhi_epi16(lo, zero));
+                total[2] = _mm_add_epi32(total[2], _mm_unpacklo_epi16(hi, zero));
+                total[3] = _mm_add_epi32(total[3], _mm_unpackhi_epi16(hi, zero));
             }
-            word |= uint32_t(sum / n) << (8 * c);
+            for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * (x + i)), total[i]);
         }
-        return word;
+#endif
+        for (; x < W_; ++x)
+            for (int c = 0; c < 4; ++c) {
+                uint32_t sum = 0;
+                for (int64_t y = 0; y < bh; ++y) sum += (LoadWord(rows + size_t(y) * stride, x) >> (8 * c)) & 0xFFu;
+                sums[4 * x + c] = sum;
+            }
+        auto mean = [&](int64_t a) {
+            const int64_t bw = std::max<int64_t>(1, std::min(boxW_, W_ - a));
+            const int64_t n = bw * bh;
+            VU s{};
+            for (int64_t i = a; i < a + bw; ++i) s += LoadV<VU>(sums + 4 * i);
+            VU m;
+            if (n < 65536) {
+                // Exact: the sum (below 2^24) and n are floats as they stand,
+                // and a quotient 1/n short of a whole number stays short of it.
+                m = __builtin_convertvector(__builtin_convertvector(VI(s), VF) / float(n), VU);
+            } else {
+                for (int c = 0; c < 4; ++c) m[c] = uint32_t(uint64_t(s[c]) / uint64_t(n));
+            }
+            return m[0] | m[1] << 8 | m[2] << 16 | m[3] << 24;
+        };
+        for (size_t k = 0; k < padded_; ++k) {
+            r.near[k] = mean(px_[k]);
+            r.far[k] = mean(qx_[k]);
+        }
     }
 
     // The samples at column k of a sampled row.
@@ -281,122 +489,113 @@ private:
             if (r.index == b) return r;
         SampledRow& r = rows_[0].index == keep ? rows_[1] : rows_[0];
         r.index = b;
+        const int64_t bh = box_ ? std::max<int64_t>(1, std::min(boxH_, H_ - b)) : 1;
+        size_t stride = size_t(W_);
         if (direct_) {
             r.words = reinterpret_cast<const uint32_t*>(src_.At(rect_.left, int32_t(rect_.top + b)));
+            stride = size_t(src_.pitch) / 4;
         } else {
-            const int64_t bh = box_ ? std::max<int64_t>(1, std::min(boxH_, H_ - b)) : 1;
             for (int64_t y = 0; y < bh; ++y) Words(b + y, r.own.data() + size_t(y) * size_t(W_));
             r.words = r.own.data();
-            if (box_)
-                for (size_t k = 0; k < padded_; ++k) {
-                    r.near[k] = BlockMean(r.words, px_[k], bh);
-                    r.far[k] = BlockMean(r.words, qx_[k], bh);
-                }
         }
-        if (!smooth_) return r;
-        if (box_) {
-            if (keyOut_) MixAlong<true, 3, true>(r);
-            else if (cn_ == 4) MixAlong<false, 4, true>(r);
-            else MixAlong<false, 3, true>(r);
-        } else {
-            if (keyOut_) MixAlong<true, 3, false>(r);
-            else if (cn_ == 4) MixAlong<false, 4, false>(r);
-            else MixAlong<false, 3, false>(r);
-        }
+        if (box_) BoxMeans(r, r.words, stride, bh);
+        if (smooth_) MixAlong(r);
         return r;
     }
 
-    template <bool Keyed, int Cn, bool Box>
-    void MixAlong(SampledRow& r) const {
-        for (size_t k = 0; k < padded_; k += kLanes) {
-            VU p, q;
-            if (Box) {
-                p = LoadV<VU>(&r.near[k]);
-                q = LoadV<VU>(&r.far[k]);
-            } else {
-                uint32_t near[kLanes], far[kLanes];
-                for (size_t l = 0; l < kLanes; ++l) {
-                    near[l] = LoadWord(r.words, px_[k + l]);
-                    far[l] = LoadWord(r.words, qx_[k + l]);
+#if defined(__x86_64__)
+    // The wide kernel's plan for each four columns with paired samples.
+    void PlanGroups() {
+        plans_.resize(padded_ / 4);
+        for (size_t k = 0; k + 4 <= pairs_; k += 4) {
+            GroupPlan& plan = plans_[k / 4];
+            const int32_t base = px_[k];
+            if (px_[k + 3] + 1 - base > 3 || int64_t(base) + 4 > W_) continue;
+            plan.window = base;
+            for (int half = 0; half < 2; ++half)
+                for (int lane = 0; lane < 2; ++lane) {
+                    const int32_t o = px_[k + size_t(lane * 2 + half)] - base;
+                    int8_t* b = plan.shuffle[half] + 16 * lane;
+                    for (int c = 0; c < 4; ++c) {
+                        b[4 * c] = int8_t(4 * o + c);
+                        b[4 * c + 1] = -1;
+                        b[4 * c + 2] = int8_t(4 * (o + 1) + c);
+                        b[4 * c + 3] = -1;
+                    }
                 }
-                p = LoadV<VU>(near);
-                q = LoadV<VU>(far);
-            }
-            const VF fx = LoadV<VF>(&fx_[k]);
-            VI nearKey{}, farKey{};
-            if (Keyed) {
-                nearKey = VI((p & 0xFFFFFFu) == key_);
-                farKey = VI((q & 0xFFFFFFu) == key_);
-                StoreV(&r.nearKey[k], nearKey);
-                StoreV(&r.farKey[k], farKey);
-            }
-#pragma GCC unroll 4
-            for (int c = 0; c < Cn; ++c) {
-                const VF a = ChannelOf(p, c), b = ChannelOf(q, c);
-                const VF mix = a + fx * (b - a);
-                StoreV(&r.raw[c][k], mix);
-                // A keyed near sample keeps its colour whole; a keyed far one
-                // takes the near one's.
-                if (Keyed) StoreV(&r.top[c][k], Select(nearKey | farKey, a, mix));
-            }
         }
     }
+#endif
 
-    // The vertical step of an output row between its two sampled rows.
-    template <bool Keyed, bool Sse, int Cn>
-    void MixRows(const SampledRow& upper, const SampledRow& lower, float fy, uint32_t* pixels,
-                 uint8_t* alpha) const {
-        const VF fyv = VF{} + fy;
-        const std::vector<float>* tops = Keyed ? upper.top : upper.raw;
-        for (size_t k = 0; k < padded_; k += kLanes) {
-            VI upperKey{}, bent{};
-            VF bentMix[3];  // the lower mix where a keyed lower sample takes the upper one's colour
-            if (Keyed) {
-                upperKey = LoadV<VI>(&upper.nearKey[k]);
-                const VI lowerNearKey = LoadV<VI>(&lower.nearKey[k]), lowerFarKey = LoadV<VI>(&lower.farKey[k]);
-                bent = ~upperKey & (lowerNearKey | lowerFarKey);
-                if (AnySet(bent)) {
-                    uint32_t p00[kLanes], p01[kLanes], p11[kLanes];
-                    for (size_t l = 0; l < kLanes; ++l) {
-                        p00[l] = Near(upper, k + l);
-                        p01[l] = Near(lower, k + l);
-                        p11[l] = Far(lower, k + l);
-                    }
-                    const VF fx = LoadV<VF>(&fx_[k]);
-                    for (int c = 0; c < 3; ++c) {
-                        const VF a = ChannelOf(LoadV<VU>(p00), c);
-                        const VF b0 = Select(lowerNearKey, a, ChannelOf(LoadV<VU>(p01), c));
-                        const VF b1 = Select(lowerFarKey, a, ChannelOf(LoadV<VU>(p11), c));
-                        bentMix[c] = b0 + fx * (b1 - b0);
-                    }
-                }
+    void MixAlong(SampledRow& r) const {
+        size_t from = 0;
+        if (box_) {
+#if defined(__x86_64__)
+            if (wide_) {
+                MixAlongMeansAvx2(r.near.data(), r.far.data(), weights_.data(), padded_, r.mix.data());
+                from = padded_;
             }
-            const bool anyBent = Keyed && AnySet(bent);
-            VI packed{}, alphaOut{};
-#pragma GCC unroll 4
-            for (int c = 0; c < Cn; ++c) {
-                const VF t = LoadV<VF>(&tops[c][k]);
-                VF b = LoadV<VF>(&lower.raw[c][k]);
-                if (Keyed) {
-                    b = Select(upperKey, t, b);  // a keyed upper sample keeps its colour whole
-                    if (anyBent) b = Select(bent, bentMix[c], b);
-                }
-                VI v;
-                if (Sse) {
-                    // Between t and b, so inside 0..255 already.
-                    v = VI(t + fyv * (b - t) + kRoundingBias) - VI(kRoundingBias);
-                } else {
-                    for (size_t l = 0; l < kLanes; ++l)
-                        v[l] = int32_t(double(t[l]) + double(fy) * (double(b[l]) - double(t[l])));
-                }
-                if (c < 3) packed |= v << int(shift_[c]);
-                else alphaOut = v;
+#endif
+            const uint32_t* near = r.near.data();
+            const uint32_t* far = r.far.data();
+            MixAlongPortable([near, far](size_t k) { return uint64_t(near[k]) | uint64_t(far[k]) << 32; },
+                             fraction_.data(), from, padded_, r.mix.data());
+        } else {
+#if defined(__x86_64__)
+            if (wide_) {
+                from = pairs_ / 4 * 4;
+                MixAlongRowAvx2(r.words, px_.data(), plans_.data(), weights_.data(), from, r.mix.data());
             }
-            StoreV(pixels + k, packed);
-            if (Cn == 4 && alpha) {
-                const size_t n = std::min(kLanes, cols_ - k);
-                for (size_t l = 0; l < n; ++l) alpha[k + l] = uint8_t(alphaOut[l]);
+#endif
+            const uint32_t* words = r.words;
+            const int32_t* px = px_.data();
+            const int32_t* qx = qx_.data();
+            MixAlongPortable(
+                [words, px, qx](size_t k) {
+                    return uint64_t(LoadWord(words, px[k])) | uint64_t(LoadWord(words, qx[k])) << 32;
+                },
+                fraction_.data(), from, padded_, r.mix.data());
+        }
+        if (keyOut_) MarkKeys(r);
+    }
+
+    // Per column whether its near (bit 0) and far (bit 1) samples have the
+    // key's colour; `anyKey` when one has.
+    void MarkKeys(SampledRow& r) const {
+        r.anyKey = false;
+        // Most rows hold no pixel of the key's colour at all.
+        if (!box_ && !HoldsWord(r.words, W_, key_)) return;
+        uint32_t any = 0;
+        for (size_t k = 0; k < cols_; ++k) {
+            const uint32_t bits = ((Near(r, k) & 0xFFFFFFu) == key_ ? 1u : 0u) |
+                                  ((Far(r, k) & 0xFFFFFFu) == key_ ? 2u : 0u);
+            r.keys[k] = uint8_t(bits);
+            any |= bits;
+        }
+        r.anyKey = any != 0;
+    }
+
+    // The columns next to a key-coloured sample, mixed again: a key-coloured
+    // upper near sample lends its colour to all four, any other key-coloured
+    // sample takes the upper near one's.
+    void KeepKeyOut(const SampledRow& upper, const SampledRow& lower, float fy, bool sse, uint32_t keep,
+                    uint32_t* words) const {
+        auto isKey = [this](uint32_t w) { return (w & 0xFFFFFFu) == key_; };
+        for (size_t k = 0; k < cols_; ++k) {
+            if (!((upper.anyKey ? upper.keys[k] : 0) | (lower.anyKey ? lower.keys[k] : 0))) continue;
+            const uint32_t p00 = Near(upper, k);
+            uint32_t p10 = Far(upper, k), p01 = Near(lower, k), p11 = Far(lower, k);
+            if (isKey(p00)) {
+                p10 = p01 = p11 = p00;
+            } else {
+                if (isKey(p10)) p10 = p00;
+                if (isKey(p01)) p01 = p00;
+                if (isKey(p11)) p11 = p00;
             }
+            float t[4], b[4];
+            MixAlongOne(p00, p10, fraction_[k], t);
+            MixAlongOne(p01, p11, fraction_[k], b);
+            words[k] = MixDownOne(t, b, fy, sse) & keep;
         }
     }
 
@@ -407,16 +606,85 @@ private:
     bool keyOut_ = false;
     bool box_ = false;
     bool direct_ = false;
+    bool wide_ = false;
     bool bytesAlready_ = false;  // the channels already sit in bytes 0, 1 and 2
-    int cn_ = 3;
     uint32_t mask_[3] = {}, shift_[3] = {};
     uint32_t key_ = 0;
     int64_t W_ = 0, H_ = 0, stepX_ = 0, stepY_ = 0, boxW_ = 1, boxH_ = 1;
-    size_t cols_ = 0, padded_ = 0;
-    std::vector<int32_t> px_, qx_;
-    std::vector<float> fx_;
+    size_t cols_ = 0, padded_ = 0, pairs_ = 0;
+    std::vector<int32_t> px_, qx_, fraction_;
+    std::vector<int16_t> weights_;
+#if defined(__x86_64__)
+    std::vector<GroupPlan> plans_;
+#endif
+    std::vector<uint32_t> columnSums_;
     SampledRow rows_[2];
 };
+
+// The unsmoothed copy of 32-bit rows: a source pixel per output pixel. Where
+// eight output pixels take theirs from within eight words, one load and one
+// permutation fetch them.
+struct GatherPlan {
+    bool wide = false;
+    std::vector<int32_t> bases;  // per eight pixels the first word, -1 where they lie further apart
+    std::vector<int32_t> picks;  // per eight pixels each one's word from the first
+};
+
+GatherPlan PlanGather(const std::vector<int32_t>& sxs, int32_t sourceWidth) {
+    GatherPlan plan;
+    plan.wide = WideVectorKernels();
+    if (!plan.wide) return plan;
+    const size_t groups = sxs.size() / 8;
+    plan.bases.assign(groups, -1);
+    plan.picks.resize(groups * 8);
+    for (size_t g = 0; g < groups; ++g) {
+        const int32_t base = sxs[8 * g];
+        if (sxs[8 * g + 7] - base > 7 || int64_t(base) + 8 > sourceWidth) continue;
+        plan.bases[g] = base;
+        for (size_t i = 0; i < 8; ++i) plan.picks[8 * g + i] = sxs[8 * g + i] - base;
+    }
+    return plan;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void GatherGroupsAvx2(const GatherPlan& plan, const int32_t* sxs, const uint8_t* srow,
+                                                    uint32_t rgb, uint8_t* drow) {
+    const __m256i keep = _mm256_set1_epi32(int32_t(rgb));
+    for (size_t g = 0; g < plan.bases.size(); ++g) {
+        uint8_t* out = drow + 32 * g;
+        if (plan.bases[g] < 0) {
+            for (size_t i = 0; i < 8; ++i) {
+                uint32_t v;
+                std::memcpy(&v, srow + size_t(sxs[8 * g + i]) * 4, 4);
+                v &= rgb;
+                std::memcpy(out + 4 * i, &v, 4);
+            }
+            continue;
+        }
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srow + size_t(plan.bases[g]) * 4));
+        const __m256i picks = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&plan.picks[8 * g]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_and_si256(_mm256_permutevar8x32_epi32(words, picks), keep));
+    }
+}
+#endif
+
+void GatherRow(const GatherPlan& plan, const std::vector<int32_t>& sxs, const uint8_t* srow, uint32_t rgb,
+               uint8_t* drow) {
+    size_t k = 0;
+#if defined(__x86_64__)
+    if (plan.wide) {
+        GatherGroupsAvx2(plan, sxs.data(), srow, rgb, drow);
+        k = plan.bases.size() * 8;
+    }
+#endif
+    for (; k < sxs.size(); ++k) {
+        uint32_t v;
+        std::memcpy(&v, srow + size_t(sxs[k]) * 4, 4);
+        v &= rgb;
+        std::memcpy(drow + k * 4, &v, 4);
+    }
+}
 
 int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect& dest, int64_t w, int64_t h,
                      uint8_t* destAlpha, const uint8_t* srcAlpha, bool smooth, bool ownCode) {
@@ -439,19 +707,22 @@ int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect
             const uint32_t rgb = ch.mask[0] | ch.mask[1] | ch.mask[2];
             if (ds.BytesPerPixel() == 4 && ss.BytesPerPixel() == 4) {
                 // Four-byte pixels: the same gather over row pointers and a column table.
-                std::vector<int64_t> sxs(size_t(i1 - i0));
-                for (int64_t i = i0; i < i1; ++i) sxs[size_t(i - i0)] = src.left + ((i * stepX) >> 14);
+                std::vector<int32_t> sxs(size_t(i1 - i0));
+                for (int64_t i = i0; i < i1; ++i) sxs[size_t(i - i0)] = int32_t(src.left + ((i * stepX) >> 14));
+                const GatherPlan plan = PlanGather(sxs, ss.width);
+                int64_t lastSy = -1;
                 for (int64_t j = j0; j < j1; ++j) {
                     const int64_t sy = src.top + ((j * stepY) >> 14);
                     const int64_t dy = dest.top + j;
                     const uint8_t* srow = ss.Row(int32_t(sy));
                     uint8_t* drow = ds.Row(int32_t(dy)) + (dest.left + i0) * 4;
-                    for (size_t k = 0; k < sxs.size(); ++k) {
-                        uint32_t v;
-                        std::memcpy(&v, srow + sxs[k] * 4, 4);
-                        v &= rgb;
-                        std::memcpy(drow + k * 4, &v, 4);
+                    if (sy == lastSy) {
+                        // Enlarging: the row above came from the same source row.
+                        std::memcpy(drow, drow - ds.pitch, sxs.size() * 4);
+                    } else {
+                        GatherRow(plan, sxs, srow, rgb, drow);
                     }
+                    lastSy = sy;
                     if (srcAlpha && destAlpha) {
                         uint8_t* arow = destAlpha + dy * ds.width + dest.left + i0;
                         const uint8_t* srowA = srcAlpha + sy * ss.width;
@@ -475,24 +746,41 @@ int32_t RunOwnScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect
     }
     OwnScaler sc(ss, src, srcAlpha, w, h, i0, i1, smooth, ownCode);
     const bool sse = g_renderDevice.sseEnabled != 0;
-    std::vector<uint32_t> line(sc.padded());
-    std::vector<uint8_t> alphaLine(srcAlpha && destAlpha ? sc.padded() : 0);
+    std::vector<uint32_t> line(sc.cols());
+    const bool withAlpha = srcAlpha && destAlpha;
     const int bpp = ds.BytesPerPixel();
+    // 32-bit pixels whose channels sit in bytes 0 to 2 take the words as
+    // they stand, written straight into the row.
+    const bool bytes = bpp == 4 && ch.shift[2] == 0 && ch.shift[1] == 8 && ch.shift[0] == 16 &&
+                       ch.mask[0] == 0xFF0000u && ch.mask[1] == 0xFF00u && ch.mask[2] == 0xFFu;
+    const uint32_t* shift = ch.shift;
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int x, int y) { return shift[x] < shift[y]; });
     for (int64_t j = j0; j < j1; ++j) {
-        sc.Row(j, sse, line.data(), alphaLine.empty() ? nullptr : alphaLine.data());
         const int64_t dy = dest.top + j;
         uint8_t* out = ds.At(int32_t(dest.left + i0), int32_t(dy));
-        if (bpp == 4) {
-            std::memcpy(out, line.data(), sc.cols() * 4);
-        } else if (bpp == 2) {
-            for (size_t k = 0; k < sc.cols(); ++k) {
-                const uint16_t v = uint16_t(line[k]);
-                std::memcpy(out + 2 * k, &v, 2);
-            }
-        } else {
-            for (size_t k = 0; k < sc.cols(); ++k) StorePixel(ds.format, out + k * size_t(bpp), line[k]);
+        if (bytes && !withAlpha) {
+            // Rows of a surface are aligned to 4 bytes at 32 bits per pixel.
+            sc.Row(j, sse, 0xFFFFFFu, reinterpret_cast<uint32_t*>(out));
+            continue;
         }
-        if (!alphaLine.empty()) std::memcpy(destAlpha + dy * ds.width + dest.left + i0, alphaLine.data(), sc.cols());
+        sc.Row(j, sse, 0xFFFFFFFFu, line.data());
+        if (withAlpha) {
+            uint8_t* a = destAlpha + dy * ds.width + dest.left + i0;
+            for (size_t k = 0; k < sc.cols(); ++k) a[k] = uint8_t(line[k] >> 24);
+        }
+        if (bytes) {
+            for (size_t k = 0; k < sc.cols(); ++k) line[k] &= 0xFFFFFFu;
+            std::memcpy(out, line.data(), sc.cols() * 4);
+            continue;
+        }
+        // The channels shifted into place: the word's bytes hold them in
+        // ascending order of their shift.
+        for (size_t k = 0; k < sc.cols(); ++k) {
+            uint32_t p = 0;
+            for (int c = 0; c < 3; ++c) p |= ((line[k] >> (8 * c)) & 0xFFu) << shift[order[c]];
+            StorePixel(ds.format, out + k * size_t(bpp), p);
+        }
     }
     return 1;
 }

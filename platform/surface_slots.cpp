@@ -63,8 +63,38 @@ int32_t CreateSlotSurface(int32_t slot, int32_t width, int32_t height) {
     return 1;
 }
 
+int32_t CreateScratchSlotSurface(int32_t slot, int32_t width, int32_t height) {
+    if (!g_renderDevice.ready || !IsSlotNumber(slot)) return 0;
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return 0;
+    auto& spares = g_renderDevice.spareMemory;
+    const int32_t bpp = BytesPerPixel(g_renderDevice.pixelFormat);
+    const size_t bytes = size_t((width * bpp + 15) & ~15) * size_t(height);
+    auto spare = std::find_if(spares.begin(), spares.end(), [&](const auto& m) { return m.size() == bytes; });
+    if (g_renderDevice.slots[slot] || spare == spares.end()) return CreateSlotSurface(slot, width, height);
+    auto surface = std::make_unique<Surface>();
+    surface->width = width;
+    surface->height = height;
+    surface->pitch = (width * bpp + 15) & ~15;
+    surface->format = g_renderDevice.pixelFormat;
+    surface->pixels = std::move(*spare);
+    spares.erase(spare);
+    g_renderDevice.slots[slot] = std::move(surface);
+    g_surfaceSlots.sizes[slot] = SlotSize{1, width, height};
+    return 1;
+}
+
 void FreeSlotSurface(int32_t slot) {
     if (!IsSlotNumber(slot) || !g_renderDevice.slots[slot]) return;
+    // Large surfaces leave their memory for the next work surface of their
+    // size: no fresh pages to fault in every frame.
+    constexpr size_t kSpareFrom = 256 * 1024;
+    constexpr size_t kSpareCount = 2;
+    auto& pixels = g_renderDevice.slots[slot]->pixels;
+    auto& spares = g_renderDevice.spareMemory;
+    if (pixels.size() >= kSpareFrom) {
+        if (spares.size() == kSpareCount) spares.erase(spares.begin());
+        spares.push_back(std::move(pixels));
+    }
     g_renderDevice.slots[slot].reset();
     g_surfaceSlots.sizes[slot].inUse = 0;
     g_surfaceSlots.sources[slot].fileName[0] = '\0';

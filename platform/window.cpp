@@ -337,7 +337,9 @@ void MainWindowProc(const WindowMessage& message) {
         HandleActivate(message.a != 0, Minimized(), NowMs());
         break;
     case WindowMessageKind::kMinimized: HandleActivate(false, true, NowMs()); break;
-    case WindowMessageKind::kPaint: HandlePaint(); break;
+    // What the window showed may be gone: the frame loop presents only new pictures.
+    case WindowMessageKind::kPaint:
+    case WindowMessageKind::kRestored: HandlePaint(); break;
     case WindowMessageKind::kDisplayChange: HandleDisplayChange(message.a); break;
     case WindowMessageKind::kCommand: HandleCommand(message.a); break;
     case WindowMessageKind::kMixerChange: HandleMixerChange(); break;

@@ -230,7 +230,9 @@ void DrawPictureLayers(uint32_t now, int32_t back) {
         for (int k : kOrder) DrawLayer(back, k, now, 0);
         return;
     }
-    if (!CreateSlotSurface(slot::kCrossFadePage, kW, kH)) {
+    // The page receives the back page's part under the layers before either
+    // pass draws, and only that part is mixed back.
+    if (!CreateScratchSlotSurface(slot::kCrossFadePage, kW, kH)) {
         for (int k : kOrder) DrawLayer(back, k, now, 0);
         return;
     }

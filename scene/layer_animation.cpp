@@ -237,13 +237,13 @@ int32_t AdvanceLayerAnimations(int firstLayer, uint32_t now) {
                     st.step = 0;
                     st.restarted = 1;
                 }
-                redraw = 1;
+                redraw |= 1 << layer;
             }
-            if (layer == 0 && st.blend != 1.0) redraw = 1;
+            if (layer == 0 && st.blend != 1.0) redraw |= 1;
         }
         if (anim.dirty) {
             anim.dirty = 0;
-            redraw = 1;
+            redraw |= 1 << layer;
         }
     }
     return redraw;

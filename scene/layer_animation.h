@@ -90,7 +90,8 @@ LayerLoadOutcome LoadAnimationIntoLayer(int layer, const char* baseName, int32_t
 // ---- Playing ---------------------------------------------------------------
 
 int32_t FindAnimFrame(int sequence, int layer, uint32_t elapsed, double* blend);
-// 1 when anything must be redrawn.
+// The layers whose pictures changed, one bit each (1 << layer); 0 when
+// nothing must be redrawn.
 int32_t AdvanceLayerAnimations(int firstLayer, uint32_t now);
 int32_t IsLayerAnimationWaiting();
 

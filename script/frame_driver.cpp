@@ -47,9 +47,13 @@ bool NoiseLayerVisible() {
 // squeezes away after the switch into novel mode.
 bool NovelPageDraws() { return IsNovelMode() && !(g_novelPage.modeSwitchAnimation && IsWindowAnimating()); }
 
-void RebuildVisibleZooms() {
-    for (LayerRecord& l : g_sceneLayers.layers)
-        if (l.visible && l.zoomed) l.rebuild = 1;
+// A zoomed layer is built from its own picture and cel: only those whose cel
+// changed are built again.
+void RebuildVisibleZooms(int32_t changedLayers) {
+    for (int k = 0; k < kLayerCount; ++k) {
+        LayerRecord& l = g_sceneLayers.layers[k];
+        if (l.visible && l.zoomed && (changedLayers & (1 << k))) l.rebuild = 1;
+    }
 }
 
 // Step 3: an open system screen stands in for the game picture. True when
@@ -160,13 +164,15 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
                 messageRedraw = true;
             }
         } else {
+            int32_t celLayers = 0;
             bool celChanged = false, noise = false, dirty = false, forced = false;
             if (transition) {
                 if (movieMode == 3 || movieMode == 4) ComposeScene(0);
                 RunTransition();
                 if (Var(kVarKeepWindow)) messageRedraw = true;
             } else {
-                celChanged = AdvanceLayerAnimations(0, now) != 0;
+                celLayers = AdvanceLayerAnimations(0, now);
+                celChanged = celLayers != 0;
                 noise = NoiseLayerVisible();
             }
             if (PictureViewMoving()) {
@@ -186,7 +192,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
             }
             const bool moving = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
             if ((celChanged || noise) && !moving && !transition) {
-                if (celChanged) RebuildVisibleZooms();
+                if (celChanged) RebuildVisibleZooms(celLayers);
                 ComposeScene(0);
                 messageRedraw = true;
                 FlipPages();

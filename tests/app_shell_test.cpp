@@ -13,7 +13,9 @@
 #include "platform/monitors.h"
 #include "platform/movie.h"
 #include "platform/render_device.h"
+#include "platform/screen_geometry.h"
 #include "platform/settings.h"
+#include "platform/slot_numbers.h"
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
 #include "platform/window.h"
@@ -37,6 +39,7 @@
 
 using namespace hs;
 using hs::test::FakeHost;
+using hs::test::FakeRenderer;
 using hs::test::RecordingGame;
 using hs::test::ScopedShellGame;
 
@@ -204,6 +207,8 @@ TEST_F(ShellTest, FramePassTable) {
         g_shell.FullScreenMode = r.fullScreen;
         SafeMode = r.safe;
         const int presents = host_.windows.renderer->presents;
+        // As after a frame that drew a new picture.
+        g_renderDevice.presentPending = true;
         // Space is down in this frame's samples: an active frame reads it.
         host_.input.Apply({HostInputEvent::kKeyDown, kKeySpace, 0, 0});
         SampleInputDevices();
@@ -233,10 +238,49 @@ TEST_F(ShellTest, ARedrawWhileInactiveRunsOnePassOfWork) {
     MakeWindowAndDevice();
     g_shell.WindowActive = 0;
     g_shell.RedrawRequested = 1;
+    g_renderDevice.presentPending = true;
     RunFramePass(0, 15);
+    g_renderDevice.presentPending = true;
     RunFramePass(15, 15);
     EXPECT_EQ(game_.Count("TickFrame"), 1);
     EXPECT_EQ(host_.windows.renderer->presents, 2);
+}
+
+// The screen image goes out, and is presented, only when it or its place on
+// the window changed, after a restore, and when the window asks to be painted.
+TEST_F(ShellTest, OnlyANewPictureIsDrawnAndPresented) {
+    MakeWindowAndDevice();
+    ASSERT_EQ(CreateSlotSurface(slot::kFinalScreen, 1024, 1024), 1);
+    ASSERT_EQ(CreateSlotSurface(slot::kScreenImage, 800, 600), 1);
+    CreateScreenGeometry(0, 800, 600);
+    const FakeRenderer& r = *host_.windows.renderer;
+    int presents = 0;
+    // One frame pass with the screen image as it stands.
+    auto frame = [&](const char* what, bool drawn) {
+        SCOPED_TRACE(what);
+        host_.log.calls.clear();
+        presents = r.presents;
+        OutputScreenImage();
+        RunFramePass(0, 15);
+        EXPECT_EQ(host_.log.Count("DrawScreenQuad"), drawn ? 1 : 0);
+        EXPECT_EQ(r.presents - presents, drawn ? 1 : 0);
+    };
+    frame("the first picture", true);
+    frame("the same picture", false);
+    frame("still the same", false);
+    SlotSurface(slot::kScreenImage)->SetPixel(799, 599, 0x123456);
+    frame("one pixel changed", true);
+    frame("and kept", false);
+    CreateScreenGeometry(1, 1280, 720);
+    frame("the picture placed anew", true);
+    RestoreLostSurfaces();
+    frame("after a restore", true);
+    for (WindowMessageKind kind : {WindowMessageKind::kPaint, WindowMessageKind::kRestored}) {
+        presents = r.presents;
+        MainWindowProc({kind, 0, 0});
+        EXPECT_EQ(r.presents - presents, 1) << "the window is painted again";
+    }
+    frame("painting draws nothing new", false);
 }
 
 TEST_F(ShellTest, KeysHeldAtDeactivationAreReleasedOnce) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/blend.h"
+#include "platform/cpu_features.h"
 #include "tests/support/pixel_device.h"
 
 namespace hs {
@@ -175,6 +176,9 @@ uint32_t ReferencePixel(const PixelFormatInfo& f, uint32_t pa, uint32_t pb, uint
 }
 
 TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
+    struct LetKernelsGo {
+        ~LetKernelsGo() { HoldKernelsToPortable(false); }
+    } letGo;
     std::mt19937 rng(1234 + int(GetParam()));
     const int32_t W = 61, H = 7;
     Surface& a = Make(kA, W, H);
@@ -184,18 +188,23 @@ TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
         for (auto& byte : s.pixels) byte = uint8_t(rng());
     };
     std::vector<uint8_t> mask(size_t(W) * H);
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 480; ++round) {
+        // The processor's wide rows and the portable ones in turn.
+        HoldKernelsToPortable(round % 2 != 0);
         randomise(a);
         randomise(b);
         randomise(d);
-        for (auto& v : mask) {
+        // Masks in runs of one value, as pictures' masks come: clear, opaque,
+        // nearly either, or anything.
+        for (size_t k = 0; k < mask.size();) {
             const uint32_t r = rng() % 8;
-            v = r == 0 ? 0 : r == 1 ? 1 : r == 2 ? 255 : r == 3 ? 254 : uint8_t(rng());
+            const uint8_t v = r == 0 ? 0 : r == 1 ? 1 : r == 2 ? 255 : r == 3 ? 254 : uint8_t(rng());
+            for (size_t run = rng() % 24 + 1; run > 0 && k < mask.size(); --run) mask[k++] = v;
         }
         // Some key hits: copy the key into a few B pixels.
         b.colorKey = b.GetPixel(int32_t(rng() % W), 0);
         for (int k = 0; k < 10; ++k) b.SetPixel(int32_t(rng() % W), int32_t(rng() % H), b.colorKey);
-        const uint32_t flags = uint32_t(round % 8);
+        const uint32_t flags = uint32_t(round / 2 % 8);
         const int32_t alpha = round % 3 == 0 ? 255 : int32_t(rng() % 300);
         const int32_t w = 1 + int32_t(rng() % 40), h = 1 + int32_t(rng() % 4);
         const Point pa{int32_t(rng() % (W - w + 1)), int32_t(rng() % (H - h + 1))};

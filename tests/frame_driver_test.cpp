@@ -53,6 +53,28 @@ TEST_F(FrameDriverTest, AStaticSceneIsComposedOnceInTenFrames) {
     EXPECT_EQ(At(slot::kScreenImage, 50, 50), kRed);
 }
 
+TEST_F(FrameDriverTest, ANewCelRebuildsOnlyItsOwnLayersZoom) {
+    LoadBlueBackground();
+    AddLayerPicture("pr2", {SolidFrame(100, 100, kRed)}, FlatMask(100, 100, 255));
+    Flush();
+    ASSERT_TRUE(LoadPictureLayer(1, "pr2", 0, 300, 0, 0).ok());
+    ZoomPictureLayerNow(0, 2.0, 2.0, 0.0);
+    ZoomPictureLayerNow(1, 2.0, 2.0, 0.0);
+    Animation(1).dirty = 1;
+    Frame();
+    // A mark in each zoomed picture: a rebuilt one loses it.
+    const uint32_t mark = 0x00FF00;
+    for (int k : {0, 1}) {
+        Surface* zoomed = SlotSurface(slot::kLayerZoomWork + k);
+        ASSERT_NE(zoomed, nullptr);
+        zoomed->SetPixel(0, 0, mark);
+    }
+    Animation(2).dirty = 1;  // picture layer 1's cel
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(SlotSurface(slot::kLayerZoomWork + 0)->GetPixel(0, 0), mark) << "picture layer 0 kept its zoom";
+    EXPECT_NE(SlotSurface(slot::kLayerZoomWork + 1)->GetPixel(0, 0), mark) << "picture layer 1 was built again";
+}
+
 TEST_F(FrameDriverTest, ARunningTweenRecomposesEveryFrameUntilItEnds) {
     LoadBlueBackground();
     ASSERT_TRUE(SetLayerMove(1, 150, 0, 60, 0, 0, 0));

@@ -266,19 +266,19 @@ TEST_F(LayerAnimationTest, LoopEndsAtItsNextEndOnRequestAndStopRemovesTheCel) {
     uint32_t now = 5000;
     StartAnimationSequence(1, 0, now);
     StartAnimationSequence(1, 1, now);
-    EXPECT_EQ(AdvanceLayerAnimations(0, now + 10), 1);  // sequence 1 has no steps: finished at once
+    EXPECT_EQ(AdvanceLayerAnimations(0, now + 10), 2);  // layer 1: sequence 1 has no steps, finished at once
     EXPECT_EQ(Animation(1).states[1].finished, 1);
     EXPECT_EQ(CurrentCel(1, 0), 1);
-    EXPECT_EQ(AdvanceLayerAnimations(0, now + 150), 1);
+    EXPECT_EQ(AdvanceLayerAnimations(0, now + 150), 2);
     EXPECT_EQ(CurrentCel(1, 0), 2);
-    EXPECT_EQ(AdvanceLayerAnimations(0, now + 210), 1);  // starts over
+    EXPECT_EQ(AdvanceLayerAnimations(0, now + 210), 2);  // starts over
     EXPECT_EQ(Animation(1).states[0].restarted, 1);
     EXPECT_EQ(Animation(1).states[0].startTime, now + 210);
     now += 210;
     EndAnimationSequence(1, 0, 1);
     EXPECT_EQ(IsLayerAnimationWaiting(), 1);
     AdvanceLayerAnimations(0, now + 150);
-    EXPECT_EQ(AdvanceLayerAnimations(0, now + 250), 1);
+    EXPECT_EQ(AdvanceLayerAnimations(0, now + 250), 2);
     const AnimSequenceState& st = Animation(1).states[0];
     EXPECT_EQ(st.finished, 1);
     EXPECT_EQ(st.running, 0);
@@ -287,7 +287,7 @@ TEST_F(LayerAnimationTest, LoopEndsAtItsNextEndOnRequestAndStopRemovesTheCel) {
     EXPECT_EQ(AdvanceLayerAnimations(0, now + 300), 0);
     StopAnimationSequence(1, 0);
     EXPECT_EQ(CurrentCel(1, 0), 0);
-    EXPECT_EQ(AdvanceLayerAnimations(0, now + 310), 1);  // dirty
+    EXPECT_EQ(AdvanceLayerAnimations(0, now + 310), 2);  // dirty
     EXPECT_EQ(Animation(1).dirty, 0);
 }
 

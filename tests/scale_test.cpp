@@ -14,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 #pragma GCC diagnostic pop
 
+#include "platform/cpu_features.h"
 #include "platform/scale.h"
 #include "tests/support/pixel_device.h"
 
@@ -366,14 +367,21 @@ Expected ReferenceScale(const Surface& s, const Rect& src, const uint8_t* srcAlp
 
 // Every way through the own scaler against the plain rewrite above, on full
 // channel ranges with the key colour sprinkled in: enlarging, 1:1, shrinking
-// with and without boxes, odd sizes, offset rectangles, both bilinear variants.
+// with and without boxes, odd sizes, offset rectangles, both bilinear
+// variants; with the processor's wide kernels and with the portable ones.
 TEST_P(ScaleTest, OwnScalerMatchesThePixelByPixelRuleEverywhere) {
+    struct LetKernelsGo {
+        ~LetKernelsGo() { HoldKernelsToPortable(false); }
+    } letGo;
     struct Size {
         int32_t W, H, w, h;
     };
+    // The wide sizes go through whole groups of columns: enlarging, shrinking
+    // a little (samples further apart than one group's window), by boxes.
     const Size sizes[] = {{80, 60, 102, 77}, {37, 23, 37, 23}, {33, 17, 100, 51}, {50, 40, 31, 29},
                           {64, 48, 20, 15},  {64, 48, 15, 13}, {64, 48, 8, 6},    {1, 1, 5, 3},
-                          {9, 2, 4, 1},      {3, 40, 7, 90}};
+                          {9, 2, 4, 1},      {3, 40, 7, 90},   {160, 9, 211, 13}, {161, 9, 97, 7},
+                          {203, 11, 200, 5}, {240, 16, 59, 4}};
     const Rgb max = MaxRgb(format_);
     std::mt19937 rng(11);
     for (const Size& z : sizes) {
@@ -390,12 +398,14 @@ TEST_P(ScaleTest, OwnScalerMatchesThePixelByPixelRuleEverywhere) {
         const Rect src{3, 2, 3 + z.W, 2 + z.H};
         Surface& d = Make(kDst, z.w + 4, z.h + 6);
         const Rect dest{1, 4, 1 + z.w, 4 + z.h};
-        for (int mode = 0; mode < 16; ++mode) {
-            const bool smooth = mode & 1, own = mode & 2, sse = mode & 4, withAlpha = mode & 8;
+        for (int mode = 0; mode < 32; ++mode) {
+            const bool smooth = mode & 1, own = mode & 2, sse = mode & 4, withAlpha = mode & 8, portable = mode & 16;
             if (!own && format_.depth == 32) continue;  // OpenCV's
             SCOPED_TRACE(::testing::Message() << z.W << "x" << z.H << " -> " << z.w << "x" << z.h << " smooth "
-                                              << smooth << " own " << own << " sse " << sse << " alpha " << withAlpha);
+                                              << smooth << " own " << own << " sse " << sse << " alpha " << withAlpha
+                                              << " portable " << portable);
             g_renderDevice.sseEnabled = sse;
+            HoldKernelsToPortable(portable);
             std::vector<uint8_t> da(size_t(d.width) * size_t(d.height), 0xEE);
             for (auto& b : d.pixels) b = 0x5A;
             ASSERT_EQ(ScaleBlit(src, &d, &s, dest, withAlpha ? da.data() : nullptr, withAlpha ? sa.data() : nullptr,
