@@ -90,6 +90,12 @@ hs_demo_container(wipe.msk MASK wipe_m.png)
 # The face beside the message window.
 hs_demo_container(face_a.yip face_a.png)
 hs_demo_container(face_a.msk MASK face_a_m.png)
+# The screen's decorations: the two framing pictures of the frame overlay
+# and the overlay picture the effects scene lays over everything.
+foreach(name sepfrm tvfrm signal)
+  hs_demo_container(${name}.yip ${name}.png)
+  hs_demo_container(${name}.msk MASK ${name}_m.png)
+endforeach()
 set(chip_members ${HS_DEMO_CHIP_MEMBERS})
 foreach(name chara_a chara_b corner)
   hs_demo_container(${name}.yip ${name}.png)

@@ -14,8 +14,10 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
+#include "scene/frame_overlays.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/game.h"
@@ -42,7 +44,6 @@ constexpr int32_t kNoiseAlpha = 64;
 constexpr int32_t kSoftFocusAlpha = 128;
 constexpr int32_t kReturnWipeKind = 142;
 constexpr uint32_t kReturnWipeMs = 300;
-constexpr int kCrosshairCount = 6;
 // Pictures that change every frame they move are scaled by the program's own
 // fixed-point scaler, which runs on the calling thread.
 constexpr int32_t kOwnScaler = 1;
@@ -419,9 +420,9 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
     pending::DrawFairyEffect(0);
     pending::DrawEffectAnims();
     pending::DrawTicker();
-    for (int n = 0; n < kCrosshairCount; ++n) pending::DrawCrosshair(n);
-    pending::UpdateScreenEffect(0);
-    pending::DrawFrameOverlay(0);
+    for (int n = 0; n < kCrosshairCount; ++n) DrawCrosshair(n);
+    UpdateScreenEffect(0);
+    DrawFrameOverlay(0);
     for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, 0);
     if (withWindow && !IsTransitionActive()) {
         DrawChoiceWindow(0, 0, 0);
@@ -512,7 +513,7 @@ int32_t ReturnFromOverlayScreen() {
     CopySlot(g_transitionState.backPage, slot::kScreenImage);
     CopySlot(g_transitionState.shownPage, slot::kReturnScreen);
     StartTransition(kReturnWipeKind, kReturnWipeMs);
-    pending::StartFrameOverlayFade(kReturnWipeMs);
+    StartFrameOverlayFade(kReturnWipeMs);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
+#include "scene/frame_overlays.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/runner_transitions.h"
@@ -57,7 +58,7 @@ void ApplyEffectSkip(TransitionState& t) {
         // a kind that ends by its step ends now, as the skip that asked for it would.
         if (t.duration == 0 && TransitionKindEndsByStep(t.kind)) t.kind = 0;
     }
-    pending::SetFrameOverlayFadeDuration(t.duration);
+    SetFrameOverlayFadeDuration(t.duration);
 }
 
 // Step 6 of a pass: no transition (any more), the shown page on the screen.
@@ -182,7 +183,7 @@ void StartTransition(int32_t kind, uint32_t duration) {
     t.duration = duration;
     t.startTime = NowMs();
     if (kind == kTransitionKind3D) Start3DTransition(kind, duration, t.shownPage, t.backPage);
-    pending::StartFrameOverlayFade(duration);
+    StartFrameOverlayFade(duration);
 }
 
 int32_t GetTransitionProgressAt(int32_t range, uint32_t now) {

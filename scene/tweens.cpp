@@ -8,6 +8,7 @@
 #include "platform/slot_numbers.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "state/frame_tick.h"
 #include "state/script_variables.h"
@@ -420,7 +421,7 @@ void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     PictureView& v = g_sceneTweens.view;
     if (v.srcMoving) v.srcStart += s;
     if (v.dstMoving) v.dstStart += s;
-    pending::ShiftOverlayPictureTimer(s);
+    ShiftOverlayPictureTimer(s);
     ShiftTransitionStart(s);
     pending::ShiftEffectAnimClocks(s);
     if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;

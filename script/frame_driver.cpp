@@ -6,8 +6,10 @@
 #include "platform/render_device.h"
 #include "platform/slot_numbers.h"
 #include "scene/compositor.h"
+#include "scene/frame_overlays.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/transition_3d.h"
 #include "scene/tweens.h"
@@ -29,7 +31,6 @@ namespace {
 
 constexpr uint32_t kStepMs = 15;
 constexpr int32_t kMaxSteps = 8;
-constexpr int kCrosshairCount = 6;
 constexpr int kCaptionCount = 4;
 constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
 
@@ -209,18 +210,28 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         messageRedraw |= pending::UpdateWeather(fs.cappedSteps) != 0;
         pending::DrawEffectAnims();
         pending::DrawTicker();
-        for (int n = 0; n < kCrosshairCount; ++n) messageRedraw |= pending::DrawCrosshair(n) != 0;
+        for (int n = 0; n < kCrosshairCount; ++n) {
+            messageRedraw |= DrawCrosshair(n) != 0;
+            AdvanceCrosshair(n, elapsed);
+        }
         if (messageRedraw) {
             RedrawMessageText(1);
             g_messageState.clearRequest = 1;
             MarkFaceForRedraw();
         }
-        screenEffectRan = pending::IsScreenEffectRunning() && Var(kVarKeepWindow);
-        pending::UpdateScreenEffect(fs.cappedSteps);
-        if (pending::DrawFrameOverlay(elapsed)) RedrawMessageText(1);
+        // An effect the script waits for while it keeps the window: the
+        // window is drawn as held until it ends.
+        screenEffectRan = ScreenEffectRepeating() && Var(kVarKeepWindow);
+        UpdateScreenEffect(fs.cappedSteps);
+        const bool heldByEffect = screenEffectRan && IsScreenEffectRunning();
+        if (DrawFrameOverlay(elapsed) && !g_messageState.clearRequest) {
+            RedrawMessageText(1);
+            g_messageState.clearRequest = 1;
+            MarkFaceForRedraw();
+        }
 
         // Step 6: the message window and choices.
-        if (!transitionRan && !tweensRan && !pending::IsScreenEffectRunning() && !g_waitFlags.autoPause &&
+        if (!transitionRan && !tweensRan && !heldByEffect && !g_waitFlags.autoPause &&
             !IsSoundEffectChannelBusy() && !g_waitFlags.clickWait) {
             DrawChoiceWindow(fs.cappedSteps, choiceRedrawEntries, choiceRedrawWindow);
             if (NovelPageDraws())
@@ -235,12 +246,12 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         if (IsChoiceDrawPending()) DrawChoiceWindow(fs.steps, 1, 1);
         DrawSkipAutoIndicators(elapsed, forceSkip);
         for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, elapsed);
-        if (screenEffectRan && !pending::IsScreenEffectRunning()) g_messageState.clearRequest = 1;
+        if (screenEffectRan && !IsScreenEffectRunning()) g_messageState.clearRequest = 1;
     }
 
     // Step 7: menus, the overlay picture and dialogs, then out.
     pending::DrawSystemMenu(fs.cappedSteps);
-    if (pending::IsOverlayPictureShown()) pending::DrawOverlayPicture(now);
+    if (IsOverlayPictureShown()) DrawOverlayPicture(now);
     pending::DrawConfirmDialog(fs.cappedSteps);
     OutputScreenImage();
 }

@@ -13,6 +13,8 @@
 #include "platform/surface_slots.h"
 #include "platform/window.h"
 #include "scene/chip_layer.h"
+#include "scene/frame_overlays.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "script/frame_tick.h"
 #include "script/game_state.h"
@@ -346,6 +348,8 @@ void ShutdownGame() {
     pending::DestroyTicker();
     pending::DestroyEffectAnimPlayer();
     pending::FreeRunningGameBuffers();
+    ReleaseOverlayPicture();
+    ReleaseFrameOverlay();
     FreeSlotsAndPlanes();
 }
 

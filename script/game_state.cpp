@@ -1,8 +1,10 @@
 #include "script/game_state.h"
 
 #include "scene/compositor.h"
+#include "scene/frame_overlays.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/backlog.h"
@@ -55,6 +57,8 @@ void ResetGameState() {
     g_sceneTweens.Reset();
     g_transitionState.Reset();
     g_compositor.Reset();
+    g_screenEffects.Reset();
+    g_frameOverlays.Reset();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
 }

@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "scene/compositor.h"
 #include "scene/layers.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/backlog.h"
@@ -98,8 +99,8 @@ void ToggleAutoModeByKey(uint32_t now) {
 
 // G1: a click-ended screen effect.
 bool EndScreenEffectByKey(const Presses& p) {
-    if (!pending::ClickableScreenEffectRuns() || !p.Decide()) return false;
-    pending::EndScreenEffect();
+    if (!ClickableScreenEffectRuns() || !p.Decide()) return false;
+    EndScreenEffect();
     g_settings.MsgPos[0] = MsgPosBase[0];
     g_settings.MsgPos[1] = MsgPosBase[1];
     g_messageState.clearRequest = 1;

@@ -18,11 +18,14 @@
 #include "platform/work_meter.h"
 #include "platform/window.h"
 #include "scene/compositor.h"
+#include "scene/frame_overlays.h"
 #include "scene/layer_animation.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/choice_menu.h"
 #include "script/choice_instructions.h"
+#include "script/effect_instructions.h"
 #include "script/frame_tick.h"
 #include "script/layer_instructions.h"
 #include "script/input_routing.h"
@@ -101,6 +104,7 @@ struct HandlerTable {
         AddTransitionInstructionHandlers(handlers.data());
         AddSoundInstructionHandlers(handlers.data());
         AddMessageInstructionHandlers(handlers.data());
+        AddEffectInstructionHandlers(handlers.data());
     }
 };
 
@@ -219,7 +223,7 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
         g_messageState.clearRequest = 1;
         MarkFaceForRedraw();
     }
-    if (Var(kVarFrameOverlay) != before991) pending::SetFrameOverlay(Var(kVarFrameOverlay));
+    if (Var(kVarFrameOverlay) != before991) SetFrameOverlay(Var(kVarFrameOverlay));
     return StepResult::kContinue;
 }
 
@@ -431,12 +435,17 @@ void RequestScriptQuit() {
     RequestQuit();
 }
 
+bool IsHurried() {
+    const MessageState& m = g_messageState;
+    return m.skipMode || m.readSkip || (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
+}
+
 namespace {
 
 // Step 5 and on: what holds the script before any instruction runs.
 bool ScriptIsHeld() {
     const MessageState& m = g_messageState;
-    if (IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || pending::ScreenEffectRepeating() ||
+    if (IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || ScreenEffectRepeating() ||
         BlockingMoviePlays() || PictureViewMoving() || pending::ConfigOrSaveLoadOpen() ||
         pending::ConfirmDialogOpen() || g_waitFlags.autoPause || g_waitFlags.clickWait ||
         IsChoiceMenuOpen() || IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||

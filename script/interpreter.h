@@ -99,4 +99,8 @@ bool ScriptFaultRaised();
 // Asks the program to quit (RequestQuit of the main window).
 void RequestScriptQuit();
 
+// An instruction is hurried while skip mode or read-skip runs, or the effect
+// skip is set while the input lock is off: it then ends at once or runs short.
+bool IsHurried();
+
 }  // namespace hs

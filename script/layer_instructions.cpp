@@ -72,10 +72,6 @@ StepResult LoadFailed(const Ins& ins, const LayerLoadOutcome& out) {
     return MissingFileError(ins, out.file);
 }
 
-bool Hurried() {
-    return g_messageState.skipMode || g_messageState.readSkip || (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
-}
-
 StepResult Yields(bool yields) { return yields ? StepResult::kYield : StepResult::kContinue; }
 
 StepResult HandleLoadLayerAnimation(const Ins& ins, Ctx&) {
@@ -240,7 +236,7 @@ StepResult HandleSetLayerMove(const Ins& ins, Ctx&) {
 }
 
 StepResult CommitTweens(const Ins& ins, Ctx& ctx, uint32_t bits) {
-    CommitLayerTweens(bits, uint32_t(ins.value(3)), ins.value(0), ins.value(1), ins.value(2), Hurried(), ctx.now);
+    CommitLayerTweens(bits, uint32_t(ins.value(3)), ins.value(0), ins.value(1), ins.value(2), IsHurried(), ctx.now);
     return StepResult::kYield;
 }
 StepResult HandleRunMoveTween(const Ins& ins, Ctx& ctx) { return CommitTweens(ins, ctx, kTweenMove); }

@@ -5,6 +5,7 @@
 #include "platform/ime.h"
 #include "platform/settings.h"
 #include "scene/compositor.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/backlog.h"
@@ -209,8 +210,8 @@ void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
         return;
     }
     EndSoundEffectWaits();
-    if (pending::ClickableScreenEffectRuns()) {
-        pending::EndScreenEffect();
+    if (ClickableScreenEffectRuns()) {
+        EndScreenEffect();
         g_settings.MsgPos[0] = MsgPosBase[0];
         g_settings.MsgPos[1] = MsgPosBase[1];
         RedrawMessageText(0);

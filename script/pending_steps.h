@@ -27,7 +27,7 @@ inline void RedrawNovelPage() {}
 // the line within that entry; false when no line is there.
 inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }
 
-// ---- Effects: weather, fog, fairies, effect animations, screen effects, overlays ----
+// ---- Effects: weather, fog, fairies, effect animations ----
 inline int32_t UpdateWeather(int32_t) { return 0; }
 inline bool IsWeatherOn() { return false; }
 inline void SwitchWeatherOff() {}
@@ -43,16 +43,6 @@ inline int32_t DrawEffectAnims() { return 0; }
 inline void PauseEffectAnims() {}
 inline void UnpauseEffectAnims() {}
 inline void ShiftEffectAnimClocks(uint32_t) {}
-inline int32_t DrawCrosshair(int) { return 0; }
-inline bool IsScreenEffectRunning() { return false; }
-inline void UpdateScreenEffect(int32_t) {}
-inline int32_t DrawFrameOverlay(uint32_t) { return 0; }
-inline void StartFrameOverlayFade(uint32_t) {}
-// A running fade of the frame overlay takes the transition's new duration.
-inline void SetFrameOverlayFadeDuration(uint32_t) {}
-inline bool IsOverlayPictureShown() { return false; }
-inline void DrawOverlayPicture(uint32_t) {}
-inline void ShiftOverlayPictureTimer(uint32_t) {}
 
 // ---- System screens, the system menu and the confirmation dialog ----
 inline bool IsSystemScreenOpen() { return false; }
@@ -65,7 +55,6 @@ inline void DrawConfirmDialog(int32_t) {}
 
 // --- The interpreter step -----------------------------------------------------
 // The busy gates of the owners still to come, in their order.
-inline bool ScreenEffectRepeating() { return false; }
 inline bool ConfigOrSaveLoadOpen() { return false; }
 inline bool ConfirmDialogOpen() { return false; }
 // The confirmation dialog's selected button: 0 yes, 1 no, -1 none.
@@ -75,7 +64,6 @@ inline bool BacklogNovelOpen() { return false; }
 inline bool KeywordScreenOpen() { return false; }
 
 // --- What the variables and state instructions touch --------------------------
-inline void SetFrameOverlay(int) {}
 inline bool AnySlotSaveExists() { return false; }
 inline bool QuickSaveExists() { return false; }
 
@@ -147,9 +135,6 @@ inline void CaptureHeldThumbnail() {}
 inline void FreeHeldThumbnail() {}
 inline int32_t SaveGame(int32_t /*slot*/, int32_t /*autosave*/) { return 0; }
 // Voices and the script's sound effects.
-// A screen effect that a click may end runs; ending it.
-inline bool ClickableScreenEffectRuns() { return false; }
-inline void EndScreenEffect() {}
 // The mode operand of the blocking movie the script started.
 
 }  // namespace hs::pending

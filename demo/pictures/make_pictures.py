@@ -388,6 +388,7 @@ def scene_pictures():
                 mm.px[y][x] = 255
     mark.save("mark.png")
     mm.save("mark_m.png")
+    frame_pictures()
 
 
 class Rgba(Canvas):
@@ -448,6 +449,55 @@ def transition_pictures():
         button.rect(3, 3, 157, 53, face, radius=10)
         button.label((160 - 18 * len(word) + 3) // 2, 18, word, (255, 255, 255, 255), 3)
         button.save("yesno3d_%s.png" % name)
+
+
+def frame_pictures():
+    """What the screen's decorations need: the sepia full-screen frame, the
+    television's frame of four bands, and the overlay picture, a signal lamp
+    the script lays over everything."""
+    sep, sm = Canvas(800, 600), Grey(800, 600)
+    for y in range(600):
+        for x in range(800):
+            d = math.hypot((x - 399.5) / 400, (y - 299.5) / 300)
+            sep.px[y][x] = [int(120 - 40 * d), int(88 - 32 * d), int(52 - 24 * d)]
+            sm.px[y][x] = max(0, min(235, int((d - 0.72) / 0.42 * 235)))
+    for inset in (10, 16):
+        sep.rect(inset, inset, 800 - inset, inset + 2, (200, 170, 110))
+        sep.rect(inset, 598 - inset, 800 - inset, 600 - inset, (200, 170, 110))
+        sep.rect(inset, inset, inset + 2, 600 - inset, (200, 170, 110))
+        sep.rect(798 - inset, inset, 800 - inset, 600 - inset, (200, 170, 110))
+        sm.rect(inset, inset, 800 - inset, inset + 2, 255)
+        sm.rect(inset, 598 - inset, 800 - inset, 600 - inset, 255)
+        sm.rect(inset, inset, inset + 2, 600 - inset, 255)
+        sm.rect(798 - inset, inset, 800 - inset, 600 - inset, 255)
+    sep.save("sepfrm.png")
+    sm.save("sepfrm_m.png")
+
+    tv, tm = Canvas(800, 600), Grey(800, 600)
+    for y in range(600):
+        for x in range(800):
+            v = 26 + (x * 7 + y * 3) % 9
+            tv.px[y][x] = [v, v, v + 4]
+    for band in ((0, 0, 800, 38), (0, 528, 800, 600), (0, 38, 18, 528), (782, 38, 800, 528)):
+        tm.rect(*band, 255)
+    tv.rect(30, 14, 42, 26, (230, 40, 40), radius=5)
+    text(tv, 50, 16, "REC", (230, 230, 230))
+    text(tv, 700, 556, "CH", (120, 220, 120))
+    tv.save("tvfrm.png")
+    tm.save("tvfrm_m.png")
+
+    signal, gm = Canvas(72, 180, (28, 30, 36)), Grey(72, 180)
+    gm.rect(0, 0, 72, 180, 255, radius=12)
+    for i, colour in enumerate(((230, 60, 50), (240, 190, 40), (60, 210, 120))):
+        cy = 32 + 58 * i
+        for y in range(cy - 22, cy + 23):
+            for x in range(14, 59):
+                d = math.hypot(x - 35.5, y - cy) / 21
+                if d <= 1:
+                    k = 1 - 0.45 * d
+                    signal.px[y][x] = [int(c * k) for c in colour]
+    signal.save("signal.png")
+    gm.save("signal_m.png")
 
 
 if __name__ == "__main__":
