@@ -19,6 +19,7 @@
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "script/input_routing.h"
+#include "script/save_rotation.h"
 #include "script/mouse_routing.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
@@ -43,7 +44,7 @@ void Program::RunScript(uint32_t now, int32_t forceSkip) { hs::RunScript(now, fo
 void Program::UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
     hs::UpdateAndComposeFrame(elapsed, now, forceSkip);
 }
-void Program::AutosaveIfRequested() { pending::AutosaveIfRequested(); }
+void Program::AutosaveIfRequested() { hs::AutosaveIfRequested(); }
 void Program::UpdateLinkCursor(int32_t gameX, int32_t gameY) { hs::UpdateLinkCursor(gameX, gameY); }
 
 bool Program::IsSkipOrAutoActive() { return hs::IsSkipOrAutoActive() != 0; }

@@ -14,7 +14,11 @@
 //     after the first placed at X,Y;
 //   seed_writer records OUTDIR ANM: one input of saved_records_fuzz per
 //     record (record_kinds.h), the layer animation's made from the ".anm"
-//     file ANM.
+//     file ANM;
+//   seed_writer slot-save-patches OUT: changes to a slot save for its
+//     target: the picture in front, a script offset, a call depth, a balance;
+//   seed_writer system-file OUT: the start of a system file with its play
+//     time, a system variable and a read flag.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -331,8 +335,28 @@ int main(int argc, char** argv) {
         if (status != 2) return status;
     }
     if (argc == 4 && std::strcmp(argv[1], "records") == 0) return Records(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "slot-save-patches") == 0) {
+        // Flags (1: the picture in front), then patches: 24-bit offset
+        // scaled to the file, a length, the bytes.
+        const std::vector<uint8_t> seed = {1, 0x00, 0x00, 0x00, 1, 0x42, 0x10, 0x00, 0x00, 2, 0x10, 0x00};
+        std::string error;
+        if (hs::WriteFileAtomic(argv[2], seed, &error)) return 0;
+        std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
+        return 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "system-file") == 0) {
+        std::vector<uint8_t> seed(4 + 4000 + 1000 * 4 + 8, 0);
+        hs::StoreU32(seed.data(), 3600000);
+        hs::StoreU16(seed.data() + 4 + 2 * 500, 7);
+        seed[4004 + 3000 + 1] = 0x02;
+        std::string error;
+        if (hs::WriteFileAtomic(argv[2], seed, &error)) return 0;
+        std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
+        return 1;
+    }
     std::fprintf(stderr, "usage: seed_writer crafted-ogg OUT | seed_writer display-settings | "
                          "seed_writer choice-records OUT | seed_writer pieces OUT PIECE... | "
-                         "seed_writer picture OUT yip|msk|yap WxH[@X,Y]... | seed_writer records OUTDIR ANM\n");
+                         "seed_writer picture OUT yip|msk|yap WxH[@X,Y]... | seed_writer records OUTDIR ANM | "
+                         "seed_writer slot-save-patches OUT | seed_writer system-file OUT\n");
     return 2;
 }

@@ -189,6 +189,16 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
     int err = errno;
     if (close(fd) != 0) ok = false;
     if (ok && std::rename(tmp.c_str(), p.c_str()) != 0) { ok = false; err = errno; }
+    // The rename itself lasts a crash only once the folder is on disk too.
+    if (ok) {
+        const size_t slash = p.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+    }
     if (!ok) {
         unlink(tmp.c_str());
         if (error) *error = p + ": " + std::strerror(err);

@@ -40,10 +40,11 @@ bool MakeDirectories(const std::string& utf8Path);
 bool ReadWholeFile(const std::string& utf8Path, std::vector<uint8_t>& out,
                    size_t maxSize = size_t(1) << 31);
 
-// Writes a file whole or not at all: a temporary file beside it, flushed, then
-// renamed over the target. On failure the old file is untouched. A symbolic
-// link is written through (the link stays, its target gets the content), and
-// a replaced file keeps its permissions (a new one gets 0644).
+// Writes a file whole or not at all: a temporary file beside it, every write
+// checked, flushed to disk, renamed over the target, the folder synced. On
+// failure the old file is untouched. A symbolic link is written through (the
+// link stays, its target gets the content), and a replaced file keeps its
+// permissions (a new one gets 0644).
 bool WriteFileAtomic(const std::string& utf8Path, const void* data, size_t size,
                      std::string* error = nullptr);
 inline bool WriteFileAtomic(const std::string& utf8Path, const std::vector<uint8_t>& data,

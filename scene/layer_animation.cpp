@@ -380,6 +380,10 @@ bool ReadLayerAnimation(ByteReader& in, LayerAnimation& out) {
         const AnimSequenceState& st = a->states[s];
         if (st.stepCount < 0 || st.stepCount > kAnimStepCount) return false;
         if (st.step < 0 || st.step >= kAnimStepCount || (st.stepCount > 0 && st.step >= st.stepCount)) return false;
+        // The cel's fade fraction becomes an alpha: not a number is refused,
+        // anything else held to 0..1.
+        if (!std::isfinite(st.blend)) return false;
+        a->states[s].blend = std::clamp(st.blend, 0.0, 1.0);
     }
     out = *a;
     out.frameCount = 0;

@@ -233,6 +233,11 @@ bool ReadLayerRecord(ByteReader& in, LayerRecord& l) {
     r.angleFrom = in.f64();
     r.angleAmount = in.f64();
     if (!in.ok() || in.pos() - start != kLayerRecordSize) return false;
+    // Factors, angles and pivots that are not numbers would reach the scaler
+    // and its integer conversions.
+    for (double v : {r.scaleX, r.scaleY, r.angle, r.pivotSrcX, r.pivotSrcY, r.pivotDstX, r.pivotDstY, r.zoomFromX,
+                     r.zoomToX, r.zoomFromY, r.zoomToY, r.angleFrom, r.angleAmount})
+        if (!std::isfinite(v)) return false;
     if (!ToneOk(r.tone) || r.filterKind < 0 || r.filterKind >= kLayerFilterKinds) return false;
     // Pictures are rebuilt from the names; the zoomed image with them.
     r.rebuild = r.zoomed;
@@ -821,6 +826,19 @@ bool ReloadPictureLayer(int k) {
 }
 
 }  // namespace
+
+bool ReloadLayerFromRecord(int layer) {
+    if (layer != 0) return ReloadPictureLayer(layer - 1);
+    LayerRecord& bg = Layer(0);
+    if (bg.zoomed) bg.rebuild = 1;
+    if (bg.animated) return LoadLayerAnimationFrames(0) != 0;
+    if (!bg.name[0]) return true;
+    char file[32];
+    if (!JoinFileName(file, sizeof file, bg.name, ".yip") ||
+        !LoadImageFramesToSlot(slot::kBackgroundPicture, bg.frameMask, FindPictureArchive(file), file, bg.tone))
+        return false;
+    return bg.filterStrength == 0 || FilterLayerPicture(0, bg.filterKind, bg.filterStrength, 1);
+}
 
 int32_t SwapLayers(int k1, int k2) {
     if (k1 != k2) {

@@ -215,6 +215,10 @@ void BuildScaledFilterMask(const Rect& viewport, const uint8_t* filterBits, int3
 int32_t FilterLayerPicture(int layer, int32_t kind, int32_t strength, int32_t reapply);
 // 1 done, 0 a reload failed.
 int32_t SwapLayers(int k1, int k2);
+// Loads layer L's pictures again from its record after a saved game was read
+// (the animation's cels, or the picture and, for picture layers, its mask and
+// work slot; the filter applied again). True also when the layer names none.
+bool ReloadLayerFromRecord(int layer);
 
 // ---- Frame picture and sprite overlays -------------------------------------
 

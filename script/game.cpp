@@ -20,7 +20,11 @@
 #include "script/game_state.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
+#include "script/save_rotation.h"
+#include "script/save_thumbnail.h"
 #include "script/script_file.h"
+#include "script/slot_save.h"
+#include "script/system_file.h"
 #include "state/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/font_faces.h"
@@ -288,18 +292,18 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
     // Steps 15 and 16: every record of the game from the start. Play time
     // lives in the system file: cleared before it is read.
     ResetGameState();
-    pending::ReadSystemFile();
+    ReadSystemFile();
     // Step 17.
     SeedRandom(uint32_t(std::time(nullptr)));
     // Steps 18 to 21.
-    pending::FindSaveScreenFacts();
+    FindSaveScreenFacts();
     LoadTextColorTable();
     CreateObjects(mainWindow, display);
     EnumerateFontFaces();
 
     if (isSave == 1) {
         int32_t number = 0, autosave = 0;
-        if (!ParseLaunchSaveName(name ? name : "", number, autosave) || !pending::LoadGame(number, autosave)) {
+        if (!ParseLaunchSaveName(name ? name : "", number, autosave) || !LoadGame(number, autosave)) {
             UndoStartGame();
             return 0;
         }
@@ -314,9 +318,9 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
 }
 
 void ShutdownGame() {
-    pending::WriteSystemFile();
+    WriteSystemFile();
     FreeFontFaceList();
-    pending::FreeSaveThumbnail();
+    FreeSaveThumbnail();
     pending::FreeSaveBlock();
     DestroyChipManager();
     // Step 5: the aspect mode and full-screen choice made in the game go back

@@ -15,6 +15,8 @@
 #include "script/interpreter.h"
 #include "state/keyword_states.h"
 #include "script/pending_steps.h"
+#include "script/save_requests.h"
+#include "script/save_rotation.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -61,6 +63,9 @@ void ResetGameState() {
     g_frameOverlays.Reset();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
+    g_saveRequests.Reset();
+    g_saveFacts.Reset();
+    pending::ClearLoadPending();
 }
 
 }  // namespace hs

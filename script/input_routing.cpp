@@ -23,7 +23,11 @@
 #include "script/message_decide.h"
 #include "script/mouse_routing.h"
 #include "script/pending_steps.h"
+#include "script/save_requests.h"
+#include "script/save_rotation.h"
+#include "script/save_thumbnail.h"
 #include "script/script_file.h"
+#include "script/slot_save.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "state/wait_flags.h"
@@ -169,7 +173,7 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
         g_compositor.ScreenReturning || w.clickWait)
         return false;
     const bool timed = m.timedReveal != 0;
-    const bool saveLock = pending::SaveLocked();
+    const bool saveLock = g_saveRequests.saveLock != 0;
     if (p.Pressed(kKeyBitTab, 15)) {
         PlayCancelSound();
         m.windowHidden = !m.windowHidden;
@@ -185,7 +189,7 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
         pending::OpenSaveLoadScreen(0, 0);
         return true;
     }
-    if (p.Pressed(kKeyBitF3, 9) && !saveLock && !timed && pending::AnySlotSaveExists()) {
+    if (p.Pressed(kKeyBitF3, 9) && !saveLock && !timed && g_saveFacts.anySaveExists) {
         PlayDecideSound();
         pending::OpenSaveLoadScreen(1, 0);
         return true;
@@ -203,7 +207,7 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
     if (p.Pressed(kKeyBitF6, 6)) ToggleAutoModeByKey(now);
     if (p.Pressed(kKeyBitF8, 11) && !saveLock && !timed && !w.clickWait) QuickSave();
     if (p.Pressed(kKeyBitF9, 10) && !Setting(kDisableQuick) && !saveLock && !timed &&
-        pending::SaveFileExists(pending::GetNewestQuickSaveSlot())) {
+        SaveFileExists(GetNewestQuickSaveSlot())) {
         PlayDecideSound();
         if (OfferQuickLoad(0)) StartQuestionWipe();
     }
@@ -306,13 +310,9 @@ int32_t StepDialogSelection(int32_t selection, bool towardsNo) {
 }
 
 void QuickSave() {
-    RedrawMessageText(0);
-    ComposeScreen(1, 1);
-    pending::CaptureHeldThumbnail();
-    ComposeScreen(0, 0);
-    RedrawMessageText(0);
-    pending::SaveGame(pending::GetNextQuickSaveSlot(), 0);
-    pending::FreeHeldThumbnail();
+    CaptureSaveThumbnail();
+    SaveGame(GetNextQuickSaveSlot(), 0);
+    FreeSaveThumbnail();
     PlayScreenSound(kQuickSaveSoundSlot, "sysse02.ogg");
 }
 
@@ -326,7 +326,7 @@ void StartQuestionWipe() {
 void CutTransitionShort() { g_transitionState.kind = 0; }
 
 int32_t OfferQuickLoad(int32_t selection) {
-    pending::SetLoadPending(pending::GetNewestQuickSaveSlot());
+    pending::SetLoadPending(GetNewestQuickSaveSlot());
     const int32_t opened = pending::OpenConfirmDialog(selection, kQuickLoadQuestion);
     // A question neither shown nor answered must not leave its load behind
     // for the next answer to carry out.

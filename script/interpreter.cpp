@@ -32,6 +32,7 @@
 #include "script/message_decide.h"
 #include "script/message_instructions.h"
 #include "script/pending_steps.h"
+#include "script/save_rotation.h"
 #include "script/script_file.h"
 #include "state/wait_flags.h"
 #include "script/transition_instructions.h"
@@ -290,8 +291,8 @@ StepResult HandleGetTweenState(const DecodedInstruction&, ScriptContext&) {
 }
 
 StepResult HandleGetSaveState(const DecodedInstruction&, ScriptContext&) {
-    Var(kVarAnySave) = pending::AnySlotSaveExists() ? 1 : 0;
-    Var(kVarQuickSave) = pending::QuickSaveExists() ? 1 : 0;
+    Var(kVarAnySave) = g_saveFacts.anySaveExists ? 1 : 0;
+    Var(kVarQuickSave) = g_saveFacts.quickSaveExists ? 1 : 0;
     return StepResult::kContinue;
 }
 

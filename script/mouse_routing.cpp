@@ -15,6 +15,8 @@
 #include "script/input_routing.h"
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
+#include "script/save_requests.h"
+#include "script/save_rotation.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -113,11 +115,11 @@ void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
 void RunWindowButton(int32_t button, uint32_t now) {
     MessageState& m = g_messageState;
     const bool timed = m.timedReveal != 0;
-    const bool saveLock = pending::SaveLocked();
+    const bool saveLock = g_saveRequests.saveLock != 0;
     const bool clickWait = g_waitFlags.clickWait != 0;
     switch (button) {
     case kButtonQuickLoad:
-        if (saveLock || timed || !pending::SaveFileExists(pending::GetNewestQuickSaveSlot())) return;
+        if (saveLock || timed || !SaveFileExists(GetNewestQuickSaveSlot())) return;
         PlayDecideSound();
         // Only a question that opened pauses the game: no answer would come
         // to resume it otherwise.
@@ -132,7 +134,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
     case kButtonLoad:
     case kButtonSave:
         if (saveLock || timed || clickWait) return;
-        if (button == kButtonLoad && !pending::AnySlotSaveExists()) return;
+        if (button == kButtonLoad && !g_saveFacts.anySaveExists) return;
         PlayDecideSound();
         pending::CloseSystemMenuFlag();
         pending::OpenSaveLoadScreen(button == kButtonLoad ? 1 : 0, 1);

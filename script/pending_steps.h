@@ -5,9 +5,11 @@
 // same name is defined anywhere else in the engine.
 #pragma once
 
+#include "host/bytes.h"
 #include "platform/surface_slots.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "script/slot_save.h"
 
 #include <cstdint>
 
@@ -64,29 +66,41 @@ inline bool BacklogNovelOpen() { return false; }
 inline bool KeywordScreenOpen() { return false; }
 
 // --- What the variables and state instructions touch --------------------------
-inline bool AnySlotSaveExists() { return false; }
-inline bool QuickSaveExists() { return false; }
 
-// --- The frame tick -----------------------------------------------------------
-// Until the confirmation dialog exists a close request is yes at once.
-inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
 inline bool DialogOrSystemMenuOpen() { return false; }
 // A confirmed action waits to be carried out by the next tick.
 inline bool ConfirmedActionPending() { return false; }
 
+// --- The frame tick -----------------------------------------------------------
+// Until the confirmation dialog exists every question is answered yes at
+// once, as with the Dialog setting off: a close request ends the game, and a
+// load asked for is carried out by the next tick (slot 200 + n: autosave n).
+struct QuestionStandIn {
+    int32_t loadPending = 0;
+    int32_t loadSlot = 0;
+};
+inline QuestionStandIn g_questionStandIn;
+inline bool ConfirmDialogAnswered() { return true; }
+inline void SetLoadPending(int32_t slot) { g_questionStandIn = QuestionStandIn{1, slot}; }
+inline void ClearLoadPending() { g_questionStandIn = QuestionStandIn{}; }
+inline void RunConfirmedAction() {
+    AnswerCloseRequestAtOnce();
+    if (!g_questionStandIn.loadPending) return;
+    const int32_t slot = g_questionStandIn.loadSlot;
+    ClearLoadPending();
+    if (slot >= 200)
+        LoadGame(slot - 200, 1);
+    else
+        LoadGame(slot, 0);
+}
+
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
-inline void ReadSystemFile() {}
-inline void FindSaveScreenFacts() {}
 inline void CreateEffectAnimPlayer() {}
 inline void CreateTicker() {}
 inline void CreateFogEffect() {}
 inline void CreateFairyEffect() {}
-// Loads slot save n (autosave: 1 for the autosave). 1 / 0.
-inline int LoadGame(int32_t, int32_t) { return 0; }
-inline void WriteSystemFile() {}
-inline void FreeSaveThumbnail() {}
 inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
 inline void DestroyFairyEffect() {}
@@ -95,23 +109,65 @@ inline void DestroyTicker() {}
 inline void DestroyEffectAnimPlayer() {}
 inline void FreeRunningGameBuffers() {}
 
+// --- Slot saves: the records of owners still to come --------------------------
+// Each keeps its place in the file as zeros of its size, and reads back as
+// nothing; the owner's own writer and reader take their places.
+inline constexpr size_t kWeatherStateSize = 9312;
+inline constexpr size_t kOverlayPictureSize = 76;
+inline constexpr size_t kScreenEffectStateSize = 1060;
+inline constexpr size_t kScreenFlashSize = 28;
+inline constexpr size_t kCrosshairsSavedSize = 6 * 16;
+inline constexpr size_t kEffectAnimBlockSize = 1011;
+inline constexpr size_t kTickerBlockSize = 296;
+inline constexpr size_t kFogBlockSize = 36;
+inline void WriteWeatherState(ByteWriter& out) { out.zeros(kWeatherStateSize); }
+inline bool ReadWeatherState(ByteReader& in) { return in.skip(kWeatherStateSize); }
+inline void WriteOverlayPicture(ByteWriter& out) { out.zeros(kOverlayPictureSize); }
+inline bool ReadOverlayPicture(ByteReader& in) { return in.skip(kOverlayPictureSize); }
+inline void WriteScreenEffectState(ByteWriter& out) { out.zeros(kScreenEffectStateSize); }
+inline bool ReadScreenEffectState(ByteReader& in) { return in.skip(kScreenEffectStateSize); }
+inline void WriteScreenFlash(ByteWriter& out) { out.zeros(kScreenFlashSize); }
+inline bool ReadScreenFlash(ByteReader& in) { return in.skip(kScreenFlashSize); }
+inline void WriteCrosshairs(ByteWriter& out) { out.zeros(kCrosshairsSavedSize); }
+inline bool ReadCrosshairs(ByteReader& in) { return in.skip(kCrosshairsSavedSize); }
+inline void SaveEffectAnimState(ByteWriter& out) { out.zeros(kEffectAnimBlockSize); }
+inline bool LoadEffectAnimState(ByteReader& in) { return in.skip(kEffectAnimBlockSize); }
+inline void WriteTickerState(ByteWriter& out) { out.zeros(kTickerBlockSize); }
+inline bool ReadTickerState(ByteReader& in) { return in.skip(kTickerBlockSize); }
+inline void WriteFogState(ByteWriter& out) { out.zeros(kFogBlockSize); }
+inline bool ReadFogState(ByteReader& in) { return in.skip(kFogBlockSize); }
+// What a load and the return to the title release and rebuild of them; the
+// return to the title also clears the overlay picture's record, releases the
+// effect animations' pictures, hides the crosshairs, stops the full-screen
+// effect and switches the fog off. The slot the save screen lists is filled
+// again from a save it made.
+inline void HideOverlayPicture() {}
+inline void FreeEffectAnimResources() {}
+inline void HideCrosshair(int32_t) {}
+inline void StopScreenEffect() {}
+inline void SwitchFogOff() {}
+inline void ReleaseOverlayPicture() {}
+inline void StopScreenFlash() {}
+inline void FreeWeatherClip() {}
+inline void StopFairyEffect() {}
+inline bool ReloadOverlayPicture() { return true; }
+inline bool ReloadWeatherClip() { return true; }
+inline void RestartScreenFlash() {}
+inline void RefreshSaveScreenEntry(int32_t /*slot*/) {}
+
 // --- What the shell asks of the game --------------------------------------------
-inline void AutosaveIfRequested() {}
 inline void EndSliderDrag() {}
 inline bool ConfigScreenOnSoundPage() { return false; }
 
 // --- The input routing ---------------------------------------------------------
 // The confirmation dialog: its selection (-1 none, 0 yes, 1 no, 3 cancelled),
 // set with its redraw flag; opening one (1 opened), whether it was answered
-// at once (the Dialog setting 0), closing it with the selection as answer,
-// the button under a point (-1 none); the load it would carry out.
+// at once (the Dialog setting 0; the frame tick's stand-in above), closing
+// it with the selection as answer, the button under a point (-1 none).
 inline void SetConfirmDialogSelection(int32_t) {}
 inline int32_t OpenConfirmDialog(int32_t /*selection*/, int32_t /*type*/) { return 0; }
-inline bool ConfirmDialogAnswered() { return false; }
 inline void CloseConfirmDialog() {}
 inline int32_t HitTestConfirmDialog(int32_t, int32_t) { return -1; }
-inline void SetLoadPending(int32_t /*slot*/) {}
-inline void ClearLoadPending() {}
 // The system screens, in their fixed order: the first open one takes this
 // frame's keys, hover, left or right click; true when one did.
 inline bool RouteKeysToOpenScreen(uint32_t /*now*/, const ButtonState&, const ButtonState&) { return false; }
@@ -126,14 +182,6 @@ inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 inline bool IsBacklogOpen() { return false; }
-// Saving and loading.
-inline bool SaveLocked() { return false; }
-inline int32_t GetNewestQuickSaveSlot() { return 0; }
-inline int32_t GetNextQuickSaveSlot() { return 0; }
-inline bool SaveFileExists(int32_t) { return false; }
-inline void CaptureHeldThumbnail() {}
-inline void FreeHeldThumbnail() {}
-inline int32_t SaveGame(int32_t /*slot*/, int32_t /*autosave*/) { return 0; }
 // Voices and the script's sound effects.
 // The mode operand of the blocking movie the script started.
 

@@ -88,10 +88,11 @@ bool ParseScriptFile(const std::vector<uint8_t>& file, std::vector<uint8_t>& bod
     return true;
 }
 
-int LoadScript(std::string_view baseName) {
+int LoadScript(std::string_view baseName) { return LoadScriptInto(baseName, g_scriptState); }
+
+int LoadScriptInto(std::string_view baseName, ScriptState& s) {
     // Names may come from the body being replaced: copy before freeing it.
     std::string name(baseName);
-    ScriptState& s = g_scriptState;
     ++s.loadCount;
     s.hasBody = false;
     std::vector<uint8_t>().swap(s.body);

@@ -32,6 +32,9 @@ inline uint8_t UnscrambleScriptByte(uint8_t b) {
 // failure leaves no script. Shows no message. Names that cannot be a plain
 // file name, or longer than 19 bytes, fail.
 int LoadScript(std::string_view baseName);
+// The same into another state than the running one (a saved game's script,
+// checked before it replaces the running game).
+int LoadScriptInto(std::string_view baseName, ScriptState& state);
 
 // Pushes a frame for the running script (pc must already be past the call)
 // and loads the named script. Fails at depth 8 without changing anything.

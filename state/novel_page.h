@@ -28,4 +28,11 @@ extern NovelPage g_novelPage;
 
 bool IsNovelMode();
 
+class ByteReader;
+class ByteWriter;
+// The record as slot saves keep it, eight words in field order. Reading holds
+// the line count to the page's 15 lines and the flags to 0 or 1.
+void WriteNovelPage(ByteWriter& out, const NovelPage& page);
+bool ReadNovelPage(ByteReader& in, NovelPage& page);
+
 }  // namespace hs

@@ -496,5 +496,50 @@ TEST(X11Input, TheHoverFollowsAWarpedPointerAndTheDecideKeyTakesItsEntry) {
     EXPECT_TRUE(x.WaitForMessageBox()) << "the decide key never took the lit entry";
 }
 
+// A quick save somewhere under the player's data folder.
+bool QuickSaveWritten(const TempHome& home) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.DataDir(), ec))
+        if (e.path().filename().string().rfind("save101.", 0) == 0) return true;
+    return false;
+}
+
+// The player's quick save and quick load through the desktop's keys: F8 on
+// the first line, two lines on, F9, and the first line is back.
+TEST(X11Input, F8SavesTwoLinesOnF9BringsTheFirstLineBack) {
+    TempHome home;
+    TempDir data{"hs_x11_data"};
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data,
+                                      "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+                                      "    ShowMessage 2, 0, 0, \"二つ目の文です。%K\"\n"
+                                      "    ShowMessage 3, 0, 0, \"三つ目の文です。%K\"\n"
+                                      "idle:\n"
+                                      "    Yield\n"
+                                      "    Jump idle\n"));
+    WindowPicture first;
+    ASSERT_TRUE(x.WaitForPicture(ClickWaitIconShown, &first)) << "the first line never waited: " << x.Log();
+    ASSERT_TRUE(x.Key("F8"));
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!QuickSaveWritten(home) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(QuickSaveWritten(home)) << "F8 wrote no quick save: " << x.Log();
+
+    WindowPicture shown = first;
+    for (int line = 2; line <= 3; ++line) {
+        ASSERT_TRUE(x.Click(kBesideX, kBesideY));
+        ASSERT_TRUE(x.WaitForPicture(
+            [&](const WindowPicture& p) {
+                return ClickWaitIconShown(p) && !p.SameAs(shown, kTextLeft, kTextTop, kTextRight, kTextBottom);
+            },
+            &shown))
+            << "line " << line << " never came: " << x.Log();
+    }
+    ASSERT_TRUE(x.Key("F9"));
+    EXPECT_TRUE(x.WaitForPicture([&](const WindowPicture& p) {
+        return ClickWaitIconShown(p) && p.SameAs(first, kTextLeft, kTextTop, kTextRight, kTextBottom);
+    })) << "the first line never came back: " << x.Log();
+    EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
+}
+
 }  // namespace
 }  // namespace hs::testing

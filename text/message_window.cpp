@@ -35,6 +35,8 @@
 #include "text/typewriter.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
+#include "script/save_requests.h"
+#include "script/save_rotation.h"
 
 namespace hs {
 
@@ -143,13 +145,13 @@ int32_t RunningAlpha(const FadeEntry& e) {
 bool ChoiceWithSkipAfter() { return IsChoiceMenuOpen() && Msg().skipAfterChoice; }
 
 bool ButtonOff(int32_t number, bool refresh) {
-    const bool saveLock = pending::SaveLocked();
+    const bool saveLock = g_saveRequests.saveLock != 0;
     const bool timedWait = TimedWaitRuns();
     if (refresh && number <= kButtonSave && Var(kVarReadAsUnread) != 0) return true;
     switch (number) {
-    case kButtonQuickLoad: return !pending::QuickSaveExists() || saveLock;
+    case kButtonQuickLoad: return !g_saveFacts.quickSaveExists || saveLock;
     case kButtonQuickSave: return saveLock;
-    case kButtonLoad: return !pending::AnySlotSaveExists() || saveLock;
+    case kButtonLoad: return !g_saveFacts.anySaveExists || saveLock;
     case kButtonSave: return saveLock;
     case kButtonBacklog: return !BacklogHasEntries() || timedWait;
     case kButtonVoiceReplay: return !CanReplayVoice() || Skipping();

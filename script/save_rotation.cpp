@@ -1,0 +1,185 @@
+#include "script/save_rotation.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host/bytes.h"
+#include "scene/transition.h"
+#include "script/choice_menu.h"
+#include "script/save_requests.h"
+#include "script/save_thumbnail.h"
+#include "script/script_file.h"
+#include "text/message_state.h"
+
+namespace hs {
+
+SaveFacts g_saveFacts;
+
+namespace {
+
+// The file's last-write time in whole seconds; false when there is no file.
+bool LastWriteTime(int32_t slot, int32_t autosave, int64_t& seconds) {
+    const std::string path = SlotSavePath(slot, autosave);
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    seconds = int64_t(st.st_mtime);
+    return true;
+}
+
+uint32_t CounterOf(int32_t slot, int32_t autosave) {
+    uint32_t counter = 0;
+    ReadSaveCounter(slot, counter, autosave);
+    return counter;
+}
+
+bool AnyOf(int32_t first, int32_t last, int32_t autosave) {
+    for (int32_t n = first; n <= last; ++n)
+        if (SaveFileExists(n, autosave)) return true;
+    return false;
+}
+
+std::string Bounded(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+// The newest autosave was made where the script stands now.
+bool WouldRepeatNewestAutosave(int32_t newest) {
+    if (newest < kFirstAutosave) return false;
+    SaveHead head;
+    if (!ReadAutosaveHead(newest, head)) return false;
+    return head.scriptOffset == g_scriptState.pc &&
+           strncasecmp(head.scriptName, g_scriptState.name, kSavedScriptNameSize) == 0;
+}
+
+}  // namespace
+
+bool SaveFileExists(int32_t slot, int32_t autosave) {
+    int64_t seconds = 0;
+    return LastWriteTime(slot, autosave, seconds);
+}
+
+int32_t FindNewestSave(int32_t quick, int32_t autoFlag) {
+    if (quick && autoFlag) return -1;
+    const int32_t autosave = autoFlag ? 1 : 0;
+    const int32_t first = autoFlag ? kFirstAutosave : quick ? kFirstQuickSlot : kFirstScreenSlot;
+    const int32_t last = autoFlag ? kLastAutosave : kLastQuickSlot;
+    int32_t best = -1;
+    int64_t bestTime = 0;
+    for (int32_t n = first; n <= last; ++n) {
+        int64_t t = 0;
+        if (!LastWriteTime(n, autosave, t)) continue;
+        // Within one second the counter tells; compared unsigned, as written.
+        if (best < 0 || t > bestTime || (t == bestTime && CounterOf(n, autosave) > CounterOf(best, autosave))) {
+            best = n;
+            bestTime = t;
+        }
+    }
+    return best;
+}
+
+int32_t GetNewestQuickSaveSlot() { return FindNewestSave(1, 0); }
+
+int32_t GetNextQuickSaveSlot() {
+    const int32_t newest = GetNewestQuickSaveSlot();
+    return newest < kFirstQuickSlot || newest >= kLastQuickSlot ? kFirstQuickSlot : newest + 1;
+}
+
+int32_t GetNextAutosave() {
+    const int32_t newest = FindNewestSave(0, 1);
+    return newest < kFirstAutosave || newest >= kLastAutosave ? kFirstAutosave : newest + 1;
+}
+
+int ReadSaveCounter(int32_t slot, uint32_t& counter, int32_t autosave) {
+    uint8_t bytes[4] = {};
+    counter = 0;
+    if (!ReadSaveBlocks(SlotSavePath(slot, autosave), kBlockSaveCounter, bytes, sizeof bytes)) return 0;
+    ByteReader r(bytes, sizeof bytes);
+    counter = r.u32();
+    return 1;
+}
+
+int ReadAutosaveHead(int32_t number, SaveHead& head) {
+    uint8_t bytes[kBlockCallStack] = {};
+    head = SaveHead{};
+    if (!ReadSaveBlocks(SlotSavePath(number, 1), kBlockSaveCounter, bytes, sizeof bytes)) return 0;
+    ByteReader r(bytes, sizeof bytes);
+    head.counter = r.u32();
+    r.bytes(head.scriptName, kSavedScriptNameSize);
+    head.scriptOffset = r.u32();
+    return r.ok() ? 1 : 0;
+}
+
+int32_t AnySaveExists() {
+    return AnyOf(kFirstQuickSlot, kLastQuickSlot, 0) || AnyOf(kFirstAutosave, kLastAutosave, 1) ||
+                   AnyOf(kFirstScreenSlot, kLastScreenSlot, 0)
+               ? 1
+               : 0;
+}
+
+void FindSaveScreenFacts() {
+    g_saveFacts.quickSaveExists = AnyOf(kFirstQuickSlot, kLastQuickSlot, 0) ? 1 : 0;
+    g_saveFacts.anySaveExists = AnySaveExists();
+}
+
+void NoteSaveWritten(int32_t slot, int32_t autosave) {
+    if (!autosave && slot >= kFirstQuickSlot) {
+        g_saveFacts.quickSaveExists = 1;
+        if (IsChoiceMenuOpen() || g_messageState.messageActive) g_saveFacts.quickSaveNotice = 1;
+    }
+    g_saveFacts.anySaveExists = 1;
+}
+
+void AutosaveIfRequested() {
+    SaveRequests& requests = g_saveRequests;
+    if (!requests.autosaveRequested) return;
+    const MessageState& m = g_messageState;
+    if (m.messageActive && !m.revealComplete) return;
+    // The menu's own frames first; the save waits one frame more after it.
+    if (IsChoiceMenuOpen()) {
+        g_saveFacts.autosaveDeferred = 1;
+        return;
+    }
+    if (g_saveFacts.autosaveDeferred) {
+        g_saveFacts.autosaveDeferred = 0;
+        return;
+    }
+    if (IsTransitionActive()) return;
+    const int32_t newest = FindNewestSave(0, 1);
+    if (!WouldRepeatNewestAutosave(newest)) {
+        const int32_t target = newest < kFirstAutosave || newest >= kLastAutosave ? kFirstAutosave : newest + 1;
+        CaptureSaveThumbnail();
+        SaveGame(target, 1);
+        FreeSaveThumbnail();
+    }
+    requests.autosaveRequested = 0;
+}
+
+SaveSummary ReadSaveSummary(const std::string& path) {
+    SaveSummary summary;
+    std::vector<uint8_t> bytes(kMessageStateSize + kChoiceMenuStateSize);
+    if (!ReadSaveBlocks(path, kBlockMessageState, bytes.data(), bytes.size())) return summary;
+    auto message = std::make_unique<MessageState>();
+    auto menu = std::make_unique<ChoiceMenuState>();
+    ByteReader menuBytes(bytes.data() + kMessageStateSize, kChoiceMenuStateSize);
+    if (!ReadMessageState(bytes.data(), kMessageStateSize, *message) || !ReadChoiceMenuState(menuBytes, *menu))
+        return summary;
+    if (menu->open) {
+        summary.isChoice = true;
+        summary.choiceCount = menu->count;
+        for (int32_t i = 0; i < menu->count && i < kSummaryChoices; ++i) {
+            summary.choiceEnabled[i] = menu->entries[i].enabled;
+            summary.choiceText[i] = Bounded(menu->entries[i].text, sizeof menu->entries[i].text);
+        }
+        summary.valid = true;
+    } else if (message->waitingForClick) {
+        summary.hasSpeaker = message->hasSpeaker != 0;
+        if (summary.hasSpeaker) summary.speaker = Bounded(message->speaker, sizeof message->speaker);
+        summary.text = Bounded(message->text, sizeof message->text);
+        summary.valid = true;
+    }
+    return summary;
+}
+
+}  // namespace hs

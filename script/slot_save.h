@@ -1,0 +1,88 @@
+// Slot save files: the running game's records, one after another in a fixed
+// order and size, behind an optional thumbnail picture. Saving writes the
+// file whole or not at all; loading reads it whole, checks it and only then
+// replaces the running game.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hs {
+
+// Slots of the save/load screen's ten pages, and the quick-save ring.
+inline constexpr int32_t kFirstScreenSlot = 1;
+inline constexpr int32_t kLastScreenSlot = 100;
+inline constexpr int32_t kFirstQuickSlot = 101;
+inline constexpr int32_t kLastQuickSlot = 105;
+// The autosave ring ("asave1" to "asave5").
+inline constexpr int32_t kFirstAutosave = 1;
+inline constexpr int32_t kLastAutosave = 5;
+
+// Offsets of the blocks a save's readers look at, from the first block
+// (right after the thumbnail, or at the file's start without one).
+inline constexpr size_t kBlockSaveCounter = 0;
+inline constexpr size_t kBlockScriptName = 4;
+inline constexpr size_t kSavedScriptNameSize = 17;
+inline constexpr size_t kBlockScriptOffset = 21;
+inline constexpr size_t kBlockCallStack = 25;
+inline constexpr size_t kBlockMessageState = 257;
+inline constexpr size_t kBlockChoiceMenu = 15649;
+inline constexpr size_t kBlockBacklog = 921189;
+inline constexpr size_t kBlockImageMap = 2137713;
+inline constexpr size_t kBlockObjects = 2140918;        // effect animations, ticker, fog
+inline constexpr size_t kSavedChapterTitleSize = 78;  // the last bytes of the file
+// The whole block part, with the three object blocks.
+inline constexpr size_t kSlotBlocksSize = 2144343;
+// The image container in front of the blocks: header and one frame record.
+inline constexpr size_t kThumbnailHeaderSize = 32;
+
+// The file of slot n (1-105), or of autosave n (1-5) with `autosave` set, in
+// the save folder; empty for a number outside those ranges. UTF-8.
+std::string SlotSavePath(int32_t slot, int32_t autosave);
+
+// Saves the running game into the slot: the system file first, then the
+// held thumbnail (when one was captured) and the records. The old file stays
+// as it was unless the new one was written whole. 1, or 0 with the player
+// told why.
+int SaveGame(int32_t slot, int32_t autosave);
+
+// Loads the slot's save over the running game. A file that cannot be read,
+// has the wrong length or holds anything out of range is refused with a
+// message and the running game is left exactly as it was. Once the file is
+// taken, a picture, sound or script that cannot be rebuilt takes the game to
+// the title with a message. 1 / 0.
+int LoadGame(int32_t slot, int32_t autosave);
+
+// Where the blocks start in a save file's first bytes: 0 without a
+// thumbnail, 32 + its packed size with one. False when the file is too short
+// to tell.
+bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
+
+// Reads n bytes of a save file's blocks from block offset `at`, behind the
+// thumbnail. False when the file cannot be opened or is too short.
+bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
+
+// The bytes SaveGame writes for the slot: the held thumbnail, when one was
+// captured, and the running game's records with the given counter.
+std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter);
+// Whether LoadGame would take these bytes, short of loading their script;
+// `why` says what is wrong. Touches nothing of the running game.
+bool CheckSaveFile(const uint8_t* data, size_t size, std::string* why);
+
+// What the save/load screen shows of a slot besides its picture: the choice
+// menu that was open, else the message that waited for a click.
+inline constexpr int32_t kSummaryChoices = 4;
+struct SaveSummary {
+    bool valid = false;
+    bool isChoice = false;
+    int32_t choiceCount = 0;
+    int32_t choiceEnabled[kSummaryChoices] = {};
+    std::string choiceText[kSummaryChoices];  // CP932
+    bool hasSpeaker = false;
+    std::string speaker;                      // CP932
+    std::string text;                         // CP932, line breaks as "\n"
+};
+
+}  // namespace hs

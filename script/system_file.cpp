@@ -1,0 +1,102 @@
+#include "script/system_file.h"
+
+#include "host/bytes.h"
+#include "host/cp932.h"
+#include "host/paths.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "platform/shell_state.h"
+#include "platform/string_table.h"
+#include "resources/names.h"
+#include "script/frame_tick.h"
+#include "script/interpreter.h"
+#include "script/keyword_states.h"
+#include "text/read_flags.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace hs {
+
+namespace {
+
+constexpr const char* kSystemFileName = "save000";
+constexpr const char* kSideFileSuffix = ".new";
+
+// The file found at start-up was there but could not be taken: it is the
+// player's, and nothing of this run writes over it.
+bool g_keepFoundFile = false;
+bool g_toldAboutSideFile = false;
+
+}  // namespace
+
+std::string SystemFilePath() { return ResolvePath(SaveFolderPath(), kSystemFileName); }
+
+void WriteSystemFileBytes(std::vector<uint8_t>& out) {
+    ByteWriter w;
+    w.buffer().reserve(kSystemFileSize);
+    w.u32(g_frameTick.PlayTimeTotal);
+    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i) w.i16(g_scriptVariables.values[i]);
+    for (const auto& row : g_readFlags.rows) w.bytes(row, sizeof row);
+    for (uint32_t n : g_readFlags.readMessageCounts) w.u32(n);
+    for (uint32_t n : g_readFlags.chosenEntryCounts) w.u32(n);
+    w.bytes(g_keywordStates.states, sizeof g_keywordStates.states);
+    out = std::move(w.buffer());
+}
+
+bool ReadSystemFileBytes(const uint8_t* data, size_t size) {
+    if (!data || size != kSystemFileSize) return false;
+    ByteReader r(data, size);
+    g_frameTick.PlayTimeTotal = r.u32();
+    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i) g_scriptVariables.values[i] = r.i16();
+    for (auto& row : g_readFlags.rows) r.bytes(row, sizeof row);
+    for (uint32_t& n : g_readFlags.readMessageCounts) n = r.u32();
+    for (uint32_t& n : g_readFlags.chosenEntryCounts) n = r.u32();
+    // A state past "opened" means nothing to the dictionary: it counts as opened.
+    for (uint8_t& k : g_keywordStates.states) k = std::min<uint8_t>(r.u8(), kKeywordRead);
+    return r.ok();
+}
+
+int WriteSystemFile() {
+    std::vector<uint8_t> bytes;
+    WriteSystemFileBytes(bytes);
+    std::string path = SystemFilePath();
+    if (g_keepFoundFile) {
+        path += kSideFileSuffix;
+        if (!g_toldAboutSideFile) {
+            g_toldAboutSideFile = true;
+            const std::string names = std::string(kSystemFileName) + " -> " + kSystemFileName + kSideFileSuffix;
+            ShowMessageBox(MainWindow(), MB_ICONHAND, kWindowTitle, GetResourceText(kTextFileOpen), names.c_str());
+        }
+    }
+    std::string error;
+    if (!WriteFileAtomic(path, bytes, &error)) {
+        std::fprintf(stderr, "system file not written: %s\n", error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int ReadSystemFile() {
+    g_keepFoundFile = false;
+    g_toldAboutSideFile = false;
+    const std::string path = SystemFilePath();
+    if (!FileExists(path)) return 0;
+    std::vector<uint8_t> bytes;
+    // One byte more than the format lets a longer file show as one.
+    const bool read = ReadWholeFile(path, bytes, kSystemFileSize + 1);
+    if (read && ReadSystemFileBytes(bytes.data(), bytes.size())) return 1;
+    if (read && bytes.size() < kSystemFileSize) {
+        // What a short file holds is taken; the fields past its end stay as they were.
+        std::vector<uint8_t> merged;
+        WriteSystemFileBytes(merged);
+        std::copy(bytes.begin(), bytes.end(), merged.begin());
+        ReadSystemFileBytes(merged.data(), merged.size());
+    }
+    std::fprintf(stderr, "system file %s is damaged (%zu bytes); it is kept and not written over\n", path.c_str(),
+                 bytes.size());
+    g_keepFoundFile = true;
+    return 0;
+}
+
+}  // namespace hs

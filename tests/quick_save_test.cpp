@@ -1,0 +1,100 @@
+// Quick save and quick load as the player works them, through real frames
+// and key presses: F8 saves into the quick ring, the story goes on two
+// lines, F9 brings the saved line back with the screen as it stood.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "host/cp932.h"
+#include "scene/transition.h"
+#include "script/interpreter.h"
+#include "script/save_rotation.h"
+#include "script/slot_save.h"
+#include "tests/support/frame_harness.h"
+#include "text/message_state.h"
+#include "text/message_window.h"
+#include "text/text_fade.h"
+
+namespace hs::testing {
+namespace {
+
+int16_t V(int i) { return g_scriptVariables.values[i]; }
+
+// Three lines, each waiting for a click; v200 counts the lines let go.
+const char* const kThreeLines = R"(
+    ShowMessage 1, 0, 0, "一つめの行です%K"
+    SetVariable 2, v200, 0, 1
+    ShowMessage 2, 0, 0, "二つめの行です%K"
+    SetVariable 2, v200, 0, 1
+    ShowMessage 3, 0, 0, "三つめの行です%K"
+    SetVariable 2, v200, 0, 1
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+bool LineShownWhole() {
+    const MessageState& m = g_messageState;
+    return m.messageActive && m.waitingForClick && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating() &&
+           !IsTransitionActive();
+}
+
+std::string Text() { return Cp932ToUtf8(g_messageState.text); }
+
+// The message's text area of two screens alike, pixel for pixel (the
+// window's buttons change with the saves there are).
+int DifferingTextPixels(const Surface& a, const Surface& b) {
+    int differing = 0;
+    for (int32_t y = 400; y < 550; ++y)
+        for (int32_t x = 18; x < 660; ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++differing;
+    return differing;
+}
+
+TEST(QuickSaveAndLoad, F8SavesAndF9BringsTheSavedLineBack) {
+    FrameHarness h(WithStart(kThreeLines, {{"MsgSpeed", 2}, {"DisableQuick", 0}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    ASSERT_EQ(Text(), "一つめの行です");
+    EXPECT_EQ(GetNewestQuickSaveSlot(), -1);
+
+    h.RunFrames(2);
+    auto atSave = std::make_unique<Surface>(h.Screen());
+    h.Tap(kKeyF8);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 10));
+    EXPECT_EQ(g_saveFacts.quickSaveExists, 1);
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+
+    for (int line = 1; line <= 2; ++line) {
+        h.Tap(kKeyReturn);
+        ASSERT_TRUE(h.RunUntil([line] { return V(200) == line && LineShownWhole(); })) << line;
+    }
+    ASSERT_EQ(Text(), "三つめの行です");
+
+    h.Tap(kKeyF9);
+    ASSERT_TRUE(h.RunUntil([] { return Text() == "一つめの行です"; }, 20));
+    EXPECT_EQ(V(200), 0) << "the variables are the save's";
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(2);
+    EXPECT_EQ(DifferingTextPixels(*atSave, h.Screen()), 0) << "the saved line looks as it did";
+
+    // The story goes on from the saved line.
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return V(200) == 1 && LineShownWhole(); }));
+    EXPECT_EQ(Text(), "二つめの行です");
+}
+
+TEST(QuickSaveAndLoad, TheQuickRingTakesTheNextSlotEachTime) {
+    FrameHarness h(WithStart(kThreeLines, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    for (int32_t slot = kFirstQuickSlot; slot < kFirstQuickSlot + 3; ++slot) {
+        h.Tap(kKeyF8);
+        ASSERT_TRUE(h.RunUntil([slot] { return SaveFileExists(slot); }, 10)) << slot;
+        EXPECT_EQ(GetNewestQuickSaveSlot(), slot);
+    }
+}
+
+}  // namespace
+}  // namespace hs::testing

@@ -1,0 +1,198 @@
+// Which save is the newest, where the quick and auto rings go next, whether
+// any save exists, the autosave's waits and its no-repeat check, and what
+// the save/load screen lists of a save.
+#include "tests/scene_script_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "host/bytes.h"
+#include "scene/transition.h"
+#include "script/choice_menu.h"
+#include "script/save_requests.h"
+#include "script/save_rotation.h"
+#include "script/slot_save.h"
+#include "text/message_state.h"
+#include "tests/support/temp_home.h"
+
+namespace hs::testing {
+namespace {
+
+class SaveRotationTest : public SceneScriptTest {
+protected:
+    void SetUp() override {
+        SceneScriptTest::SetUp();
+        if (HasFatalFailure()) return;
+        PrepareSaveFolder();
+        ASSERT_EQ(SaveFolderPath().rfind(home_.str(), 0), 0u) << "the saves must go to the test's own folder";
+        for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB}) ASSERT_EQ(CreateSlotSurface(s, 800, 600), 1);
+    }
+
+    // A file with only its save counter, last written at `seconds`.
+    void Fake(int32_t slot, int32_t autosave, uint32_t counter, int64_t seconds) {
+        ByteWriter w;
+        w.u32(counter);
+        std::vector<uint8_t> bytes = w.buffer();
+        bytes.resize(64);
+        const std::string path = SlotSavePath(slot, autosave);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 64);
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    bool Exists(int32_t slot, int32_t autosave) { return SaveFileExists(slot, autosave); }
+    // One frame's end.
+    void Frame() { AutosaveIfRequested(); }
+
+    TempHome home_;
+};
+
+TEST_F(SaveRotationTest, TheNewestIsTheLatestWrittenThenTheLargerCounter) {
+    EXPECT_EQ(FindNewestSave(0, 0), -1);
+    EXPECT_EQ(GetNextQuickSaveSlot(), kFirstQuickSlot);
+    Fake(103, 0, 5, 1000000);
+    Fake(104, 0, 0xFFFFFFF0u, 1000000);
+    EXPECT_EQ(FindNewestSave(1, 0), 104) << "same second: the larger counter, compared unsigned";
+    Fake(102, 0, 1, 1000001);
+    EXPECT_EQ(FindNewestSave(1, 0), 102) << "a later second wins whatever the counter";
+    Fake(101, 0, 9, 1000001);
+    EXPECT_EQ(FindNewestSave(1, 0), 101) << "same second, larger counter in the earlier slot";
+    Fake(105, 0, 9, 1000001);
+    EXPECT_EQ(FindNewestSave(1, 0), 101) << "an equal counter keeps the earlier slot";
+    Fake(7, 0, 0, 1000002);
+    EXPECT_EQ(FindNewestSave(0, 0), 7) << "neither flag: slots 1 to 105";
+    EXPECT_EQ(FindNewestSave(1, 0), 101);
+    EXPECT_EQ(FindNewestSave(0, 1), -1);
+    Fake(4, 1, 0, 999999);
+    EXPECT_EQ(FindNewestSave(0, 1), 4);
+    EXPECT_EQ(FindNewestSave(1, 1), -1);
+}
+
+TEST_F(SaveRotationTest, TheRingsGoRound) {
+    struct Case {
+        int32_t newestQuick;  // 0: none
+        int32_t nextQuick;
+    };
+    for (const Case c : {Case{0, 101}, Case{101, 102}, Case{104, 105}, Case{105, 101}}) {
+        for (int32_t s = 101; s <= 105; ++s) std::filesystem::remove(SlotSavePath(s, 0));
+        for (int32_t s = 101; c.newestQuick && s <= 105; ++s) Fake(s, 0, 0, s == c.newestQuick ? 2000 : 1000);
+        EXPECT_EQ(GetNextQuickSaveSlot(), c.nextQuick) << c.newestQuick;
+    }
+    EXPECT_EQ(GetNextAutosave(), 1);
+    Fake(5, 1, 0, 3000);
+    EXPECT_EQ(GetNextAutosave(), 1);
+    Fake(2, 1, 0, 4000);
+    EXPECT_EQ(GetNextAutosave(), 3);
+}
+
+TEST_F(SaveRotationTest, AnAutosaveAloneIsASave) {
+    EXPECT_EQ(AnySaveExists(), 0);
+    FindSaveScreenFacts();
+    EXPECT_EQ(g_saveFacts.anySaveExists, 0);
+    Fake(3, 1, 0, 1000);
+    EXPECT_EQ(AnySaveExists(), 1);
+    FindSaveScreenFacts();
+    EXPECT_EQ(g_saveFacts.anySaveExists, 1);
+    EXPECT_EQ(g_saveFacts.quickSaveExists, 0);
+    Fake(105, 0, 0, 1000);
+    FindSaveScreenFacts();
+    EXPECT_EQ(g_saveFacts.quickSaveExists, 1);
+}
+
+TEST_F(SaveRotationTest, TheAutosaveWaitsForTheTextTheChoicesAndTheTransition) {
+    Start("SetVariable 1, v5, 0, 1\nYield\nSetVariable 1, v5, 0, 2\nYield\n");
+    ASSERT_EQ(Run(clock_.NowMs()), 1);
+    g_saveRequests.autosaveRequested = 1;
+
+    g_messageState.messageActive = 1;
+    Frame();
+    EXPECT_FALSE(Exists(1, 1)) << "the text is still being revealed";
+    g_messageState.revealComplete = 1;
+
+    g_choiceMenu.open = 1;
+    Frame();
+    Frame();
+    EXPECT_FALSE(Exists(1, 1)) << "a choice menu stands";
+    g_choiceMenu.open = 0;
+    Frame();
+    EXPECT_FALSE(Exists(1, 1)) << "one frame more after the menu closed";
+
+    StartTransition(25, 500);
+    ASSERT_TRUE(IsTransitionActive());
+    Frame();
+    EXPECT_FALSE(Exists(1, 1)) << "a transition runs";
+    CancelTransition();
+    ASSERT_FALSE(IsTransitionActive());
+
+    Frame();
+    EXPECT_TRUE(Exists(1, 1));
+    EXPECT_EQ(g_saveRequests.autosaveRequested, 0);
+    EXPECT_EQ(g_saveFacts.anySaveExists, 1);
+    EXPECT_EQ(g_saveFacts.quickSaveExists, 0);
+}
+
+TEST_F(SaveRotationTest, TheAutosaveDoesNotRepeatTheNewestAtTheSamePlace) {
+    Start("SetVariable 1, v5, 0, 1\nYield\nSetVariable 1, v5, 0, 2\nYield\n");
+    ASSERT_EQ(Run(clock_.NowMs()), 1);
+    g_saveRequests.autosaveRequested = 1;
+    Frame();
+    ASSERT_TRUE(Exists(1, 1));
+    SaveHead head;
+    ASSERT_EQ(ReadAutosaveHead(1, head), 1);
+    EXPECT_STREQ(head.scriptName, "T");
+    EXPECT_EQ(head.scriptOffset, g_scriptState.pc);
+
+    // The same place, the name in another case: nothing is written.
+    g_scriptState.name[0] = 't';
+    g_saveRequests.autosaveRequested = 1;
+    Frame();
+    EXPECT_FALSE(Exists(2, 1));
+    EXPECT_EQ(g_saveRequests.autosaveRequested, 0);
+
+    // Further on, the ring goes on.
+    g_scriptState.name[0] = 'T';
+    ASSERT_EQ(Run(clock_.NowMs()), 1);
+    g_saveRequests.autosaveRequested = 1;
+    Frame();
+    EXPECT_TRUE(Exists(2, 1));
+}
+
+TEST_F(SaveRotationTest, TheSummaryIsTheChoicesElseTheWaitingMessage) {
+    Start("Yield\n");
+    MessageState& m = g_messageState;
+    m.waitingForClick = 1;
+    m.hasSpeaker = 1;
+    std::strcpy(m.speaker, "Toko");
+    std::strcpy(m.text, "first line\\nsecond");
+    ASSERT_EQ(SaveGame(1, 0), 1);
+    SaveSummary s = ReadSaveSummary(SlotSavePath(1, 0));
+    EXPECT_TRUE(s.valid);
+    EXPECT_FALSE(s.isChoice);
+    EXPECT_TRUE(s.hasSpeaker);
+    EXPECT_EQ(s.speaker, "Toko");
+    EXPECT_EQ(s.text, "first line\\nsecond");
+
+    g_choiceMenu.open = 1;
+    g_choiceMenu.count = 2;
+    g_choiceMenu.entries[0].enabled = 1;
+    std::strcpy(g_choiceMenu.entries[0].text, "left");
+    std::strcpy(g_choiceMenu.entries[1].text, "right");
+    ASSERT_EQ(SaveGame(2, 0), 1);
+    s = ReadSaveSummary(SlotSavePath(2, 0));
+    EXPECT_TRUE(s.valid);
+    EXPECT_TRUE(s.isChoice);
+    EXPECT_EQ(s.choiceCount, 2);
+    EXPECT_EQ(s.choiceEnabled[0], 1);
+    EXPECT_EQ(s.choiceEnabled[1], 0);
+    EXPECT_EQ(s.choiceText[1], "right");
+
+    g_choiceMenu.open = 0;
+    m.waitingForClick = 0;
+    ASSERT_EQ(SaveGame(3, 0), 1);
+    EXPECT_FALSE(ReadSaveSummary(SlotSavePath(3, 0)).valid) << "neither: the entry stays empty";
+    EXPECT_FALSE(ReadSaveSummary(SlotSavePath(4, 0)).valid) << "no file";
+}
+
+}  // namespace
+}  // namespace hs::testing

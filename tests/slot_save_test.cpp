@@ -1,0 +1,403 @@
+// Slot saves and the system file: the layout (sizes and offsets), the
+// picture in front read back by the ordinary image reader, a scene saved,
+// played on and loaded through real frames, the files a load refuses with
+// the running game left byte for byte as it was, and saves that cannot be
+// written (a full disk, a read-only folder) leaving the old file whole.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/bytes.h"
+#include "host/clock.h"
+#include "host/cp932.h"
+#include "host/paths.h"
+#include "platform/lzss.h"
+#include "platform/settings.h"
+#include "platform/yip.h"
+#include "scene/layers.h"
+#include "scene/transition.h"
+#include "scene/tweens.h"
+#include "script/backlog.h"
+#include "script/choice_menu.h"
+#include "script/frame_tick.h"
+#include "script/game_state.h"
+#include "script/image_map.h"
+#include "script/interpreter.h"
+#include "script/keyword_states.h"
+#include "script/save_thumbnail.h"
+#include "script/script_file.h"
+#include "script/slot_save.h"
+#include "script/sound_instructions.h"
+#include "script/system_file.h"
+#include "tests/support/frame_harness.h"
+#include "text/captions.h"
+#include "text/message_state.h"
+#include "text/read_flags.h"
+
+namespace hs::testing {
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(WriteFileAtomic(path, bytes));
+}
+
+// The running game as a save would hold it, without a picture: compared
+// before and after a load that must change nothing.
+std::vector<uint8_t> GameSnapshot() {
+    SaveThumbnail held = g_saveThumbnail;
+    FreeSaveThumbnail();
+    std::vector<uint8_t> bytes = BuildSaveFile(kFirstQuickSlot, 0, 7);
+    g_saveThumbnail = held;
+    return bytes;
+}
+
+// A scene to save: a background, a character gliding one pixel over ten
+// minutes (the tween runs, the picture holds still), music, a voiced line
+// with ruby, then two lines.
+const char kScene[] = R"(
+    SetVariable 0, v0, 0, 0
+    PlayMusic 0, 0, 7, -1, 0, "bgm01"
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    LoadPictureLayerScript 0, 60, 240, 0, 0, 0, "chara_a"
+    SetReadFlagScript 1
+    SetLayerMove 1, 1, 0, 600000, 0, 0, 0
+    RunMoveTween 1, 0, 0, 0
+    SetVariable 1, v300, 0, 1
+    PlayVoiceA 0, -1, 0, 0, 101, 0, "va_001"
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "ここは{夜灯:よとう}の丘。%K"
+    SetVariable 1, v300, 0, 2
+    ShowSpeakerMessage 2, 0, 0, 0, "灯子", "二つ目の言葉。%K"
+    SetVariable 1, v300, 0, 3
+    ShowSpeakerMessage 3, 0, 0, 0, "灯子", "三つ目の言葉。%K"
+    GotoScript "title"
+)";
+
+// Two lines and a choice between two ways.
+const char kChoice[] = R"(
+    SetVariable 0, v0, 0, 0
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    SetReadFlagScript 1
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "どちらへ行く？%K"
+    ShowChoices {10, "東へ", 1, jump east} {11, "西へ", 1, jump west}
+east:
+    SetVariable 1, v301, 0, 1
+    ShowSpeakerMessage 4, 0, 0, 0, "灯子", "東へ。%K"
+    GotoScript "title"
+west:
+    SetVariable 1, v301, 0, 2
+    ShowSpeakerMessage 5, 0, 0, 0, "灯子", "西へ。%K"
+    GotoScript "title"
+)";
+
+int16_t V(int i) { return g_scriptVariables.values[i]; }
+
+bool LineWaits(int line) {
+    return V(300) == line && g_messageState.waitingForClick && g_messageState.revealComplete;
+}
+
+// Clicks until the script has reached `line` and waits there.
+bool ClickUntilLine(FrameHarness& h, int line) {
+    return h.RunUntil([&] {
+        if (LineWaits(line)) return true;
+        if (g_messageState.waitingForClick && g_messageState.revealComplete) h.Tap(kKeyReturn);
+        return false;
+    });
+}
+
+bool SameScreen(const Surface& a, const Surface& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+class SlotSaveGame : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(h.started()); }
+    void TearDown() override { h.Close(); }
+    FrameHarness h{WithStart(kScene, {{"MsgSpeed", 2}})};
+};
+
+// ---- Layout ---------------------------------------------------------------------
+
+TEST_F(SlotSaveGame, SizesAndOffsetsOfASaveWithAndWithoutItsPicture) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    std::strcpy(g_captions.chapterTitle, "chapter one");
+
+    ASSERT_EQ(SaveGame(3, 0), 1);
+    const std::vector<uint8_t> plain = ReadFile(SlotSavePath(3, 0));
+    ASSERT_EQ(plain.size(), kSlotBlocksSize) << "no picture was captured";
+    EXPECT_NE(LoadU32(plain.data()), kYipfTag);
+    // The message text, the backlog's head, the image map and the chapter
+    // title where the blocks put them.
+    EXPECT_EQ(0, std::memcmp(plain.data() + kBlockMessageState + 14368, g_messageState.text, 1024));
+    EXPECT_EQ(0, std::memcmp(plain.data() + kBlockScriptName, "START", 6));
+    EXPECT_EQ(LoadU32(plain.data() + kBlockScriptOffset), g_scriptState.pc);
+    EXPECT_EQ(LoadU32(plain.data() + kBlockBacklog + 4), uint32_t(g_backlog.count));
+    EXPECT_EQ(LoadU32(plain.data() + kBlockBacklog + 8), uint32_t(g_backlog.writeIndex));
+    EXPECT_EQ(LoadU32(plain.data() + kBlockImageMap), 0u);
+    EXPECT_EQ(0, std::memcmp(plain.data() + plain.size() - kSavedChapterTitleSize, "chapter one", 12));
+    EXPECT_EQ(LoadU16(plain.data() + plain.size() - kSavedChapterTitleSize - 2000 + 2 * 300), 1u)
+        << "variable 300 among the per-game variables";
+
+    CaptureSaveThumbnail();
+    ASSERT_EQ(g_saveThumbnail.captured, 1);
+    ASSERT_EQ(SaveGame(4, 0), 1);
+    const std::vector<uint8_t> pictured = ReadFile(SlotSavePath(4, 0));
+    ASSERT_GE(pictured.size(), kThumbnailHeaderSize);
+    const uint32_t packed = LoadU32(pictured.data() + 28);
+    EXPECT_EQ(pictured.size(), 32 + packed + 2144343u);
+    // The picture in front, read back by the ordinary reader, is the capture.
+    YipLayout layout;
+    ASSERT_TRUE(ParseYipLayout(pictured.data(), pictured.size(), 32 + packed, layout));
+    ASSERT_EQ(layout.frameCount, 1);
+    EXPECT_EQ(layout.bitDepth, 24);
+    EXPECT_EQ(layout.frames[0].width, 100);
+    EXPECT_EQ(layout.frames[0].height, 75);
+    std::vector<uint8_t> planes;
+    ASSERT_TRUE(DecodeYipBody(pictured.data(), 32 + packed, layout, 0, planes));
+    EXPECT_EQ(planes, g_saveThumbnail.planes);
+    FreeSaveThumbnail();
+    // Both hold the same game after their front: only the counters differ.
+    std::vector<uint8_t> a(plain.begin() + 4, plain.end()), b(pictured.begin() + 32 + packed + 4, pictured.end());
+    EXPECT_TRUE(a == b);
+}
+
+// ---- Save, play on, load -------------------------------------------------------------
+
+TEST_F(SlotSaveGame, AVoicedLineWithMusicAndATweenComesBackAsItWasSaved) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    h.RunFrames(10);
+    ASSERT_TRUE(g_sceneTweens.move.active) << "the tween still runs at the save";
+    ASSERT_EQ(g_scriptSound.music.playing, 1);
+    const Surface atSave = h.Screen();
+    EXPECT_TRUE(MatchesGolden(atSave, "slot_save_scene", 0));
+    const std::vector<uint8_t> before = GameSnapshot();
+    CaptureSaveThumbnail();
+    ASSERT_EQ(SaveGame(7, 0), 1);
+    FreeSaveThumbnail();
+
+    ASSERT_TRUE(ClickUntilLine(h, 3));
+    ASSERT_EQ(LoadGame(7, 0), 1);
+    EXPECT_EQ(V(300), 1);
+    const std::vector<uint8_t> after = GameSnapshot();
+    ASSERT_EQ(before.size(), after.size());
+    size_t firstDiff = 0;
+    while (firstDiff < before.size() && before[firstDiff] == after[firstDiff]) ++firstDiff;
+    EXPECT_EQ(firstDiff, before.size()) << "the loaded game differs at block offset " << firstDiff;
+
+    ASSERT_TRUE(IsTransitionActive());
+    ASSERT_TRUE(h.RunUntil([] { return !IsTransitionActive(); }));
+    h.RunFrames(2);
+    EXPECT_TRUE(SameScreen(h.Screen(), atSave)) << "the screen after the load is not the one saved";
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "slot_save_scene", 0));
+    // And the game goes on from there.
+    ASSERT_TRUE(ClickUntilLine(h, 2));
+}
+
+TEST(SlotSaveChoice, AnOpenChoiceComesBackAndIsPickedAgain) {
+    FrameHarness h{WithStart(kChoice, {{"MsgSpeed", 2}})};
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil([&] {
+        if (g_choiceMenu.open) return true;
+        if (g_messageState.waitingForClick && g_messageState.revealComplete) h.Tap(kKeyReturn);
+        return false;
+    }));
+    h.RunFrames(20);
+    const std::vector<uint8_t> before = GameSnapshot();
+    ASSERT_EQ(SaveGame(8, 0), 1);
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return V(301) != 0; }));
+    ASSERT_EQ(LoadGame(8, 0), 1);
+    EXPECT_EQ(g_choiceMenu.open, 1);
+    EXPECT_EQ(V(301), 0);
+    EXPECT_TRUE(GameSnapshot() == before);
+    h.Close();
+}
+
+// ---- Refused files -----------------------------------------------------------------
+
+TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    ASSERT_EQ(SaveGame(9, 0), 1);
+    const std::vector<uint8_t> good = ReadFile(SlotSavePath(9, 0));
+    ASSERT_EQ(good.size(), kSlotBlocksSize);
+    ASSERT_TRUE(ClickUntilLine(h, 2));
+
+    auto put32 = [](size_t at, uint32_t v) {
+        return [=](std::vector<uint8_t>& f) { StoreU32(f.data() + at, v); };
+    };
+    const size_t music = 20917, movieMode = 2140445, movieName = 2140457;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> change;
+    } cases[] = {
+        {"truncated", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); }},
+        {"one byte too many", [](std::vector<uint8_t>& f) { f.push_back(0); }},
+        {"one byte short", [](std::vector<uint8_t>& f) { f.pop_back(); }},
+        {"call depth 9", put32(kBlockCallStack, 9)},
+        {"backlog write index 300", put32(kBlockBacklog + 8, 300)},
+        {"backlog count 257", put32(kBlockBacklog + 4, 257)},
+        {"script offset past the body", put32(kBlockScriptOffset, 0x7FFFFFF0)},
+        {"unterminated 17-byte script name",
+         [](std::vector<uint8_t>& f) { std::memset(f.data() + kBlockScriptName, 'A', kSavedScriptNameSize); }},
+        {"script name with a separator",
+         [](std::vector<uint8_t>& f) { std::memcpy(f.data() + kBlockScriptName, "../START\0", 9); }},
+        {"movie name with ../",
+         [&](std::vector<uint8_t>& f) {
+             StoreU32(f.data() + movieMode, 3);
+             std::memcpy(f.data() + movieName, "../x.mpg\0", 9);
+         }},
+        {"music balance 11", put32(music + 8, 11)},
+        {"music balance -1", put32(music + 8, uint32_t(-1))},
+        {"layer scale not a number",
+         [](std::vector<uint8_t>& f) {
+             // Layer 0's record: scaleX after the fields before it.
+             const uint64_t nan = 0x7FF8000000000000ull;
+             StoreU32(f.data() + 21213 + 144, uint32_t(nan));
+             StoreU32(f.data() + 21213 + 148, uint32_t(nan >> 32));
+         }},
+        {"picture in front that is no picture",
+         [](std::vector<uint8_t>& f) {
+             std::vector<uint8_t> head(32, 0);
+             StoreU32(head.data(), kYipfTag);
+             StoreU16(head.data() + 4, 1);
+             StoreU16(head.data() + 6, 8);
+             f.insert(f.begin(), head.begin(), head.end());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bad = good;
+        c.change(bad);
+        WriteFile(SlotSavePath(10, 0), bad);
+        const std::vector<uint8_t> before = GameSnapshot();
+        const size_t boxes = h.host.boxes.records.size();
+        EXPECT_EQ(LoadGame(10, 0), 0);
+        EXPECT_TRUE(GameSnapshot() == before) << "the running game changed";
+        EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+        EXPECT_EQ(V(300), 2);
+    }
+    // The good file still loads.
+    EXPECT_EQ(LoadGame(9, 0), 1);
+    EXPECT_EQ(V(300), 1);
+}
+
+// ---- Saves that cannot be written -----------------------------------------------------
+
+TEST_F(SlotSaveGame, AFullDiskLeavesTheOldSaveWholeAndTellsThePlayer) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    ASSERT_EQ(SaveGame(11, 0), 1);
+    const std::vector<uint8_t> old = ReadFile(SlotSavePath(11, 0));
+    ASSERT_TRUE(ClickUntilLine(h, 2));
+
+    // A file size limit stands in for a full disk: writes past it fail.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = kSlotBlocksSize / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const size_t boxes = h.host.boxes.records.size();
+    const int result = SaveGame(11, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ReadFile(SlotSavePath(11, 0)) == old) << "the old save was touched";
+    EXPECT_GT(h.host.boxes.records.size(), boxes);
+    // No temporary file is left behind.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(SaveFolderPath()))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) ++files;
+    EXPECT_EQ(files, 0);
+}
+
+TEST_F(SlotSaveGame, AReadOnlyFolderLeavesTheOldSaveWholeAndTellsThePlayer) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    ASSERT_EQ(SaveGame(12, 0), 1);
+    const std::vector<uint8_t> old = ReadFile(SlotSavePath(12, 0));
+    ASSERT_TRUE(ClickUntilLine(h, 2));
+    const std::string folder = SaveFolderPath();
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    // The superuser writes anyway: the folder is then no obstacle to test.
+    const bool enforced = access(folder.c_str(), W_OK) != 0;
+    const size_t boxes = h.host.boxes.records.size();
+    const int result = enforced ? SaveGame(12, 0) : 0;
+    chmod(folder.c_str(), 0755);
+    if (!enforced) GTEST_SKIP() << "permissions are not enforced for this user";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ReadFile(SlotSavePath(12, 0)) == old);
+    EXPECT_GT(h.host.boxes.records.size(), boxes);
+}
+
+// ---- The system file -------------------------------------------------------------------
+
+TEST_F(SlotSaveGame, TheSystemFileHoldsItsFieldsAtTheirOffsets) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    g_readFlags.Reset();
+    g_readFlags.rows[3][1] = 0x02;  // id 9 of row 3
+    g_scriptVariables.values[1000] = 1234;
+    g_scriptVariables.values[2999] = -2;
+    g_keywordStates.states[256] = kKeywordRead;
+    g_frameTick.PlayTimeTotal = 0x01020304;
+    ASSERT_EQ(WriteSystemFile(), 1);
+    const std::vector<uint8_t> f = ReadFile(SystemFilePath());
+    ASSERT_EQ(f.size(), 1012261u);
+    EXPECT_EQ(LoadU32(f.data()), 0x01020304u);
+    EXPECT_EQ(int16_t(LoadU16(f.data() + 4)), 1234);
+    EXPECT_EQ(int16_t(LoadU16(f.data() + 4 + 2 * 1999)), -2);
+    EXPECT_EQ(f[4004 + 3000 + 1], 0x02);
+    EXPECT_EQ(f[1012004 + 256], kKeywordRead);
+
+    // A slot save writes it first; loading a slot does not touch it.
+    g_scriptVariables.values[1500] = 77;
+    ASSERT_EQ(SaveGame(13, 0), 1);
+    EXPECT_EQ(LoadU16(ReadFile(SystemFilePath()).data() + 4 + 2 * 500), 77u);
+    g_scriptVariables.values[1500] = 78;
+    ASSERT_EQ(LoadGame(13, 0), 1);
+    EXPECT_EQ(V(1500), 78) << "system-wide variables come only from the system file";
+
+    // Read back whole.
+    g_scriptVariables.values[1000] = 0;
+    g_keywordStates.Reset();
+    ASSERT_EQ(ReadSystemFile(), 1);
+    EXPECT_EQ(V(1000), 1234);
+    EXPECT_EQ(g_keywordStates.states[256], kKeywordRead);
+}
+
+TEST_F(SlotSaveGame, ADamagedSystemFileIsNeverWrittenOverAndThePlayerIsToldOnce) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    g_scriptVariables.values[1000] = 55;
+    ASSERT_EQ(WriteSystemFile(), 1);
+    std::vector<uint8_t> cut = ReadFile(SystemFilePath());
+    cut.resize(5000);
+    WriteFile(SystemFilePath(), cut);
+
+    g_scriptVariables.values[1000] = 0;
+    EXPECT_EQ(ReadSystemFile(), 0);
+    EXPECT_EQ(V(1000), 55) << "what the short file holds is taken";
+    const size_t boxes = h.host.boxes.records.size();
+    ASSERT_EQ(WriteSystemFile(), 1);
+    ASSERT_EQ(SaveGame(14, 0), 1);
+    EXPECT_TRUE(ReadFile(SystemFilePath()) == cut) << "the damaged file was written over";
+    const std::vector<uint8_t> side = ReadFile(SystemFilePath() + ".new");
+    ASSERT_EQ(side.size(), kSystemFileSize);
+    EXPECT_EQ(LoadU16(side.data() + 4), 55u);
+    EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "told once, not at every write";
+}
+
+}  // namespace
+}  // namespace hs::testing
