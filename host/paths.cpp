@@ -117,6 +117,17 @@ bool ReadWholeFile(const std::string& p, std::vector<uint8_t>& out, size_t maxSi
     FILE* f = std::fopen(p.c_str(), "rb");
     if (!f) return false;
     bool ok = true;
+    // The file's size, when it tells one, is read in one go into memory set
+    // aside once; a file that grows meanwhile goes on below.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (size_t(st.st_size) > maxSize) {
+            std::fclose(f);
+            return false;
+        }
+        out.resize(size_t(st.st_size));
+        out.resize(std::fread(out.data(), 1, out.size(), f));
+    }
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {

@@ -439,8 +439,11 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     } else {
         g_messageWindow.face = FacePicture{};
     }
-    if (g_sceneTweens.move.active) g_sceneTweens.move.start = now - saved.moveTween.start;
-    if (g_sceneTweens.zoom.active) g_sceneTweens.zoom.start = now - saved.zoomTween.start;
+    // The saved word is the time the tween had run: it starts that long ago
+    // (a tween at rest keeps the same word, so that saving it again writes
+    // what was read).
+    g_sceneTweens.move.start = now - saved.moveTween.start;
+    g_sceneTweens.zoom.start = now - saved.zoomTween.start;
     if (!pending::ReloadWeatherClip()) return failed = "weather", false;
     pending::RestartScreenFlash();
     RestartMusic();
@@ -602,7 +605,9 @@ int LoadGame(int32_t slot, int32_t autosave) {
     std::vector<uint8_t> bytes;
     // A little more than the largest save lets a longer file show as one.
     constexpr size_t kMaxSaveSize = kThumbnailHeaderSize + (size_t(1) << 20) + kSlotBlocksSize;
-    if (path.empty() || !ReadWholeFile(path, bytes, kMaxSaveSize)) {
+    // A missing save is the caller's to word (nothing was there to refuse).
+    if (path.empty() || !FileExists(path)) return 0;
+    if (!ReadWholeFile(path, bytes, kMaxSaveSize)) {
         TellPlayer(name, "cannot be read");
         return 0;
     }

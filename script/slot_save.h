@@ -52,7 +52,8 @@ int SaveGame(int32_t slot, int32_t autosave);
 // has the wrong length or holds anything out of range is refused with a
 // message and the running game is left exactly as it was. Once the file is
 // taken, a picture, sound or script that cannot be rebuilt takes the game to
-// the title with a message. 1 / 0.
+// the title with a message. 1 / 0; a missing file gives 0 with no message
+// (the caller words it).
 int LoadGame(int32_t slot, int32_t autosave);
 
 // Where the blocks start in a save file's first bytes: 0 without a

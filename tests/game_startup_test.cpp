@@ -390,10 +390,9 @@ TEST_F(GameStartupTest, AMissingFirstScriptEndsTheProgramWithText10) {
     ExpectEverythingFreed();
 }
 
-// "/l" with a save path: until slot saves can be loaded, every launch save
-// ends the program with text 10 and leaves nothing behind, whether its title
-// names a slot or not.
-TEST_F(GameStartupTest, LaunchSavePathsEndTheProgramWhileNoSaveCanLoad) {
+// "/l" with a save path whose save is not there, or whose title names no
+// slot, ends the program with text 10 alone and leaves nothing behind.
+TEST_F(GameStartupTest, LaunchSavePathsEndTheProgramWhenNoSaveCanLoad) {
     Install(DemoData());
     for (const char* path : {"save012.dat", "ASAVE3", "foo.dat"}) {
         SCOPED_TRACE(path);

@@ -119,6 +119,39 @@ bool ClickUntilLine(FrameHarness& h, int line) {
     });
 }
 
+// What a load puts back on purpose in the message state: skipping stops,
+// the line counts as read, and the window shown again clears its text plane.
+void LoadResets(std::vector<uint8_t>& snapshot) {
+    uint8_t* m = snapshot.data() + kBlockMessageState;
+    for (size_t field : {1, 2, 3, 4, 6}) StoreU32(m + 4 * field, 0);  // skips, hidden window
+    StoreU32(m + 4 * 9, 1);                                          // already read
+    const bool choiceOpen = LoadU32(snapshot.data() + kBlockChoiceMenu) != 0;
+    if (LoadU32(m + 4 * 5) || choiceOpen) StoreU32(m + 4 * 12, 1);   // the window shown: clear request
+}
+
+// The block offsets at which two snapshots differ (the first few).
+std::string Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::string out;
+    int n = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()) && n < 12; ++i)
+        if (a[i] != b[i]) {
+            out += std::to_string(i) + " ";
+            ++n;
+            while (i + 1 < a.size() && a[i + 1] != b[i + 1]) ++i;
+        }
+    if (a.size() != b.size()) out += "sizes " + std::to_string(a.size()) + " " + std::to_string(b.size());
+    return out;
+}
+
+// The scene above the message window: the window's own animations (the
+// click-wait icon's blink, the text's fade-in) go on by the frame.
+Surface Scene(const Surface& screen) {
+    Surface s = screen;
+    s.height = 378;
+    s.pixels.resize(size_t(s.pitch) * size_t(s.height));
+    return s;
+}
+
 bool SameScreen(const Surface& a, const Surface& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
@@ -179,30 +212,30 @@ TEST_F(SlotSaveGame, SizesAndOffsetsOfASaveWithAndWithoutItsPicture) {
 
 TEST_F(SlotSaveGame, AVoicedLineWithMusicAndATweenComesBackAsItWasSaved) {
     ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
-    h.RunFrames(10);
+    // The text's fade-in and the voice are over: the screen holds still.
+    h.RunFrames(200);
     ASSERT_TRUE(g_sceneTweens.move.active) << "the tween still runs at the save";
     ASSERT_EQ(g_scriptSound.music.playing, 1);
-    const Surface atSave = h.Screen();
+    const Surface atSave = Scene(h.Screen());
     EXPECT_TRUE(MatchesGolden(atSave, "slot_save_scene", 0));
-    const std::vector<uint8_t> before = GameSnapshot();
+    std::vector<uint8_t> before = GameSnapshot();
     CaptureSaveThumbnail();
     ASSERT_EQ(SaveGame(7, 0), 1);
     FreeSaveThumbnail();
+
+    LoadResets(before);
 
     ASSERT_TRUE(ClickUntilLine(h, 3));
     ASSERT_EQ(LoadGame(7, 0), 1);
     EXPECT_EQ(V(300), 1);
     const std::vector<uint8_t> after = GameSnapshot();
-    ASSERT_EQ(before.size(), after.size());
-    size_t firstDiff = 0;
-    while (firstDiff < before.size() && before[firstDiff] == after[firstDiff]) ++firstDiff;
-    EXPECT_EQ(firstDiff, before.size()) << "the loaded game differs at block offset " << firstDiff;
+    EXPECT_EQ(Differences(before, after), "") << "the loaded game differs at these block offsets";
 
     ASSERT_TRUE(IsTransitionActive());
     ASSERT_TRUE(h.RunUntil([] { return !IsTransitionActive(); }));
-    h.RunFrames(2);
-    EXPECT_TRUE(SameScreen(h.Screen(), atSave)) << "the screen after the load is not the one saved";
-    EXPECT_TRUE(MatchesGolden(h.Screen(), "slot_save_scene", 0));
+    h.RunFrames(200);
+    EXPECT_TRUE(SameScreen(Scene(h.Screen()), atSave)) << "the scene after the load is not the one saved";
+    EXPECT_TRUE(MatchesGolden(Scene(h.Screen()), "slot_save_scene", 0));
     // And the game goes on from there.
     ASSERT_TRUE(ClickUntilLine(h, 2));
 }
@@ -216,14 +249,19 @@ TEST(SlotSaveChoice, AnOpenChoiceComesBackAndIsPickedAgain) {
         return false;
     }));
     h.RunFrames(20);
-    const std::vector<uint8_t> before = GameSnapshot();
+    std::vector<uint8_t> before = GameSnapshot();
+    LoadResets(before);
     ASSERT_EQ(SaveGame(8, 0), 1);
-    h.Tap(kKeyReturn);
-    ASSERT_TRUE(h.RunUntil([] { return V(301) != 0; }));
+    ASSERT_TRUE(h.RunUntil([&] {
+        if (V(301) != 0) return true;
+        h.Tap(kKeyDown);
+        h.Tap(kKeyReturn);
+        return false;
+    }));
     ASSERT_EQ(LoadGame(8, 0), 1);
     EXPECT_EQ(g_choiceMenu.open, 1);
     EXPECT_EQ(V(301), 0);
-    EXPECT_TRUE(GameSnapshot() == before);
+    EXPECT_EQ(Differences(GameSnapshot(), before), "");
     h.Close();
 }
 
