@@ -127,7 +127,21 @@ add_custom_command(
   VERBATIM)
 list(APPEND HS_DEMO_CHIP_MEMBERS ${HS_PICTURE_OUT}/imap.tbl)
 
+# The weather's clip over the room: the rain is seen only through the window.
+add_custom_command(
+  OUTPUT ${HS_PICTURE_OUT}/rainwin.fil
+  COMMAND hstool fil ${HS_PICTURE_OUT}/rainwin.fil ${HS_PICTURE_SRC}/room_clip.png
+  DEPENDS ${HS_PICTURE_SRC}/room_clip.png hstool
+  COMMENT "Weather clip rainwin.fil"
+  VERBATIM)
+list(APPEND HS_DEMO_CHIP_MEMBERS ${HS_PICTURE_OUT}/rainwin.fil)
+
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
+
+# The fairy trail's sparks, read from the effect archive.
+hs_demo_picture_command(fairy.yip yip "" fairy.png)
+hs_demo_picture_command(fairy.msk yip --mask fairy_m.png)
+list(APPEND HS_DEMO_EFFECT_MEMBERS ${HS_PICTURE_OUT}/fairy.yip ${HS_PICTURE_OUT}/fairy.msk)
 
 # The chip layer's pictures (alpha containers): the 3D yes/no box of each
 # question type 1 to 7 (the box, then the yes and no buttons, then both

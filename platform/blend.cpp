@@ -417,6 +417,29 @@ int32_t BlendSurfaces(Size size, Point pointB, int32_t dest, int32_t slotA, int3
     return 1;
 }
 
+int32_t BlendThroughRectAlpha(Size size, Point pointB, int32_t dest, int32_t slotB, Point pointDest,
+                              const uint8_t* alpha, int32_t alphaStride, uint32_t flags) {
+    Surface* sd = SlotSurface(dest);
+    Surface* sb = SlotSurface(slotB);
+    if (!sd || !sb || !alpha) return 0;
+    if (!SameLayout(sd->format, sb->format) || BytesPerPixel(sd->format) == 0) return 0;
+    // Index 0 the destination, 1 B, 2 the alpha's own origin (never cut).
+    int64_t xs[3] = {pointDest.x, pointB.x, 0};
+    int64_t ys[3] = {pointDest.y, pointB.y, 0};
+    int64_t w = size.width, h = size.height;
+    const Surface* surfaces[2] = {sd, sb};
+    for (int k = 0; k < 2; ++k) {
+        if (!ClipAxis(xs, w, k, surfaces[k]->width)) return 1;
+        if (!ClipAxis(ys, h, k, surfaces[k]->height)) return 1;
+    }
+    AddWork(uint64_t(w) * uint64_t(h) * 4);
+    uint8_t* d = sd->At(int32_t(xs[0]), int32_t(ys[0]));
+    BlendRows(sd->format, d, sd->pitch, d, sd->pitch, sb->At(int32_t(xs[1]), int32_t(ys[1])), sb->pitch,
+              alpha + ys[2] * int64_t(alphaStride) + xs[2], alphaStride, int32_t(w), int32_t(h), 0, 0,
+              kBlendMask | (flags & kBlendAdditive));
+    return 1;
+}
+
 int32_t DrawGlyphBitmap(int32_t slot, uint32_t colour, int32_t x, int32_t y, int32_t width, int32_t height,
                         int32_t rowStride, const uint8_t* coverage) {
     Surface* s = SlotSurface(slot);

@@ -37,6 +37,15 @@ int32_t BlendSurfaces(Size size, Point pointB, int32_t dest, int32_t slotA, int3
 void BlendThroughScaledMask(Size size, Point src, int32_t dest, int32_t srcSlot, Point at, uint8_t* mask,
                             int32_t maskWidth, int32_t maskHeight, uint16_t factor);
 
+// Blends `size` of slot B (from pointB) onto `dest` at pointDest through an
+// alpha laid over the rectangle itself: byte (i, j) of `alpha`, rows
+// `alphaStride` apart, weighs pixel (i, j) as a mask byte does (v -> v + 1,
+// 0 stays 0); additive with kBlendAdditive, else linear. Clipped against
+// `dest` and B like BlendSurfaces, the alpha moving with the rectangle. 0 when
+// a slot has no surface or the layouts differ, else 1.
+int32_t BlendThroughRectAlpha(Size size, Point pointB, int32_t dest, int32_t slotB, Point pointDest,
+                              const uint8_t* alpha, int32_t alphaStride, uint32_t flags);
+
 // The kernel under BlendSurfaces, over surfaces already clipped by the caller:
 // `width` x `height` pixels from the given row starts. `mask` (kBlendMask)
 // points at the first mask byte, rows `maskStride` apart. `alpha` is 0..255;

@@ -15,11 +15,14 @@
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
 #include "scene/frame_overlays.h"
+#include "scene/fairy_effect.h"
+#include "scene/fog_effect.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "scene/weather.h"
 #include "script/game.h"
 #include "state/script_variables.h"
 #include "script/pending_steps.h"
@@ -183,7 +186,7 @@ void DrawZoomedBackground(int32_t thumbnailMode, uint32_t now, int32_t back, boo
             ScaleBlit(vp, SlotSurface(slot::kZoomedBackground), SlotSurface(source), bg.zoomDstRect, nullptr, nullptr,
                       ScaleSmoothing(), kOwnScaler);
         if (!thumbnailMode) bg.rebuild = 0;
-        pending::RebuildWeatherClipUnderZoom(bg.zoomSrcRect);
+        RebuildWeatherClipUnderZoom(bg.zoomSrcRect);
     }
     const ZoomTween& z = g_sceneTweens.zoom;
     const uint32_t e = now - z.start;
@@ -400,7 +403,7 @@ void ComposeScene(int32_t thumbnailMode) {
     } else {
         FillSlot(back, bg.fillColour);
     }
-    if (Var(kVarNoFog) == 0) pending::DrawFog(back);
+    if (Var(kVarNoFog) == 0) DrawFog(back);
     DrawFramePicture(back, kFramePictureBehindLayers);
     DrawPictureLayers(now, back);
     DrawSpriteOverlays(back);
@@ -416,8 +419,8 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
     ComposeScene(thumbnailMode);
     FlipPages();
     CopyShownPageToScreen();
-    pending::UpdateWeather(0);
-    pending::DrawFairyEffect(0);
+    UpdateWeather(0);
+    DrawFairyEffect(0);
     pending::DrawEffectAnims();
     pending::DrawTicker();
     for (int n = 0; n < kCrosshairCount; ++n) DrawCrosshair(n);
@@ -522,7 +525,7 @@ void RedrawAfterRestore() {
     MarkFaceForRedraw();
     CancelTransition();
     pending::MarkTextLayersForRedraw();
-    pending::RequestFogRefill();
+    RequestFogRefill();
     FillSlot(slot::kStartupFill, 0x402000);
     for (int layer = 0; layer < kLayerCount; ++layer) {
         LayerRecord& l = Layer(layer);

@@ -633,7 +633,8 @@ void BlendNoiseBands(int32_t work, int32_t right, int32_t bottom) {
     }
 }
 
-// The move tween's fade of a layer at `now`, or -1 when the layer does not fade.
+}  // namespace
+
 int32_t MoveFadeAlpha(const LayerRecord& l, uint32_t now) {
     const MoveTween& t = g_sceneTweens.move;
     if (!t.active || t.delayPending || !l.moving || l.moveFade == 0 || l.fadeDuration == 0) return -1;
@@ -644,8 +645,6 @@ int32_t MoveFadeAlpha(const LayerRecord& l, uint32_t now) {
     if (l.moveFade < 0) a = 255 - a;
     return a;
 }
-
-}  // namespace
 
 void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade) {
     LayerRecord& l = PictureLayer(k);

@@ -199,6 +199,9 @@ void SetLayerZoomCentre(int32_t x, int32_t y);
 // Draws picture layer k into `target` (the layers' fades from the move tween
 // unless noFade), then the frame picture standing in front of it.
 void DrawLayer(int32_t target, int k, uint32_t now, int32_t noFade);
+// The move tween's fade of picture layer `l` at `now` (0..255, counted down
+// for a fade out), or -1 when the layer does not fade.
+int32_t MoveFadeAlpha(const LayerRecord& l, uint32_t now);
 // Where tones 19 and 20 draw the monitor frame around a layer at `dstRect`.
 Rect MonitorFrameRect(const Rect& dstRect);
 // Fade states of the six picture layers in `order`: 0, 2 (fades while it

@@ -19,6 +19,7 @@
 #include "scene/runner_transitions.h"
 #include "scene/table_transitions.h"
 #include "scene/transition_3d.h"
+#include "scene/weather.h"
 #include "script/game.h"
 #include "state/script_variables.h"
 #include "script/pending_steps.h"
@@ -64,8 +65,8 @@ void ApplyEffectSkip(TransitionState& t) {
 // Step 6 of a pass: no transition (any more), the shown page on the screen.
 void ShowShownPage() {
     CopyShownPageToScreen();
-    if (pending::IsWeatherOn()) {
-        if (Var(kVarWeatherTransition) == 2) pending::SwitchWeatherOff();
+    if (IsWeatherOn()) {
+        if (Var(kVarWeatherTransition) == 2) SwitchWeatherOff();
         g_scriptVariables.values[kVarWeatherTransition] = 0;
     }
 }

@@ -12,6 +12,7 @@
 #include "scene/transition.h"
 #include "state/frame_tick.h"
 #include "state/script_variables.h"
+#include "scene/weather.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "script/sound_channels.h"
@@ -425,7 +426,7 @@ void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     ShiftTransitionStart(s);
     pending::ShiftEffectAnimClocks(s);
     if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;
-    pending::ShiftWeatherSpawnTimes(s);
+    ShiftWeatherSpawnTimes(s);
 }
 
 // ---- Slot saves ------------------------------------------------------------

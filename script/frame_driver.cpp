@@ -7,12 +7,15 @@
 #include "platform/slot_numbers.h"
 #include "scene/compositor.h"
 #include "scene/frame_overlays.h"
+#include "scene/fairy_effect.h"
+#include "scene/fog_effect.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/transition_3d.h"
 #include "scene/tweens.h"
+#include "scene/weather.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
@@ -184,7 +187,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
                 if (g_sceneTweens.move.active && UpdateLayerTweens(now)) dirty = true;
                 if (g_sceneTweens.zoom.active && UpdateLayerZooms(now)) dirty = true;
                 if (movieMode == 3 || movieMode == 4) dirty = messageRedraw = true;
-                if (pending::IsFogRunning() && Var(kVarColorEffect) != 6) dirty = messageRedraw = true;
+                if (IsFogRunning() && Var(kVarColorEffect) != 6) dirty = messageRedraw = true;
                 if (Var(kVarColorEffect) == 7) forced = messageRedraw = true;
             }
             if (dirty || forced) {
@@ -199,15 +202,15 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
                 FlipPages();
             }
             if (!transition) CopyShownPageToScreen();
-            if (pending::IsFogRunning()) pending::AdvanceFog(elapsed);
+            if (IsFogRunning()) AdvanceFog(elapsed);
         }
 
         // Step 5: the layers above the scene.
-        if (pending::IsFairyEffectRunning()) {
-            pending::DrawFairyEffect(elapsed);
+        if (IsFairyEffectRunning()) {
+            DrawFairyEffect(elapsed);
             messageRedraw = true;
         }
-        messageRedraw |= pending::UpdateWeather(fs.cappedSteps) != 0;
+        messageRedraw |= UpdateWeather(fs.cappedSteps) != 0;
         pending::DrawEffectAnims();
         pending::DrawTicker();
         for (int n = 0; n < kCrosshairCount; ++n) {

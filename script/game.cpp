@@ -15,7 +15,10 @@
 #include "scene/chip_layer.h"
 #include "scene/frame_overlays.h"
 #include "scene/screen_effects.h"
+#include "scene/fairy_effect.h"
+#include "scene/fog_effect.h"
 #include "scene/transition.h"
+#include "scene/weather.h"
 #include "script/frame_tick.h"
 #include "script/game_state.h"
 #include "script/interpreter.h"
@@ -215,10 +218,10 @@ void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
     AddMessageFaceToGlyphCache();
     DestroyCoreObjects();  // a second start-up replaces, never leaks
     g_scriptTrailerTotals = new (std::nothrow) ScriptTrailerTotals(SumScriptTrailers(g_settings.InstallDir));
-    pending::CreateFogEffect();
+    CreateFogEffect();
     g_tipsData = new (std::nothrow) TipsData(LoadTipsData());
     g_panTable = new (std::nothrow) PanTable(LoadPanTable());
-    pending::CreateFairyEffect();
+    CreateFairyEffect();
     const DisplaySettings::Size& out = display.FullScreen ? display.Size_Full : display.Size_Window;
     CreateScreenGeometry(display.KeepAspectRatio, out.Width, out.Height);
     g_systemMixer = new (std::nothrow) SystemMixer;
@@ -340,17 +343,18 @@ void ShutdownGame() {
         delete g_systemMixer;
         g_systemMixer = nullptr;
     }
-    pending::DestroyFairyEffect();
+    DestroyFairyEffect();
     delete g_panTable;
     g_panTable = nullptr;
     delete g_tipsData;
     g_tipsData = nullptr;
-    pending::DestroyFogEffect();
+    DestroyFogEffect();
     delete g_scriptTrailerTotals;
     g_scriptTrailerTotals = nullptr;
     DestroyGlyphCache();
     pending::DestroyTicker();
     pending::DestroyEffectAnimPlayer();
+    FreeWeatherClip();
     pending::FreeRunningGameBuffers();
     ReleaseOverlayPicture();
     ReleaseFrameOverlay();

@@ -2,11 +2,14 @@
 
 #include "scene/compositor.h"
 #include "scene/frame_overlays.h"
+#include "scene/fairy_effect.h"
+#include "scene/fog_effect.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "scene/weather.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
@@ -61,6 +64,9 @@ void ResetGameState() {
     g_compositor.Reset();
     g_screenEffects.Reset();
     g_frameOverlays.Reset();
+    g_weather.Reset();
+    StopFairyEffect();
+    StopFog();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
     g_saveRequests.Reset();

@@ -38,6 +38,7 @@
 #include "script/transition_instructions.h"
 #include "script/wait_instructions.h"
 #include "state/message_state.h"
+#include "script/weather_instructions.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "text/message_window.h"
@@ -106,6 +107,7 @@ struct HandlerTable {
         AddSoundInstructionHandlers(handlers.data());
         AddMessageInstructionHandlers(handlers.data());
         AddEffectInstructionHandlers(handlers.data());
+        AddWeatherInstructionHandlers(handlers.data());
     }
 };
 

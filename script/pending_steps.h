@@ -29,18 +29,7 @@ inline void RedrawNovelPage() {}
 // the line within that entry; false when no line is there.
 inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }
 
-// ---- Effects: weather, fog, fairies, effect animations ----
-inline int32_t UpdateWeather(int32_t) { return 0; }
-inline bool IsWeatherOn() { return false; }
-inline void SwitchWeatherOff() {}
-inline void ShiftWeatherSpawnTimes(uint32_t) {}
-inline void RebuildWeatherClipUnderZoom(const Rect&) {}
-inline bool IsFogRunning() { return false; }
-inline void DrawFog(int32_t) {}
-inline void AdvanceFog(uint32_t) {}
-inline void RequestFogRefill() {}
-inline bool IsFairyEffectRunning() { return false; }
-inline void DrawFairyEffect(uint32_t) {}
+// ---- Effects: effect animations, screen effects, overlays ----
 inline int32_t DrawEffectAnims() { return 0; }
 inline void PauseEffectAnims() {}
 inline void UnpauseEffectAnims() {}
@@ -99,12 +88,8 @@ inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
 inline void CreateEffectAnimPlayer() {}
 inline void CreateTicker() {}
-inline void CreateFogEffect() {}
-inline void CreateFairyEffect() {}
 inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
-inline void DestroyFairyEffect() {}
-inline void DestroyFogEffect() {}
 inline void DestroyTicker() {}
 inline void DestroyEffectAnimPlayer() {}
 inline void FreeRunningGameBuffers() {}

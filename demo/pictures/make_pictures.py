@@ -96,48 +96,205 @@ def text_width(s):
     return len(s) * 6 - 1
 
 
-def blob_sheet(name, w, h, cells, draw):
-    """A sprite sheet of `cells` cells in a row, and its mask."""
-    pic, mask = Canvas(w, h), Grey(w, h)
-    cw = w // cells
-    for i in range(cells):
-        draw(pic, mask, i * cw, cw, h, i)
-    pic.save(name + ".png")
-    mask.save(name + "_m.png")
-
-
-def soft_dot(pic, mask, x0, cw, h, colour, radius):
-    cx, cy = x0 + cw / 2, h / 2
-    for y in range(h):
-        for x in range(x0, x0 + cw):
+def dot(pic, mask, cx, cy, radius, colour, peak=255):
+    """A soft round dot centred at (cx, cy)."""
+    for y in range(max(0, int(cy - radius) - 1), min(pic.h, int(cy + radius) + 2)):
+        for x in range(max(0, int(cx - radius) - 1), min(pic.w, int(cx + radius) + 2)):
             d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) / radius
             if d < 1:
                 pic.px[y][x] = list(colour)
-                mask.px[y][x] = int(255 * (1 - d * d))
+                mask.px[y][x] = max(mask.px[y][x], int(peak * (1 - d * d)))
 
 
-def streak(pic, mask, x0, cw, h, colour, length):
-    for i in range(length):
-        y = (h - length) // 2 + i
-        x = x0 + cw // 2 - i // 6
-        for dx in (0, 1):
-            if 0 <= y < h and x0 <= x + dx < x0 + cw:
-                pic.px[y][x + dx] = list(colour)
-                mask.px[y][x + dx] = 120 + 120 * i // length
-
-
-def petal(pic, mask, x0, cw, h, size, turn):
-    cx, cy = x0 + cw / 2, h / 2
-    a = turn * 0.7
-    for y in range(h):
-        for x in range(x0, x0 + cw):
+def crystal(pic, mask, cx, cy, radius):
+    """A six-armed snow crystal with a soft core."""
+    for y in range(int(cy - radius) - 1, int(cy + radius) + 2):
+        for x in range(int(cx - radius) - 1, int(cx + radius) + 2):
             u, v = x + 0.5 - cx, y + 0.5 - cy
-            ru = u * math.cos(a) + v * math.sin(a)
-            rv = -u * math.sin(a) + v * math.cos(a)
-            d = (ru / size) ** 2 + (rv / (size * 0.6)) ** 2
-            if d < 1:
-                pic.px[y][x] = [255, 170 + int(40 * d), 200 + int(30 * d)]
-                mask.px[y][x] = int(235 * (1 - d ** 3))
+            r = math.hypot(u, v) / radius
+            if r >= 1:
+                continue
+            a = math.atan2(v, u)
+            arm = abs(math.sin(3 * a)) * r * radius  # distance from the nearest arm's axis
+            branch = abs(math.sin(3 * a + math.pi / 2 * (r > 0.5))) * r * radius
+            value = 0
+            if arm < 1.6:
+                value = 235 * (1 - r * 0.6)
+            elif r > 0.45 and branch < 1.2 and r < 0.8:
+                value = 180 * (1 - r * 0.5)
+            value = max(value, 255 * max(0.0, 1 - r / 0.22))
+            if value > 0:
+                pic.px[y][x] = [235, 245, 255]
+                mask.px[y][x] = max(mask.px[y][x], int(value))
+
+
+def line(pic, mask, x0, y0, x1, y1, colour, peak, clip):
+    """A streak from (x0, y0), faint, to (x1, y1), bright, kept inside `clip`."""
+    cx0, cy0, cx1, cy1 = clip
+    n = int(max(abs(x1 - x0), abs(y1 - y0))) + 1
+    for i in range(n):
+        t = i / max(1, n - 1)
+        x, y = int(round(x0 + (x1 - x0) * t)), int(round(y0 + (y1 - y0) * t))
+        if cx0 <= x < cx1 and cy0 <= y < cy1:
+            pic.px[y][x] = list(colour)
+            mask.px[y][x] = max(mask.px[y][x], int(peak * (0.25 + 0.75 * t)))
+
+
+def petal_strip(pic, mask, x0, w, h, frames, shape):
+    """One petal shape tumbling: frame k at y = k * h of the strip."""
+    for k in range(frames):
+        turn = k / frames * 2 * math.pi
+        squash = 0.35 + 0.65 * abs(math.cos(turn))
+        a = 0.5 * math.sin(turn) + shape * 0.4
+        cx, cy = x0 + w / 2, k * h + h / 2
+        rx, ry = w / 2 * squash, h / 2 * (0.7 + 0.3 * abs(math.sin(turn + shape)))
+        for y in range(k * h, (k + 1) * h):
+            for x in range(x0, x0 + w):
+                u, v = x + 0.5 - cx, y + 0.5 - cy
+                ru = u * math.cos(a) + v * math.sin(a)
+                rv = -u * math.sin(a) + v * math.cos(a)
+                d = (ru / max(rx, 1)) ** 2 + (rv / max(ry, 1)) ** 2
+                notch = rv < -0.55 * ry and abs(ru) < 0.18 * rx
+                if d < 1 and not notch:
+                    pic.px[y][x] = [255, 175 + int(45 * d), 200 + int(25 * d)]
+                    mask.px[y][x] = int(230 * (1 - d ** 3))
+
+
+def weather_sheets():
+    """The weather's sprite sheets and masks, each cell where the weather looks
+    for it: the snow sheet's rows of 14, 28 and 57 pixel cells and its row of
+    rising sparks, the rain streaks, the slanted rain, the sun's glare, the
+    petals' tumbling strips per depth layer, the light and the fairy's sparks."""
+    snow, sm = Canvas(172, 115), Grey(172, 115)  # the loader takes even widths only
+    white = (240, 245, 255)
+    for d in range(3):
+        dot(snow, sm, 14 * d + 7, 7, (6.5, 5, 3.6)[d], white)
+        dot(snow, sm, 56 + 14 * d + 7, 7, (5.5, 4.2, 3)[d], (255, 255, 255), 200)
+        dot(snow, sm, 28 * d + 14, 28, (12, 9, 6.5)[d], white)
+        crystal(snow, sm, 57 * d + 28.5, 71.5, (27, 21, 15)[d])
+    sparks = ((255, 210, 130), (150, 220, 255), (190, 255, 170), (255, 170, 220))
+    for d in range(3):
+        for r in range(4):
+            dot(snow, sm, 14 * (d + 3 * r) + 7, 108, (6, 4.6, 3.4)[d], sparks[r])
+    snow.save("snow.png")
+    sm.save("snow_m.png")
+
+    # Rain: one 1 x 298 streak per depth layer, longer for the faster layers;
+    # the second picture is the same rain in a colder light.
+    for name, colour in (("rain", (170, 180, 210)), ("rain2", (120, 150, 220))):
+        rain, rm = Canvas(4, 298), Grey(4, 298)
+        for d, length in enumerate((70, 100, 160)):
+            line(rain, rm, d, 0, d, length, colour, 220, (0, 0, 4, 298))
+        rain.save(name + ".png")
+        if name == "rain":
+            rm.save("rain_m.png")
+    # Slanted rain: 150 x 259 cells, rows for falling right (kind 12) and left.
+    rain3, r3m = Canvas(450, 518), Grey(450, 518)
+    for row, sign in ((0, 1), (1, -1)):
+        for d in range(3):
+            x0, y0 = 150 * d, 259 * row
+            for k, (sx, sy, length) in enumerate(((30, 10, 150), (95, 90, 110), (60, 150, 90))):
+                length = int(length * (0.7 + 0.3 * d))
+                start = x0 + (sx if sign > 0 else 150 - sx)
+                line(rain3, r3m, start, y0 + sy, start + sign * length * 0.33, y0 + sy + length,
+                     (190, 200, 230), 210, (x0, y0, x0 + 150, y0 + 259))
+    rain3.save("rain3.png")
+    r3m.save("rain3_m.png")
+
+    # The sun's glare: a glow at the top left and ghosts along the diagonal.
+    sun, sunm = Canvas(408, 484), Grey(408, 484)
+    for y in range(484):
+        for x in range(408):
+            glow = max(0.0, 1 - math.hypot(x - 80, y - 80) / 170) ** 2
+            v = 255 * glow
+            for gx, gy, gr, ring in ((190, 230, 34, True), (262, 330, 18, False), (330, 420, 46, True)):
+                d = math.hypot(x - gx, y - gy) / gr
+                if ring and 0.8 < d < 1:
+                    v = max(v, 120 * (1 - abs(d - 0.9) / 0.1))
+                elif not ring and d < 1:
+                    v = max(v, 150 * (1 - d * d))
+            sun.px[y][x] = [255, 225 + int(25 * glow), 160 + int(80 * glow)]
+            sunm.px[y][x] = int(min(255, v))
+    sun.save("sun.png")
+    sunm.save("sun_m.png")
+
+    frames = (15, 10, 10, 10, 8, 6)
+    for name, shapes in (("sakura_l", ((91, 72), (86, 84), (35, 68), (33, 64), (82, 76), (81, 80))),
+                         ("sakura_m", ((46, 36), (43, 42), (18, 34), (17, 32), (41, 38), (41, 40))),
+                         ("sakura_s", ((23, 18), (22, 21), (9, 17), (9, 16), (21, 19), (21, 20)))):
+        width = (sum(w for w, _ in shapes) + 1) // 2 * 2
+        height = max(h * n for (_, h), n in zip(shapes, frames))
+        pic, mask = Canvas(width, height), Grey(width, height)
+        x0 = 0
+        for shape, ((w, h), n) in enumerate(zip(shapes, frames)):
+            petal_strip(pic, mask, x0, w, h, n, shape)
+            x0 += w
+        pic.save(name + ".png")
+        mask.save(name + "_m.png")
+
+    light = Canvas(128, 128)
+    for y in range(128):
+        for x in range(128):
+            d = math.hypot(x - 63.5, y - 63.5) / 64
+            v = max(0, int(255 * (1 - d) ** 2))
+            light.px[y][x] = [v, v, int(v * 0.85)]
+    light.save("light.png")
+
+    # The fairy's sparks: four 8 x 8 cells (a cross, a dot, a star, a diamond).
+    fairy, fm = Canvas(32, 8), Grey(32, 8)
+    for c in range(4):
+        for y in range(8):
+            for x in range(8):
+                u, v = abs(x - 3.5), abs(y - 3.5)
+                shape = (min(u, v) < 0.6 and max(u, v) < 4, math.hypot(u, v) < 3,
+                         abs(u - v) < 0.8 or min(u, v) < 0.6, u + v < 3.6)[c]
+                if shape:
+                    glow = 1 - math.hypot(u, v) / 5.2
+                    fairy.px[y][8 * c + x] = [255, 235 + int(20 * glow), 170 + int(80 * glow)]
+                    fm.px[y][8 * c + x] = int(255 * max(0.25, glow))
+    fairy.save("fairy.png")
+    fm.save("fairy_m.png")
+    weather_clip()
+
+
+def weather_clip():
+    """The room's weather clip: white keeps the weather out everywhere but in
+    the window's four panes, where the rain outside is seen."""
+    clip = Canvas(800, 600, (255, 255, 255))
+    for x0, x1 in ((480, 586), (594, 700)):
+        for y0, y1 in ((100, 191), (199, 290)):
+            clip.rect(x0, y0, x1, y1, (0, 0, 0))
+    clip.save("room_clip.png")
+
+
+def fog_mask():
+    """The fog's soft mask: clouds of value noise on lattices that wrap at the
+    edges, so the fog can drift by any amount in x and y without a seam."""
+    rnd = random.Random(23)
+    octaves = []
+    for cells_x, cells_y, amp in ((5, 4, 1.0), (10, 8, 0.5), (20, 15, 0.25)):
+        lattice = [[rnd.random() for _ in range(cells_x)] for _ in range(cells_y)]
+        octaves.append((cells_x, cells_y, amp, lattice))
+
+    def smooth(t):
+        return t * t * (3 - 2 * t)
+
+    fog = Grey(800, 600)
+    total = sum(amp for _, _, amp, _ in octaves)
+    for y in range(600):
+        row = fog.px[y]
+        for x in range(800):
+            v = 0.0
+            for cells_x, cells_y, amp, lattice in octaves:
+                fx, fy = x * cells_x / 800, y * cells_y / 600
+                ix, iy = int(fx), int(fy)
+                tx, ty = smooth(fx - ix), smooth(fy - iy)
+                x1, y1 = (ix + 1) % cells_x, (iy + 1) % cells_y
+                top = lattice[iy][ix] + (lattice[iy][x1] - lattice[iy][ix]) * tx
+                bottom = lattice[y1][ix] + (lattice[y1][x1] - lattice[y1][ix]) * tx
+                v += amp * (top + (bottom - top) * ty)
+            row[x] = max(0, min(255, int((v / total - 0.25) * 340)))
+    fog.save("fog_m.png")
 
 
 def window_skin(style, base_colour, edge_colour, accent):
@@ -244,21 +401,7 @@ def main():
     pic.save("clkwait.png")
     mask.save("clkwait_m.png")
 
-    blob_sheet("snow", 256, 64, 4, lambda p, m, x, cw, h, i: soft_dot(p, m, x, cw, h, (255, 255, 255), 6 + 6 * i))
-    blob_sheet("rain", 256, 64, 4, lambda p, m, x, cw, h, i: streak(p, m, x, cw, h, (200, 210, 255), 20 + 10 * i))
-    blob_sheet("rain2", 256, 64, 4, lambda p, m, x, cw, h, i: streak(p, m, x, cw, h, (180, 190, 240), 30 + 8 * i))
-    blob_sheet("rain3", 256, 64, 4, lambda p, m, x, cw, h, i: streak(p, m, x, cw, h, (220, 230, 255), 12 + 6 * i))
-    blob_sheet("sun", 256, 64, 4, lambda p, m, x, cw, h, i: soft_dot(p, m, x, cw, h, (255, 240, 190), 10 + 6 * i))
-    for name, size in (("sakura_l", 24), ("sakura_m", 16), ("sakura_s", 10)):
-        blob_sheet(name, 8 * (size * 2 + 4), size * 2 + 4, 8,
-                   lambda p, m, x, cw, h, i, s=size: petal(p, m, x, cw, h, s, i))
-    light = Canvas(128, 128)
-    for y in range(128):
-        for x in range(128):
-            d = math.hypot(x - 63.5, y - 63.5) / 64
-            v = max(0, int(255 * (1 - d) ** 2))
-            light.px[y][x] = [v, v, int(v * 0.85)]
-    light.save("light.png")
+    weather_sheets()
 
     # Full-screen pictures and masks.
     novel = Canvas(800, 600, (8, 10, 24))
@@ -289,10 +432,7 @@ def main():
     for y in range(600):
         rule.px[y] = [min(255, (x + y) * 255 // 1398) for x in range(800)]
     rule.save("SaveEf_m.png")
-    fog = Grey(800, 600)
-    for y in range(600):
-        fog.px[y] = [int(110 + 80 * math.sin(y / 37.0) * math.sin(y / 91.0))] * 800
-    fog.save("fog_m.png")
+    fog_mask()
 
     window_skin(0, (16, 22, 48), (120, 150, 220), (50, 80, 160))
     window_skin(1, (0, 0, 0), (90, 90, 90), (70, 70, 90))

@@ -1,0 +1,38 @@
+// The fog's settings as slot saves hold them: on or off, the colour, the
+// strength it pulses between and the drift in x and y, with their periods.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/bytes.h"
+
+namespace hs {
+
+struct FogSettings {
+    int32_t active = 0;
+    int32_t alphaFrom = 0;    // 0..255
+    int32_t alphaTo = 0;      // 0..255
+    uint8_t blue = 0;
+    uint8_t green = 0;
+    uint8_t red = 0;
+    int32_t xAmplitude = 0;   // pixels, either sign
+    int32_t yAmplitude = 0;
+    int32_t xPeriod = 0;      // ms; 0 keeps that offset at 0
+    int32_t yPeriod = 0;
+    int32_t alphaPeriod = 0;  // ms; 0 keeps the strength at alphaFrom
+
+    void Reset() { *this = FogSettings{}; }
+};
+inline constexpr size_t kFogSettingsSize = 36;
+inline constexpr int32_t kFogAmplitudeLimit = 65535;
+
+// Nine little-endian words: active, alphaFrom, alphaTo, the colour (bytes
+// blue, green, red, 0), xAmplitude, yAmplitude, xPeriod, yPeriod,
+// alphaPeriod. Reading holds the strengths to 0..255, the amplitudes to
+// +-65535 and the periods to 0 and above; false (and `fog` unchanged) when
+// the bytes run out.
+void WriteFogSettings(ByteWriter& out, const FogSettings& fog);
+bool ReadFogSettings(ByteReader& in, FogSettings& fog);
+
+}  // namespace hs
