@@ -19,6 +19,9 @@
 //     target: the picture in front, a script offset, a call depth, a balance;
 //   seed_writer system-file OUT: the start of a system file with its play
 //     time, a system variable and a read flag.
+//   seed_writer effect-block player|ticker OUT: the effect-animation
+//     player's block of a slot save (an animation "fz" in two slots,
+//     instances playing, delayed, held and fading), or an active ticker's.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,7 @@
 #include "host/bytes.h"
 #include "host/paths.h"
 #include "platform/display_settings.h"
+#include "scene/effect_anim_record.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
@@ -41,6 +45,7 @@
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "tests/support/crafted_ogg.h"
+#include "text/captions.h"
 #include "text/message_pipeline.h"
 #include "text/message_state.h"
 #include "text/message_window.h"
@@ -59,6 +64,46 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
     if (hs::ReadWholeFile(path, out)) return true;
     std::fprintf(stderr, "seed_writer: cannot read %s\n", path.c_str());
     return false;
+}
+
+int EffectBlock(const std::string& kind, const std::string& out) {
+    hs::ByteWriter player;
+    for (int slot = 0; slot < hs::kEffectAnimResourceCount; ++slot)
+        hs::WriteEffectAnimResourceEntry(player, slot != 1, "fz");
+    for (int i = 0; i < hs::kEffectAnimInstanceCount; ++i) {
+        hs::EffectAnimInstance e;
+        e.active = i < 4;
+        e.resource = i % 2 ? 2 : 0;
+        e.x = 100 * i - 20;
+        e.y = 40 * i;
+        e.delayPending = i == 1;
+        e.delayMs = i == 1 ? 300 : 0;
+        e.holding = i >= 2;
+        e.fadingOut = i == 3;
+        e.fadeOutMs = i == 3 ? 250 : 0;
+        e.frame = i == 2 ? 1 : 0;
+        e.alpha = i == 3 ? 0.5 : 1.0;
+        e.elapsed = 30 * i;
+        e.loopsLeft = i == 0 ? -1 : 2;
+        e.totalMs = 200;
+        hs::WriteEffectAnimInstance(player, e);
+    }
+    hs::Ticker& t = hs::g_captions.ticker;
+    t.x = 10;
+    t.y = 500;
+    t.active = 1;
+    t.speed = 3;
+    t.once = 0;
+    std::strcpy(t.text, "news of the night");
+    t.cellWidth = 12;
+    t.cellHeight = 24;
+    t.colorIndex = 15;
+    t.specialFont = 0;
+    t.rawWindowWidth = 400;
+    hs::ByteWriter ticker;
+    hs::SaveTickerState(ticker);
+    if (kind != "player" && kind != "ticker") return 2;
+    return Write(out, kind == "player" ? player.buffer() : ticker.buffer()) ? 0 : 1;
 }
 
 int Pieces(const std::string& out, int count, char** pieces) {
@@ -354,9 +399,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
         return 1;
     }
+    if (argc == 4 && std::strcmp(argv[1], "effect-block") == 0) {
+        const int status = EffectBlock(argv[2], argv[3]);
+        if (status != 2) return status;
+    }
     std::fprintf(stderr, "usage: seed_writer crafted-ogg OUT | seed_writer display-settings | "
                          "seed_writer choice-records OUT | seed_writer pieces OUT PIECE... | "
                          "seed_writer picture OUT yip|msk|yap WxH[@X,Y]... | seed_writer records OUTDIR ANM | "
-                         "seed_writer slot-save-patches OUT | seed_writer system-file OUT\n");
+                         "seed_writer slot-save-patches OUT | seed_writer system-file OUT | "
+
+                         "seed_writer effect-block player|ticker OUT\n");
     return 2;
 }

@@ -10,6 +10,7 @@
 #include "platform/image_ops.h"
 #include "platform/movie.h"
 #include "platform/scale.h"
+#include "platform/settings.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
@@ -17,6 +18,7 @@
 #include "scene/frame_overlays.h"
 #include "scene/fairy_effect.h"
 #include "scene/fog_effect.h"
+#include "scene/effect_anim.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
@@ -26,6 +28,7 @@
 #include "script/game.h"
 #include "state/script_variables.h"
 #include "script/pending_steps.h"
+#include "text/captions.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
@@ -50,7 +53,6 @@ constexpr uint32_t kReturnWipeMs = 300;
 // Pictures that change every frame they move are scaled by the program's own
 // fixed-point scaler, which runs on the calling thread.
 constexpr int32_t kOwnScaler = 1;
-constexpr int kCaptionCount = 4;
 
 int16_t Var(int index) { return g_scriptVariables.values[index]; }
 
@@ -415,18 +417,29 @@ void ComposeScene(int32_t thumbnailMode) {
     if (Var(kVarColorEffect) == 6) ApplySoftFocus(back);
 }
 
+void OverlayRedrawAreas(bool novelWholeScreen, Rect (&areas)[3]) {
+    int32_t x = 0, y = 0;
+    GetMessageWindowPos(x, y);
+    areas[0] = novelWholeScreen && IsNovelMode() ? kScreenRect
+                                                  : Rect{x, y, x + kW, y + slot::kMessageWindowHeight};
+    areas[1] = kChoiceArea;
+    areas[2] = Rect{x - 47, y + 8, x + 125, y + 180};
+}
+
 void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
     ComposeScene(thumbnailMode);
     FlipPages();
     CopyShownPageToScreen();
     UpdateWeather(0);
     DrawFairyEffect(0);
-    pending::DrawEffectAnims();
-    pending::DrawTicker();
+    Rect areas[3];
+    OverlayRedrawAreas(false, areas);
+    DrawEffectAnims(areas, NowMs());
+    DrawTicker(areas);
     for (int n = 0; n < kCrosshairCount; ++n) DrawCrosshair(n);
     UpdateScreenEffect(0);
     DrawFrameOverlay(0);
-    for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, 0);
+    for (int c = 0; c < kCaptionCount; ++c) DrawCaption(c, 0);
     if (withWindow && !IsTransitionActive()) {
         DrawChoiceWindow(0, 0, 0);
         if (IsMessageShown()) {
@@ -494,7 +507,7 @@ int32_t CaptureMenuBackdrop() {
 void PauseGameClock() {
     if (g_compositor.paused) return;
     PauseMovieForClock(g_movie);
-    pending::PauseEffectAnims();
+    PauseEffectAnims();
     g_compositor.pauseStart = NowMs();
     g_compositor.paused = 1;
 }
@@ -503,7 +516,7 @@ void ResumeGameClock(uint32_t extra) {
     if (!g_compositor.paused) return;
     ResumeMovieForClock(g_movie);
     // The effect animations are let go first, so that the shift reaches them.
-    pending::UnpauseEffectAnims();
+    UnpauseEffectAnims();
     ShiftSceneTimers(NowMs() - g_compositor.pauseStart, extra);
     g_compositor.paused = 0;
 }
@@ -524,6 +537,7 @@ void RedrawAfterRestore() {
     g_compositor.backdropValid = 0;
     MarkFaceForRedraw();
     CancelTransition();
+    MarkCaptionsForRedraw();
     pending::MarkTextLayersForRedraw();
     RequestFogRefill();
     FillSlot(slot::kStartupFill, 0x402000);

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/alpha_plane.h"
+#include "platform/surface_slots.h"
 
 namespace hs {
 
@@ -24,6 +25,10 @@ extern CompositorState g_compositor;
 // The scene into the back page. In thumbnail mode the background's ".mos"
 // areas are whitened for the save thumbnail.
 void ComposeScene(int32_t thumbnailMode);
+// What the layers over the scene report touching, so that it is drawn again:
+// the message window (the whole screen in novel mode when asked), the choice
+// area and the face picture.
+void OverlayRedrawAreas(bool novelWholeScreen, Rect (&areas)[3]);
 // The scene, the page flip, the shown page onto the screen image and every
 // layer above it; with `withWindow` the message window and choices too.
 void ComposeScreen(int32_t thumbnailMode, int32_t withWindow);

@@ -350,7 +350,6 @@ LayerLoadOutcome LoadBackground(const char* name, uint32_t frameMask, int32_t sc
         bg.frameMask = frameMask;
         bg.tone = 0;
         CopyName(bg.name, sizeof bg.name, name);
-        pending::ClearTypedCaptions();
     }
     bg.srcRect = Rect{scrollX, scrollY, scrollX + kScreenW, scrollY + kScreenH};
     bg.dstRect = Rect{0, 0, kScreenW, kScreenH};
@@ -358,7 +357,9 @@ LayerLoadOutcome LoadBackground(const char* name, uint32_t frameMask, int32_t sc
     bg.visible = 1;
     g_sceneLayers.anchors.backgroundZoomCentre = Point{400, 300};
     g_sceneLayers.anchors.backgroundZoomTarget = Point{400, 300};
-    return {};
+    LayerLoadOutcome out;
+    out.pictureLoaded = !same;
+    return out;
 }
 
 LayerLoadOutcome LoadPictureLayer(int k, const char* name, uint32_t frameMask, int32_t x, int32_t y,

@@ -159,6 +159,7 @@ enum class LayerLoadResult {
 struct LayerLoadOutcome {
     LayerLoadResult result = LayerLoadResult::kOk;
     char file[32] = {};  // the file that failed
+    bool pictureLoaded = false;  // the picture was read anew (not the one already shown)
     bool ok() const { return result == LayerLoadResult::kOk; }
 };
 

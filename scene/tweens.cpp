@@ -6,6 +6,7 @@
 
 #include "host/random.h"
 #include "platform/slot_numbers.h"
+#include "scene/effect_anim.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
@@ -424,7 +425,7 @@ void ShiftSceneTimers(uint32_t span, uint32_t extra) {
     if (v.dstMoving) v.dstStart += s;
     ShiftOverlayPictureTimer(s);
     ShiftTransitionStart(s);
-    pending::ShiftEffectAnimClocks(s);
+    ShiftEffectAnimClocks(s);
     if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;
     ShiftWeatherSpawnTimes(s);
 }

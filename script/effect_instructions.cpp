@@ -33,7 +33,7 @@ void HideWindowUnlessKept() {
 StepResult HandleStartScreenEffect(const Ins& ins, Ctx&) {
     const int32_t type = ins.value(0), repeat = ins.value(1);
     // While hurried only endless effects start; any other start ends what runs.
-    if (IsHurried() && repeat != kEndless) {
+    if (InstructionHurried() && repeat != kEndless) {
         if (IsScreenEffectRunning()) StopScreenEffect();
         return StepResult::kContinue;
     }

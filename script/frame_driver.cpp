@@ -9,6 +9,7 @@
 #include "scene/frame_overlays.h"
 #include "scene/fairy_effect.h"
 #include "scene/fog_effect.h"
+#include "scene/effect_anim.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
@@ -21,6 +22,7 @@
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
+#include "text/captions.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"
@@ -34,7 +36,6 @@ namespace {
 
 constexpr uint32_t kStepMs = 15;
 constexpr int32_t kMaxSteps = 8;
-constexpr int kCaptionCount = 4;
 constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
 
 int16_t Var(int index) { return g_scriptVariables.values[index]; }
@@ -58,6 +59,27 @@ void RebuildVisibleZooms(int32_t changedLayers) {
         LayerRecord& l = g_sceneLayers.layers[k];
         if (l.visible && l.zoomed && (changedLayers & (1 << k))) l.rebuild = 1;
     }
+}
+
+// What an effect animation or the ticker drew over is drawn again: bit 0 the
+// message text (with the window kept by variable 996 too, unless
+// `textOnlyWithMessage`) and the choice entries, bit 1 the choice window,
+// bit 2 the face. Only while a message, the choice menu or the kept window is
+// on show.
+void RedrawUnderOverlays(int32_t bits, bool textOnlyWithMessage) {
+    const bool message = g_messageState.messageActive != 0;
+    const bool kept = Var(kVarKeepWindow) && IsMessageShown();
+    const bool choices = IsChoiceMenuOpen();
+    if (!bits || !(message || choices || kept)) return;
+    if (bits & 1) {
+        if (message || (kept && !textOnlyWithMessage)) {
+            RedrawMessageText(1);
+            g_messageState.clearRequest = 1;
+        }
+        if (choices) g_choiceMenu.redrawEntries = 1;
+    }
+    if ((bits & 2) && choices) g_choiceMenu.redrawWindow = 1;
+    if (bits & 4) MarkFaceForRedraw();
 }
 
 // Step 3: an open system screen stands in for the game picture. True when
@@ -211,8 +233,14 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
             messageRedraw = true;
         }
         messageRedraw |= UpdateWeather(fs.cappedSteps) != 0;
-        pending::DrawEffectAnims();
-        pending::DrawTicker();
+        Rect areas[3];
+        OverlayRedrawAreas(true, areas);
+        RedrawUnderOverlays(DrawEffectAnims(areas, now), false);
+        if (TickerExists()) {
+            AdvanceTicker(fs.cappedSteps);
+            OverlayRedrawAreas(false, areas);
+            RedrawUnderOverlays(DrawTicker(areas), true);
+        }
         for (int n = 0; n < kCrosshairCount; ++n) {
             messageRedraw |= DrawCrosshair(n) != 0;
             AdvanceCrosshair(n, elapsed);
@@ -248,7 +276,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         }
         if (IsChoiceDrawPending()) DrawChoiceWindow(fs.steps, 1, 1);
         DrawSkipAutoIndicators(elapsed, forceSkip);
-        for (int c = 0; c < kCaptionCount; ++c) pending::DrawCaption(c, elapsed);
+        for (int c = 0; c < kCaptionCount; ++c) DrawCaption(c, elapsed);
         if (screenEffectRan && !IsScreenEffectRunning()) g_messageState.clearRequest = 1;
     }
 

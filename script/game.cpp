@@ -17,6 +17,7 @@
 #include "scene/screen_effects.h"
 #include "scene/fairy_effect.h"
 #include "scene/fog_effect.h"
+#include "scene/effect_anim.h"
 #include "scene/transition.h"
 #include "scene/weather.h"
 #include "script/frame_tick.h"
@@ -29,6 +30,7 @@
 #include "script/slot_save.h"
 #include "script/system_file.h"
 #include "state/wait_flags.h"
+#include "text/captions.h"
 #include "text/choice_window.h"
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
@@ -211,8 +213,8 @@ void DestroyCoreObjects() {
 
 // Step 20: the long-lived objects in their fixed order.
 void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
-    pending::CreateEffectAnimPlayer();
-    pending::CreateTicker();
+    CreateEffectAnimPlayer();
+    CreateTicker();
     InitChipManager();
     CreateGlyphCache();
     AddMessageFaceToGlyphCache();
@@ -230,6 +232,8 @@ void CreateObjects(HostWindow* mainWindow, const DisplaySettings& display) {
 
 // Everything StartGame made, after a failure.
 void UndoStartGame() {
+    DestroyTicker();
+    DestroyEffectAnimPlayer();
     FreeSlotsAndPlanes();
     DestroyCoreObjects();
     DestroyGlyphCache();
@@ -352,8 +356,8 @@ void ShutdownGame() {
     delete g_scriptTrailerTotals;
     g_scriptTrailerTotals = nullptr;
     DestroyGlyphCache();
-    pending::DestroyTicker();
-    pending::DestroyEffectAnimPlayer();
+    DestroyTicker();
+    DestroyEffectAnimPlayer();
     FreeWeatherClip();
     pending::FreeRunningGameBuffers();
     ReleaseOverlayPicture();

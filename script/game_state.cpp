@@ -4,6 +4,7 @@
 #include "scene/frame_overlays.h"
 #include "scene/fairy_effect.h"
 #include "scene/fog_effect.h"
+#include "scene/effect_anim.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
@@ -42,6 +43,7 @@ void ResetGameState() {
     pending::ClearSystemFileRecords();
     g_keywordStates.Reset();
     g_waitFlags.Reset();
+    g_saveRequests.Reset();
     g_inputRouting.Reset();
     g_imageMap.Reset();
     g_messageState.Reset();
@@ -50,6 +52,7 @@ void ResetGameState() {
     g_readFlags.Reset();
     g_novelPage.Reset();
     g_messageWindow.Reset();
+    StopTicker();
     g_captions.Reset();
     g_linkHotspots.Reset();
     g_choiceMenu.Reset();
@@ -67,6 +70,7 @@ void ResetGameState() {
     g_weather.Reset();
     StopFairyEffect();
     StopFog();
+    ClearEffectAnims();
     g_soundChannels.Reset();
     g_scriptSound.Reset();
     g_saveRequests.Reset();

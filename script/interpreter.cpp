@@ -26,6 +26,7 @@
 #include "script/choice_menu.h"
 #include "script/choice_instructions.h"
 #include "script/effect_instructions.h"
+#include "script/effect_anim_instructions.h"
 #include "script/frame_tick.h"
 #include "script/layer_instructions.h"
 #include "script/input_routing.h"
@@ -41,6 +42,8 @@
 #include "script/weather_instructions.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
+#include "script/system_instructions.h"
+#include "script/picture_view_instructions.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
 
@@ -108,6 +111,9 @@ struct HandlerTable {
         AddMessageInstructionHandlers(handlers.data());
         AddEffectInstructionHandlers(handlers.data());
         AddWeatherInstructionHandlers(handlers.data());
+        AddEffectAnimInstructionHandlers(handlers.data());
+        AddPictureViewInstructionHandlers(handlers.data());
+        AddSystemInstructionHandlers(handlers.data());
     }
 };
 
@@ -393,6 +399,21 @@ bool OperandValue(int16_t operand, bool isVariable, int16_t& out) {
     return ReadVariable(operand, out);
 }
 
+bool PointOperands(const DecodedInstruction& ins, int xi, int yi, int flagsIndex, int32_t& x, int32_t& y) {
+    const int32_t flags = ins.value(flagsIndex);
+    int16_t vx = 0, vy = 0;
+    if (!OperandValue(int16_t(ins.value(xi)), flags & 1, vx) || !OperandValue(int16_t(ins.value(yi)), flags & 2, vy))
+        return false;
+    x = vx;
+    y = vy;
+    return true;
+}
+
+bool InstructionHurried() {
+    return g_messageState.skipMode || g_messageState.readSkip ||
+           (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
+}
+
 bool JumpTo(int64_t offset) {
     if (offset < 0 || offset >= int64_t(g_scriptState.bodySize)) {
         ScriptFault("jump to " + std::to_string(offset) + " outside the script");
@@ -436,11 +457,6 @@ bool ScriptFaultRaised() { return g_interpreter.faultRaised; }
 
 void RequestScriptQuit() {
     RequestQuit();
-}
-
-bool IsHurried() {
-    const MessageState& m = g_messageState;
-    return m.skipMode || m.readSkip || (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
 }
 
 namespace {

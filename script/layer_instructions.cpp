@@ -16,6 +16,7 @@
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
+#include "text/captions.h"
 #include "text/message_window.h"
 
 namespace hs {
@@ -56,17 +57,6 @@ bool SequenceOperand(const Ins& ins, int i, int& s) {
     ScriptFault("animation sequence " + std::to_string(s) + " out of range");
     return false;
 }
-// x and y operands, each from a variable when its flag bit is set.
-bool PointOperands(const Ins& ins, int xi, int yi, int flagsIndex, int32_t& x, int32_t& y) {
-    const int32_t flags = ins.value(flagsIndex);
-    int16_t vx = 0, vy = 0;
-    if (!OperandValue(int16_t(ins.value(xi)), flags & 1, vx) || !OperandValue(int16_t(ins.value(yi)), flags & 2, vy))
-        return false;
-    x = vx;
-    y = vy;
-    return true;
-}
-
 StepResult LoadFailed(const Ins& ins, const LayerLoadOutcome& out) {
     if (out.result == LayerLoadResult::kNoMemory) return OutOfMemoryError();
     return MissingFileError(ins, out.file);
@@ -117,6 +107,8 @@ StepResult HandleLoadBackground(const Ins& ins, Ctx&) {
     int32_t x = 0, y = 0;
     if (!PointOperands(ins, 0, 1, 3, x, y)) return StepResult::kStop;
     const LayerLoadOutcome out = LoadBackground(Name(ins, 4).c_str(), uint32_t(ins.value(2)), x, y);
+    // A new picture takes the chapter and clock captions with the old one.
+    if (out.pictureLoaded) ClearTypedCaptions();
     return out.ok() ? StepResult::kContinue : LoadFailed(ins, out);
 }
 
@@ -236,7 +228,7 @@ StepResult HandleSetLayerMove(const Ins& ins, Ctx&) {
 }
 
 StepResult CommitTweens(const Ins& ins, Ctx& ctx, uint32_t bits) {
-    CommitLayerTweens(bits, uint32_t(ins.value(3)), ins.value(0), ins.value(1), ins.value(2), IsHurried(), ctx.now);
+    CommitLayerTweens(bits, uint32_t(ins.value(3)), ins.value(0), ins.value(1), ins.value(2), InstructionHurried(), ctx.now);
     return StepResult::kYield;
 }
 StepResult HandleRunMoveTween(const Ins& ins, Ctx& ctx) { return CommitTweens(ins, ctx, kTweenMove); }

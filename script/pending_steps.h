@@ -18,22 +18,15 @@ namespace hs::pending {
 // ---- Message window, novel page, choices, captions, ticker ----
 // The backlog screen, opened on a source (0 the ring).
 inline void OpenBacklogScreen(int32_t /*source*/) {}
+// The window buttons are drawn again after the display device came back.
 inline void MarkTextLayersForRedraw() {}
-inline void ClearTypedCaptions() {}
 inline bool IsWindowForcedOn() { return false; }
 inline void DrawNovelText() {}
-inline int32_t DrawTicker() { return 0; }
-inline void DrawCaption(int, uint32_t) {}
 inline void RedrawNovelPage() {}
 // The backlog screen's line under the cursor: the ring entry it shows and
 // the line within that entry; false when no line is there.
 inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }
 
-// ---- Effects: effect animations, screen effects, overlays ----
-inline int32_t DrawEffectAnims() { return 0; }
-inline void PauseEffectAnims() {}
-inline void UnpauseEffectAnims() {}
-inline void ShiftEffectAnimClocks(uint32_t) {}
 
 // ---- System screens, the system menu and the confirmation dialog ----
 inline bool IsSystemScreenOpen() { return false; }
@@ -56,6 +49,10 @@ inline bool KeywordScreenOpen() { return false; }
 
 // --- What the variables and state instructions touch --------------------------
 
+// The quit question stands open (the confirmation dialog's own flag).
+inline void SetQuitQuestionPending() {}
+// The system screens stay on the one the script opened until it closes.
+inline void LockScreenMode() {}
 inline bool DialogOrSystemMenuOpen() { return false; }
 // A confirmed action waits to be carried out by the next tick.
 inline bool ConfirmedActionPending() { return false; }
@@ -86,12 +83,8 @@ inline void RunConfirmedAction() {
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
 inline void ClearSystemFileRecords() {}
-inline void CreateEffectAnimPlayer() {}
-inline void CreateTicker() {}
 inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
-inline void DestroyTicker() {}
-inline void DestroyEffectAnimPlayer() {}
 inline void FreeRunningGameBuffers() {}
 
 // --- Slot saves: the records of owners still to come --------------------------
@@ -162,7 +155,9 @@ inline bool RouteRightClickToOpenScreen() { return false; }
 inline void ClearSystemMenuHover() {}
 inline void CloseSystemMenuFlag() {}
 inline void RedrawConfigAspectPage() {}
-inline void OpenConfigScreen() {}
+// The configuration screen on a page (0: as the player left it), opened by
+// the script or by the player.
+inline void OpenConfigScreen(int32_t /*page*/ = 0, int32_t /*byScript*/ = 0) {}
 inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}

@@ -2,15 +2,21 @@
 // clock and two spare ones) and in the scrolling ticker, with their timers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/slot_loaders.h"
 #include "state/progress_counter.h"
 
 namespace hs {
 
 inline constexpr int32_t kChapterTitleSize = 79;  // 78 bytes and the end
 inline constexpr int32_t kTickerTextSize = 256;
+inline constexpr int32_t kTickerMinWindow = 65;
+inline constexpr int32_t kTickerSlot = 2020;
+inline constexpr size_t kTickerSaveSize = 296;
+inline constexpr int32_t kCaptionCount = 4;
 
 struct Caption {
     int32_t active = 0;
@@ -25,6 +31,7 @@ struct Caption {
     std::string text;  // a copy of what the caller gave
     int32_t visible = 0;
     int32_t keepAfterReveal = 0;
+    MaskPlane plane;  // coverage of the strip, laid out like the slot
     ProgressCounter reveal;
     ProgressCounter cursor;
     ProgressCounter fadeOut;
@@ -46,6 +53,9 @@ struct Ticker {
     int32_t cellHeight = 0;
     int32_t colorIndex = 0;
     int32_t specialFont = 0;
+    int32_t stripWidth = 0;   // cell width x text bytes + 4
+    int32_t stripHeight = 0;  // cell height + 4
+    MaskPlane plane;          // coverage of the strip in slot 2020
 };
 
 enum CaptionIndex : int32_t { kCaptionChapter = 0, kCaptionClock = 1, kCaptionSpareA = 2, kCaptionSpareB = 3 };
