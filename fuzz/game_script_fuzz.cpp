@@ -8,7 +8,7 @@
 #include "platform/shell_state.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 using namespace hs;
 

@@ -22,7 +22,7 @@
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "text/choice_window.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 
 using namespace hs;

@@ -47,7 +47,7 @@
 #include "tests/support/crafted_ogg.h"
 #include "text/captions.h"
 #include "text/message_pipeline.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 #include "tools/writers/yip_writer.h"
 

@@ -3,7 +3,7 @@
 // of zeros of the right size (taken), written back and compared: what was
 // read is what is written, but for keyword states held to "opened".
 #include "fuzz/fuzz_support.h"
-#include "script/keyword_states.h"
+#include "state/keyword_states.h"
 #include "script/system_file.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "fuzz/started_game.h"
 #include "platform/settings.h"
 #include "script/script_file.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 
 using namespace hs;

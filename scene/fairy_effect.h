@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/slot_loaders.h"
-#include "scene/progress_counter.h"
+#include "state/progress_counter.h"
 
 namespace hs {
 

@@ -10,7 +10,7 @@
 #include "host/bytes.h"
 #include "platform/slot_loaders.h"
 #include "scene/fog_state.h"
-#include "scene/progress_counter.h"
+#include "state/progress_counter.h"
 
 namespace hs {
 

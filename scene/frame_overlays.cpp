@@ -10,7 +10,7 @@
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_text_draw.h"
 
 namespace hs {

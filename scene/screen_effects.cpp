@@ -17,7 +17,7 @@
 #include "scene/page_operations.h"
 #include "script/game.h"
 #include "script/pending_steps.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 

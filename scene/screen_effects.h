@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "scene/progress_counter.h"
+#include "state/progress_counter.h"
 #include "scene/screen_effect_records.h"
 
 namespace hs {

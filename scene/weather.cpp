@@ -23,8 +23,8 @@
 #include "script/game.h"
 #include "script/interpreter.h"
 #include "script/pending_steps.h"
-#include "script/wait_flags.h"
-#include "text/message_state.h"
+#include "state/wait_flags.h"
+#include "state/message_state.h"
 
 namespace hs {
 

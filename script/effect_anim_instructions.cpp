@@ -3,7 +3,7 @@
 #include <string>
 
 #include "scene/effect_anim.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs {
 

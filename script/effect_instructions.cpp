@@ -5,8 +5,8 @@
 #include "platform/settings.h"
 #include "scene/frame_overlays.h"
 #include "scene/screen_effects.h"
-#include "script/wait_flags.h"
-#include "text/message_state.h"
+#include "state/wait_flags.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 
 namespace hs {

@@ -18,7 +18,7 @@
 #include "scene/layers.h"
 #include "scene/tweens.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/message_window.h"
 
 namespace hs {

@@ -4,6 +4,8 @@
 #include "platform/movie.h"
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
+#include "scene/frame_overlays.h"
+#include "scene/weather.h"
 #include "scene/compositor.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
@@ -20,13 +22,13 @@
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/captions.h"
 #include "text/choice_window.h"
 #include "text/keyword_links.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 #include "text/text_fade.h"
 #include "text/typewriter.h"
 
@@ -151,7 +153,7 @@ int32_t ReturnToTitle(int32_t quiet) {
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();
     ClearMessageFlags();
-    pending::SwitchWeatherOff();
+    SwitchWeatherOff();
     g_backlog.Reset();
     ClearTimedWaits();
     for (VoiceRecord& v : g_soundChannels.voices) v = VoiceRecord{};
@@ -182,7 +184,7 @@ int32_t ReturnToTitle(int32_t quiet) {
     // 17-19.
     if (!g_cursor.CursorShown) ShowCursorNow();
     SetLinkCursor(0);
-    pending::SetFrameOverlay(0);
+    SetFrameOverlay(0);
     g_scriptVariables.values[kVarColorEffect] = 0;
     for (int32_t c : {kCaptionChapter, kCaptionClock}) ClearCaption(g_captions.captions[c]);
     pending::StopFairyEffect();
@@ -209,7 +211,7 @@ int32_t ReturnToTitle(int32_t quiet) {
     view.dstMoving = 0;
     ComposeScene(0);
     StartTransition(kTitleTransitionKind, kTitleTransitionMs);
-    pending::StartFrameOverlayFade(kTitleTransitionMs);
+    StartFrameOverlayFade(kTitleTransitionMs);
     return 1;
 }
 

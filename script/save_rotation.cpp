@@ -13,7 +13,7 @@
 #include "script/save_requests.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs {
 

@@ -16,6 +16,7 @@
 #include "platform/string_table.h"
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
+#include "scene/frame_overlays.h"
 #include "scene/compositor.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
@@ -35,13 +36,13 @@
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "script/system_file.h"
-#include "script/wait_flags.h"
+#include "state/wait_flags.h"
 #include "text/captions.h"
 #include "text/keyword_links.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
-#include "text/novel_page.h"
+#include "state/novel_page.h"
 #include "text/typewriter.h"
 #include "resources/names.h"
 
@@ -430,7 +431,7 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     }
     if (g_transitionState.ruleImage.loaded && !ReloadRuleImage()) return failed = g_transitionState.ruleImage.name, false;
     if (!ReloadPictureView()) return failed = g_sceneTweens.view.name, false;
-    pending::SetFrameOverlay(g_scriptVariables.values[kVarFrameOverlay]);
+    SetFrameOverlay(g_scriptVariables.values[kVarFrameOverlay]);
     if (!pending::ReloadOverlayPicture()) return failed = "overlay", false;
     if (g_messageWindow.face.loaded) {
         const std::string face = g_messageWindow.face.name;
@@ -474,7 +475,7 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     g_saveFacts.quickSaveNotice = 0;
     ComposeScene(0);
     StartTransition(kLoadTransitionKind, kLoadTransitionMs);
-    pending::StartFrameOverlayFade(kLoadTransitionMs);
+    StartFrameOverlayFade(kLoadTransitionMs);
     if (g_messageState.messageActive) MarkMessageWindowShown();
     return true;
 }

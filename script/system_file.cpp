@@ -10,7 +10,7 @@
 #include "resources/names.h"
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
-#include "script/keyword_states.h"
+#include "state/keyword_states.h"
 #include "text/read_flags.h"
 
 #include <algorithm>

@@ -36,7 +36,7 @@
 #include "script/script_file.h"
 #include "script/slot_save.h"
 #include "script/system_file.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/recording_game.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include "script/message_decide.h"
 #include "script/script_file.h"
 #include "tests/support/frame_harness.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"

@@ -12,7 +12,7 @@
 #include "platform/alpha_plane.h"
 #include "platform/string_table.h"
 #include "scene/effect_anim.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "tools/writers/mat_writer.h"
 
 #include <tuple>

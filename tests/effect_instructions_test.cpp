@@ -7,7 +7,7 @@
 #include "platform/string_table.h"
 #include "scene/frame_overlays.h"
 #include "scene/screen_effects.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "scene/frame_overlays.h"
 #include "scene/screen_effects.h"
 #include "tests/support/frame_harness.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 #include <gtest/gtest.h>
 

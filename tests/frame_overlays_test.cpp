@@ -9,7 +9,7 @@
 
 #include "platform/pen_drawing.h"
 #include "scene/frame_overlays.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
 #include "tests/support/frame_harness.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 

@@ -11,8 +11,8 @@
 #include "script/return_to_title.h"
 #include "script/save_requests.h"
 #include "script/script_file.h"
-#include "script/wait_flags.h"
-#include "text/message_state.h"
+#include "state/wait_flags.h"
+#include "state/message_state.h"
 #include "text/message_window.h"
 
 namespace hs::testing {

@@ -14,7 +14,7 @@
 #include "script/save_requests.h"
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "tests/support/temp_home.h"
 
 namespace hs::testing {

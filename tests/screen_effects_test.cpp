@@ -15,7 +15,7 @@
 #include "scene/screen_effects.h"
 #include "script/game.h"
 #include "tests/support/fake_host.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 namespace hs::testing {
 namespace {

@@ -32,7 +32,7 @@
 #include "script/game_state.h"
 #include "script/image_map.h"
 #include "script/interpreter.h"
-#include "script/keyword_states.h"
+#include "state/keyword_states.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"
 #include "script/slot_save.h"
@@ -40,7 +40,7 @@
 #include "script/system_file.h"
 #include "tests/support/frame_harness.h"
 #include "text/captions.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 #include "text/read_flags.h"
 
 namespace hs::testing {

@@ -5,7 +5,7 @@
 #include "scene/weather.h"
 #include "script/interpreter.h"
 #include "tests/support/frame_harness.h"
-#include "text/message_state.h"
+#include "state/message_state.h"
 
 #include <gtest/gtest.h>
 
