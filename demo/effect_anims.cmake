@@ -1,6 +1,6 @@
 # The demo's effect animations: "spark" (pictures/spark.txt, its frames drawn
 # by pictures/make_effect_pictures.py) with its pictures and masks, packed
-# into effect.arc, where the effect-animation player looks for them.
+# into the effect archive, where the effect-animation player looks for them.
 set(HS_EFFECT_SRC ${CMAKE_CURRENT_SOURCE_DIR}/pictures)
 set(HS_EFFECT_OUT ${CMAKE_CURRENT_BINARY_DIR}/effects)
 file(MAKE_DIRECTORY ${HS_EFFECT_OUT})
@@ -29,5 +29,4 @@ add_custom_command(
   DEPENDS ${HS_EFFECT_SRC}/spark.txt hstool
   COMMENT "Effect animation spark.mat"
   VERBATIM)
-hs_demo_archive(effect.arc "the demo's effect animations"
-  ${HS_EFFECT_OUT}/spark.mat ${HS_EFFECT_OUT}/spark.yip ${HS_EFFECT_OUT}/spark.msk)
+list(APPEND HS_DEMO_EFFECT_MEMBERS ${HS_EFFECT_OUT}/spark.mat ${HS_EFFECT_OUT}/spark.yip ${HS_EFFECT_OUT}/spark.msk)

@@ -15,6 +15,7 @@
 #include "platform/surface_slots.h"
 #include "scene/layers.h"
 #include "scene/page_operations.h"
+#include "scene/weather.h"
 #include "script/game.h"
 #include "script/pending_steps.h"
 #include "state/message_state.h"
@@ -282,7 +283,7 @@ void UpdateScreenEffect(int32_t steps) {
     if (e.type != 0) DrawAndAdvanceEffect(e, u);
     if (f.active) DrawAndAdvanceFlash(f, g_screenEffects.flashCounter, u);
     FreeSlotSurface(slot::kEffectScratch);
-    if (!pending::IsWeatherOn()) RedrawWindowOver();
+    if (!IsWeatherOn()) RedrawWindowOver();
 }
 
 // ---- The colour flash ----------------------------------------------------------

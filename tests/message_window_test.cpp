@@ -206,7 +206,7 @@ TEST(MessageWindowFrames, TheDemoTellsItsStoryLineByLine) {
     EXPECT_EQ(lines[1], "　　　　　数えたよ。ここは夜灯の丘。\\n　　　　　クリックで続きます。") << "the ruby's base stays";
     EXPECT_EQ(lines[2], "　　　　　今夜は赤い星がよく見えるね……");
     EXPECT_EQ(lines[3], "　　　　　今夜は赤い星がよく見えるね……あ、流れ星") << "the appended part";
-    EXPECT_EQ(lines[4], "次の場面へ。");
+    EXPECT_EQ(lines[4], "次の場面へ。\\nF8 でいまの所を記録、F9 で記録した所へ戻れます。");
     EXPECT_TRUE(faceWhileSpeaking);
     EXPECT_EQ(g_messageWindow.face.loaded, 0) << "unloaded after her lines";
     EXPECT_EQ(GetKeywordState(1), kKeywordMet) << "the keyword in her line";
