@@ -87,50 +87,8 @@ inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
 inline void FreeRunningGameBuffers() {}
 
-// --- Slot saves: the records of owners still to come --------------------------
-// Each keeps its place in the file as zeros of its size, and reads back as
-// nothing; the owner's own writer and reader take their places.
-inline constexpr size_t kWeatherStateSize = 9312;
-inline constexpr size_t kOverlayPictureSize = 76;
-inline constexpr size_t kScreenEffectStateSize = 1060;
-inline constexpr size_t kScreenFlashSize = 28;
-inline constexpr size_t kCrosshairsSavedSize = 6 * 16;
-inline constexpr size_t kEffectAnimBlockSize = 1011;
-inline constexpr size_t kTickerBlockSize = 296;
-inline constexpr size_t kFogBlockSize = 36;
-inline void WriteWeatherState(ByteWriter& out) { out.zeros(kWeatherStateSize); }
-inline bool ReadWeatherState(ByteReader& in) { return in.skip(kWeatherStateSize); }
-inline void WriteOverlayPicture(ByteWriter& out) { out.zeros(kOverlayPictureSize); }
-inline bool ReadOverlayPicture(ByteReader& in) { return in.skip(kOverlayPictureSize); }
-inline void WriteScreenEffectState(ByteWriter& out) { out.zeros(kScreenEffectStateSize); }
-inline bool ReadScreenEffectState(ByteReader& in) { return in.skip(kScreenEffectStateSize); }
-inline void WriteScreenFlash(ByteWriter& out) { out.zeros(kScreenFlashSize); }
-inline bool ReadScreenFlash(ByteReader& in) { return in.skip(kScreenFlashSize); }
-inline void WriteCrosshairs(ByteWriter& out) { out.zeros(kCrosshairsSavedSize); }
-inline bool ReadCrosshairs(ByteReader& in) { return in.skip(kCrosshairsSavedSize); }
-inline void SaveEffectAnimState(ByteWriter& out) { out.zeros(kEffectAnimBlockSize); }
-inline bool LoadEffectAnimState(ByteReader& in) { return in.skip(kEffectAnimBlockSize); }
-inline void WriteTickerState(ByteWriter& out) { out.zeros(kTickerBlockSize); }
-inline bool ReadTickerState(ByteReader& in) { return in.skip(kTickerBlockSize); }
-inline void WriteFogState(ByteWriter& out) { out.zeros(kFogBlockSize); }
-inline bool ReadFogState(ByteReader& in) { return in.skip(kFogBlockSize); }
-// What a load and the return to the title release and rebuild of them; the
-// return to the title also clears the overlay picture's record, releases the
-// effect animations' pictures, hides the crosshairs, stops the full-screen
-// effect and switches the fog off. The slot the save screen lists is filled
-// again from a save it made.
-inline void HideOverlayPicture() {}
-inline void FreeEffectAnimResources() {}
-inline void HideCrosshair(int32_t) {}
-inline void StopScreenEffect() {}
-inline void SwitchFogOff() {}
-inline void ReleaseOverlayPicture() {}
-inline void StopScreenFlash() {}
-inline void FreeWeatherClip() {}
-inline void StopFairyEffect() {}
-inline bool ReloadOverlayPicture() { return true; }
-inline bool ReloadWeatherClip() { return true; }
-inline void RestartScreenFlash() {}
+// --- Slot saves ------------------------------------------------------------------
+// The slot the save screen lists is filled again from a save it made.
 inline void RefreshSaveScreenEntry(int32_t /*slot*/) {}
 
 // --- What the shell asks of the game --------------------------------------------

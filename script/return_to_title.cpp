@@ -4,6 +4,12 @@
 #include "platform/movie.h"
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
+#include "scene/effect_anim.h"
+#include "scene/fairy_effect.h"
+#include "scene/fog_effect.h"
+#include "scene/frame_overlays.h"
+#include "scene/screen_effects.h"
+#include "scene/weather.h"
 #include "scene/compositor.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
@@ -35,7 +41,6 @@ namespace hs {
 namespace {
 
 constexpr Point kScreenCentre{400, 300};
-constexpr int32_t kCrosshairs = 6;
 
 void StopMovieForTitle() {
     if (g_movie.playMode == 0 && !g_movie.stream) return;
@@ -126,16 +131,18 @@ int32_t ReturnToTitle(int32_t quiet) {
 
     // 4-6: what the scene and the effects hold.
     FreeSceneMasksAndAnimations();
-    pending::ReleaseOverlayPicture();
-    pending::FreeWeatherClip();
-    pending::FreeEffectAnimResources();
+    ReleaseOverlayPicture();
+    FreeWeatherClip();
+    // The instances go with their resources: none is left playing a freed one.
+    ClearEffectAnims();
     StopTicker();
     g_captions.ticker = Ticker{};
-    for (int32_t n = 0; n < kCrosshairs; ++n) pending::HideCrosshair(n);
+    for (int32_t n = 0; n < kCrosshairCount; ++n) HideCrosshair(n);
+    g_frameOverlays.crosshairs.Reset();
 
     // 7-9: the records of the play-through's scene.
     g_callStack = CallStack{};
-    pending::StopScreenEffect();
+    StopScreenEffect();
     g_settings.MsgPos[0] = MsgPosBase[0];
     g_settings.MsgPos[1] = MsgPosBase[1];
     g_sceneTweens.move.active = g_sceneTweens.move.delayPending = 0;
@@ -151,13 +158,15 @@ int32_t ReturnToTitle(int32_t quiet) {
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();
     ClearMessageFlags();
-    pending::SwitchWeatherOff();
+    SwitchWeatherOff();
     g_backlog.Reset();
     ClearTimedWaits();
     for (VoiceRecord& v : g_soundChannels.voices) v = VoiceRecord{};
     g_frameTick.autoMode = AutoMode{};
-    pending::HideOverlayPicture();
-    pending::StopScreenFlash();
+    HideOverlayPicture();
+    g_screenEffects.overlay.Reset();
+    EndFlash();
+    g_screenEffects.flash.Reset();
     for (SoundEffectChannel& e : g_soundChannels.effects) e = SoundEffectChannel{};
     UnloadImageMap();
     UnloadFaceImage();
@@ -182,11 +191,11 @@ int32_t ReturnToTitle(int32_t quiet) {
     // 17-19.
     if (!g_cursor.CursorShown) ShowCursorNow();
     SetLinkCursor(0);
-    pending::SetFrameOverlay(0);
+    SetFrameOverlay(0);
     g_scriptVariables.values[kVarColorEffect] = 0;
     for (int32_t c : {kCaptionChapter, kCaptionClock}) ClearCaption(g_captions.captions[c]);
-    pending::StopFairyEffect();
-    pending::SwitchFogOff();
+    StopFairyEffect();
+    StopFog();
 
     // 20: without its title the game has nowhere to go; the caller ends it.
     if (!LoadScript("title")) return 0;
@@ -209,7 +218,7 @@ int32_t ReturnToTitle(int32_t quiet) {
     view.dstMoving = 0;
     ComposeScene(0);
     StartTransition(kTitleTransitionKind, kTitleTransitionMs);
-    pending::StartFrameOverlayFade(kTitleTransitionMs);
+    StartFrameOverlayFade(kTitleTransitionMs);
     return 1;
 }
 

@@ -16,11 +16,17 @@
 #include "platform/string_table.h"
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
+#include "scene/effect_anim.h"
+#include "scene/fairy_effect.h"
+#include "scene/fog_effect.h"
+#include "scene/frame_overlays.h"
 #include "scene/compositor.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "scene/weather.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
@@ -61,6 +67,14 @@ constexpr int32_t kMoviePictureView = 4;
 constexpr size_t kSavedMovieNameSize = 13;
 constexpr int kEffectRecords = 5;
 
+// The effects' records keep the places and sizes the file format gives them.
+static_assert(kWeatherStateSize == 9312);
+static_assert(kOverlayPictureSize == 76);
+static_assert(kScreenEffectStateSize == 1060);
+static_assert(kScreenFlashSize == 28);
+static_assert(kCrosshairCount * kCrosshairSavedSize == 96);
+static_assert(kEffectAnimBlockSize + kTickerSaveSize + kFogSettingsSize == 1343);
+
 // Everything a save file holds, read and checked, not yet the running game's.
 struct SavedGame {
     uint32_t counter = 0;
@@ -77,10 +91,14 @@ struct SavedGame {
     PictureView pictureView;
     SoundEffectChannel effects[kEffectRecords];
     RuleImage ruleImage;
+    WeatherState weather;
     TransitionLiveLayers liveLayers;
     BacklogRing backlog;
     ImageMapState imageMap;
+    OverlayPicture overlayPicture;
     FacePicture face;
+    ScreenEffectState screenEffect;
+    ScreenFlash flash;
     LayerZoomAnchors anchors;
     NovelPage novelPage;
     int32_t moviePlayMode = 0;
@@ -88,9 +106,16 @@ struct SavedGame {
     char movieName[kSavedMovieNameSize + 1] = {};
     FramePicture framePicture;
     uint32_t playTime = 0;
+    Crosshairs crosshairs;
     LayerTween moveTween;  // `start` holds the time the tween had run
     LayerTween zoomTween;
     SpriteOverlay overlays[kPictureLayerCount];
+    // The effect animations, the ticker and the fog are taken by their
+    // players' own loaders, which act on the running game: their bytes wait
+    // here, checked, until the saved game becomes the game.
+    uint8_t effectAnimBlock[kEffectAnimBlockSize] = {};
+    uint8_t tickerBlock[kTickerSaveSize] = {};
+    uint8_t fogBlock[kFogSettingsSize] = {};
     SaveRequests saveRequests;
     int16_t variables[kGameVariableCount] = {};
     char chapterTitle[kChapterTitleSize] = {};
@@ -100,6 +125,12 @@ struct SavedGame {
 // A name from a save that the game will open as a file ("<name><ext>").
 bool NameOk(const char* name, const char* ext) {
     return !name[0] || IsSafeDataName(std::string(name) + ext);
+}
+
+// The same for a name field that need not hold its end.
+template <size_t N>
+bool FieldNameOk(const char (&field)[N], const char* ext) {
+    return NameOk(std::string(field, strnlen(field, N)).c_str(), ext);
 }
 
 bool Refuse(std::string* why, const char* what) {
@@ -139,19 +170,19 @@ void WriteBlocks(ByteWriter& w, uint32_t counter, uint32_t tweenClock) {
     WritePictureView(w, g_sceneTweens.view);
     for (const SoundEffectChannel& c : g_soundChannels.effects) WriteSoundEffectChannel(w, c);
     WriteRuleImage(w, g_transitionState.ruleImage);
-    pending::WriteWeatherState(w);
+    WriteWeatherState(w, g_weather);
     WriteTransitionLiveLayers(w, g_transitionState.liveLayers);
     WriteBacklogRing(g_backlog, w);
     WriteImageMapState(g_imageMap, w);
-    pending::WriteOverlayPicture(w);
+    WriteOverlayPicture(w, g_screenEffects.overlay);
     WriteFacePicture(g_messageWindow.face, w.buffer());
-    pending::WriteScreenEffectState(w);
+    WriteScreenEffectState(w, g_screenEffects.effect);
     // The zoom anchors stand in two places: the mode, then after the flash
     // the three centres.
     ByteWriter anchors;
     WriteLayerZoomAnchors(anchors, g_sceneLayers.anchors);
     w.bytes(anchors.buffer().data(), 4);
-    pending::WriteScreenFlash(w);
+    WriteScreenFlash(w, g_screenEffects.flash);
     w.bytes(anchors.buffer().data() + 4, kLayerZoomAnchorsSize - 4);
     WriteNovelPage(w, g_novelPage);
     const bool movieKept = g_movie.playMode == kMovieBackground || g_movie.playMode == kMoviePictureView;
@@ -162,19 +193,46 @@ void WriteBlocks(ByteWriter& w, uint32_t counter, uint32_t tweenClock) {
     w.fixedName(g_scriptSound.movieName, kSavedMovieNameSize);
     WriteFramePicture(w, g_sceneLayers.framePicture);
     w.u32(g_frameTick.PlayTimeGame);
-    pending::WriteCrosshairs(w);
+    WriteCrosshairs(w, g_frameOverlays.crosshairs);
     WriteTweenElapsed(w, g_sceneTweens.move, tweenClock);
     WriteTweenElapsed(w, g_sceneTweens.zoom, tweenClock);
     for (const SpriteOverlay& o : g_sceneLayers.overlays) WriteSpriteOverlay(w, o);
-    pending::SaveEffectAnimState(w);
-    pending::WriteTickerState(w);
-    pending::WriteFogState(w);
+    SaveEffectAnimState(w);
+    SaveTickerState(w);
+    // Without its object the fog writes nothing; its place stays, as fog off.
+    const size_t fogAt = w.size();
+    SaveFogState(w);
+    if (w.size() == fogAt) WriteFogSettings(w, FogSettings{});
     WriteSaveLock(w, g_saveRequests);
     for (int i = 0; i < kGameVariableCount; ++i) w.i16(g_scriptVariables.values[i]);
     w.bytes(g_captions.chapterTitle, kSavedChapterTitleSize);
 }
 
 // ---- Reading ------------------------------------------------------------------
+
+// Copies the effect animations', the ticker's and the fog's blocks, checked
+// with the readers of their records.
+bool CheckObjectBlocks(ByteReader& r, SavedGame& g) {
+    const size_t at = r.pos();
+    for (int s = 0; s < kEffectAnimResourceCount; ++s) {
+        bool present = false;
+        char name[kEffectAnimNameField];
+        if (!ReadEffectAnimResourceEntry(r, present, name)) return false;
+        if (present && !NameOk(name, ".mat")) return false;
+    }
+    for (int i = 0; i < kEffectAnimInstanceCount; ++i) {
+        EffectAnimInstance instance;
+        if (!ReadEffectAnimInstance(r, instance)) return false;
+    }
+    if (!r.ok() || r.pos() - at != kEffectAnimBlockSize) return false;
+    r.bytes(g.tickerBlock, sizeof g.tickerBlock);
+    const size_t fogAt = r.pos();
+    FogSettings fog;
+    if (!r.ok() || !ReadFogSettings(r, fog) || r.pos() - fogAt != kFogSettingsSize) return false;
+    std::memcpy(g.effectAnimBlock, r.data() + at, sizeof g.effectAnimBlock);
+    std::memcpy(g.fogBlock, r.data() + fogAt, sizeof g.fogBlock);
+    return true;
+}
 
 // Reads and checks every block; nothing of the running game is touched.
 bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* why) {
@@ -221,7 +279,8 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
             return Refuse(why, "a sound-effect record is damaged");
     if (!ReadRuleImage(r, g.ruleImage) || !NameOk(g.ruleImage.name, ".msk"))
         return Refuse(why, "the rule image is damaged");
-    if (!pending::ReadWeatherState(r)) return Refuse(why, "the weather is damaged");
+    if (!ReadWeatherState(r, g.weather) || !FieldNameOk(g.weather.clipName, ".fil"))
+        return Refuse(why, "the weather is damaged");
     if (!ReadTransitionLiveLayers(r, g.liveLayers)) return Refuse(why, "the transition layers are damaged");
     // The ring's own reader brings its indexes into range; a save holding
     // others was not written by this game.
@@ -231,15 +290,16 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
     if (!ReadBacklogRing(r, g.backlog)) return Refuse(why, "the backlog is damaged");
     if (!ReadImageMapState(r, g.imageMap) || !NameOk(g.imageMap.tblName, ""))
         return Refuse(why, "the image map is damaged");
-    if (!pending::ReadOverlayPicture(r)) return Refuse(why, "the overlay picture is damaged");
+    if (!ReadOverlayPicture(r, g.overlayPicture) || !FieldNameOk(g.overlayPicture.name, ".yip"))
+        return Refuse(why, "the overlay picture is damaged");
     if (r.remaining() < kFacePictureSize || !ReadFacePicture(data + r.pos(), r.remaining(), g.face) ||
         !NameOk(g.face.name, ".yip"))
         return Refuse(why, "the face picture is damaged");
     r.skip(kFacePictureSize);
-    if (!pending::ReadScreenEffectState(r)) return Refuse(why, "the screen effect is damaged");
+    if (!ReadScreenEffectState(r, g.screenEffect)) return Refuse(why, "the screen effect is damaged");
     uint8_t anchors[kLayerZoomAnchorsSize];
     r.bytes(anchors, 4);
-    if (!pending::ReadScreenFlash(r)) return Refuse(why, "the screen flash is damaged");
+    if (!ReadScreenFlash(r, g.flash)) return Refuse(why, "the screen flash is damaged");
     r.bytes(anchors + 4, kLayerZoomAnchorsSize - 4);
     ByteReader anchorReader(anchors, sizeof anchors);
     if (!r.ok() || !ReadLayerZoomAnchors(anchorReader, g.anchors)) return Refuse(why, "the zoom centres are damaged");
@@ -257,12 +317,11 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
     if (!ReadFramePicture(r, g.framePicture) || !NameOk(g.framePicture.name, ".yip"))
         return Refuse(why, "the frame picture is damaged");
     g.playTime = r.u32();
-    if (!pending::ReadCrosshairs(r)) return Refuse(why, "the crosshairs are damaged");
+    if (!ReadCrosshairs(r, g.crosshairs)) return Refuse(why, "the crosshairs are damaged");
     if (!ReadLayerTween(r, g.moveTween) || !ReadLayerTween(r, g.zoomTween)) return Refuse(why, "a tween is damaged");
     for (SpriteOverlay& o : g.overlays)
         if (!ReadSpriteOverlay(r, o) || !NameOk(o.name, ".yip")) return Refuse(why, "a sprite overlay is damaged");
-    if (!pending::LoadEffectAnimState(r) || !pending::ReadTickerState(r) || !pending::ReadFogState(r))
-        return Refuse(why, "an effect record is damaged");
+    if (!CheckObjectBlocks(r, g)) return Refuse(why, "an effect record is damaged");
     if (!ReadSaveLock(r, g.saveRequests)) return Refuse(why, "the save lock is damaged");
     for (int16_t& v : g.variables) v = r.i16();
     r.bytes(g.chapterTitle, kSavedChapterTitleSize);
@@ -280,9 +339,9 @@ void ReleaseRunningGame() {
     FreeSceneMasksAndAnimations();
     HideFramePicture();
     FreeRuleImage();
-    pending::ReleaseOverlayPicture();
-    pending::StopScreenFlash();
-    pending::FreeWeatherClip();
+    ReleaseOverlayPicture();
+    EndFlash();
+    FreeWeatherClip();
     UnloadImageMap();
     UnloadFaceImage();
     ClearLinkHotspots();
@@ -292,7 +351,7 @@ void ReleaseRunningGame() {
     g_waitFlags.clickWait = 0;
     ClearCaption(g_captions.captions[kCaptionChapter]);
     ClearCaption(g_captions.captions[kCaptionClock]);
-    pending::StopFairyEffect();
+    StopFairyEffect();
 }
 
 void CommitRecords(SavedGame& g) {
@@ -311,16 +370,21 @@ void CommitRecords(SavedGame& g) {
     g_sceneTweens.view = std::move(g.pictureView);
     for (int c = 0; c < kEffectRecords; ++c) g_soundChannels.effects[c] = g.effects[c];
     g_transitionState.ruleImage = g.ruleImage;
+    g_weather = std::move(g.weather);
     g_transitionState.liveLayers = g.liveLayers;
     g_backlog = g.backlog;
     g_imageMap = std::move(g.imageMap);
+    g_screenEffects.overlay = std::move(g.overlayPicture);
     g_messageWindow.face = g.face;
+    g_screenEffects.effect = g.screenEffect;
+    g_screenEffects.flash = g.flash;
     g_sceneLayers.anchors = g.anchors;
     g_novelPage = g.novelPage;
     std::memcpy(g_scriptSound.movieName, g.movieName, sizeof g_scriptSound.movieName);
     g_scriptSound.movieName[sizeof g_scriptSound.movieName - 1] = '\0';
     g_sceneLayers.framePicture = std::move(g.framePicture);
     g_frameTick.PlayTimeGame = g.playTime;
+    g_frameOverlays.crosshairs = g.crosshairs;
     g_sceneTweens.move = g.moveTween;
     g_sceneTweens.zoom = g.zoomTween;
     for (int k = 0; k < kPictureLayerCount; ++k) g_sceneLayers.overlays[k] = std::move(g.overlays[k]);
@@ -430,8 +494,9 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     }
     if (g_transitionState.ruleImage.loaded && !ReloadRuleImage()) return failed = g_transitionState.ruleImage.name, false;
     if (!ReloadPictureView()) return failed = g_sceneTweens.view.name, false;
-    pending::SetFrameOverlay(g_scriptVariables.values[kVarFrameOverlay]);
-    if (!pending::ReloadOverlayPicture()) return failed = "overlay", false;
+    SetFrameOverlay(g_scriptVariables.values[kVarFrameOverlay]);
+    const std::string overlay(g_screenEffects.overlay.name, strnlen(g_screenEffects.overlay.name, kOverlayPictureNameBytes));
+    if (!ReloadOverlayPictureAfterLoad()) return failed = overlay + ".yip", false;
     if (g_messageWindow.face.loaded) {
         const std::string face = g_messageWindow.face.name;
         g_messageWindow.face = FacePicture{};
@@ -444,8 +509,15 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     // what was read).
     g_sceneTweens.move.start = now - saved.moveTween.start;
     g_sceneTweens.zoom.start = now - saved.zoomTween.start;
-    if (!pending::ReloadWeatherClip()) return failed = "weather", false;
-    pending::RestartScreenFlash();
+    const std::string clip(g_weather.clipName, strnlen(g_weather.clipName, kWeatherClipNameBytes));
+    if (!ReloadWeatherClip()) return failed = clip + ".fil", false;
+    RestartFlashAfterLoad();
+    ByteReader effectAnims(saved.effectAnimBlock, sizeof saved.effectAnimBlock);
+    if (!LoadEffectAnimState(effectAnims, now)) return failed = "effect animations", false;
+    ByteReader ticker(saved.tickerBlock, sizeof saved.tickerBlock);
+    if (!LoadTickerState(ticker)) return failed = "ticker", false;
+    ByteReader fog(saved.fogBlock, sizeof saved.fogBlock);
+    if (!LoadFogState(fog)) return failed = "fog", false;
     RestartMusic();
     if (!RestartMovie(saved.moviePlayMode, saved.movieTime)) return failed = g_scriptSound.movieName, false;
     if (g_imageMap.loaded && !ReloadImageMap()) return failed = g_imageMap.tblName, false;
@@ -474,7 +546,7 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     g_saveFacts.quickSaveNotice = 0;
     ComposeScene(0);
     StartTransition(kLoadTransitionKind, kLoadTransitionMs);
-    pending::StartFrameOverlayFade(kLoadTransitionMs);
+    StartFrameOverlayFade(kLoadTransitionMs);
     if (g_messageState.messageActive) MarkMessageWindowShown();
     return true;
 }

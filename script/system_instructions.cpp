@@ -6,6 +6,9 @@
 #include "scene/transition.h"
 #include "script/input_routing.h"
 #include "script/pending_steps.h"
+#include "script/save_rotation.h"
+#include "script/save_thumbnail.h"
+#include "script/slot_save.h"
 #include "state/save_requests.h"
 #include "script/script_file.h"
 #include "text/choice_window.h"
@@ -95,7 +98,7 @@ StepResult HandleRequestAutosave(const Ins&, Ctx&) {
 }
 
 StepResult HandleQuickLoad(const Ins&, Ctx&) {
-    pending::LoadGame(pending::GetNewestQuickSaveSlot(), 0);
+    LoadGame(GetNewestQuickSaveSlot(), 0);
     return StepResult::kYield;
 }
 
@@ -105,11 +108,11 @@ StepResult HandleQuickSave(const Ins&, Ctx&) {
     if (g_saveRequests.saveLock) return StepResult::kContinue;
     RedrawMessageText(1);
     ComposeScreen(1, 1);
-    pending::CaptureHeldThumbnail();
+    CaptureSaveThumbnail();
     ComposeScreen(0, 1);
     RedrawMessageText(1);
-    pending::SaveGame(pending::GetNextQuickSaveSlot(), 0);
-    pending::FreeHeldThumbnail();
+    SaveGame(GetNextQuickSaveSlot(), 0);
+    FreeSaveThumbnail();
     return StepResult::kContinue;
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "script/interpreter.h"
@@ -11,10 +10,6 @@
 
 namespace hs {
 namespace {
-
-// Instructions whose handlers are still to land: none. An instruction put
-// here leaves the list when its handler is in the table.
-const std::set<int> kHandlersStillToLand = {};
 
 std::string Hex(int op) {
     char s[8];
@@ -24,16 +19,9 @@ std::string Hex(int op) {
 
 TEST(OpcodeHandlers, EveryInstructionOfTheTableHasItsOwnHandler) {
     ASSERT_EQ(AllOpcodes().size(), size_t(kOpcodeCount));
-    std::set<int> missing, landed;
-    for (const OpcodeInfo* info : AllOpcodes()) {
-        const bool own = GetInstructionHandler(info->opcode) != StepOverInstruction;
-        const bool expected = !kHandlersStillToLand.count(info->opcode);
-        if (own != expected) (own ? landed : missing).insert(info->opcode);
-    }
-    for (int op : missing) ADD_FAILURE() << Hex(op) << " " << FindOpcode(uint8_t(op))->name << " has no handler";
-    for (int op : landed)
-        ADD_FAILURE() << Hex(op) << " " << FindOpcode(uint8_t(op))->name
-                      << " has its handler now: take it off the list of handlers still to land";
+    for (const OpcodeInfo* info : AllOpcodes())
+        if (GetInstructionHandler(info->opcode) == StepOverInstruction)
+            ADD_FAILURE() << Hex(info->opcode) << " " << info->name << " has no handler";
 }
 
 }  // namespace

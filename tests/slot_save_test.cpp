@@ -23,9 +23,14 @@
 #include "platform/lzss.h"
 #include "platform/settings.h"
 #include "platform/yip.h"
+#include "scene/effect_anim.h"
+#include "scene/fog_effect.h"
+#include "scene/frame_overlays.h"
 #include "scene/layers.h"
+#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "scene/weather.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
@@ -262,6 +267,113 @@ TEST(SlotSaveChoice, AnOpenChoiceComesBackAndIsPickedAgain) {
     EXPECT_EQ(g_choiceMenu.open, 1);
     EXPECT_EQ(V(301), 0);
     EXPECT_EQ(Differences(GameSnapshot(), before), "");
+    h.Close();
+}
+
+// Rain behind a window clip, fog, a wavy haze, a pulsing flash, the lamp
+// picture, a crosshair, a star that plays for ever and a ticker, all saved
+// at the first line; the second line stops every one of them.
+const char kEffects[] = R"(
+    SetVariable 0, v0, 0, 0
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    LoadWeatherClip "rainwin"
+    SetWeather 2, 3, 1
+    StartFogScript 200, 210, 230, 70, 150, 6000, 400, 20000, 120, 9000
+    StartScreenEffect 8, -1, 24, 12, 1, 0, 0
+    StartFlash 5, 230, 1, 0xFFF0E0
+    ShowOverlayPictureScript 0, 600, 210, "signal"
+    ShowCrosshair 0, 300, 200
+    LoadEffectAnimation 0, "spark"
+    PlayEffectAnimation 0, 3, 230, 150, 0, 1
+    StartTickerText 0, 96, 12, 24, 15, 3, 0, 800, "夜灯の丘より"
+    SetVariable 1, v300, 0, 1
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "一つ目の言葉。%K"
+    SetWeather 0, 0, 0
+    FreeWeatherClip
+    StopFogScript
+    EndScreenEffect
+    EndFlash
+    HideOverlayPictureScript
+    HideCrosshair 0
+    StopEffectAnimation 3, 0, 0
+    UnloadEffectAnimation 0
+    StopTickerText
+    SetVariable 1, v300, 0, 2
+    ShowSpeakerMessage 2, 0, 0, 0, "灯子", "二つ目の言葉。%K"
+    GotoScript "title"
+)";
+
+// The effects' records as a save writes them.
+template <typename Write>
+std::vector<uint8_t> Record(Write write) {
+    ByteWriter w;
+    write(w);
+    return std::move(w.buffer());
+}
+
+std::vector<uint8_t> EffectRecords() {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& r :
+         {Record([](ByteWriter& w) { WriteWeatherState(w, g_weather); }),
+          Record([](ByteWriter& w) { WriteScreenEffectState(w, g_screenEffects.effect); }),
+          Record([](ByteWriter& w) { WriteScreenFlash(w, g_screenEffects.flash); }),
+          Record([](ByteWriter& w) { WriteOverlayPicture(w, g_screenEffects.overlay); }),
+          Record([](ByteWriter& w) { WriteCrosshairs(w, g_frameOverlays.crosshairs); }),
+          // The playing star; the idle instances take the cycle of the
+          // resource they name by default when it loads.
+          Record([](ByteWriter& w) { WriteEffectAnimInstance(w, g_effectAnimPlayer->state.instances[3]); }),
+          Record([](ByteWriter& w) { SaveFogState(w); })})
+        out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+
+TEST(SlotSaveEffects, RunningEffectsComeBackWithTheLoad) {
+    FrameHarness h{WithStart(kEffects, {{"MsgSpeed", 2}})};
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    h.RunFrames(20);
+    ASSERT_TRUE(IsWeatherOn());
+    ASSERT_TRUE(g_weather.clipBits) << "the clip is loaded";
+    ASSERT_TRUE(IsFogRunning());
+    ASSERT_EQ(g_screenEffects.effect.type, 8);
+    ASSERT_EQ(g_screenEffects.flash.active, 1);
+    ASSERT_TRUE(IsOverlayPictureShown());
+    ASSERT_EQ(g_frameOverlays.crosshairs.items[0].enabled, 1);
+    ASSERT_TRUE(g_effectAnimPlayer && g_effectAnimPlayer->state.instances[3].active);
+    ASSERT_EQ(g_captions.ticker.active, 1);
+    const std::vector<uint8_t> before = EffectRecords();
+    const std::string tickerText = g_captions.ticker.text;
+    ASSERT_EQ(SaveGame(12, 0), 1);
+
+    ASSERT_TRUE(ClickUntilLine(h, 2));
+    ASSERT_FALSE(IsWeatherOn());
+    ASSERT_FALSE(IsFogRunning());
+    ASSERT_FALSE(IsOverlayPictureShown());
+    ASSERT_EQ(g_captions.ticker.active, 0);
+
+    ASSERT_EQ(LoadGame(12, 0), 1);
+    EXPECT_EQ(V(300), 1);
+    EXPECT_EQ(Differences(EffectRecords(), before), "") << "the effects' records differ at these offsets";
+    EXPECT_TRUE(IsWeatherOn());
+    EXPECT_TRUE(g_weather.clipBits) << "the clip was loaded again";
+    EXPECT_TRUE(IsFogRunning());
+    EXPECT_EQ(g_screenEffects.effect.type, 8);
+    EXPECT_EQ(g_screenEffects.flashCounter.running, 1) << "the flash pulses again";
+    EXPECT_TRUE(IsOverlayPictureShown());
+    EXPECT_EQ(g_frameOverlays.crosshairs.items[0].x, 300);
+    ASSERT_TRUE(g_effectAnimPlayer->resources[0]);
+    EXPECT_EQ(g_effectAnimPlayer->resources[0]->error, 0) << "the star's pictures were loaded again";
+    EXPECT_EQ(g_captions.ticker.active, 1);
+    EXPECT_EQ(g_captions.ticker.text, tickerText);
+
+    // They go on playing, and the game goes on from the first line.
+    ASSERT_TRUE(h.RunUntil([] { return !IsTransitionActive(); }));
+    h.RunFrames(20);
+    EXPECT_TRUE(IsWeatherOn());
+    EXPECT_TRUE(g_effectAnimPlayer->state.instances[3].active);
+    EXPECT_EQ(g_captions.ticker.active, 1);
+    ASSERT_TRUE(ClickUntilLine(h, 2));
+    EXPECT_FALSE(IsWeatherOn());
     h.Close();
 }
 
