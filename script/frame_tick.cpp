@@ -7,6 +7,7 @@
 #include "scene/transition.h"
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
+#include "script/slot_save.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "script/sound_channels.h"
@@ -47,6 +48,15 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
     t.PlayTimeGame += elapsed;
 
     pending::RunConfirmedAction();
+    // The load a question was asked for is carried out by the tick after it.
+    if (pending::g_questionStandIn.loadPending) {
+        const int32_t slot = pending::g_questionStandIn.loadSlot;
+        pending::ClearLoadPending();
+        if (slot >= 200)
+            LoadGame(slot - 200, 1);
+        else
+            LoadGame(slot, 0);
+    }
 
     // The end time may lie past a clock wrap: compare the difference.
     if (w.timerArmed && int32_t(now - w.timerEnd) >= 0) {

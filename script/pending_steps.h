@@ -9,7 +9,6 @@
 #include "platform/surface_slots.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "script/slot_save.h"
 
 #include <cstdint>
 
@@ -69,16 +68,7 @@ inline QuestionStandIn g_questionStandIn;
 inline bool ConfirmDialogAnswered() { return true; }
 inline void SetLoadPending(int32_t slot) { g_questionStandIn = QuestionStandIn{1, slot}; }
 inline void ClearLoadPending() { g_questionStandIn = QuestionStandIn{}; }
-inline void RunConfirmedAction() {
-    AnswerCloseRequestAtOnce();
-    if (!g_questionStandIn.loadPending) return;
-    const int32_t slot = g_questionStandIn.loadSlot;
-    ClearLoadPending();
-    if (slot >= 200)
-        LoadGame(slot - 200, 1);
-    else
-        LoadGame(slot, 0);
-}
+inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
 
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}

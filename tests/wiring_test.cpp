@@ -104,8 +104,9 @@ const std::map<std::string, std::set<std::string>> kLoopsToUntie = {
                 "script/effect_anim_instructions", "script/effect_instructions", "script/game",
                 "script/game_state", "script/image_map", "script/input_routing", "script/interpreter",
                 "script/layer_instructions", "script/message_decide", "script/message_instructions",
-                "script/mouse_routing", "script/picture_view_instructions", "script/script_file",
-                "script/sound_channels", "script/sound_instructions", "script/system_instructions",
+                "script/mouse_routing", "script/picture_view_instructions", "script/return_to_title",
+                "script/save_rotation", "script/script_file", "script/slot_save", "script/sound_channels",
+                "script/sound_instructions", "script/system_file", "script/system_instructions",
                 "script/transition_instructions", "script/voice_replay", "script/wait_instructions",
                 "script/weather_instructions"}},
 };
