@@ -410,6 +410,11 @@ TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
              StoreU32(f.data() + movieMode, 3);
              std::memcpy(f.data() + movieName, "../x.mpg\0", 9);
          }},
+        {"effect animation named ../x",
+         [](std::vector<uint8_t>& f) {
+             StoreU32(f.data() + kBlockObjects, 1);
+             std::memcpy(f.data() + kBlockObjects + 4, "../x\0", 5);
+         }},
         {"music balance 11", put32(music + 8, 11)},
         {"music balance -1", put32(music + 8, uint32_t(-1))},
         {"layer scale not a number",
