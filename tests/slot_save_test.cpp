@@ -3,6 +3,7 @@
 // played on and loaded through real frames, the files a load refuses with
 // the running game left byte for byte as it was, and saves that cannot be
 // written (a full disk, a read-only folder) leaving the old file whole.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -487,12 +489,23 @@ TEST_F(SlotSaveGame, AReadOnlyFolderLeavesTheOldSaveWholeAndTellsThePlayer) {
     ASSERT_TRUE(ClickUntilLine(h, 2));
     const std::string folder = SaveFolderPath();
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    // The superuser writes anyway: the folder is then no obstacle to test.
     const bool enforced = access(folder.c_str(), W_OK) != 0;
     const size_t boxes = h.host.boxes.records.size();
-    const int result = enforced ? SaveGame(12, 0) : 0;
-    chmod(folder.c_str(), 0755);
-    if (!enforced) GTEST_SKIP() << "permissions are not enforced for this user";
+    int result = 0;
+    if (enforced) {
+        result = SaveGame(12, 0);
+        chmod(folder.c_str(), 0755);
+    } else {
+        // The superuser writes into any folder: the folder stands aside and a
+        // plain file takes its place, where no one can create a file.
+        chmod(folder.c_str(), 0755);
+        const std::string aside = folder + ".aside";
+        ASSERT_EQ(rename(folder.c_str(), aside.c_str()), 0);
+        { std::ofstream(folder) << "not a folder"; }
+        result = SaveGame(12, 0);
+        ASSERT_EQ(unlink(folder.c_str()), 0);
+        ASSERT_EQ(rename(aside.c_str(), folder.c_str()), 0);
+    }
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(ReadFile(SlotSavePath(12, 0)) == old);
     EXPECT_GT(h.host.boxes.records.size(), boxes);
