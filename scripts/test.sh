@@ -10,18 +10,30 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh"
 jobs=$(nproc)
 failed=0
+# What failed, said again at the very end: the log a CI keeps may be cut to
+# its last lines, and the sanitizer and fuzz passes print a lot after the
+# failing tests.
+summary=$(mktemp)
+trap 'rm -f "$summary" "$summary.times"' EXIT
+stage() {  # stage NAME: the time taken so far, to see where a slow run goes
+  printf '%s\n' "== ${SECONDS}s: $*" | tee -a "$summary.times" >&2
+}
+fail() {  # fail TEXT...
+  failed=1
+  printf '%s\n' "$@" >>"$summary"
+}
 
 run_tests() {
   local dir=$1 log
   log=$(mktemp)
   if ! (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 300) \
       2>&1 | tee "$log"; then
-    failed=1
+    fail "ctest in $dir failed:" "$(sed -n '/The following tests FAILED/,$p' "$log" | head -40)"
   fi
   if grep -q '(Skipped)' "$log"; then
     echo "these tests were skipped, and must run:" >&2
     grep '(Skipped)' "$log" >&2
-    failed=1
+    fail "skipped in $dir:" "$(grep '(Skipped)' "$log" | head -20)"
   fi
   rm -f "$log"
 }
@@ -29,11 +41,13 @@ run_tests() {
 # Each test binary once more, its tests twice in a shuffled order.
 run_repeated() {
   local dir=$1
+  rm -f "$dir/tests/"*.repeat.failed
   if ! (cd "$dir/tests" && ls ./*_test | \
       SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
       xargs -P "$jobs" -I{} sh -c '{} --gtest_repeat=2 --gtest_shuffle --gtest_brief=1 >{}.repeat.log 2>&1 \
-        || { echo "{} failed when repeated and shuffled:"; tail -40 {}.repeat.log; exit 1; }'); then
-    failed=1
+        || { echo "{} failed when repeated and shuffled:"; tail -40 {}.repeat.log; touch {}.repeat.failed; exit 1; }'); then
+    fail "repeated and shuffled in $dir:" "$(cd "$dir/tests" && for f in ./*.repeat.failed; do
+      [ -e "$f" ] && { echo "${f%.repeat.failed}"; grep -E '^\[  FAILED  \]' "${f%.failed}.log" | head -5; }; done)"
   fi
 }
 
@@ -49,7 +63,7 @@ run_benchmarks() {
         --benchmark_format=json >"$out/$name.json" 2>"$out/$name.err"; then
       echo "$name did not finish cleanly:" >&2
       tail -20 "$out/$name.err" >&2
-      failed=1
+      fail "benchmark $name did not finish cleanly"
       continue
     fi
     cases=$(grep -c '"run_name"' "$out/$name.json" || true)
@@ -57,7 +71,7 @@ run_benchmarks() {
       echo "$name ran with errors:" >&2
       cat "$out/$name.err" >&2
       grep -A1 '"error_occurred": true' "$out/$name.json" >&2 || true
-      failed=1
+      fail "benchmark $name ran with errors"
       continue
     fi
     echo "$name: $cases cases ran"
@@ -65,11 +79,16 @@ run_benchmarks() {
   rm -rf "$out"
 }
 
+stage "optimised build"
 "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "optimised tests"
 run_tests "$here/build"
+stage "repeated and shuffled"
 run_repeated "$here/build"
+stage "benchmarks"
 run_benchmarks "$here/build"
 
+stage "ThreadSanitizer"
 # The threaded parts (sound workers, the input timer) once more under
 # ThreadSanitizer.
 threaded=(sound_stream_test sound_manager_test sound_mixer_test input_test movie_test)
@@ -78,22 +97,29 @@ cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHS_BU
 cmake --build "$here/build-tsan" -j "$jobs" --target "${threaded[@]}"
 for t in "${threaded[@]}"; do
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
-    "$here/build-tsan/tests/$t" --gtest_brief=1 || failed=1
+    "$here/build-tsan/tests/$t" --gtest_brief=1 || fail "under ThreadSanitizer: $t"
 done
 
 # -O1 as the sanitizers advise: the frame tests draw whole screens, which
 # unoptimised code does several times slower.
+stage "sanitizer build"
 "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1
+stage "sanitizer tests"
 run_tests "$here/build-asan"
 
 # Every fuzz target a few seconds on its seeds: a crash, a hang or running
 # out of memory fails the run (longer runs: scripts/fuzz.sh TARGET SECONDS).
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
-"$here/scripts/fuzz.sh" --smoke 4 || failed=1
+stage "fuzz smoke"
+"$here/scripts/fuzz.sh" --smoke 4 || fail "fuzz smoke pass (see above)"
 
+stage "end"
+cat "$summary.times" >&2
 if [ "$failed" != 0 ]; then
+  echo "what failed:" >&2
+  cat "$summary" >&2
   echo "tests failed" >&2
   exit 1
 fi

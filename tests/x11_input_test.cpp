@@ -180,6 +180,13 @@ public:
                "]; focus: " + Output("xdotool getwindowfocus 2>&1") + "; focusing: " +
                Output("timeout 5 xdotool windowfocus " + window_ + " 2>&1; echo $?");
     }
+    // Where each of the game's threads stands, for a game that shows no
+    // window in time: stuck, or only slow.
+    std::string Stacks() {
+        if (!GameRuns()) return "";
+        return Output("timeout 60 gdb -p " + std::to_string(game_) +
+                      " -batch -ex 'thread apply all bt 12' 2>&1 | grep -E '^(Thread|#)' | head -120");
+    }
     // A window just mapped may not take the focus yet on a loaded machine.
     bool Focus() {
         const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -348,7 +355,8 @@ bool InstallWithScripts(TempHome& home, const TempDir& data,
 void StartWith(XSession& x, TempHome& home, const TempDir& data, const std::string& source) {
     ASSERT_TRUE(InstallWithScripts(home, data, {{"START", source}}));
     ASSERT_FALSE(x.display().empty()) << "no X server";
-    ASSERT_TRUE(x.StartGame(home)) << "no game window: " << x.Log();
+    ASSERT_TRUE(x.StartGame(home)) << "no game window; the game " << (x.GameRuns() ? "runs" : "ended") << ": "
+                                   << x.Log() << "; " << x.Windows() << "; where it stands:\n" << x.Stacks();
     ASSERT_TRUE(x.Focus()) << "the window never took the focus; the game " << (x.GameRuns() ? "runs" : "ended")
                            << ": " << x.Log() << "; " << x.Windows();
 }
