@@ -212,6 +212,8 @@ bool StartProgram(const char* commandLine, ShellGame& game) {
 
 void EndProgram() {
     ShutdownDevices();
+    // The text field is the window's, as on a failed start.
+    FreeImeTextField(g_imeTextField);
     DestroyCursors();
     QuitSystem();
 }

@@ -56,6 +56,8 @@ protected:
         game_.log = &host_.log.calls;
     }
     void TearDown() override {
+        // The input devices are the fake host's, which goes with the test.
+        ShutdownInputDevices();
         ReleaseRenderDevice();
         DestroySoundManager(g_soundManager);
         g_soundManager = nullptr;
