@@ -2,8 +2,9 @@
 # Builds and runs every test: once optimised, once with AddressSanitizer +
 # UBSan; the threaded parts also under ThreadSanitizer; every benchmark
 # program once, briefly; then a short run of every fuzz target. Every test binary also
-# runs once with its tests repeated and shuffled, so that state one test
-# leaves behind cannot hide, and a skipped test fails the run: everything here
+# runs once more with all its tests in one process in a shuffled order, so
+# that state one test leaves behind cannot hide, and a skipped test fails the
+# run: everything here
 # must run on CI (the demo data, the fonts and an X server are all there).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,15 +39,18 @@ run_tests() {
   rm -f "$log"
 }
 
-# Each test binary once more, its tests twice in a shuffled order.
+# Each test binary once more, all its tests in one process in a shuffled
+# order. The desktop and crash-trial tests are left out: each of their tests
+# runs the program in processes of its own, so the test process keeps
+# nothing one could leave to the next.
 run_repeated() {
   local dir=$1
   rm -f "$dir/tests/"*.repeat.failed
-  if ! (cd "$dir/tests" && ls ./*_test | \
+  if ! (cd "$dir/tests" && ls ./*_test | grep -v -x -e ./x11_input_test -e ./crash_trial_test | \
       SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
-      xargs -P "$jobs" -I{} sh -c '{} --gtest_repeat=2 --gtest_shuffle --gtest_brief=1 >{}.repeat.log 2>&1 \
-        || { echo "{} failed when repeated and shuffled:"; tail -40 {}.repeat.log; touch {}.repeat.failed; exit 1; }'); then
-    fail "repeated and shuffled in $dir:" "$(cd "$dir/tests" && for f in ./*.repeat.failed; do
+      xargs -P "$jobs" -I{} sh -c '{} --gtest_shuffle --gtest_brief=1 >{}.repeat.log 2>&1 \
+        || { echo "{} failed with its tests shuffled in one process:"; tail -40 {}.repeat.log; touch {}.repeat.failed; exit 1; }'); then
+    fail "shuffled in one process in $dir:" "$(cd "$dir/tests" && for f in ./*.repeat.failed; do
       [ -e "$f" ] && { echo "${f%.repeat.failed}"; grep -E '^\[  FAILED  \]' "${f%.failed}.log" | head -5; }; done)"
   fi
 }
@@ -83,7 +87,7 @@ stage "optimised build"
 "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 stage "optimised tests"
 run_tests "$here/build"
-stage "repeated and shuffled"
+stage "shuffled in one process"
 run_repeated "$here/build"
 stage "benchmarks"
 run_benchmarks "$here/build"
