@@ -96,21 +96,22 @@ void NearestMap(int32_t srcStart, int32_t srcLen, int32_t destLen, int32_t first
     }
 }
 
-// Column x of dest, rows [top, top + count), from column x of src at the rows of `map`.
-template <int B>
-void GatherColumn(Surface& dest, const Surface& src, int32_t x, int32_t top, const int32_t* map, int32_t count) {
-    uint8_t* out = dest.Row(top) + size_t(x) * B;
-    const uint8_t* in = src.pixels.data() + size_t(x) * B;
-    const size_t destPitch = size_t(dest.pitch), srcPitch = size_t(src.pitch);
-    for (int32_t i = 0; i < count; ++i, out += destPitch) std::memcpy(out, in + size_t(map[i]) * srcPitch, B);
-}
+constexpr int32_t kWaveStrip = 16;
 
-void GatherColumnAny(int32_t bpp, Surface& dest, const Surface& src, int32_t x, int32_t top, const int32_t* map,
-                     int32_t count) {
-    switch (bpp) {
-    case 4: GatherColumn<4>(dest, src, x, top, map, count); break;
-    case 3: GatherColumn<3>(dest, src, x, top, map, count); break;
-    default: GatherColumn<2>(dest, src, x, top, map, count); break;
+// Columns x0 .. x0 + n - 1 of dest: column x0 + i takes rows [tops[i],
+// bottoms[i]) from the same column of src at the rows of maps[i]; the rows
+// outside keep their pixels.
+template <int B>
+void GatherStrip(Surface& dest, const Surface& src, int32_t x0, int32_t n, const int32_t* tops,
+                 const int32_t* bottoms, const int32_t* const* maps) {
+    const uint8_t* const base = src.pixels.data() + size_t(x0) * B;
+    const size_t pitch = size_t(src.pitch);
+    for (int32_t y = 0; y < src.height; ++y) {
+        uint8_t* out = dest.Row(y) + size_t(x0) * B;
+        for (int32_t i = 0; i < n; ++i) {
+            if (y < tops[i] || y >= bottoms[i]) continue;
+            std::memcpy(out + size_t(i) * B, base + size_t(maps[i][y - tops[i]]) * pitch + size_t(i) * B, B);
+        }
     }
 }
 
@@ -491,24 +492,47 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
     const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
     if (!columns) {
         const double k = 4.0 * std::numbers::pi / double(h);
-        std::vector<int32_t> map(static_cast<size_t>(w));
+        // Rows of one length share their map.
+        std::vector<std::vector<int32_t>> mapOfLength(size_t(w) + 1);
         for (int32_t y = 0; y < h; ++y) {
             const int32_t shift = int32_t(std::trunc(std::sin(double(phase + y) * k) * double(amplitude))) % w;
             const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
             if (left >= right) continue;
-            NearestMap(0, w, right - left, 0, right - left, map.data());
+            std::vector<int32_t>& map = mapOfLength[size_t(right - left)];
+            if (map.empty()) {
+                map.resize(size_t(right - left));
+                NearestMap(0, w, right - left, 0, right - left, map.data());
+            }
             GatherRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), map.data(), right - left);
         }
         return 1;
     }
     const double k = 4.0 * std::numbers::pi / double(w);
-    std::vector<int32_t> map(static_cast<size_t>(h));
-    for (int32_t x = 0; x < w; ++x) {
-        const int32_t shift = int32_t(std::trunc(std::sin(double(phase + x) * k) * double(amplitude))) % h;
-        const int32_t top = std::max(shift, 0), bottom = std::min(h + shift, h);
-        if (top >= bottom) continue;
-        NearestMap(0, h, bottom - top, 0, bottom - top, map.data());
-        GatherColumnAny(bpp, *d, *src, x, top, map.data(), bottom - top);
+    // A strip of columns at a time, down the rows: each row of the strip is
+    // one stretch of the destination and a few nearby source rows.
+    // Columns of one length share their map.
+    std::vector<std::vector<int32_t>> mapOfLength(size_t(h) + 1);
+    const int32_t* maps[kWaveStrip];
+    int32_t tops[kWaveStrip], bottoms[kWaveStrip];
+    for (int32_t x0 = 0; x0 < w; x0 += kWaveStrip) {
+        const int32_t n = std::min(kWaveStrip, w - x0);
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t shift = int32_t(std::trunc(std::sin(double(phase + x0 + i) * k) * double(amplitude))) % h;
+            tops[i] = std::max(shift, 0);
+            bottoms[i] = std::min(h + shift, h);
+            const int32_t length = std::max(bottoms[i] - tops[i], 0);
+            std::vector<int32_t>& map = mapOfLength[size_t(length)];
+            if (map.empty() && length > 0) {
+                map.resize(size_t(length));
+                NearestMap(0, h, length, 0, length, map.data());
+            }
+            maps[i] = map.data();
+        }
+        switch (bpp) {
+        case 4: GatherStrip<4>(*d, *src, x0, n, tops, bottoms, maps); break;
+        case 3: GatherStrip<3>(*d, *src, x0, n, tops, bottoms, maps); break;
+        default: GatherStrip<2>(*d, *src, x0, n, tops, bottoms, maps); break;
+        }
     }
     return 1;
 }
