@@ -110,7 +110,17 @@ void ChipKind(benchmark::State& state) {
     ReleaseRenderDevice();
 }
 
+// The floor under every kind: the whole page copied once.
+void PageCopy(benchmark::State& state) {
+    SharedPages();
+    for (auto _ : state) {
+        CopySurfaceRect(*SlotSurface(slot::kScreenImage), 0, 0, *SlotSurface(slot::kPageA), Rect{0, 0, kW, kH}, false);
+        benchmark::ClobberMemory();
+    }
+}
+
 const int kRegistered = [] {
+    benchmark::RegisterBenchmark("PageCopy", PageCopy)->Unit(benchmark::kMicrosecond);
     for (int32_t kind = 1; kind <= 20; ++kind)
         benchmark::RegisterBenchmark(("Kind/" + std::to_string(kind)).c_str(), TableKind, kind)
             ->Unit(benchmark::kMicrosecond);

@@ -131,7 +131,8 @@ void BlendRow32(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const 
             uint32_t bytes;
             std::memcpy(&bytes, m + i, 4);
             // Masks are mostly empty or full: factor 0 gives A, 256 gives B.
-            if (!kAdd && (bytes == 0 || bytes == 0xFFFFFFFFu)) {
+            // Additively a clear mask leaves A too.
+            if (bytes == 0 || (!kAdd && bytes == 0xFFFFFFFFu)) {
                 __m128i out = _mm_and_si128(bytes == 0 ? pa : pb, rgb);
                 if constexpr (kKey) {
                     const __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(pb, low24), keyVec);
@@ -200,10 +201,11 @@ __attribute__((target("avx2"))) void BlendRow32Wide(const PixelFormatInfo& f, co
         if constexpr (kMask) {
             uint64_t bytes;
             std::memcpy(&bytes, m + i, 8);
-            if constexpr (!kAdd) {
+            {
                 // Clear and opaque runs, the bulk of any picture's mask: A or B
-                // as they stand, reading only the side that shows.
-                if (bytes == ~uint64_t(0) || bytes == 0) {
+                // as they stand, reading only the side that shows (additively
+                // only a clear run: an opaque one still adds B).
+                if (bytes == 0 || (!kAdd && bytes == ~uint64_t(0))) {
                     const uint8_t* side = bytes == 0 ? a : b;
                     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(side + i * 4));
                     __m256i out = _mm256_and_si256(p, rgb);
@@ -298,6 +300,47 @@ void BlendRow16(const PixelFormatInfo& f, const Channels& ch, uint8_t* d, const 
         BlendRowScalar(f, ch, d + i * 2, a + i * 2, b + i * 2, kMask ? m + i : nullptr, count - i, alpha, key, flags);
 }
 
+// A narrow rectangle at 32 bits with 8-bit channels, pixel by pixel by the
+// lanes' own rule, all its rows in one call: a narrow column (a rain drop is
+// one pixel wide) costs less so than padded out to the vector lanes row by row.
+template <bool kMask, bool kAdd, bool kKey>
+void BlendNarrow32(const Channels& ch, uint8_t* d, int32_t dPitch, const uint8_t* a, int32_t aPitch,
+                   const uint8_t* b, int32_t bPitch, const uint8_t* m, int32_t mStride, int32_t width,
+                   int32_t height, uint32_t alpha, uint32_t key) {
+    const uint32_t rgb = ch.c[0].mask | ch.c[1].mask | ch.c[2].mask;
+    for (int32_t y = 0; y < height; ++y, d += dPitch, a += aPitch, b += bPitch, m += kMask ? mStride : 0) {
+        for (int32_t i = 0; i < width; ++i) {
+            uint32_t pa, pb;
+            std::memcpy(&pa, a + i * 4, 4);
+            std::memcpy(&pb, b + i * 4, 4);
+            uint32_t out = pa;
+            if (!kKey || (pb & 0xFFFFFFu) != (key & 0xFFFFFFu)) {
+                const int32_t f = int32_t(kMask ? MaskFactor(m[i]) : alpha);
+                out = 0;
+                for (uint32_t shift = 0; shift < 32; shift += 8) {
+                    const int32_t ca = int32_t((pa >> shift) & 0xFFu), cb = int32_t((pb >> shift) & 0xFFu);
+                    const int32_t v = kAdd ? std::min(ca + ((cb * f) >> 8), 255) : (ca * 256 + (cb - ca) * f) >> 8;
+                    out |= uint32_t(v) << shift;
+                }
+                out &= rgb;
+            }
+            std::memcpy(d + i * 4, &out, 4);
+        }
+    }
+}
+
+using NarrowFn = void (*)(const Channels&, uint8_t*, int32_t, const uint8_t*, int32_t, const uint8_t*, int32_t,
+                          const uint8_t*, int32_t, int32_t, int32_t, uint32_t, uint32_t);
+
+NarrowFn PickNarrow32(uint32_t flags) {
+    static constexpr NarrowFn table[8] = {
+        BlendNarrow32<false, false, false>, BlendNarrow32<false, false, true>, BlendNarrow32<true, false, false>,
+        BlendNarrow32<true, false, true>,   BlendNarrow32<false, true, false>, BlendNarrow32<false, true, true>,
+        BlendNarrow32<true, true, false>,   BlendNarrow32<true, true, true>,
+    };
+    return table[flags & 7];
+}
+
 using RowFn = void (*)(const PixelFormatInfo&, const Channels&, uint8_t*, const uint8_t*, const uint8_t*,
                        const uint8_t*, int32_t, uint32_t, uint32_t, uint32_t);
 
@@ -326,6 +369,9 @@ RowFn PickRow16(uint32_t flags) {
     };
     return table[flags & 7];
 }
+
+// Rows narrower than this go pixel by pixel.
+constexpr int32_t kNarrowRow = 4;
 
 // The vector rows assume 8-bit channels on byte boundaries at 32 bits.
 bool ByteChannels(const Channels& ch) {
@@ -372,6 +418,11 @@ void BlendRows(const PixelFormatInfo& format, uint8_t* dest, int32_t destPitch, 
     void (*row)(const PixelFormatInfo&, const Channels&, uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
                 int32_t, uint32_t, uint32_t, uint32_t) = BlendRowScalar;
 #if defined(__SSE2__)
+    if (format.depth == 32 && ByteChannels(ch) && width < kNarrowRow) {
+        PickNarrow32(flags)(ch, dest, destPitch, a, aPitch, b, bPitch, mask, maskStride, width, height, alpha,
+                            colorKey);
+        return;
+    }
     if (format.depth == 32 && ByteChannels(ch))
         row = PickRow32(flags);
     else if (format.depth == 16)

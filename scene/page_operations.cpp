@@ -6,10 +6,16 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "host/random.h"
 #include "platform/blend.h"
+#include "platform/cpu_features.h"
 #include "platform/render_device.h"
 #include "platform/slot_numbers.h"
+#include "platform/work_meter.h"
 
 namespace hs {
 
@@ -90,59 +96,139 @@ void NearestMap(int32_t srcStart, int32_t srcLen, int32_t destLen, int32_t first
     }
 }
 
-// Column x of dest, rows [top, top + count), from column x of src at the rows of `map`.
+constexpr int32_t kWaveStrip = 16;
+
+// Columns x0 .. x0 + n - 1 of dest: column x0 + i takes rows [tops[i],
+// bottoms[i]) from the same column of src at the rows of maps[i]; the rows
+// outside keep their pixels.
 template <int B>
-void GatherColumn(Surface& dest, const Surface& src, int32_t x, int32_t top, const int32_t* map, int32_t count) {
-    uint8_t* out = dest.Row(top) + size_t(x) * B;
-    const uint8_t* in = src.pixels.data() + size_t(x) * B;
-    const size_t destPitch = size_t(dest.pitch), srcPitch = size_t(src.pitch);
-    for (int32_t i = 0; i < count; ++i, out += destPitch) std::memcpy(out, in + size_t(map[i]) * srcPitch, B);
-}
-
-void GatherColumnAny(int32_t bpp, Surface& dest, const Surface& src, int32_t x, int32_t top, const int32_t* map,
-                     int32_t count) {
-    switch (bpp) {
-    case 4: GatherColumn<4>(dest, src, x, top, map, count); break;
-    case 3: GatherColumn<3>(dest, src, x, top, map, count); break;
-    default: GatherColumn<2>(dest, src, x, top, map, count); break;
-    }
-}
-
-template <int B, bool Wrap>
-void RotateRows(Surface& dest, const Surface& src, int32_t c, int32_t s) {
-    const int32_t w = src.width, h = src.height, cx = w / 2, cy = h / 2;
-    // Held in locals: the byte stores below could otherwise alias the surface's own fields.
-    const uint8_t* const base = src.pixels.data();
+void GatherStrip(Surface& dest, const Surface& src, int32_t x0, int32_t n, const int32_t* tops,
+                 const int32_t* bottoms, const int32_t* const* maps) {
+    const uint8_t* const base = src.pixels.data() + size_t(x0) * B;
     const size_t pitch = size_t(src.pitch);
-    for (int32_t y = 0; y < h; ++y) {
-        const int32_t dy = y - cy;
-        int32_t numX = c * (-cx) - s * dy;
-        int32_t numY = s * (-cx) + c * dy;
-        uint8_t* out = dest.Row(y);
-        for (int32_t x = 0; x < w; ++x, numX += c, numY += s, out += B) {
-            int32_t sx = cx + (numX >> 10);
-            int32_t sy = cy + (numY >> 10);
-            if (Wrap) {
-                if (sx < 0) sx += w;
-                else if (sx >= w) sx -= w;
-                if (sy < 0) sy += h;
-                else if (sy >= h) sy -= h;
-            }
-            if (uint32_t(sx) >= uint32_t(w) || uint32_t(sy) >= uint32_t(h)) {
-                std::memset(out, 0, B);
-                continue;
-            }
-            CopyPixel<B>(out, base + size_t(sy) * pitch + size_t(sx) * B);
+    for (int32_t y = 0; y < src.height; ++y) {
+        uint8_t* out = dest.Row(y) + size_t(x0) * B;
+        for (int32_t i = 0; i < n; ++i) {
+            if (y < tops[i] || y >= bottoms[i]) continue;
+            std::memcpy(out + size_t(i) * B, base + size_t(maps[i][y - tops[i]]) * pitch + size_t(i) * B, B);
         }
     }
 }
 
-template <int B>
-void RotateAny(Surface& dest, const Surface& src, int32_t c, int32_t s, bool wrap) {
-    if (wrap)
-        RotateRows<B, true>(dest, src, c, s);
-    else
-        RotateRows<B, false>(dest, src, c, s);
+// The turn's fixed-point mapping: pixel (x, y) of the result reads source
+// pixel (cx + (c (x - cx) - s (y - cy)) >> 10, cy + (s (x - cx) + c (y - cy)) >> 10).
+struct Turn {
+    const uint8_t* base;
+    size_t pitch;
+    int32_t w, h, c, s;
+};
+
+// Pixels [x0, w) of row y of the turned picture.
+template <int B, bool Wrap>
+void TurnRowFrom(const Turn& t, int32_t y, int32_t x0, uint8_t* out) {
+    const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
+    const int32_t dy = y - cy;
+    int32_t numX = c * (x0 - cx) - s * dy;
+    int32_t numY = s * (x0 - cx) + c * dy;
+    out += size_t(x0) * B;
+    for (int32_t x = x0; x < w; ++x, numX += c, numY += s, out += B) {
+        int32_t sx = cx + (numX >> 10);
+        int32_t sy = cy + (numY >> 10);
+        if (Wrap) {
+            if (sx < 0) sx += w;
+            else if (sx >= w) sx -= w;
+            if (sy < 0) sy += h;
+            else if (sy >= h) sy -= h;
+        }
+        if (uint32_t(sx) >= uint32_t(w) || uint32_t(sy) >= uint32_t(h)) {
+            std::memset(out, 0, B);
+            continue;
+        }
+        CopyPixel<B>(out, t.base + size_t(sy) * t.pitch + size_t(sx) * B);
+    }
+}
+
+#if defined(__x86_64__)
+// The same row eight pixels a step at 32 bits: the places worked out in
+// vector lanes, the pixels read one by one (the gather instruction is slower
+// than that on some processors); the last pixels go through the row above.
+template <bool Wrap>
+__attribute__((target("avx2"))) void TurnRow32Wide(const Turn& t, int32_t y, uint8_t* out) {
+    const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
+    const int32_t dy = y - cy;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i numX = _mm256_add_epi32(_mm256_set1_epi32(c * -cx - s * dy), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(c)));
+    __m256i numY = _mm256_add_epi32(_mm256_set1_epi32(s * -cx + c * dy), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s)));
+    const __m256i stepX = _mm256_set1_epi32(8 * c), stepY = _mm256_set1_epi32(8 * s);
+    const __m256i vcx = _mm256_set1_epi32(cx), vcy = _mm256_set1_epi32(cy);
+    const __m256i vw = _mm256_set1_epi32(w), vh = _mm256_set1_epi32(h);
+    const __m256i lastX = _mm256_set1_epi32(w - 1), lastY = _mm256_set1_epi32(h - 1);
+    const __m256i minus1 = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256();
+    const __m256i pitch = _mm256_set1_epi32(int32_t(t.pitch));
+    const uint8_t* const base = t.base;
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8, numX = _mm256_add_epi32(numX, stepX), numY = _mm256_add_epi32(numY, stepY)) {
+        __m256i sx = _mm256_add_epi32(vcx, _mm256_srai_epi32(numX, 10));
+        __m256i sy = _mm256_add_epi32(vcy, _mm256_srai_epi32(numY, 10));
+        if (Wrap) {
+            sx = _mm256_add_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sx), vw));
+            sx = _mm256_sub_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(sx, lastX), vw));
+            sy = _mm256_add_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sy), vh));
+            sy = _mm256_sub_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(sy, lastY), vh));
+        }
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minus1), _mm256_cmpgt_epi32(vw, sx)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(sy, minus1), _mm256_cmpgt_epi32(vh, sy)));
+        // The outside lanes read pixel 0 and are blacked out after.
+        const __m256i offset =
+            _mm256_and_si256(inside, _mm256_add_epi32(_mm256_mullo_epi32(sy, pitch), _mm256_slli_epi32(sx, 2)));
+        const __m128i lo = _mm256_castsi256_si128(offset), hi = _mm256_extracti128_si256(offset, 1);
+        const auto at = [base](int32_t o) {
+            int32_t v;
+            std::memcpy(&v, base + o, 4);
+            return v;
+        };
+        __m128i p0 = _mm_cvtsi32_si128(at(_mm_cvtsi128_si32(lo)));
+        __m128i p1 = _mm_cvtsi32_si128(at(_mm_cvtsi128_si32(hi)));
+        p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 1)), 1);
+        p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 1)), 1);
+        p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 2)), 2);
+        p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 2)), 2);
+        p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 3)), 3);
+        p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 3)), 3);
+        const __m256i px = _mm256_and_si256(_mm256_set_m128i(p1, p0), inside);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), px);
+    }
+    if (x < w) TurnRowFrom<4, Wrap>(t, y, x, out);
+}
+#endif
+
+// Row y of the turned picture into `out` (a row of the source's width).
+void TurnRow(const Turn& t, int32_t bpp, bool wrap, int32_t y, uint8_t* out) {
+#if defined(__x86_64__)
+    if (bpp == 4 && WideVectorKernels()) {
+        if (wrap)
+            TurnRow32Wide<true>(t, y, out);
+        else
+            TurnRow32Wide<false>(t, y, out);
+        return;
+    }
+#endif
+    switch (bpp * 2 + (wrap ? 1 : 0)) {
+    case 9: TurnRowFrom<4, true>(t, y, 0, out); break;
+    case 8: TurnRowFrom<4, false>(t, y, 0, out); break;
+    case 7: TurnRowFrom<3, true>(t, y, 0, out); break;
+    case 6: TurnRowFrom<3, false>(t, y, 0, out); break;
+    case 5: TurnRowFrom<2, true>(t, y, 0, out); break;
+    default: TurnRowFrom<2, false>(t, y, 0, out); break;
+    }
+}
+
+// The turn's factors for `angle` degrees: 1024 cos and 1024 sin, truncated.
+Turn TurnOf(const Surface& src, int32_t angle) {
+    const double radians = double(angle) * std::numbers::pi / 180.0;
+    return Turn{src.pixels.data(), size_t(src.pitch), src.width, src.height,
+                int32_t(std::trunc(1024.0 * std::cos(radians))), int32_t(std::trunc(1024.0 * std::sin(radians)))};
 }
 
 }  // namespace
@@ -297,14 +383,54 @@ int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap) {
     const Surface* src = SlotSurface(source);
     Surface* d = src ? Matching(dest, src) : nullptr;
     if (!d || d == src) return 0;
-    const double radians = double(angle) * std::numbers::pi / 180.0;
-    const int32_t c = int32_t(std::trunc(1024.0 * std::cos(radians)));
-    const int32_t s = int32_t(std::trunc(1024.0 * std::sin(radians)));
-    switch (src->BytesPerPixel()) {
-    case 4: RotateAny<4>(*d, *src, c, s, wrap != 0); break;
-    case 3: RotateAny<3>(*d, *src, c, s, wrap != 0); break;
-    default: RotateAny<2>(*d, *src, c, s, wrap != 0); break;
+    const Turn t = TurnOf(*src, angle);
+    const int32_t bpp = src->BytesPerPixel();
+    for (int32_t y = 0; y < src->height; ++y) TurnRow(t, bpp, wrap != 0, y, d->Row(y));
+    return 1;
+}
+
+int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, int32_t count, int32_t alpha,
+                         int32_t wrap) {
+    const Surface* src = SlotSurface(source);
+    Surface* d = src ? Matching(dest, src) : nullptr;
+    if (!d || d == src) return 0;
+    const int32_t bpp = src->BytesPerPixel(), w = src->width;
+    const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
+    std::vector<Turn> turns;
+    for (int32_t i = 0; i < count; ++i) turns.push_back(TurnOf(*src, angles[i]));
+    std::vector<uint8_t> turned(size_t(w) * size_t(bpp));
+    for (int32_t y = 0; y < src->height; ++y) {
+        uint8_t* row = d->Row(y);
+        for (const Turn& t : turns) {
+            // A whole turn reads the source as it stands.
+            const bool still = t.c == 1024 && t.s == 0;
+            if (!still) TurnRow(t, bpp, wrap != 0, y, turned.data());
+            BlendRows(src->format, row, 0, row, 0, still ? src->Row(y) : turned.data(), 0, nullptr, 0, w, 1, factor,
+                      0, 0);
+        }
     }
+    AddWork(uint64_t(count) * uint64_t(w) * uint64_t(src->height) * 4);
+    return 1;
+}
+
+int32_t BlendTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
+                         int32_t alpha) {
+    const Surface* pa = SlotSurface(a);
+    const Surface* pb = pa ? Matching(b, pa) : nullptr;
+    Surface* d = pa ? Matching(dest, pa) : nullptr;
+    if (!pb || !d || d == pa || d == pb) return 0;
+    const int32_t bpp = pa->BytesPerPixel(), w = pa->width;
+    const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
+    const Turn ta = TurnOf(*pa, angleA), tb = TurnOf(*pb, angleB);
+    std::vector<uint8_t> turned(size_t(w) * size_t(bpp));
+    for (int32_t y = 0; y < pa->height; ++y) {
+        // The first turn straight into the destination row, the second blended over it.
+        uint8_t* row = d->Row(y);
+        TurnRow(ta, bpp, wrap != 0, y, row);
+        TurnRow(tb, bpp, wrap != 0, y, turned.data());
+        BlendRows(pa->format, row, 0, row, 0, turned.data(), 0, nullptr, 0, w, 1, factor, 0, 0);
+    }
+    AddWork(uint64_t(w) * uint64_t(pa->height) * 4);
     return 1;
 }
 
@@ -366,24 +492,47 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
     const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
     if (!columns) {
         const double k = 4.0 * std::numbers::pi / double(h);
-        std::vector<int32_t> map(static_cast<size_t>(w));
+        // Rows of one length share their map.
+        std::vector<std::vector<int32_t>> mapOfLength(size_t(w) + 1);
         for (int32_t y = 0; y < h; ++y) {
             const int32_t shift = int32_t(std::trunc(std::sin(double(phase + y) * k) * double(amplitude))) % w;
             const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
             if (left >= right) continue;
-            NearestMap(0, w, right - left, 0, right - left, map.data());
+            std::vector<int32_t>& map = mapOfLength[size_t(right - left)];
+            if (map.empty()) {
+                map.resize(size_t(right - left));
+                NearestMap(0, w, right - left, 0, right - left, map.data());
+            }
             GatherRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), map.data(), right - left);
         }
         return 1;
     }
     const double k = 4.0 * std::numbers::pi / double(w);
-    std::vector<int32_t> map(static_cast<size_t>(h));
-    for (int32_t x = 0; x < w; ++x) {
-        const int32_t shift = int32_t(std::trunc(std::sin(double(phase + x) * k) * double(amplitude))) % h;
-        const int32_t top = std::max(shift, 0), bottom = std::min(h + shift, h);
-        if (top >= bottom) continue;
-        NearestMap(0, h, bottom - top, 0, bottom - top, map.data());
-        GatherColumnAny(bpp, *d, *src, x, top, map.data(), bottom - top);
+    // A strip of columns at a time, down the rows: each row of the strip is
+    // one stretch of the destination and a few nearby source rows.
+    // Columns of one length share their map.
+    std::vector<std::vector<int32_t>> mapOfLength(size_t(h) + 1);
+    const int32_t* maps[kWaveStrip];
+    int32_t tops[kWaveStrip], bottoms[kWaveStrip];
+    for (int32_t x0 = 0; x0 < w; x0 += kWaveStrip) {
+        const int32_t n = std::min(kWaveStrip, w - x0);
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t shift = int32_t(std::trunc(std::sin(double(phase + x0 + i) * k) * double(amplitude))) % h;
+            tops[i] = std::max(shift, 0);
+            bottoms[i] = std::min(h + shift, h);
+            const int32_t length = std::max(bottoms[i] - tops[i], 0);
+            std::vector<int32_t>& map = mapOfLength[size_t(length)];
+            if (map.empty() && length > 0) {
+                map.resize(size_t(length));
+                NearestMap(0, h, length, 0, length, map.data());
+            }
+            maps[i] = map.data();
+        }
+        switch (bpp) {
+        case 4: GatherStrip<4>(*d, *src, x0, n, tops, bottoms, maps); break;
+        case 3: GatherStrip<3>(*d, *src, x0, n, tops, bottoms, maps); break;
+        default: GatherStrip<2>(*d, *src, x0, n, tops, bottoms, maps); break;
+        }
     }
     return 1;
 }

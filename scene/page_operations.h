@@ -36,6 +36,16 @@ int32_t RuleZoomPage(int32_t first, int32_t second, int32_t step, const MaskPlan
 // point; with `wrap` a coordinate outside comes back once by the size, else
 // (and when still outside) the pixel is black.
 int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap);
+// What RotatePage of `source` by each of `count` angles into a work surface,
+// each followed by BlendPages(dest, dest, work, alpha), leaves in dest, drawn
+// row by row without the work surface (a whole turn blends the source as it
+// stands). 0 when dest is the source.
+int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, int32_t count, int32_t alpha,
+                         int32_t wrap);
+// BlendPages(dest, a turned by angleA, b turned by angleB, alpha), the turns
+// as RotatePage makes them, without work surfaces. 0 when dest is a or b.
+int32_t BlendTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
+                         int32_t alpha);
 // Slot 1 shows `leaving` moved left (up) by `offset` columns (rows) and the
 // first `offset` columns (rows) of `entering` after it.
 int32_t PushScrollHorizontal(int32_t offset, int32_t entering, int32_t leaving);

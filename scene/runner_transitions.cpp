@@ -60,17 +60,22 @@ void Spin(const RunnerStep& p) {
     if (!MakeWork(kWork)) return;
     const bool up = p.kind == 32;
     int32_t angle = up ? 345 + p.step : 375 - p.step;
+    int32_t ghosts[kSpinTurns];
+    int32_t count = 0;
     for (int32_t i = 0; i < kSpinTurns; ++i) {
-        if (i % 2 == 0) {
-            if (angle == 360) {
-                BlendPages(kScreen, kScreen, p.newPage, kSpinGhostAlpha);
-            } else {
-                RotatePage(kWork, p.newPage, angle, 1);
-                BlendPages(kScreen, kScreen, kWork, kSpinGhostAlpha);
-            }
-        }
+        if (i % 2 == 0) ghosts[count++] = angle;
         if (up && angle < 360) ++angle;
         if (!up && angle > 360) --angle;
+    }
+    if (BlendTurnsOfPage(kScreen, p.newPage, ghosts, count, kSpinGhostAlpha, 1)) return;
+    // The new page is the screen image itself: each ghost through the work surface.
+    for (int32_t i = 0; i < count; ++i) {
+        if (ghosts[i] == 360) {
+            BlendPages(kScreen, kScreen, p.newPage, kSpinGhostAlpha);
+        } else {
+            RotatePage(kWork, p.newPage, ghosts[i], 1);
+            BlendPages(kScreen, kScreen, kWork, kSpinGhostAlpha);
+        }
     }
 }
 
@@ -78,15 +83,17 @@ void RotatingFade(const RunnerStep& p) {
     if (!MakeWork(kWork) || !MakeWork(kWork2)) return;
     const bool wrap = p.kind == 38 || p.kind == 39;
     const bool oldTurnsForward = p.kind == 38 || p.kind == 40;
-    RotatePage(kWork, p.oldPage, oldTurnsForward ? p.step : 360 - p.step, wrap);
-    RotatePage(kWork2, p.newPage, oldTurnsForward ? 360 - p.step : p.step, wrap);
+    const int32_t oldAngle = oldTurnsForward ? p.step : 360 - p.step;
+    const int32_t newAngle = oldTurnsForward ? 360 - p.step : p.step;
     const int32_t alpha = int32_t(std::trunc(double(p.step) * kRotationFadePerDegree));
-    if (wrap) {
-        BlendPages(kWork, kWork, kWork2, alpha);
-        WaveRows(kScreen, kWork, 0, p.step <= 180 ? p.step : 360 - p.step, p.step);
-    } else {
-        BlendPages(kScreen, kWork, kWork2, alpha);
+    const int32_t blended = wrap ? kWork : kScreen;
+    if (!BlendTurnedPages(blended, p.oldPage, oldAngle, p.newPage, newAngle, wrap, alpha)) {
+        // A page is the destination itself: both turned on the work surfaces first.
+        RotatePage(kWork, p.oldPage, oldAngle, wrap);
+        RotatePage(kWork2, p.newPage, newAngle, wrap);
+        BlendPages(blended, kWork, kWork2, alpha);
     }
+    if (wrap) WaveRows(kScreen, kWork, 0, p.step <= 180 ? p.step : 360 - p.step, p.step);
 }
 
 // Rows o..H-1 of the work surface to the top of the screen image, rows 0..o-1 below them.

@@ -277,7 +277,8 @@ void UpdateScreenEffect(int32_t steps) {
     ScreenEffectState& e = Effect();
     ScreenFlash& f = g_screenEffects.flash;
     if (e.type == 0 && !f.active) return;
-    if (!CreateSlotSurface(slot::kEffectScratch, kW, kH)) return;
+    // The clean screen is copied over the whole of it: a spare of its size serves unzeroed.
+    if (!CreateScratchSlotSurface(slot::kEffectScratch, kW, kH)) return;
     CopyPage(slot::kEffectScratch, slot::kScreenImage);
     const int32_t u = std::max(steps, 0);
     if (e.type != 0) DrawAndAdvanceEffect(e, u);

@@ -26,6 +26,10 @@
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hs {
 
 WeatherState g_weather;
@@ -177,6 +181,33 @@ DrawMode CurrentDrawMode(uint32_t now) {
 
 // ---- Occlusion ---------------------------------------------------------------
 
+// One row of the occlusion: v = (255 - K) * v >> 8, K scaled first when
+// asked. Every product stays below 2^16 with bytes for the plane, the alpha
+// and the scale, so 16-bit lanes hold them.
+template <bool kScaled>
+void OccludeRow(uint8_t* v, const uint8_t* k, int32_t n, int32_t scale) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), s16 = _mm_set1_epi16(int16_t(scale));
+    const auto lanes = [&](__m128i kv, __m128i vv) {
+        if (kScaled) kv = _mm_srli_epi16(_mm_mullo_epi16(kv, s16), 8);
+        return _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, kv), vv), 8);
+    };
+    for (; x + 16 <= n; x += 16) {
+        const __m128i kb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
+        const __m128i lo = lanes(_mm_unpacklo_epi8(kb, zero), _mm_unpacklo_epi8(vb, zero));
+        const __m128i hi = lanes(_mm_unpackhi_epi8(kb, zero), _mm_unpackhi_epi8(vb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; ++x) {
+        int32_t kv = k[x];
+        if (kScaled) kv = (kv * scale) >> 8;
+        v[x] = uint8_t(((255 - kv) * v[x]) >> 8);
+    }
+}
+
 // Lowers the alpha of `r` (rows of `stride` from `out`, (0, 0) at r's corner)
 // behind a plane whose byte (0, 0) lies at screen `origin`, rows `planeStride`
 // apart, `planeRows` rows, where it covers `cover`: v = (255 - K) * v >> 8,
@@ -188,14 +219,14 @@ void Occlude(uint8_t* out, int32_t stride, const Rect& r, const uint8_t* plane, 
     const int64_t right = std::min<int64_t>({r.right, cover.right, originX + planeStride});
     const int64_t bottom = std::min<int64_t>({r.bottom, cover.bottom, originY + planeRows});
     if (right <= left || bottom <= top) return;
+    const int32_t n = int32_t(right - left);
     for (int64_t y = top; y < bottom; ++y) {
         const uint8_t* k = plane + (y - originY) * planeStride + (left - originX);
         uint8_t* v = out + (y - r.top) * stride + (left - r.left);
-        for (int64_t x = 0; x < right - left; ++x) {
-            int32_t kv = k[x];
-            if (scale >= 0) kv = (kv * scale) >> 8;
-            v[x] = uint8_t(((255 - kv) * v[x]) >> 8);
-        }
+        if (scale >= 0)
+            OccludeRow<true>(v, k, n, scale);
+        else
+            OccludeRow<false>(v, k, n, 0);
     }
 }
 

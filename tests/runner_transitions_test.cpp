@@ -8,12 +8,15 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/random.h"
 #include "platform/blend.h"
+#include "platform/cpu_features.h"
 #include "platform/settings.h"
 #include "scene/page_operations.h"
 #include "scene/runner_transitions.h"
@@ -114,6 +117,33 @@ TEST_F(RunnerTest, RotationOfACoordinateCodedPage) {
     RotatePage(kWork, kOld, 90, 1);
     EXPECT_EQ(Px(kWork, 0, 0), Code(700, 500));
     EXPECT_EQ(Px(kWork, 799, 599), Code(101, 99));
+}
+
+// The turn drawn in vector lanes against the portable pixel-by-pixel turn,
+// at every whole degree with and without the wrap, on a page whose width is
+// no multiple of the lanes, and at a few angles on the screen's size.
+TEST_F(RunnerTest, TurnsInVectorLanesMatchThePortableTurn) {
+    struct LetKernelsGo {
+        ~LetKernelsGo() { HoldKernelsToPortable(false); }
+    } letGo;
+    constexpr int32_t kSrc = 2000, kWide = 2001, kPortable = 2002;
+    std::mt19937 rng(99);
+    const auto turnBoth = [&](int32_t angle, int32_t wrap) {
+        HoldKernelsToPortable(false);
+        ASSERT_EQ(RotatePage(kWide, kSrc, angle, wrap), 1);
+        HoldKernelsToPortable(true);
+        ASSERT_EQ(RotatePage(kPortable, kSrc, angle, wrap), 1);
+        HoldKernelsToPortable(false);
+        ASSERT_EQ(SlotSurface(kWide)->pixels, SlotSurface(kPortable)->pixels)
+            << "angle " << angle << " wrap " << wrap;
+    };
+    for (const auto& [w, h] : {std::pair{203, 151}, std::pair{W, H}}) {
+        for (int32_t s : {kSrc, kWide, kPortable}) ASSERT_EQ(CreateSlotSurface(s, w, h), 1);
+        for (auto& b : SlotSurface(kSrc)->pixels) b = uint8_t(rng());
+        for (int32_t wrap : {0, 1})
+            for (int32_t angle = 0; angle <= 360; angle += w == W ? 37 : 1) turnBoth(angle, wrap);
+        for (int32_t angle : {-725, 721, 3600}) turnBoth(angle, 1);
+    }
 }
 
 TEST_F(RunnerTest, MosaicCellsTakeTheirTopLeftPixel) {
@@ -544,6 +574,41 @@ std::vector<std::pair<int32_t, Recipe>> KindRecipes() {
     r.push_back({43, [](int32_t s, int32_t, bool) { JitterRows(s, kScreen, kNew, kOld); }});
     r.push_back({46, JitterWithRoll});
     return r;
+}
+
+// The spins and the turning cross-fades blend their turns row by row
+// without the work surfaces: at every step of the spins and at steps all
+// round the circle of the cross-fades, what they draw against the page
+// operations they stand for, the turns of those drawn pixel by pixel.
+TEST_F(RunnerTest, TurningKindsMatchTheirPageOperationsAtEveryStep) {
+    struct LetKernelsGo {
+        ~LetKernelsGo() { HoldKernelsToPortable(false); }
+    } letGo;
+    std::mt19937 rng(5);
+    for (int32_t s : {kOld, kNew, kScreen})
+        for (auto& b : SlotSurface(s)->pixels) b = uint8_t(rng());
+    ASSERT_EQ(CreateSlotSurface(kWork, W, H), 1);
+    ASSERT_EQ(CreateSlotSurface(kWork - 1, W, H), 1);
+    const std::vector<uint8_t> screen = SlotSurface(kScreen)->pixels;
+    std::map<int32_t, Recipe> recipes = {{32, Spin(true)},           {33, Spin(false)},
+                                         {38, Rotating(true, true)}, {39, Rotating(false, true)},
+                                         {40, Rotating(true, false)}, {41, Rotating(false, false)}};
+    for (const auto& [kind, recipe] : recipes) {
+        std::vector<int32_t> steps;
+        for (int32_t s = 0; s <= (kind < 38 ? 15 : 360); s += kind < 38 ? 1 : 11) steps.push_back(s);
+        if (kind >= 38) steps.insert(steps.end(), {1, 89, 90, 91, 179, 180, 181, 270, 359, 360});
+        for (int32_t s : steps) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " step " + std::to_string(s));
+            SlotSurface(kScreen)->pixels = screen;
+            Draw(kind, s);
+            const std::vector<uint8_t> drawn = SlotSurface(kScreen)->pixels;
+            SlotSurface(kScreen)->pixels = screen;
+            HoldKernelsToPortable(true);
+            recipe(s, 0, false);
+            HoldKernelsToPortable(false);
+            ASSERT_TRUE(drawn == SlotSurface(kScreen)->pixels);
+        }
+    }
 }
 
 TEST_F(RunnerTest, EveryKindThroughTheSwitchDrawsWhatItsTableSays) {
