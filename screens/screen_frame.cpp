@@ -9,6 +9,7 @@
 #include "script/frame_tick.h"
 #include "script/input_routing.h"
 #include "script/mouse_routing.h"
+#include "screens/save_load_screen.h"
 #include "script/pending_steps.h"
 #include "state/backlog.h"
 #include "state/screen_modes.h"
@@ -32,8 +33,13 @@ bool RunScreenBranch(const FrameSteps& fs) {
         RunTransition();
         return false;
     }
-    const bool flip = false;
+    bool flip = false;
     if (SaveLoadScreenOpen()) {
+        if (g_screenModes.screenRedraw) {
+            g_screenModes.screenRedraw = 0;
+            DrawSaveLoadScreen();
+            flip = true;
+        }
     } else if (g_compositor.ScreenReturning) {
         FinishScreenReturn();
         return true;
@@ -49,30 +55,34 @@ bool RunScreenBranch(const FrameSteps& fs) {
 
 }  // namespace
 
-bool RouteKeysToOpenScreen(uint32_t, const ButtonState&, const ButtonState&) {
+bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState& pad) {
     // In this order: shortcut menu, save/load, configuration, keyword entry,
     // keyword list, backlog, system menu.
+    if (RouteKeysToSaveLoadScreen(keys, pad)) return true;
     return false;
 }
 
-bool RouteHoverToOpenScreen(int32_t, int32_t, int32_t) {
+bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t) {
     // In this order: save/load and configuration (while no transition runs),
     // shortcut menu, keyword entry, keyword list, backlog (while no
     // transition runs), system menu (while it is not fading and no
     // transition runs). A screen passed over lets the movement on to the
     // next ones.
+    if (RouteHoverToSaveLoadScreen(x, y)) return true;
     return false;
 }
 
-bool RouteLeftClickToOpenScreen(int32_t, int32_t) {
+bool RouteLeftClickToOpenScreen(int32_t x, int32_t y) {
     // In this order: shortcut menu, save screen, load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
+    if (RouteLeftClickToSaveLoadScreen(x, y)) return true;
     return false;
 }
 
 bool RouteRightClickToOpenScreen() {
     // In this order: shortcut menu, save or load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
+    if (RouteRightClickToSaveLoadScreen()) return true;
     return false;
 }
 
@@ -81,7 +91,7 @@ void CarryOutScreenRequests() {
     if (!AnyScreenRequested()) return;
     const ScreenRequests asked = r;
     r.Reset();
-    if (asked.saveLoad) pending::OpenSaveLoadScreen(asked.saveLoadMode, asked.saveLoadFresh);
+    if (asked.saveLoad) OpenSaveLoadScreen(asked.saveLoadMode, asked.saveLoadFresh);
     if (asked.config) pending::OpenConfigScreen(asked.configPage, asked.configByScript);
     if (asked.shortcut) pending::OpenShortcutMenu();
     if (asked.backlog) pending::OpenBacklogScreen(asked.backlogSource);

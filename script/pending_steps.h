@@ -68,10 +68,6 @@ inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
 inline void FreeRunningGameBuffers() {}
 
-// --- Slot saves ------------------------------------------------------------------
-// The slot the save screen lists is filled again from a save it made.
-inline void RefreshSaveScreenEntry(int32_t /*slot*/) {}
-
 // --- What the shell asks of the game --------------------------------------------
 inline void EndSliderDrag() {}
 inline bool ConfigScreenOnSoundPage() { return false; }
@@ -91,7 +87,6 @@ inline void RedrawConfigAspectPage() {}
 // The configuration screen on a page (0: as the player left it), opened by
 // the script or by the player.
 inline void OpenConfigScreen(int32_t /*page*/ = 0, int32_t /*byScript*/ = 0) {}
-inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 // Voices and the script's sound effects.

@@ -643,7 +643,6 @@ int SaveGame(int32_t slot, int32_t autosave) {
         TellPlayer(name, "not saved");
         return 0;
     }
-    if (slot < kFirstQuickSlot && !autosave) pending::RefreshSaveScreenEntry(slot);
     NoteSaveWritten(slot, autosave);
     return 1;
 }
