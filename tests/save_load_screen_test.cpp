@@ -13,6 +13,8 @@
 #include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
 #include "script/save_rotation.h"
+#include "script/slot_save.h"
+#include "state/backlog.h"
 #include "state/message_state.h"
 #include "state/save_requests.h"
 #include "state/screen_modes.h"
@@ -22,6 +24,7 @@
 #include "text/text_fade.h"
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace hs::testing {
@@ -288,6 +291,24 @@ TEST_F(SaveLoadScreenFrames, DamagedOrMissingPicturesFailTheLoadAndLeaveNothingB
     EXPECT_FALSE(g_compositor.paused);
     EXPECT_FALSE(SlotSurface(kScreenSnapshotSlot));
     EXPECT_FALSE(IsSystemScreenOpen());
+}
+
+TEST_F(SaveLoadScreenFrames, ASaveSayingTheBacklogScreenIsUpLoadsWithNoScreenOver) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    ASSERT_EQ(SaveGame(4, 0), 1);
+    {
+        // The file has no picture in front: its blocks start at 0.
+        std::fstream f(SlotSavePath(4, 0), std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f);
+        f.seekp(std::streamoff(kBlockBacklog));
+        const char one[4] = {1, 0, 0, 0};
+        f.write(one, 4);
+    }
+    ASSERT_EQ(LoadGame(4, 0), 1);
+    EXPECT_EQ(g_backlog.screenOpen, 0);
+    EXPECT_FALSE(IsSystemScreenOpen());
+    EXPECT_TRUE(h.RunUntil(LineShownWhole)) << "the game goes on";
 }
 
 }  // namespace
