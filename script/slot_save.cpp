@@ -288,6 +288,10 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
         LoadU32(data + r.pos() + 8) >= uint32_t(kBacklogEntryCount))
         return Refuse(why, "the backlog's indexes are out of range");
     if (!ReadBacklogRing(r, g.backlog)) return Refuse(why, "the backlog is damaged");
+    // The ring's first word is the backlog screen's flag. No save is made
+    // under that screen, and a file saying it is up would raise a screen with
+    // nothing of it loaded over the game.
+    g.backlog.screenOpen = 0;
     if (!ReadImageMapState(r, g.imageMap) || !NameOk(g.imageMap.tblName, ""))
         return Refuse(why, "the image map is damaged");
     if (!ReadOverlayPicture(r, g.overlayPicture) || !FieldNameOk(g.overlayPicture.name, ".yip"))
@@ -643,7 +647,6 @@ int SaveGame(int32_t slot, int32_t autosave) {
         TellPlayer(name, "not saved");
         return 0;
     }
-    if (slot < kFirstQuickSlot && !autosave) pending::RefreshSaveScreenEntry(slot);
     NoteSaveWritten(slot, autosave);
     return 1;
 }

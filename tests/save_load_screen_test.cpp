@@ -1,0 +1,315 @@
+// The system screens' keyboard grid, picture set and open/fail steps, and
+// the save/load screen as the player works it through real frames: the
+// screen opens by its key, a click on a panel saves there, and the load
+// screen brings the saved line back after the story moved on.
+#include <gtest/gtest.h>
+
+#include "host/cp932.h"
+#include "platform/screen_geometry.h"
+#include "platform/surface_slots.h"
+#include "scene/compositor.h"
+#include "scene/transition.h"
+#include "screens/nav_grid.h"
+#include "screens/save_load_screen.h"
+#include "screens/screen_pictures.h"
+#include "script/save_rotation.h"
+#include "script/slot_save.h"
+#include "state/backlog.h"
+#include "state/message_state.h"
+#include "state/save_requests.h"
+#include "state/screen_modes.h"
+#include "state/script_variables.h"
+#include "tests/support/frame_harness.h"
+#include "text/message_window.h"
+#include "text/text_fade.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+namespace hs::testing {
+namespace {
+
+// ---- The keyboard grid ------------------------------------------------------
+
+struct NavCase {
+    const char* what;
+    NavCursor from;
+    NavMove move;
+    int32_t id;
+    int32_t row, column;
+};
+
+TEST(ScreenNavGrid, MovesOverTheSaveScreensGrid) {
+    // Page 0: its tab (11) is passed over; the hovered id is too, so a move
+    // leaves a button of several cells at once.
+    const NavRules rules{[](int32_t id) { return id != 11; }, true, false};
+    const NavCase cases[] = {
+        {"nothing hovered goes to the first cell, not downwards", {5, 5, 0}, NavMove::kDown, 22, 0, 0},
+        {"right along the top row", {0, 0, 22}, NavMove::kRight, 23, 0, 1},
+        {"right leaves the three cells of panel 1", {1, 1, 1}, NavMove::kRight, 6, 1, 4},
+        {"down leaves the two rows of panel 1", {1, 1, 1}, NavMove::kDown, 2, 3, 1},
+        {"left from panel 6 to panel 1", {1, 4, 6}, NavMove::kLeft, 1, 1, 3},
+        {"up from the second tab reaches slot 10", {3, 0, 12}, NavMove::kUp, 10, 1, 0},
+        {"down from slot 10 passes over the current tab", {1, 0, 10}, NavMove::kDown, 12, 3, 0},
+        {"up from the top row is a dead end", {0, 0, 22}, NavMove::kUp, 22, 0, 0},
+        {"right from quit is a dead end", {12, 6, 30}, NavMove::kRight, 30, 12, 6},
+        {"down from quit is a dead end", {12, 6, 30}, NavMove::kDown, 30, 12, 6},
+        {"up from back over the row above", {11, 4, 28}, NavMove::kUp, 10, 10, 4},
+        {"left from back along its row to the tab", {11, 4, 28}, NavMove::kLeft, 20, 11, 0},
+        {"right from the last tab goes to the rows below: none", {12, 0, 21}, NavMove::kRight, 28, 12, 4},
+    };
+    for (const NavCase& c : cases) {
+        NavCursor cursor = c.from;
+        EXPECT_EQ(CursorMove(kSaveNavGrid, cursor, c.move, rules), c.id) << c.what;
+        EXPECT_EQ(cursor.row, c.row) << c.what;
+        EXPECT_EQ(cursor.column, c.column) << c.what;
+    }
+}
+
+TEST(ScreenNavGrid, ItemTestsAndTheModeGrids) {
+    NavCursor cursor{0, 2, 24};
+    // The load grid's 25 is passed over while the mode is locked.
+    const NavRules locked{[](int32_t id) { return id != 25 && id != 11; }, true, false};
+    EXPECT_EQ(CursorMove(kLoadNavGrid, cursor, NavMove::kRight, locked), 27);
+    EXPECT_EQ(cursor.column, 5);
+    cursor = {0, 2, 24};
+    const NavRules open{[](int32_t id) { return id != 11; }, true, false};
+    EXPECT_EQ(CursorMove(kLoadNavGrid, cursor, NavMove::kRight, open), 25);
+    // Without passing over the hovered id (the keyword screens), a move stays
+    // on the button while it fills the next cell.
+    cursor = {1, 1, 1};
+    EXPECT_EQ(CursorMove(kSaveNavGrid, cursor, NavMove::kRight, NavRules{}), 1);
+    EXPECT_EQ(cursor.column, 2);
+    // Nothing selectable at all: the first cell is (0, 0), id 0.
+    cursor = {4, 4, 0};
+    EXPECT_EQ(CursorFirst(kSaveNavGrid, cursor, NavRules{[](int32_t) { return false; }}), 0);
+    EXPECT_EQ(cursor.row, 0);
+    EXPECT_EQ(cursor.column, 0);
+}
+
+TEST(ScreenNavGrid, TheConfigurationVariantTriesEachRowWholeBeforeTheNext) {
+    ScreenNavGrid grid = {};
+    grid[1 * kNavColumns + 5] = 9;  // straight above, two rows up
+    grid[2 * kNavColumns + 0] = 7;  // in the row just above, at its left end
+    grid[3 * kNavColumns + 5] = 4;  // the cursor's button
+    grid[5 * kNavColumns + 5] = 3;
+    grid[4 * kNavColumns + 15] = 2;
+    NavCursor generic{3, 5, 4}, config{3, 5, 4};
+    EXPECT_EQ(CursorMove(grid, generic, NavMove::kUp, NavRules{nullptr, true, false}), 9);
+    EXPECT_EQ(CursorMove(grid, config, NavMove::kUp, NavRules{nullptr, true, true}), 7);
+    EXPECT_EQ(config.row, 2);
+    EXPECT_EQ(config.column, 0);
+    generic = config = NavCursor{3, 5, 4};
+    EXPECT_EQ(CursorMove(grid, generic, NavMove::kDown, NavRules{nullptr, true, false}), 3);
+    EXPECT_EQ(CursorMove(grid, config, NavMove::kDown, NavRules{nullptr, true, true}), 2);
+}
+
+// ---- The save/load screen's own tables ---------------------------------------
+
+TEST(SaveLoadScreen, PageTenNamesTheAutosavesAndQuickSavesNewestFirst) {
+    int32_t slots[kSaveLoadPanels + 1] = {};
+    FillAutoQuickSlots(2, 104, slots);
+    const int32_t expected[] = {0, 2, 1, 5, 4, 3, 104, 103, 102, 101, 105};
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(slots[k], expected[k]) << k;
+    FillAutoQuickSlots(-1, -1, slots);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(slots[k], 0) << "no autosave: autosave 0, which never exists";
+    for (int k = 6; k <= 10; ++k) EXPECT_EQ(slots[k], 999) << "no quick save";
+}
+
+TEST(SaveLoadScreen, CommentsBreakAtTwentySixBytesWithoutSplittingACharacter) {
+    char comment[kSaveCommentSize] = {};
+    // 25 single bytes, then a double-byte character that would straddle the
+    // line's end: it goes whole to the next line.
+    std::memset(comment, 'a', 25);
+    std::memcpy(comment + 25, "\x82\xa0" "b\\nc", 6);
+    const auto lines = SplitSaveComment(comment);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string(25, 'a'));
+    EXPECT_EQ(lines[1], "\x82\xa0" "b");
+    EXPECT_EQ(lines[2], "c");
+    EXPECT_TRUE(SplitSaveComment("").empty());
+}
+
+// ---- Through real frames ---------------------------------------------------------
+
+const char* const kThreeLines = R"(
+    ShowMessage 1, 0, 0, "一つめの行です%K"
+    SetVariable 2, v200, 0, 1
+    ShowMessage 2, 0, 0, "二つめの行です%K"
+    SetVariable 2, v200, 0, 1
+    ShowMessage 3, 0, 0, "三つめの行です%K"
+    SetVariable 2, v200, 0, 1
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+bool LineShownWhole() {
+    const MessageState& m = g_messageState;
+    return m.messageActive && m.waitingForClick && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating() &&
+           !IsTransitionActive();
+}
+
+std::string Text() { return Cp932ToUtf8(g_messageState.text); }
+
+bool ScreenUp(int32_t mode) {
+    return (mode == 0 ? g_screenModes.saveScreenOpen : g_screenModes.loadScreenOpen) && !IsTransitionActive();
+}
+
+int DifferingTextPixels(const Surface& a, const Surface& b) {
+    int differing = 0;
+    for (int32_t y = 400; y < 550; ++y)
+        for (int32_t x = 18; x < 660; ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++differing;
+    return differing;
+}
+
+class SaveLoadScreenFrames : public ::testing::Test {
+protected:
+    FrameHarness h{WithStart(kThreeLines, {{"MsgSpeed", 2}})};
+
+    // The pointer onto game point (x, y), one frame for the hover, then a click.
+    void ClickAt(int32_t x, int32_t y) {
+        int32_t cx = x, cy = y;
+        if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
+        h.MouseTo(cx, cy);
+        h.RunFrames(1);
+        h.MouseButton(0, true);
+        h.RunFrames(1);
+        h.MouseButton(0, false);
+        h.RunFrames(1);
+    }
+    // The middle of panel i (0-9) of the page.
+    static Point Panel(int32_t i) {
+        const int32_t x = i < 5 ? 279 : 615, y = 98 + 91 * (i % 5) + 43;
+        return Point{x, y};
+    }
+};
+
+TEST_F(SaveLoadScreenFrames, TheKeyOpensTheScreenWithItsWipeAndSpaceGoesBack) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    const uint32_t playBefore = g_compositor.paused;
+    EXPECT_EQ(playBefore, 0u);
+    h.Tap(kKeyF2);
+    ASSERT_TRUE(h.RunUntil([] { return g_screenModes.saveScreenOpen != 0; }, 5));
+    EXPECT_TRUE(g_compositor.paused) << "the game clock stands while the screen is up";
+    EXPECT_EQ(g_transitionState.kind, kScreenWipeKind);
+    EXPECT_FALSE(SlotSurface(kScreenSnapshotSlot)) << "the snapshot goes once the wipe started";
+    EXPECT_TRUE(SlotSurface(kScreenFrameSlotFirst + 23)) << "all 24 frames are loaded";
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
+    EXPECT_EQ(HitTestSaveLoadScreen(Panel(2).x, Panel(2).y), 3);
+    EXPECT_EQ(HitTestSaveLoadScreen(Panel(2).x, 0), 0) << "between the buttons";
+    EXPECT_EQ(HitTestSaveLoadScreen(800, Panel(2).y), 0) << "outside the background";
+    EXPECT_EQ(HitTestSaveLoadScreen(20, 98 + 5), 0) << "the current page's tab";
+
+    h.Tap(kKeySpace);
+    ASSERT_TRUE(h.RunUntil([] { return !g_screenModes.saveScreenOpen; }, 5));
+    EXPECT_TRUE(g_compositor.ScreenReturning);
+    ASSERT_TRUE(h.RunUntil([] { return !g_compositor.ScreenReturning; }, 40));
+    EXPECT_FALSE(g_compositor.paused) << "the clock runs again after the return wipe";
+    EXPECT_FALSE(SlotSurface(kScreenFrameSlotFirst)) << "the screen's pictures are freed";
+    EXPECT_FALSE(IsSystemScreenOpen());
+    EXPECT_TRUE(h.RunUntil(LineShownWhole));
+}
+
+TEST_F(SaveLoadScreenFrames, ASaveIntoSlotThreeIsLoadedBackAfterTheStoryMovedOn) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(2);
+    auto atSave = std::make_unique<Surface>(h.Screen());
+    ASSERT_FALSE(SaveFileExists(3));
+
+    h.Tap(kKeyF2);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
+    ClickAt(Panel(2).x, Panel(2).y);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(3); }, 5));
+    EXPECT_TRUE(g_screenModes.saveScreenOpen) << "the screen stays up after a save";
+    EXPECT_TRUE(SlotSurface(kSaveThumbnailSlot + 2)) << "the panel shows the new save's picture";
+    EXPECT_EQ(g_saveFacts.anySaveExists, 1);
+    h.MouseTo(400, 590);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
+    h.MouseButton(1, true);
+    h.RunFrames(1);
+    h.MouseButton(1, false);
+    ASSERT_TRUE(h.RunUntil([] { return !g_screenModes.saveScreenOpen && !g_compositor.ScreenReturning; }, 60));
+
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    for (int line = 1; line <= 2; ++line) {
+        h.Tap(kKeyReturn);
+        ASSERT_TRUE(h.RunUntil([line] { return g_scriptVariables.values[200] == line && LineShownWhole(); })) << line;
+    }
+    ASSERT_EQ(Text(), "三つめの行です");
+
+    h.Tap(kKeyF3);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(1); }, 40));
+    ClickAt(Panel(2).x, Panel(2).y);
+    ASSERT_TRUE(h.RunUntil([] { return Text() == "一つめの行です"; }, 20));
+    EXPECT_FALSE(g_screenModes.loadScreenOpen) << "a load closes the screen";
+    EXPECT_EQ(g_scriptVariables.values[200], 0) << "the variables are the save's";
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(2);
+    EXPECT_EQ(DifferingTextPixels(*atSave, h.Screen()), 0) << "the saved line looks as it did";
+}
+
+TEST_F(SaveLoadScreenFrames, DamagedOrMissingPicturesFailTheLoadAndLeaveNothingBehind) {
+    ASSERT_TRUE(h.started());
+    struct Damage {
+        const char* what;
+        ScreenPictureNames names;
+    } damages[] = {
+        {"a missing picture", {"nosuch.yip", "save.msk", "saveip.msk", kSaveLoadMaxFrames}},
+        {"too many frames", {"save.yip", "save.msk", "saveip.msk", 10}},
+        {"a missing mask", {"save.yip", "nosuch.msk", "saveip.msk", kSaveLoadMaxFrames}},
+        {"a missing id mask", {"save.yip", "save.msk", "nosuch.msk", kSaveLoadMaxFrames}},
+        {"an id mask of the wrong size", {"save.yip", "save.msk", "new.msk", kSaveLoadMaxFrames}},
+        {"an id mask that is not 8-bit", {"save.yip", "save.msk", "new.yip", kSaveLoadMaxFrames}},
+    };
+    for (const Damage& d : damages) {
+        ScreenPictureSet set;
+        EXPECT_FALSE(LoadScreenPictures(d.names, set)) << d.what;
+        EXPECT_EQ(set.frameCount, 0) << d.what;
+        EXPECT_FALSE(set.idMask) << d.what;
+        for (int32_t s = kScreenFrameSlotFirst; s <= kScreenFrameSlotLast; ++s)
+            ASSERT_FALSE(SlotSurface(s)) << d.what << ": slot " << s;
+    }
+    ScreenPictureSet good;
+    ASSERT_TRUE(LoadScreenPictures({"save.yip", "save.msk", "saveip.msk", kSaveLoadMaxFrames}, good));
+    EXPECT_EQ(good.frameCount, 24);
+    FreeScreenPictures(good);
+
+    // A failed open: the clock that the open paused runs again, the snapshot
+    // is gone; a second pause in a row keeps the first pause's start.
+    ASSERT_TRUE(BeginScreenOpen());
+    const uint32_t pausedAt = g_compositor.pauseStart;
+    h.host.clock.Advance(100);
+    PauseGameClock();
+    EXPECT_EQ(g_compositor.pauseStart, pausedAt);
+    ScreenPictureSet failed;
+    FailScreenOpen(failed);
+    EXPECT_FALSE(g_compositor.paused);
+    EXPECT_FALSE(SlotSurface(kScreenSnapshotSlot));
+    EXPECT_FALSE(IsSystemScreenOpen());
+}
+
+TEST_F(SaveLoadScreenFrames, ASaveSayingTheBacklogScreenIsUpLoadsWithNoScreenOver) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    ASSERT_EQ(SaveGame(4, 0), 1);
+    {
+        // The file has no picture in front: its blocks start at 0.
+        std::fstream f(SlotSavePath(4, 0), std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f);
+        f.seekp(std::streamoff(kBlockBacklog));
+        const char one[4] = {1, 0, 0, 0};
+        f.write(one, 4);
+    }
+    ASSERT_EQ(LoadGame(4, 0), 1);
+    EXPECT_EQ(g_backlog.screenOpen, 0);
+    EXPECT_FALSE(IsSystemScreenOpen());
+    EXPECT_TRUE(h.RunUntil(LineShownWhole)) << "the game goes on";
+}
+
+}  // namespace
+}  // namespace hs::testing
