@@ -12,6 +12,7 @@
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "state/config_screen.h"
+#include "state/screen_modes.h"
 #include "state/message_state.h"
 #include "state/script_sound.h"
 #include "state/script_variables.h"
@@ -361,7 +362,7 @@ bool CarryOutConfigControl(int32_t page, int32_t id, int32_t value) {
     case kConfigPageSound: done = CarryOutSoundPage(id, value); break;
     default: break;
     }
-    if (done) g_configScreen.redraw = 1;
+    if (done) g_screenModes.configRedraw = 1;
     return done;
 }
 

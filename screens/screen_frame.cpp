@@ -5,12 +5,14 @@
 #include "platform/shell_state.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
+#include "screens/config_screen.h"
 #include "script/frame_driver.h"
 #include "script/frame_tick.h"
 #include "script/input_routing.h"
 #include "script/mouse_routing.h"
 #include "script/pending_steps.h"
 #include "state/backlog.h"
+#include "state/config_screen.h"
 #include "state/screen_modes.h"
 
 namespace hs {
@@ -27,16 +29,19 @@ bool ScreenBranchTaken() {
 // when the frame goes on with the game picture (the return wipe ended).
 bool RunScreenBranch(const FrameSteps& fs) {
     // The configuration screen looks every frame whether it changed.
-    if (!IsTransitionActive()) pending::DrawConfigScreen(fs.steps);
+    bool configDrawn = false;
+    if (!IsTransitionActive()) configDrawn = DrawConfigScreen(fs.steps, 0);
     if (IsTransitionActive()) {
         RunTransition();
         return false;
     }
-    const bool flip = false;
+    bool flip = false;
     if (SaveLoadScreenOpen()) {
     } else if (g_compositor.ScreenReturning) {
         FinishScreenReturn();
         return true;
+    } else if (g_screenModes.configOpen) {
+        flip = configDrawn;
     }
     // Then, in this order: the shortcut menu, keyword entry, keyword list
     // (each drawn when screenRedraw is set), the configuration page's swap
@@ -49,30 +54,47 @@ bool RunScreenBranch(const FrameSteps& fs) {
 
 }  // namespace
 
-bool RouteKeysToOpenScreen(uint32_t, const ButtonState&, const ButtonState&) {
+bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState& pad) {
     // In this order: shortcut menu, save/load, configuration, keyword entry,
     // keyword list, backlog, system menu.
+    if (g_screenModes.configOpen) {
+        RouteKeysToConfigScreen(keys, pad);
+        return true;
+    }
     return false;
 }
 
-bool RouteHoverToOpenScreen(int32_t, int32_t, int32_t) {
+bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t) {
     // In this order: save/load and configuration (while no transition runs),
     // shortcut menu, keyword entry, keyword list, backlog (while no
     // transition runs), system menu (while it is not fading and no
     // transition runs). A screen passed over lets the movement on to the
     // next ones.
+    if (g_screenModes.configOpen && !IsTransitionActive()) {
+        RouteHoverToConfigScreen(x, y);
+        return true;
+    }
     return false;
 }
 
-bool RouteLeftClickToOpenScreen(int32_t, int32_t) {
+bool RouteLeftClickToOpenScreen(int32_t x, int32_t y) {
     // In this order: shortcut menu, save screen, load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
+    if (g_screenModes.configOpen) {
+        // Also while a wipe runs.
+        RouteLeftClickToConfigScreen(x, y);
+        return true;
+    }
     return false;
 }
 
 bool RouteRightClickToOpenScreen() {
     // In this order: shortcut menu, save or load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
+    if (g_screenModes.configOpen) {
+        if (!IsTransitionActive()) RouteRightClickToConfigScreen();
+        return true;
+    }
     return false;
 }
 
@@ -82,7 +104,8 @@ void CarryOutScreenRequests() {
     const ScreenRequests asked = r;
     r.Reset();
     if (asked.saveLoad) pending::OpenSaveLoadScreen(asked.saveLoadMode, asked.saveLoadFresh);
-    if (asked.config) pending::OpenConfigScreen(asked.configPage, asked.configByScript);
+    // Page 0: the page the player left.
+    if (asked.config) OpenConfigScreen(asked.configPage ? asked.configPage : g_configScreen.page + 1, asked.configByScript);
     if (asked.shortcut) pending::OpenShortcutMenu();
     if (asked.backlog) pending::OpenBacklogScreen(asked.backlogSource);
     if (asked.keywordEntry) pending::OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
@@ -130,7 +153,7 @@ void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32
     RouteMouseHover(x, y, mouse.wheel);
     if (mouse.buttons & kMouseBitLeft) mouseInUse = 1;
     if (mouse.pressed & kMouseBitLeft) RouteLeftClick(window, x, y);
-    if (mouse.released & kMouseBitLeft) pending::EndSliderDrag();
+    if (mouse.released & kMouseBitLeft) EndSliderDrag();
     if (mouse.pressed & kMouseBitRight) {
         RouteRightClick(window);
         mouseInUse = 1;

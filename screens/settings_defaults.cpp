@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "script/slot_save.h"
 #include "state/config_screen.h"
+#include "state/screen_modes.h"
 #include "state/script_sound.h"
 #include "state/sound_channels.h"
 #include "state/wait_flags.h"
@@ -101,7 +102,7 @@ void ResetSettingsToDefaults(void* /*window*/) {
     Value(kVoiceSkip) = 0;
     Value(kDisableCursor) = 0;
     Value(kDisableQuick) = 0;
-    g_configScreen.redraw = 1;
+    g_screenModes.configRedraw = 1;
 }
 
 }  // namespace hs

@@ -28,7 +28,6 @@ inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { retu
 
 
 // ---- System screens, the system menu and the confirmation dialog ----
-inline void DrawConfigScreen(int32_t) {}
 inline void DrawSystemMenu(int32_t) {}
 inline void DrawConfirmDialog(int32_t) {}
 
@@ -72,10 +71,6 @@ inline void FreeRunningGameBuffers() {}
 // The slot the save screen lists is filled again from a save it made.
 inline void RefreshSaveScreenEntry(int32_t /*slot*/) {}
 
-// --- What the shell asks of the game --------------------------------------------
-inline void EndSliderDrag() {}
-inline bool ConfigScreenOnSoundPage() { return false; }
-
 // --- The input routing ---------------------------------------------------------
 // The confirmation dialog: its selection (-1 none, 0 yes, 1 no, 3 cancelled),
 // set with its redraw flag; opening one (1 opened), whether it was answered
@@ -87,10 +82,6 @@ inline void CloseConfirmDialog() {}
 inline int32_t HitTestConfirmDialog(int32_t, int32_t) { return -1; }
 inline void ClearSystemMenuHover() {}
 inline void CloseSystemMenuFlag() {}
-inline void RedrawConfigAspectPage() {}
-// The configuration screen on a page (0: as the player left it), opened by
-// the script or by the player.
-inline void OpenConfigScreen(int32_t /*page*/ = 0, int32_t /*byScript*/ = 0) {}
 inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}

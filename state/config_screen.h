@@ -1,7 +1,7 @@
 // The configuration screen's record: the page it shows (kept from one opening
 // to the next), the control under the mouse or the cursor, the character the
-// sound page is on, the knob being dragged, and the redraw request the
-// settings' owners raise when a value it shows changed behind its back.
+// sound page is on, the knob being dragged, and the text page's sample. Its
+// open and redraw flags are the screens' (state/screen_modes.h).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,6 @@ struct ConfigScreenState {
     int32_t dragging = 0;           // a knob follows the mouse while the left button is held
     int32_t dragId = 0;             // the slider whose knob is dragged
     int32_t openedByScript = 0;     // the back button is not offered
-    int32_t redraw = 0;             // draw the page again on the next frame
     int32_t cursorColumn = 0;
     int32_t cursorRow = 0;
     int32_t drawnId = -1;           // the selected id at the last draw

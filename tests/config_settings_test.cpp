@@ -20,6 +20,7 @@
 #include "screens/config_settings.h"
 #include "screens/settings_defaults.h"
 #include "state/config_screen.h"
+#include "state/screen_modes.h"
 #include "state/message_state.h"
 #include "state/script_variables.h"
 #include "state/wait_flags.h"
@@ -228,10 +229,10 @@ TEST_F(ConfigSettingsTest, EachButtonSetsItsSetting) {
     };
     for (const ButtonRow& r : rows) {
         Value(r.index) = 7;
-        g_configScreen.redraw = 0;
+        g_screenModes.configRedraw = 0;
         ASSERT_TRUE(CarryOutConfigControl(r.page, r.id, kConfigStepByKeys)) << r.page << "/" << r.id;
         EXPECT_EQ(Value(r.index), r.value) << "page " << r.page << " id " << r.id;
-        EXPECT_EQ(g_configScreen.redraw, 1);
+        EXPECT_EQ(g_screenModes.configRedraw, 1);
     }
     EXPECT_FALSE(CarryOutConfigControl(0, 26, kConfigStepByKeys));
     EXPECT_FALSE(CarryOutConfigControl(1, 18, kConfigStepByKeys));
@@ -490,7 +491,7 @@ TEST_F(ConfigSettingsTest, ResetRestoresEveryDefaultAndLeavesTheRest) {
     systemMixerBackend_->value = 40;
     systemMixerBackend_->muted = 1;
     const GameSettings before = g_settings;
-    g_configScreen.redraw = 0;
+    g_screenModes.configRedraw = 0;
     ResetSettingsToDefaults(nullptr);
 
     const std::pair<int, int32_t> defaults[] = {
@@ -519,7 +520,7 @@ TEST_F(ConfigSettingsTest, ResetRestoresEveryDefaultAndLeavesTheRest) {
     EXPECT_EQ(std::memcmp(g_settings.MsgPos, before.MsgPos, sizeof before.MsgPos), 0);
     EXPECT_EQ(systemMixerBackend_->value, 40) << "the computer's mixer is not the game's";
     EXPECT_EQ(systemMixerBackend_->muted, 1);
-    EXPECT_EQ(g_configScreen.redraw, 1);
+    EXPECT_EQ(g_screenModes.configRedraw, 1);
 }
 
 TEST_F(ConfigSettingsTest, ResetPlaysMutedMusicAgainAtItsOldVolumeThenTheDefault) {
