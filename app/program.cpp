@@ -15,6 +15,7 @@
 #include "scene/chip_layer.h"
 #include "scene/compositor.h"
 #include "scene/tweens.h"
+#include "screens/config_screen.h"
 #include "screens/screen_frame.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
@@ -52,9 +53,9 @@ int32_t Program::InputLock() { return g_waitFlags.inputLock; }
 
 void Program::ShiftSceneTimers(uint32_t span) { hs::ShiftSceneTimers(span, 0); }
 
-void Program::EndSliderDrag() { pending::EndSliderDrag(); }
+void Program::EndSliderDrag() { hs::EndSliderDrag(); }
 void Program::CopyMessageToClipboard() { hs::CopyMessageToClipboard(); }
-bool Program::ConfigScreenOnSoundPage() { return pending::ConfigScreenOnSoundPage(); }
+bool Program::ConfigScreenOnSoundPage() { return hs::ConfigScreenOnSoundPage(); }
 void Program::RedrawAfterRestore() { hs::RedrawAfterRestore(); }
 void Program::RedrawMessageText() { hs::RedrawMessageText(0); }
 int32_t Program::RebuildChipTextures() { return g_chipManager ? RestoreChipTextures() : 1; }

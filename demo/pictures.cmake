@@ -149,6 +149,7 @@ add_custom_command(
   VERBATIM)
 list(APPEND HS_DEMO_CHIP_MEMBERS ${HS_PICTURE_OUT}/rainwin.fil)
 
+include(${CMAKE_CURRENT_SOURCE_DIR}/pictures/config_screen.cmake)
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 
 # The fairy trail's sparks, read from the effect archive.

@@ -228,8 +228,11 @@ void RecreateSoundManager(SoundManager*& manager, int32_t globalFocus) {
     const bool real = !manager || manager->device.ownsDevice || manager->device.error != 0;
     audio::Mixer* mixer = manager ? manager->device.mixer : nullptr;
     const bool workers = manager ? manager->device.runWorkers : true;
+    const PcmSourceFactory makeSource = manager ? manager->device.makeSource : nullptr;
     DestroySoundManager(manager);
     manager = real ? CreateSoundManager(nullptr, globalFocus) : CreateSoundManagerOn(mixer, globalFocus, workers);
+    // The new device decodes as the old one did.
+    if (manager) manager->device.makeSource = makeSource;
 }
 
 }  // namespace hs

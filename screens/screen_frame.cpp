@@ -5,13 +5,15 @@
 #include "platform/shell_state.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
+#include "screens/config_screen.h"
+#include "screens/save_load_screen.h"
 #include "script/frame_driver.h"
 #include "script/frame_tick.h"
 #include "script/input_routing.h"
 #include "script/mouse_routing.h"
-#include "screens/save_load_screen.h"
 #include "script/pending_steps.h"
 #include "state/backlog.h"
+#include "state/config_screen.h"
 #include "state/screen_modes.h"
 
 namespace hs {
@@ -28,7 +30,8 @@ bool ScreenBranchTaken() {
 // when the frame goes on with the game picture (the return wipe ended).
 bool RunScreenBranch(const FrameSteps& fs) {
     // The configuration screen looks every frame whether it changed.
-    if (!IsTransitionActive()) pending::DrawConfigScreen(fs.steps);
+    bool configDrawn = false;
+    if (!IsTransitionActive()) configDrawn = DrawConfigScreen(fs.steps, 0);
     if (IsTransitionActive()) {
         RunTransition();
         return false;
@@ -43,6 +46,8 @@ bool RunScreenBranch(const FrameSteps& fs) {
     } else if (g_compositor.ScreenReturning) {
         FinishScreenReturn();
         return true;
+    } else if (g_screenModes.configOpen) {
+        flip = configDrawn;
     }
     // Then, in this order: the shortcut menu, keyword entry, keyword list
     // (each drawn when screenRedraw is set), the configuration page's swap
@@ -59,6 +64,10 @@ bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState&
     // In this order: shortcut menu, save/load, configuration, keyword entry,
     // keyword list, backlog, system menu.
     if (RouteKeysToSaveLoadScreen(keys, pad)) return true;
+    if (g_screenModes.configOpen) {
+        RouteKeysToConfigScreen(keys, pad);
+        return true;
+    }
     return false;
 }
 
@@ -69,6 +78,10 @@ bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t) {
     // transition runs). A screen passed over lets the movement on to the
     // next ones.
     if (RouteHoverToSaveLoadScreen(x, y)) return true;
+    if (g_screenModes.configOpen && !IsTransitionActive()) {
+        RouteHoverToConfigScreen(x, y);
+        return true;
+    }
     return false;
 }
 
@@ -76,6 +89,11 @@ bool RouteLeftClickToOpenScreen(int32_t x, int32_t y) {
     // In this order: shortcut menu, save screen, load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
     if (RouteLeftClickToSaveLoadScreen(x, y)) return true;
+    if (g_screenModes.configOpen) {
+        // Also while a wipe runs.
+        RouteLeftClickToConfigScreen(x, y);
+        return true;
+    }
     return false;
 }
 
@@ -83,6 +101,10 @@ bool RouteRightClickToOpenScreen() {
     // In this order: shortcut menu, save or load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
     if (RouteRightClickToSaveLoadScreen()) return true;
+    if (g_screenModes.configOpen) {
+        if (!IsTransitionActive()) RouteRightClickToConfigScreen();
+        return true;
+    }
     return false;
 }
 
@@ -92,7 +114,8 @@ void CarryOutScreenRequests() {
     const ScreenRequests asked = r;
     r.Reset();
     if (asked.saveLoad) OpenSaveLoadScreen(asked.saveLoadMode, asked.saveLoadFresh);
-    if (asked.config) pending::OpenConfigScreen(asked.configPage, asked.configByScript);
+    // Page 0: the page the player left.
+    if (asked.config) OpenConfigScreen(asked.configPage ? asked.configPage : g_configScreen.page + 1, asked.configByScript);
     if (asked.shortcut) pending::OpenShortcutMenu();
     if (asked.backlog) pending::OpenBacklogScreen(asked.backlogSource);
     if (asked.keywordEntry) pending::OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
@@ -140,7 +163,7 @@ void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32
     RouteMouseHover(x, y, mouse.wheel);
     if (mouse.buttons & kMouseBitLeft) mouseInUse = 1;
     if (mouse.pressed & kMouseBitLeft) RouteLeftClick(window, x, y);
-    if (mouse.released & kMouseBitLeft) pending::EndSliderDrag();
+    if (mouse.released & kMouseBitLeft) EndSliderDrag();
     if (mouse.pressed & kMouseBitRight) {
         RouteRightClick(window);
         mouseInUse = 1;

@@ -21,6 +21,7 @@
 #include "script/pending_steps.h"
 #include "script/save_rotation.h"
 #include "state/save_requests.h"
+#include "state/config_screen.h"
 #include "state/screen_modes.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
@@ -60,6 +61,7 @@ void ResetGameState() {
     g_choiceWindow.Reset();
     g_backlog.Reset();
     g_screenModes.Reset();
+    g_configScreen.Reset();
     g_screenRequests.Reset();
     ResetScriptState();
     g_interpreter.Reset();

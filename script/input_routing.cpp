@@ -23,6 +23,7 @@
 #include "script/message_decide.h"
 #include "script/mouse_routing.h"
 #include "script/pending_steps.h"
+#include "state/config_screen.h"
 #include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
@@ -370,7 +371,8 @@ bool RouteKeysBeforeScreens(HostWindow* window, const ButtonState& keys, const B
     }
     if (p.Pressed(kKeyBitF10, 14) && GetScreenGeometry()) {
         CycleAspectMode();
-        pending::RedrawConfigAspectPage();
+        // The configuration screen's first page shows the aspect mode.
+        if (g_screenModes.configOpen && g_configScreen.page == 0) g_screenModes.configRedraw = 1;
     }
     g_inputRouting.SkipKeyHeld = p.SkipHeld() ? 1 : 0;
     if (pending::ConfirmDialogOpen()) {

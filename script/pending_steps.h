@@ -28,7 +28,6 @@ inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { retu
 
 
 // ---- System screens, the system menu and the confirmation dialog ----
-inline void DrawConfigScreen(int32_t) {}
 inline void DrawSystemMenu(int32_t) {}
 inline void DrawConfirmDialog(int32_t) {}
 
@@ -68,9 +67,6 @@ inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
 inline void FreeRunningGameBuffers() {}
 
-// --- What the shell asks of the game --------------------------------------------
-inline void EndSliderDrag() {}
-inline bool ConfigScreenOnSoundPage() { return false; }
 
 // --- The input routing ---------------------------------------------------------
 // The confirmation dialog: its selection (-1 none, 0 yes, 1 no, 3 cancelled),
@@ -83,10 +79,6 @@ inline void CloseConfirmDialog() {}
 inline int32_t HitTestConfirmDialog(int32_t, int32_t) { return -1; }
 inline void ClearSystemMenuHover() {}
 inline void CloseSystemMenuFlag() {}
-inline void RedrawConfigAspectPage() {}
-// The configuration screen on a page (0: as the player left it), opened by
-// the script or by the player.
-inline void OpenConfigScreen(int32_t /*page*/ = 0, int32_t /*byScript*/ = 0) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 // Voices and the script's sound effects.

@@ -398,6 +398,8 @@ void CommitRecords(SavedGame& g) {
     std::memcpy(g_captions.chapterTitle, g.chapterTitle, kSavedChapterTitleSize);
 }
 
+}  // namespace
+
 void RestartMusic() {
     SoundManager* sm = g_soundManager;
     const MusicRecord& m = g_scriptSound.music;
@@ -448,6 +450,8 @@ void RestartSoundEffects() {
                               g_settings.values[kDisablePan] ? 0 : e.pan, e.reverb);
     }
 }
+
+namespace {
 
 bool ReloadPictureView() {
     PictureView& v = g_sceneTweens.view;

@@ -86,4 +86,11 @@ struct SaveSummary {
     std::string text;                         // CP932, line breaks as "\n"
 };
 
+// The script's music plays again from its record (stopped while muted), and
+// its looping effects and the effects it waits on start again (those it waits
+// on end at once while effects are muted): after a load, a new sound device
+// or the player turning them on again.
+void RestartMusic();
+void RestartSoundEffects();
+
 }  // namespace hs

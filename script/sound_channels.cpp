@@ -65,47 +65,48 @@ int32_t AreVoiceGroupsMuted(int32_t set, int32_t state) {
 
 void SetVoiceGroupsMuted(int32_t set, int32_t state) {
     if (set < 0 || set > 2) return;
-    const ScriptSoundChannels& c = g_soundChannels;
-    for (int g = 1; g <= 12; ++g) {
-        if (!InSet(set, g)) continue;
-        Mute(g) = state;
-        if (state != 1) continue;
-        // Only the kind-0 voices go: kind 1 follows its own mute.
-        if (g == c.voices[0].voiceGroup) {
-            FadeOutSlot(10);
-            FadeOutSlot(14);
-        }
-        if (g == c.voices[1].voiceGroup) {
-            FadeOutSlot(11);
-            FadeOutSlot(15);
-        }
-        if (g == c.systemVoiceGroup) FadeOutSlot(kSystemVoiceSlot);
-    }
+    for (int g = 1; g <= 12; ++g)
+        if (InSet(set, g)) SetVoiceGroupMuted(g, state);
     if (set == 0 || set == 2) Mute(14) = state;
     if (set == 1 || set == 2) Mute(15) = state;
     if (set == 2) Mute(0) = Mute(13) = Mute(16) = state;
 }
 
-void SetAllVoiceVolumes(int32_t volume) {
+void SetVoiceGroupMuted(int32_t group, int32_t state) {
+    if (group < 1 || group > 13) return;
     const ScriptSoundChannels& c = g_soundChannels;
-    auto follow = [&](int group) {
-        if (group == c.voices[0].voiceGroup) {
-            SlideSlotAtOnce(10, volume);
-            SlideSlotAtOnce(14, volume);
-        }
-        if (group == c.voices[1].voiceGroup) {
-            SlideSlotAtOnce(11, volume);
-            SlideSlotAtOnce(15, volume);
-        }
-    };
-    for (int g = 1; g <= 13; ++g) {
-        Volume(g) = volume;
-        follow(g);
-        if (g == c.systemVoiceGroup) SlideSlotAtOnce(kSystemVoiceSlot, volume);
+    Mute(group) = state;
+    if (state != 1) return;
+    // Only the kind-0 voices go: kind 1 follows its own mute.
+    if (group == c.voices[0].voiceGroup) {
+        FadeOutSlot(10);
+        FadeOutSlot(14);
     }
+    if (group == c.voices[1].voiceGroup) {
+        FadeOutSlot(11);
+        FadeOutSlot(15);
+    }
+    if (group == c.systemVoiceGroup) FadeOutSlot(kSystemVoiceSlot);
+}
+
+void SetVoiceGroupVolume(int32_t group, int32_t volume) {
+    if (group < 1 || group > 14) return;
+    const ScriptSoundChannels& c = g_soundChannels;
+    Volume(group) = volume;
+    if (group == c.voices[0].voiceGroup) {
+        SlideSlotAtOnce(10, volume);
+        SlideSlotAtOnce(14, volume);
+    }
+    if (group == c.voices[1].voiceGroup) {
+        SlideSlotAtOnce(11, volume);
+        SlideSlotAtOnce(15, volume);
+    }
+    if (group <= 13 && group == c.systemVoiceGroup) SlideSlotAtOnce(kSystemVoiceSlot, volume);
+}
+
+void SetAllVoiceVolumes(int32_t volume) {
+    for (int g = 1; g <= 14; ++g) SetVoiceGroupVolume(g, volume);
     Volume(kVoiceMasterGroup) = volume;
-    Volume(14) = volume;
-    follow(14);
 }
 
 void StopVoice(int32_t which) {

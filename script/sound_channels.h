@@ -20,6 +20,10 @@ int32_t AreVoiceGroupsMuted(int32_t set, int32_t state);
 void SetVoiceGroupsMuted(int32_t set, int32_t state);
 // Every voice group's volume, the playing voices' at once.
 void SetAllVoiceVolumes(int32_t volume);
+// One group's mute (1..13); muting fades out its playing voices.
+void SetVoiceGroupMuted(int32_t group, int32_t state);
+// One group's volume (1..14), its playing voices' at once.
+void SetVoiceGroupVolume(int32_t group, int32_t volume);
 
 // ---- Voices ----------------------------------------------------------------
 // Fades out (75 ms) the active bank's channels of -1 all, 0 slot A or 1 slot

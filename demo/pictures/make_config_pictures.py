@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Draws the demo's configuration screen as PNG sources (run once; the PNGs
+are committed in png/config beside frames.txt). config_screen.cmake turns
+them into "cfgbg.yip" (92 frames), "cfgbg.msk" (the background's alpha, then
+one alpha per frame after it) and the three button masks "cfg_p1m.msk" to
+"cfg_p3m.msk". Standard library only."""
+import os
+
+import make_pictures as mp
+
+OUT = os.path.join(mp.OUT, "config")
+os.makedirs(OUT, exist_ok=True)
+
+DIGITS = {
+    "0": "01110 10001 10011 10101 11001 10001 01110", "1": "00100 01100 00100 00100 00100 00100 01110",
+    "2": "01110 10001 00001 00010 00100 01000 11111", "3": "11110 00001 00001 01110 00001 00001 11110",
+    "4": "00010 00110 01010 10010 11111 00010 00010", "5": "11111 10000 11110 00001 00001 10001 01110",
+    "J": "00111 00010 00010 00010 00010 10010 01100", "Z": "11111 00001 00010 00100 01000 10000 11111",
+    "-": "00000 00000 00000 11111 00000 00000 00000", "<": "00010 00100 01000 10000 01000 00100 00010",
+    ">": "01000 00100 00010 00001 00010 00100 01000", ".": "00000 00000 00000 00000 00000 01100 01100",
+}
+mp.FONT.update(DIGITS)
+
+BG = (34, 40, 64)
+PANEL = (48, 58, 92)
+LABEL = (200, 210, 235)
+NORMAL = (66, 80, 124)
+HOVER = (112, 144, 206)
+FORCE = (226, 150, 60)
+DIM = (44, 46, 58)
+
+frames = {}  # frame number -> (file, x, y)
+
+
+def rgb(name, w, h, fill):
+    return mp.Canvas(w, h, fill), name
+
+
+def save(frame, canvas, name, x, y, alpha=255, mask=None):
+    canvas.save(os.path.join("config", name + ".png"))
+    m = mask or mp.Grey(canvas.w, canvas.h, alpha)
+    m.save(os.path.join("config", name + "_m.png"))
+    frames[frame] = (name, x, y)
+
+
+def centred(c, x0, y0, x1, y1, s, colour):
+    mp.text(c, x0 + (x1 - x0 - mp.text_width(s)) // 2, y0 + (y1 - y0 - 7) // 2, s, colour)
+
+
+# ---- Common buttons 101..110 (frames 1..21) -----------------------------------------
+COMMON = [("SCREEN", 40, 24, 120), ("TEXT", 170, 24, 120), ("SOUND", 300, 24, 120), ("SAVE", 470, 24, 95),
+          ("LOAD", 575, 24, 95), ("MENU", 680, 24, 95), ("RESET", 150, 548, 120), ("BACK", 280, 548, 120),
+          ("TITLE", 410, 548, 120), ("QUIT", 540, 548, 120)]
+COMMON_RECTS = {}
+for i, (label, x, y, w) in enumerate(COMMON):
+    COMMON_RECTS[101 + i] = (x, y, x + w, y + 30)
+    for state, colour in ((1, NORMAL), (2, HOVER)):
+        c = mp.Canvas(w, 30, colour)
+        centred(c, 0, 0, w, 30, label, LABEL if state == 1 else (255, 255, 255))
+        m = mp.Grey(w, 30, 0)
+        m.rect(0, 0, w, 30, 255, radius=6)
+        save(2 * i + state, c, "common%d_%d" % (101 + i, state), x, y, mask=m)
+c = mp.Canvas(120, 30, DIM)
+centred(c, 0, 0, 120, 30, "BACK", (110, 110, 120))
+m = mp.Grey(120, 30, 0)
+m.rect(0, 0, 120, 30, 255, radius=6)
+save(21, c, "back_script", 280, 548, mask=m)
+
+# ---- Background (frame 0) -----------------------------------------------------------
+bg = mp.Canvas(800, 600, BG)
+bg.rect(20, 70, 780, 540, (40, 48, 76), radius=10)
+save(0, bg, "bg", 0, 0, alpha=232)
+
+# ---- The pages: panels, state frames, ids --------------------------------------------
+ids = {0: mp.Grey(800, 600, 0), 1: mp.Grey(800, 600, 0), 2: mp.Grey(800, 600, 0)}
+for page in range(3):
+    for i, rect in COMMON_RECTS.items():
+        ids[page].rect(*rect, i)
+
+
+def state_frames(first, size, place, buttons, page, extra=None):
+    """Normal, hovered and in-force frames of one page: each button a box with its label."""
+    w, h = size
+    for state, colour in enumerate((NORMAL, HOVER, FORCE)):
+        c = mp.Canvas(w, h, (0, 0, 0))
+        m = mp.Grey(w, h, 0)
+        for (bid, (x0, y0, x1, y1), label) in buttons:
+            c.rect(x0, y0, x1, y1, colour)
+            m.rect(x0, y0, x1, y1, 255, radius=4)
+            if label:
+                centred(c, x0, y0, x1, y1, label, (255, 255, 255) if state else LABEL)
+        if extra:
+            extra(c, m, state)
+        save(first + state, c, "p%d_state%d" % (page + 1, state), *place, mask=m)
+    for (bid, (x0, y0, x1, y1), label) in buttons:
+        ids[page].rect(place[0] + x0, place[1] + y0, place[0] + x1, place[1] + y1, bid)
+
+
+def panel(frame, page, labels, links=()):
+    """A page's panel: its row labels, and labelled places for the controls
+    that have no pictures of their own."""
+    c = mp.Canvas(760, 470, PANEL)
+    m = mp.Grey(760, 470, 0)
+    m.rect(0, 0, 760, 470, 150, radius=8)
+    for (x, y, s) in labels:
+        mp.text(c, x - 20, y - 70, s, LABEL)
+        m.rect(x - 22, y - 72, x - 20 + mp.text_width(s) + 2, y - 61, 255)
+    for (bid, x, y, s) in links:
+        w = mp.text_width(s) + 8
+        c.rect(x - 20, y - 70, x - 20 + w, y - 70 + 14, NORMAL)
+        mp.text(c, x - 16, y - 67, s, LABEL)
+        m.rect(x - 20, y - 70, x - 20 + w, y - 70 + 14, 255)
+        ids[page].rect(x, y, x + w, y + 14, bid)
+    save(frame, c, "panel%d" % (page + 1), 20, 70, mask=m)
+
+
+# Page 1: screen and system.
+P1 = (330, 110)
+P1_BUTTONS = [
+    (1, (0, 0, 90, 28), "WINDOW"), (2, (108, 0, 266, 28), "FULL SCREEN"), (9, (0, 38, 80, 66), "NORMAL"),
+    (10, (98, 38, 178, 66), "FAST"), (11, (196, 38, 276, 66), "SKIP"), (14, (0, 76, 80, 104), "SHOW"),
+    (15, (98, 76, 178, 104), "HIDE"), (18, (0, 114, 80, 142), "NEVER"), (19, (98, 114, 178, 142), "SOON"),
+    (20, (196, 114, 276, 142), "LATER"), (23, (0, 152, 122, 180), "MENU"), (24, (140, 152, 242, 180), "HIDE"),
+    (25, (260, 152, 340, 180), "BACKLOG"), (12, (0, 190, 80, 218), "SHOW"), (13, (98, 190, 178, 218), "HIDE"),
+    (16, (0, 228, 80, 256), "ASK"), (17, (98, 228, 178, 256), "NO"), (21, (0, 266, 80, 294), "PLAY"),
+    (22, (98, 266, 178, 294), "PAUSE")]
+state_frames(23, (340, 294), P1, P1_BUTTONS, 0)
+panel(22, 0, [(60, 120, "DISPLAY"), (60, 158, "EFFECTS"), (60, 196, "MOUSE CURSOR"), (60, 234, "CURSOR HIDE"),
+              (60, 272, "RIGHT BUTTON"), (60, 310, "SKIP ICON"), (60, 348, "QUESTIONS"), (60, 386, "INACTIVE"),
+              (60, 426, "ASPECT"), (60, 448, "WINDOW STYLE")],
+      [(3, 200, 424, "STRETCH"), (4, 280, 424, "BARS"), (5, 336, 424, "CUT"), (6, 384, 424, "NONE"),
+       (7, 200, 446, "NORMAL"), (8, 264, 446, "SIMPLE")])
+
+# Page 2: text.
+P2 = (180, 110)
+P2_BUTTONS = [
+    (1, (103, 0, 183, 29), "SLOW"), (2, (194, 0, 274, 29), "2"), (3, (284, 0, 365, 29), "3"),
+    (4, (376, 0, 456, 29), "4"), (5, (467, 0, 547, 29), "FAST"), (7, (0, 76, 91, 104), "STANDARD"),
+    (8, (102, 76, 182, 104), "CHOSEN"), (9, (188, 108, 206, 126), ">"), (10, (188, 173, 206, 191), "<"),
+    (11, (0, 203, 91, 231), "READ"), (12, (102, 203, 182, 231), "ALL"), (14, (0, 272, 81, 300), "ON"),
+    (15, (92, 272, 172, 300), "OFF"), (16, (348, 272, 429, 300), "ON"), (17, (440, 272, 520, 300), "OFF")]
+state_frames(27, (547, 301), P2, P2_BUTTONS, 1)
+panel(26, 1, [(60, 120, "TEXT SPEED"), (60, 160, "WINDOW ALPHA"), (60, 196, "FONT"), (60, 323, "SKIP"),
+              (440, 327, "AUTO WAIT"), (60, 392, "AFTER CHOICE"), (390, 392, "AUTO")])
+TRACK_TEXT = (283, 160)
+for state, colour in ((0, (90, 100, 140)), (1, (150, 170, 220))):
+    c = mp.Canvas(430, 174, (0, 0, 0))
+    m = mp.Grey(430, 174, 0)
+    for (x0, y0, x1, y1) in ((0, 0, 166, 9), (264, 165, 430, 174)):
+        c.rect(x0, y0, x1, y1, colour)
+        m.rect(x0, y0, x1, y1, 255, radius=4)
+    save(30 + state, c, "p2_track%d" % state, *TRACK_TEXT, mask=m)
+ids[1].rect(TRACK_TEXT[0] - 10, TRACK_TEXT[1], TRACK_TEXT[0] + 166, TRACK_TEXT[1] + 20, 6)
+ids[1].rect(TRACK_TEXT[0] + 254, TRACK_TEXT[1] + 164, TRACK_TEXT[0] + 430, TRACK_TEXT[1] + 184, 13)
+knob = mp.Canvas(20, 20, (240, 240, 250))
+km = mp.Grey(20, 20, 0)
+km.rect(0, 0, 20, 20, 255, radius=9)
+save(32, knob, "p2_knob", TRACK_TEXT[0] - 10, TRACK_TEXT[1] - 5, mask=km)
+
+# Page 3: sound.
+P3 = (380, 100)
+TRACKS3 = (244, 110)
+CELLS = [(0, 229), (72, 229), (144, 229), (216, 229), (288, 229), (0, 252), (72, 252), (144, 252), (216, 252),
+         (288, 252), (0, 275), (144, 275), (288, 275), (0, 298), (144, 298), (288, 298)]
+SELECT = [(18, 227, 51, 245), (87, 227, 105, 245), (159, 227, 194, 245), (236, 227, 270, 245), (305, 227, 340, 245),
+          (18, 250, 50, 268), (87, 250, 120, 268), (159, 250, 194, 268), (236, 250, 270, 268), (305, 250, 340, 268),
+          (18, 273, 110, 291), (159, 273, 250, 291), (305, 273, 381, 291), (18, 297, 110, 314), (159, 297, 250, 314),
+          (305, 297, 340, 314)]
+NAMES = "ABCDEFGHIKLMNOPQ"
+P3_BUTTONS = [
+    (1, (193, 0, 273, 28), "ON"), (2, (284, 0, 364, 28), "OFF"), (4, (148, 37, 197, 57), "ON"),
+    (5, (204, 37, 253, 57), "OFF"), (7, (148, 65, 197, 85), "ON"), (8, (204, 65, 253, 85), "OFF"),
+    (10, (148, 93, 197, 113), "ON"), (11, (204, 93, 253, 113), "OFF"), (13, (148, 120, 197, 141), "ON"),
+    (14, (204, 120, 253, 141), "OFF"), (16, (233, 157, 313, 185), "WAIT"), (17, (324, 157, 404, 185), "CUT")]
+P3_BUTTONS += [(39 + i, r, NAMES[i] if r[2] - r[0] < 40 else "CAST " + NAMES[i]) for i, r in enumerate(SELECT)]
+
+
+def cells(c, m, state):
+    for (x, y) in CELLS:
+        if state == 2:
+            c.rect(x + 2, y + 2, x + 11, y + 12, (120, 230, 140))
+            m.rect(x + 2, y + 2, x + 11, y + 12, 255)
+        else:
+            c.rect(x, y, x + 13, y + 14, (20, 24, 40))
+            c.rect(x + 1, y + 1, x + 12, y + 13, (90, 100, 140))
+            m.rect(x, y, x + 13, y + 14, 255)
+
+
+state_frames(34, (404, 314), P3, P3_BUTTONS, 2, cells)
+for l, (x, y) in enumerate(CELLS):
+    ids[2].rect(P3[0] + x, P3[1] + y, P3[0] + x + 13, P3[1] + y + 14, 20 + l)
+panel(33, 2, [(60, 110, "SYSTEM VOLUME"), (60, 143, "MUSIC"), (60, 170, "EFFECTS"), (60, 197, "OTHER"),
+              (60, 224, "VOICES"), (540, 267, "VOICE")],
+      [(18, 470, 300, "PAN"), (19, 520, 300, "NO PAN"), (38, 600, 300, "SYSTEM VOICE")])
+for state, colour in ((0, (60, 62, 74)), (1, (90, 100, 140)), (2, (150, 170, 220))):
+    c = mp.Canvas(326, 296, (0, 0, 0))
+    m = mp.Grey(326, 296, 0)
+    for (x0, y0, x1, y1) in ((136, 0, 302, 9), (0, 33, 166, 42), (0, 61, 166, 70), (0, 89, 166, 98),
+                             (0, 117, 166, 126), (160, 287, 326, 296)):
+        c.rect(x0, y0, x1, y1, colour)
+        m.rect(x0, y0, x1, y1, 255, radius=4)
+    save(37 + state, c, "p3_track%d" % state, *TRACKS3, mask=m)
+SHEET = (TRACKS3[0] - 4, TRACKS3[1] - 5)
+sheet = mp.Canvas(178, 306, (0, 0, 0))
+sm = mp.Grey(178, 306, 0)
+for (x, y, h) in [(130, 0, 20), (158, 286, 20)] + [(0, 33 + 27 * r, 22) for r in range(4)]:
+    sheet.rect(x, y, x + 20, y + h, (240, 240, 250))
+    sm.rect(x, y, x + 20, y + h, 255, radius=9)
+save(40, sheet, "p3_knobs", *SHEET, mask=sm)
+ids[2].rect(SHEET[0] + 120, SHEET[1], SHEET[0] + 306, SHEET[1] + 20, 3)
+for r in range(4):
+    ids[2].rect(SHEET[0], SHEET[1] + 33 + 27 * r, SHEET[0] + 176, SHEET[1] + 53 + 27 * r, 6 + 3 * r)
+ids[2].rect(SHEET[0] + 150, SHEET[1] + 286, SHEET[0] + 330, SHEET[1] + 306, 37)
+
+# The characters' pictures (frames 41..56): a figure in the character's colour.
+for ch in range(16):
+    hue = [(200, 120, 120), (120, 200, 140), (120, 150, 220), (220, 200, 110)][ch % 4]
+    c = mp.Canvas(180, 150, (0, 0, 0))
+    m = mp.Grey(180, 150, 0)
+    shade = tuple(max(0, v - 20 * (ch // 4)) for v in hue)
+    c.rect(60, 10, 120, 70, shade)
+    m.rect(60, 10, 120, 70, 255, radius=28)
+    c.rect(40, 72, 140, 150, shade)
+    m.rect(40, 72, 140, 150, 255, radius=16)
+    centred(c, 40, 100, 140, 120, "CAST " + NAMES[ch], (20, 20, 30))
+    if ch < 15:
+        save(41 + ch, c, "cast%d" % ch, 40, 300, mask=m)
+
+# ---- Descriptions (frames 56..91) --------------------------------------------------------
+DESCRIPTIONS = [
+    "PLAY IN A WINDOW", "PLAY ON THE WHOLE SCREEN", "STRETCH THE PICTURE", "KEEP 4 3 WITH BARS",
+    "FILL AND CUT THE SIDES", "NO SCALING", "THE NORMAL MESSAGE WINDOW", "THE SIMPLE MESSAGE WINDOW",
+    "EFFECTS PLAY WHOLE", "EFFECTS PLAY FAST", "EFFECTS ARE SKIPPED", "THE SKIP ICON", "THE MOUSE CURSOR",
+    "ASK BEFORE SAVING OVER OR QUITTING", "HIDE AN IDLE CURSOR", "KEEP PLAYING WHILE INACTIVE",
+    "PAUSE WHILE INACTIVE", "WHAT THE RIGHT BUTTON DOES", "HOW FAST THE TEXT APPEARS",
+    "HOW CLEAR THE MESSAGE WINDOW IS", "THE STANDARD FONT", "THE FONT CHOSEN WITH THE ARROWS",
+    "SKIP ONLY READ TEXT", "SKIP ALL TEXT", "SKIP OR AUTO GO ON AFTER A CHOICE", "HOW LONG AUTO WAITS",
+    "AUTO GOES ON AFTER A CHOICE", "THE COMPUTERS OWN VOLUME", "MUSIC", "SOUND EFFECTS", "OTHER SOUNDS",
+    "ALL VOICES", "A NEW VOICE WAITS OR CUTS IN", "VOICES FROM THE SPEAKERS PLACE", "EACH CASTS VOICE",
+    "THE VOICE OF THE SYSTEM"]
+for i, s in enumerate(DESCRIPTIONS):
+    c = mp.Canvas(720, 40, (26, 30, 48))
+    m = mp.Grey(720, 40, 0)
+    m.rect(0, 0, 720, 40, 230, radius=6)
+    mp.text(c, 16, 16, s, (255, 230, 170))
+    save(56 + i, c, "desc%d" % (56 + i), 40, 496, mask=m)
+
+for page in range(3):
+    ids[page].save(os.path.join("config", "ids%d.png" % (page + 1)))
+
+with open(os.path.join(OUT, "frames.txt"), "w") as f:
+    for k in range(92):
+        name, x, y = frames[k]
+        f.write("%s %d %d\n" % (name, x, y))
+
+
+def main():
+    pass
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
