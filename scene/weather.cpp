@@ -24,6 +24,7 @@
 #include "state/script_variables.h"
 #include "state/system_planes.h"
 #include "state/wait_flags.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 
 namespace hs {
@@ -109,11 +110,6 @@ int PositiveModulo(int64_t v, int32_t m) { return int(((v % m) + m) % m); }
 
 // rand() mod n, as the engine's generator gives it.
 int32_t Random(int32_t n) { return NextRandom() % n; }
-
-bool Hurried() {
-    return g_messageState.skipMode || g_messageState.readSkip ||
-           (g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock);
-}
 
 // ---- Sheets ------------------------------------------------------------------
 
@@ -343,7 +339,7 @@ bool MoveParticle(int32_t kind, int depth, WeatherParticle& p, int32_t steps) {
         if (moved && kind != 3) p.x += kind == 4 ? -2 : 2;
         return p.y < kH;
     case 6:
-        p.y += Hurried() ? 2 * d : d;
+        p.y += IsHurried() ? 2 * d : d;
         return p.y < 2 * kH;
     case 7:
         p.y += d;
