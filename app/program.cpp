@@ -14,7 +14,7 @@
 #include "platform/shell_state.h"
 #include "scene/chip_layer.h"
 #include "scene/compositor.h"
-#include "scene/tweens.h"
+#include "scene/scene_timers.h"
 #include "script/frame_driver.h"
 #include "script/frame_tick.h"
 #include "script/game.h"

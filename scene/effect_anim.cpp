@@ -9,7 +9,7 @@
 #include "platform/archive_names.h"
 #include "platform/blend.h"
 #include "platform/slot_numbers.h"
-#include "scene/layers.h"
+#include "state/scene_layers.h"
 
 namespace hs {
 

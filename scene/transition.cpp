@@ -15,7 +15,7 @@
 #include "platform/surface_slots.h"
 #include "scene/frame_overlays.h"
 #include "scene/layer_animation.h"
-#include "scene/layers.h"
+#include "state/scene_layers.h"
 #include "scene/runner_transitions.h"
 #include "scene/table_transitions.h"
 #include "scene/transition_3d.h"

@@ -19,7 +19,7 @@
 #include "platform/yip.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
-#include "scene/tweens.h"
+#include "state/scene_tweens.h"
 #include "script/pending_steps.h"
 #include "state/script_variables.h"
 #include "state/system_planes.h"
