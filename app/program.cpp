@@ -14,7 +14,7 @@
 #include "platform/shell_state.h"
 #include "scene/chip_layer.h"
 #include "scene/compositor.h"
-#include "scene/tweens.h"
+#include "scene/scene_timers.h"
 #include "screens/config_screen.h"
 #include "screens/screen_frame.h"
 #include "script/frame_tick.h"

@@ -23,6 +23,7 @@
 #include "scene/layers.h"
 #include "scene/screen_effects.h"
 #include "scene/transition.h"
+#include "scene/scene_timers.h"
 #include "scene/tweens.h"
 #include "state/system_planes.h"
 #include "state/script_variables.h"

@@ -9,7 +9,7 @@
 #include "platform/archive_names.h"
 #include "platform/blend.h"
 #include "platform/slot_numbers.h"
-#include "scene/layers.h"
+#include "state/scene_layers.h"
 
 namespace hs {
 
@@ -377,7 +377,10 @@ bool LoadEffectAnimState(ByteReader& in, uint32_t now) {
         EffectAnimInstance& e = p->state.instances[i];
         e = instances[i];
         e.startTime = e.active ? now - e.elapsed : 0;
-        // The cycle and the frame follow the resource as it now is.
+        // A running instance's cycle and frame follow the resource as it now
+        // is; an idle one keeps what the save held, so that saving again
+        // writes the same block.
+        if (!e.active) continue;
         if (const EffectAnimResource* r = UsableResource(*p, e.resource)) {
             e.totalMs = MatTotalMs(r->header);
             e.frame = std::min(e.frame, r->header.frameCount - 1);

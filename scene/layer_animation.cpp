@@ -10,7 +10,7 @@
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
-#include "scene/layers.h"
+#include "state/scene_layers.h"
 #include "scene/transition.h"
 
 namespace hs {

@@ -9,7 +9,8 @@
 
 #include "host/bytes.h"
 #include "platform/yip.h"
-#include "scene/layers.h"
+#include "scene/layer_load.h"
+#include "state/scene_layers.h"
 
 namespace hs {
 

@@ -13,7 +13,7 @@
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
-#include "scene/layers.h"
+#include "state/scene_layers.h"
 #include "scene/page_operations.h"
 #include "scene/weather.h"
 #include "state/system_planes.h"

@@ -15,7 +15,7 @@
 #include "platform/surface_slots.h"
 #include "scene/frame_overlays.h"
 #include "scene/layer_animation.h"
-#include "scene/layers.h"
+#include "state/scene_layers.h"
 #include "scene/runner_transitions.h"
 #include "scene/table_transitions.h"
 #include "scene/transition_3d.h"
@@ -24,6 +24,7 @@
 #include "scene/weather.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 
 namespace hs {
@@ -47,7 +48,7 @@ int32_t Var(int index) { return g_scriptVariables.values[index]; }
 // Step 2 of a pass: the effect skip, while no step above 0 has been computed.
 void ApplyEffectSkip(TransitionState& t) {
     const bool lock = g_waitFlags.inputLock != 0;
-    const bool skip = g_messageState.skipMode || g_messageState.readSkip;
+    const bool skip = IsSkipping(g_messageState);
     const int32_t effectSkip = g_settings.values[kEffectSkip];
     if (!((!lock && effectSkip != 0 && t.kind != 0) || skip)) return;
     if (Var(kVarKeepWindow) != 0 || (!lock && uint32_t(effectSkip) == kEffectSkipAtOnce) || skip) {

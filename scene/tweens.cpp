@@ -7,28 +7,16 @@
 #include "host/clock.h"
 #include "host/random.h"
 #include "platform/slot_numbers.h"
-#include "scene/effect_anim.h"
-#include "scene/layer_animation.h"
 #include "scene/layers.h"
-#include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "state/typewriter.h"
 #include "state/frame_tick.h"
 #include "state/script_variables.h"
-#include "scene/weather.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "text/message_window.h"
 
 namespace hs {
-
-SceneTweens g_sceneTweens;
-
-void SceneTweens::Reset() {
-    move = MoveTween{};
-    zoom = ZoomTween{};
-    view = PictureView{};
-}
 
 double EaseProgress(int32_t easing, double p) {
     if (easing == 1) return 1.0 - (1.0 - p) * (1.0 - p);
@@ -410,130 +398,6 @@ bool TweenHoldsScript() {
     const MoveTween& m = g_sceneTweens.move;
     const ZoomTween& z = g_sceneTweens.zoom;
     return (m.active && !m.scriptMayRun) || (z.active && !z.scriptMayRun);
-}
-
-void ShiftSceneTimers(uint32_t span, uint32_t extra) {
-    const uint32_t s = span + extra;
-    // The tick ends the timed wait by its end time, so both ends move.
-    if (g_waitFlags.timerArmed) {
-        g_waitFlags.timerStart += s;
-        g_waitFlags.timerEnd += s;
-    }
-    for (int layer = 0; layer < kLayerCount; ++layer) {
-        if (!Layer(layer).visible) continue;
-        for (AnimSequenceState& st : Animation(layer).states)
-            if (st.running) st.startTime += s;
-    }
-    if (g_sceneTweens.move.active) g_sceneTweens.move.start += s;
-    if (g_sceneTweens.zoom.active) g_sceneTweens.zoom.start += s;
-    PictureView& v = g_sceneTweens.view;
-    if (v.srcMoving) v.srcStart += s;
-    if (v.dstMoving) v.dstStart += s;
-    ShiftOverlayPictureTimer(s);
-    ShiftTransitionStart(s);
-    ShiftEffectAnimClocks(s);
-    if (g_frameTick.autoMode.autoTimerRunning) g_frameTick.autoMode.autoStart += s;
-    ShiftWeatherSpawnTimes(s);
-}
-
-// ---- Slot saves ------------------------------------------------------------
-
-void WriteLayerTween(ByteWriter& out, const LayerTween& t) {
-    out.i32(t.easing);
-    out.i32(t.delayPending);
-    out.i32(t.active);
-    out.i32(t.scriptMayRun);
-    out.u32(t.delay);
-    out.u32(t.start);
-}
-
-bool ReadLayerTween(ByteReader& in, LayerTween& t) {
-    LayerTween r;
-    r.easing = in.i32();
-    r.delayPending = in.i32();
-    r.active = in.i32();
-    r.scriptMayRun = in.i32();
-    r.delay = in.u32();
-    r.start = in.u32();
-    if (!in.ok()) return false;
-    t = r;
-    return true;
-}
-
-void WritePictureView(ByteWriter& out, const PictureView& v) {
-    out.i32(v.shown);
-    out.u32(v.frameMask);
-    WriteRect(out, v.pictureRect);
-    WriteRect(out, v.srcRect);
-    WriteRect(out, v.dstRect);
-    out.fixedName(v.name, sizeof v.name);
-    out.i32(v.frame.width);
-    out.i32(v.frame.height);
-    out.i32(v.frame.x);
-    out.i32(v.frame.y);
-    out.u32(v.frame.keyFlag);
-    out.u32(v.frame.packedSize);
-    out.u32(0);
-    out.u32(0);
-    out.i32(v.srcMoving);
-    out.i32(v.srcStartX);
-    out.i32(v.srcStartY);
-    out.i32(v.srcDx);
-    out.i32(v.srcDy);
-    out.u32(v.srcDuration);
-    out.u32(v.srcStart);
-    out.i32(v.dstMoving);
-    out.i32(v.dstStartX);
-    out.i32(v.dstStartY);
-    out.i32(v.dstDx);
-    out.i32(v.dstDy);
-    out.u32(v.dstDuration);
-    out.u32(v.dstStart);
-    out.i32(v.easing);
-    out.i32(v.fadeDirection);
-    out.u32(v.fadeDuration);
-}
-
-bool ReadPictureView(ByteReader& in, PictureView& v) {
-    PictureView r;
-    r.shown = in.i32();
-    r.frameMask = in.u32();
-    r.pictureRect = ReadRect(in);
-    r.srcRect = ReadRect(in);
-    r.dstRect = ReadRect(in);
-    CopyName(r.name, sizeof r.name, in.fixedString(sizeof r.name).c_str());
-    r.frame.width = in.i32();
-    r.frame.height = in.i32();
-    r.frame.x = in.i32();
-    r.frame.y = in.i32();
-    r.frame.keyFlag = in.u32();
-    r.frame.packedSize = in.u32();
-    in.skip(8);
-    r.srcMoving = in.i32();
-    r.srcStartX = in.i32();
-    r.srcStartY = in.i32();
-    r.srcDx = in.i32();
-    r.srcDy = in.i32();
-    r.srcDuration = in.u32();
-    r.srcStart = in.u32();
-    r.dstMoving = in.i32();
-    r.dstStartX = in.i32();
-    r.dstStartY = in.i32();
-    r.dstDx = in.i32();
-    r.dstDy = in.i32();
-    r.dstDuration = in.u32();
-    r.dstStart = in.u32();
-    r.easing = in.i32();
-    r.fadeDirection = in.i32();
-    r.fadeDuration = in.u32();
-    if (!in.ok()) return false;
-    // The view's moves are added to its rectangles each frame.
-    for (const Rect* rect : {&r.pictureRect, &r.srcRect, &r.dstRect})
-        if (!IsSavedRect(*rect)) return false;
-    for (int32_t c : {r.srcStartX, r.srcStartY, r.srcDx, r.srcDy, r.dstStartX, r.dstStartY, r.dstDx, r.dstDy})
-        if (!IsSavedCoordinate(c)) return false;
-    v = std::move(r);
-    return true;
 }
 
 }  // namespace hs

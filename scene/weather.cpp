@@ -19,11 +19,12 @@
 #include "platform/yip.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
-#include "scene/tweens.h"
+#include "state/scene_tweens.h"
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "state/system_planes.h"
 #include "state/wait_flags.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 
 #if defined(__SSE2__)
@@ -113,11 +114,6 @@ int PositiveModulo(int64_t v, int32_t m) { return int(((v % m) + m) % m); }
 
 // rand() mod n, as the engine's generator gives it.
 int32_t Random(int32_t n) { return NextRandom() % n; }
-
-bool Hurried() {
-    return g_messageState.skipMode || g_messageState.readSkip ||
-           (g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock);
-}
 
 // ---- Sheets ------------------------------------------------------------------
 
@@ -374,7 +370,7 @@ bool MoveParticle(int32_t kind, int depth, WeatherParticle& p, int32_t steps) {
         if (moved && kind != 3) p.x += kind == 4 ? -2 : 2;
         return p.y < kH;
     case 6:
-        p.y += Hurried() ? 2 * d : d;
+        p.y += IsHurried() ? 2 * d : d;
         return p.y < 2 * kH;
     case 7:
         p.y += d;

@@ -15,6 +15,7 @@
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "text/choice_window.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
@@ -78,7 +79,7 @@ StepResult HandleShowChoices(const DecodedInstruction& ins, ScriptContext&) {
         return StepResult::kContinue;
     }
     if (g_settings.values[kSelAuto]) g_frameTick.autoMode.autoOn = 0;
-    m.skipAfterChoice = (!g_settings.values[kSelSkip] && (m.skipMode || m.readSkip)) ? 1 : 0;
+    m.skipAfterChoice = (!g_settings.values[kSelSkip] && IsSkipping(m)) ? 1 : 0;
     m.skipMode = 0;
     m.readSkip = 0;
     StopWindowAnimation();

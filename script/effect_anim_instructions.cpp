@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scene/effect_anim.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 
 namespace hs {
@@ -14,8 +15,6 @@ using Ctx = ScriptContext;
 
 // A hold of the last frame at once, for an animation started while skipping.
 constexpr int32_t kSkipModeHold = 2;
-
-bool Skipping() { return g_messageState.skipMode || g_messageState.readSkip; }
 
 // Resource slots and instances outside their tables are a broken script.
 bool SlotInRange(int32_t slot) {
@@ -51,8 +50,8 @@ StepResult HandlePlay(const Ins& ins, Ctx& ctx) {
     const int32_t slot = ins.value(0), instance = ins.value(1), skipMode = ins.value(5);
     if (!SlotInRange(slot) || !InstanceInRange(instance)) return StepResult::kStop;
     // While skipping, mode 0 plays nothing and mode 2 shows the last frame at once.
-    if (Skipping() && skipMode == 0) return StepResult::kContinue;
-    const int32_t hold = Skipping() && skipMode == kSkipModeHold ? 1 : 0;
+    if (IsSkipping(g_messageState) && skipMode == 0) return StepResult::kContinue;
+    const int32_t hold = IsSkipping(g_messageState) && skipMode == kSkipModeHold ? 1 : 0;
     PlayEffectAnim(instance, slot, ins.value(2), ins.value(3), uint32_t(ins.value(4)), hold, ctx.now);
     return StepResult::kContinue;
 }
@@ -60,7 +59,7 @@ StepResult HandlePlay(const Ins& ins, Ctx& ctx) {
 StepResult HandleStop(const Ins& ins, Ctx& ctx) {
     const int32_t instance = ins.value(0);
     if (!InstanceInRange(instance)) return StepResult::kStop;
-    if (Skipping())
+    if (IsSkipping(g_messageState))
         EndEffectAnim(instance);
     else
         StopEffectAnim(instance, uint32_t(ins.value(2)), ins.value(1), ctx.now);

@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 #include "scene/frame_overlays.h"
 #include "scene/screen_effects.h"
+#include "state/hurry.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
@@ -33,7 +34,7 @@ void HideWindowUnlessKept() {
 StepResult HandleStartScreenEffect(const Ins& ins, Ctx&) {
     const int32_t type = ins.value(0), repeat = ins.value(1);
     // While hurried only endless effects start; any other start ends what runs.
-    if (InstructionHurried() && repeat != kEndless) {
+    if (IsHurried() && repeat != kEndless) {
         if (IsScreenEffectRunning()) StopScreenEffect();
         return StepResult::kContinue;
     }

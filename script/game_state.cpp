@@ -42,7 +42,7 @@ namespace hs {
 void ResetGameState() {
     g_scriptVariables.Reset();
     g_frameTick.Reset();
-    pending::ClearSystemFileRecords();
+    g_readFlags.Reset();
     g_keywordStates.Reset();
     g_waitFlags.Reset();
     g_saveRequests.Reset();
@@ -51,7 +51,6 @@ void ResetGameState() {
     g_messageState.Reset();
     g_typewriter.Reset();
     g_textFade.Reset();
-    g_readFlags.Reset();
     g_novelPage.Reset();
     g_messageWindow.Reset();
     StopTicker();

@@ -34,6 +34,7 @@
 #include "script/sound_instructions.h"
 #include "state/wait_flags.h"
 #include "text/choice_window.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/text_fade.h"
@@ -88,7 +89,6 @@ void ScrollSpan(int32_t& lo, int32_t& hi, int32_t d, int32_t extent, int32_t vie
 
 bool ChoiceOpen() { return IsChoiceMenuOpen(); }
 bool Transition() { return IsTransitionActive(); }
-bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
 bool Setting(int index) { return g_settings.values[index] != 0; }
 
 // F6: the auto mode toggles; its wait starts at once on a message shown whole.
@@ -170,7 +170,7 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
     MessageState& m = g_messageState;
     const WaitFlags& w = g_waitFlags;
     if (IsWindowAnimating()) return true;
-    if (!(m.waitingForClick || ChoiceOpen()) || m.windowHidden || Hurrying(m) || Transition() ||
+    if (!(m.waitingForClick || ChoiceOpen()) || m.windowHidden || IsSkipping(m) || Transition() ||
         g_compositor.ScreenReturning || w.clickWait)
         return false;
     const bool timed = m.timedReveal != 0;
@@ -246,7 +246,7 @@ void RouteSkipKeys(const Presses& p) {
 // G10: hiding the window.
 void RouteHideKeys(const Presses& p) {
     MessageState& m = g_messageState;
-    if (Hurrying(m) || !(m.messageActive || ChoiceOpen()) || m.timedReveal) return;
+    if (IsSkipping(m) || !(m.messageActive || ChoiceOpen()) || m.timedReveal) return;
     if (p.Pressed(kKeyBitSpace | kKeyBitF4, 5)) {
         PlayCancelSound();
         m.windowHidden = !m.windowHidden;
@@ -261,7 +261,7 @@ void RouteDecideKey(bool backlogOpened) {
     if (backlogOpened && !m.windowHidden) return;
     // Skipping stops; the key still decides a highlighted choice. A message
     // takes the key only when no choice is open, so the two never meet.
-    if (Hurrying(m)) {
+    if (IsSkipping(m)) {
         m.skipMode = 0;
         m.skipCancelled = 1;
     } else {
@@ -282,7 +282,7 @@ void RouteGameKeys(uint32_t now, const Presses& p) {
     MessageState& m = g_messageState;
     if (EndScreenEffectByKey(p)) return;
     if (p.Decide()) FinishTweensOnClick(m.messageActive);
-    if (Transition() && !Hurrying(m) && p.Decide()) {
+    if (Transition() && !IsSkipping(m) && p.Decide()) {
         CutTransitionShort();
         return;
     }

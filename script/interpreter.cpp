@@ -410,11 +410,6 @@ bool PointOperands(const DecodedInstruction& ins, int xi, int yi, int flagsIndex
     return true;
 }
 
-bool InstructionHurried() {
-    return g_messageState.skipMode || g_messageState.readSkip ||
-           (g_settings.values[kEffectSkip] != 0 && g_waitFlags.inputLock == 0);
-}
-
 bool JumpTo(int64_t offset) {
     if (offset < 0 || offset >= int64_t(g_scriptState.bodySize)) {
         ScriptFault("jump to " + std::to_string(offset) + " outside the script");

@@ -75,10 +75,6 @@ bool OperandValue(int16_t operand, bool isVariable, int16_t& out);
 // x and y operands at indexes xi and yi, each from a variable when its bit
 // (1 for x, 2 for y) of the flags operand at `flagsIndex` is set.
 bool PointOperands(const DecodedInstruction& ins, int xi, int yi, int flagsIndex, int32_t& x, int32_t& y);
-// An instruction is hurried while skip mode or read-skip is on, or while
-// EffectSkip is set and the input lock is off: it then ends at once or runs
-// shortened.
-bool InstructionHurried();
 // Moves pc to a byte offset of the body; the offset must lie inside it.
 bool JumpTo(int64_t offset);
 

@@ -13,6 +13,7 @@
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/interpreter.h"
+#include "state/hurry.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "text/captions.h"
@@ -227,7 +228,7 @@ StepResult HandleSetLayerMove(const Ins& ins, Ctx&) {
 }
 
 StepResult CommitTweens(const Ins& ins, Ctx& ctx, uint32_t bits) {
-    CommitLayerTweens(bits, uint32_t(ins.value(3)), ins.value(0), ins.value(1), ins.value(2), InstructionHurried(), ctx.now);
+    CommitLayerTweens(bits, uint32_t(ins.value(3)), ins.value(0), ins.value(1), ins.value(2), IsHurried(), ctx.now);
     return StepResult::kYield;
 }
 StepResult HandleRunMoveTween(const Ins& ins, Ctx& ctx) { return CommitTweens(ins, ctx, kTweenMove); }

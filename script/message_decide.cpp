@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "script/choice_menu.h"
 #include "script/sound_channels.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "state/novel_page.h"
 #include "text/text_fade.h"
@@ -41,7 +42,7 @@ void ReleaseMessage(bool byClick) {
 
 void EndSkippedMessage() {
     MessageState& m = g_messageState;
-    if (!(m.skipMode || m.readSkip) || !m.waitingForClick || !m.revealComplete || IsTextFadeActive()) return;
+    if (!IsSkipping(m) || !m.waitingForClick || !m.revealComplete || IsTextFadeActive()) return;
     if (!m.pageFadePending) CountNovelLines();
     m.messageActive = 0;
     m.waitingForClick = 0;

@@ -21,6 +21,7 @@
 #include "text/captions.h"
 #include "text/keyword_links.h"
 #include "text/message_pipeline.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
@@ -56,7 +57,6 @@ const char kTitleTooLongText[] = "\xE7\xAB\xA0\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x
 
 MessageState& Msg() { return g_messageState; }
 int16_t& Var(int index) { return g_scriptVariables.values[index]; }
-bool Skipping() { return Msg().skipMode || Msg().readSkip; }
 bool LastWasVoice() {
     return g_interpreter.lastOpcode == kVoiceOpcodeA || g_interpreter.lastOpcode == kVoiceOpcodeB;
 }
@@ -178,7 +178,7 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
         } else if (!withSpeaker && m.pageFadeRequest) {
             const int32_t speed = GetEffectiveMsgSpeed(g_waitFlags.inputLock);
             const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
-            if (AddTextFadeRegion(speed, kNovelFadeArea, Skipping(), effectsSkipped, kFadeKindOut, 0, 0, 0, 0, 1))
+            if (AddTextFadeRegion(speed, kNovelFadeArea, IsSkipping(Msg()), effectsSkipped, kFadeKindOut, 0, 0, 0, 0, 1))
                 m.pageFadeRunning = 1;
             m.pageFadeRequest = m.waitingForClick = 0;
             m.revealComplete = 1;
@@ -293,7 +293,7 @@ StepResult HandleUnloadFace(const Ins&, Ctx&) {
 }
 
 StepResult HandleAutoPause(const Ins& ins, Ctx&) {
-    const bool skipping = Skipping();
+    const bool skipping = IsSkipping(Msg());
     if (!skipping) {
         WaitFlags& w = g_waitFlags;
         AutoMode& a = g_frameTick.autoMode;
@@ -327,7 +327,7 @@ StepResult HandleShowClockCaption(const Ins& ins, Ctx&) {
 
 StepResult HandleRestartCaptions(const Ins&, Ctx&) {
     for (int32_t c : {kCaptionSpareA, kCaptionSpareB}) {
-        if (Skipping())
+        if (IsSkipping(Msg()))
             ClearCaption(g_captions.captions[c]);
         else
             ResetCaptionTimer(g_captions.captions[c]);

@@ -25,6 +25,7 @@
 #include "state/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/keyword_links.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/text_fade.h"
@@ -38,7 +39,6 @@ constexpr int32_t kWheelScrollPixels = 8;
 
 bool ChoiceOpen() { return IsChoiceMenuOpen(); }
 bool Transition() { return IsTransitionActive(); }
-bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
 bool Setting(int index) { return g_settings.values[index] != 0; }
 bool InputShut() { return g_waitFlags.inputLock || ImeFieldActive(); }
 
@@ -56,7 +56,7 @@ void RouteWheel(int32_t wheel) {
         g_waitFlags.clickWait)
         return;
     if (wheel > 0) {
-        if (!Hurrying(m)) OpenBacklogIfAny();
+        if (!IsSkipping(m)) OpenBacklogIfAny();
         return;
     }
     if (!m.revealComplete) {
@@ -196,7 +196,7 @@ bool RouteLeftClickBeforeScreens() {
 
 void RouteGameLeftClick(int32_t x, int32_t y) {
     MessageState& m = g_messageState;
-    if (Hurrying(m)) {
+    if (IsSkipping(m)) {
         m.skipMode = 0;
         m.skipCancelled = 1;
         if (!g_imageMap.loaded) return;

@@ -62,7 +62,6 @@ inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
 
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
-inline void ClearSystemFileRecords() {}
 inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
 inline void FreeRunningGameBuffers() {}

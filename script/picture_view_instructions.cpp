@@ -18,6 +18,7 @@
 #include "scene/layers.h"
 #include "scene/tweens.h"
 #include "script/script_file.h"
+#include "state/hurry.h"
 #include "state/wait_flags.h"
 #include "text/message_window.h"
 
@@ -113,7 +114,7 @@ StepResult HandleMoveDestination(const Ins& ins, Ctx&) {
     v.fadeDuration = uint32_t(ins.value(6));
     v.dstStart = NowMs();
     v.dstMoving = v.dstDuration != 0 ? 1 : 0;
-    if (InstructionHurried()) {
+    if (IsHurried()) {
         const int32_t hurry = ins.value(4);
         if (hurry == kHurryThird && !g_waitFlags.inputLock && g_settings.values[kEffectSkip])
             v.dstDuration /= 3;

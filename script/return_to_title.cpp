@@ -30,6 +30,7 @@
 #include "text/captions.h"
 #include "text/choice_window.h"
 #include "text/keyword_links.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
@@ -116,7 +117,7 @@ void ClearTimedWaits() {
 void StartWindowHideFade(int32_t quiet) {
     if (quiet || g_novelPage.novelMode) return;
     const MessageState& m = g_messageState;
-    if (m.skipMode || m.readSkip || !IsMessageShown()) return;
+    if (IsSkipping(m) || !IsMessageShown()) return;
     if (g_waitFlags.inputLock || !g_settings.values[kEffectSkip]) HideMessageWindow(0);
 }
 

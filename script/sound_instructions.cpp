@@ -31,6 +31,7 @@
 #include "script/game.h"
 #include "text/message_window.h"
 #include "script/sound_channels.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 
 namespace hs {
@@ -53,7 +54,6 @@ SoundManager* Device() {
     return g_soundManager && g_soundManager->device.mixer ? g_soundManager : nullptr;
 }
 
-bool Skipping() { return g_messageState.skipMode || g_messageState.readSkip; }
 
 void HideWindowUnlessKept() {
     if (Var(kVarKeepWindow) == 0) HideMessageWindow();
@@ -218,7 +218,7 @@ StepResult PlayVoice(const Ins& ins, int r) {
 
     RecordBacklogVoice(r, name.c_str(), kind, pan, reverb);
 
-    if (!Skipping()) {
+    if (!IsSkipping(g_messageState)) {
         StopVoice(r);
         if (!IsVoiceMuted(kind, group)) {
             if (SoundManager* sm = Device()) {
@@ -291,7 +291,7 @@ StepResult HandlePlaySoundEffect(const Ins& ins, Ctx&) {
     }
 
     const bool muted = Mute(kEffectGroup) != 0;
-    if (!muted && (!Skipping() || loopForever)) {
+    if (!muted && (!IsSkipping(g_messageState) || loopForever)) {
         if (SoundManager* sm = Device()) {
             const int32_t loops = repeat >= 1 ? repeat - 1 : repeat;
             if (!sm->PlaySoundClip(c, name.c_str(), 0, ScriptVolume(volume, kEffectGroup), loops, fadeIn, fadeTime,

@@ -8,6 +8,7 @@
 #include "scene/transition.h"
 #include "scene/transition_3d.h"
 #include "script/script_file.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 
@@ -27,7 +28,7 @@ StepResult HandleStartTransition(const Ins& ins, Ctx& ctx) {
     t.step = 0;
     int32_t kind = ins.value(0);
     // A skippable script keeps its transitions while skipping; others cut them.
-    if (!g_scriptState.isSkippableScript && (g_messageState.skipMode || g_messageState.readSkip)) kind = 0;
+    if (!g_scriptState.isSkippableScript && IsSkipping(g_messageState)) kind = 0;
     const uint32_t duration = uint32_t(ins.value(1)) & 0xFFFF;
     if (kind != 0 && duration == 0) kind = 0;
     t.holdLimit = uint32_t(ins.value(2)) & 0xFFFF;

@@ -427,6 +427,26 @@ TEST_F(EffectAnimTest, ASavedBlockResumesEachInstanceAtItsPointOfTheCycle) {
     EXPECT_EQ(again.size(), kEffectAnimBlockSize);
 }
 
+// Loading and saving again at once writes the same block: idle instances
+// keep the cycle length they were saved with (here 0, never started) while a
+// running one takes its resource's.
+TEST_F(EffectAnimTest, ABlockLoadedAndSavedAgainIsTheSame) {
+    WriteOne("loops -1\nframe 0 100\nframe 1 100\n");
+    ASSERT_EQ(LoadEffectAnim(0, "fx"), 1);
+    ASSERT_TRUE(PlayEffectAnim(4, 0, 10, 20, 0, 0, t0));
+    DrawAt(120);
+    ByteWriter first;
+    SaveEffectAnimState(first);
+    ClearEffectAnims();
+    ByteReader r(first.buffer());
+    ASSERT_TRUE(LoadEffectAnimState(r, t0 + 5000));
+    EXPECT_EQ(Instance(4).totalMs, 200u);
+    EXPECT_EQ(Instance(3).totalMs, 0u);
+    ByteWriter second;
+    SaveEffectAnimState(second);
+    EXPECT_EQ(second.buffer(), first.buffer());
+}
+
 TEST_F(EffectAnimTest, SavedValuesOutsideTheirRangeAreHeldOrLeaveTheInstanceIdle) {
     WriteOne("loops -1\nframe 0 100\nframe 1 100\n");
     ASSERT_EQ(LoadEffectAnim(0, "fx"), 1);

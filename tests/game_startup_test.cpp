@@ -23,6 +23,7 @@
 #include "script/interpreter.h"
 #include "script/script_file.h"
 #include "state/keyword_states.h"
+#include "state/read_flags.h"
 #include "state/wait_flags.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/recording_game.h"
@@ -448,6 +449,9 @@ TEST_F(GameStartupTest, StartUpBeginsFromClearedGameRecords) {
     g_messageState.sizePercent = 50;
     g_messageState.messageActive = 1;
     g_keywordStates.states[3] = kKeywordRead;
+    g_readFlags.rows[4][2] = 0x81;
+    g_readFlags.readMessageCounts[4] = 5;
+    g_readFlags.chosenEntryCounts[4] = 2;
     WatchedGame shell;
     bool checked = false;
     shell.afterStart = [&] {
@@ -460,6 +464,9 @@ TEST_F(GameStartupTest, StartUpBeginsFromClearedGameRecords) {
         EXPECT_EQ(g_messageState.sizePercent, 100);
         EXPECT_EQ(g_messageState.messageActive, 0);
         EXPECT_EQ(g_keywordStates.states[3], 0) << "no system file yet holds it";
+        EXPECT_EQ(g_readFlags.rows[4][2], 0) << "no system file yet holds it";
+        EXPECT_EQ(g_readFlags.readMessageCounts[4], 0u);
+        EXPECT_EQ(g_readFlags.chosenEntryCounts[4], 0u);
         EXPECT_STREQ(g_scriptState.name, "START");
         checked = true;
     };

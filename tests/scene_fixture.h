@@ -21,6 +21,7 @@
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
+#include "scene/scene_timers.h"
 #include "scene/tweens.h"
 #include "script/interpreter.h"
 #include "tests/support/temp_dir.h"

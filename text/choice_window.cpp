@@ -14,6 +14,7 @@
 #include "state/choice_menu.h"
 #include "state/wait_flags.h"
 #include "text/line_layout.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
@@ -31,11 +32,6 @@ constexpr int32_t kTextCellWidth = 12;
 constexpr int32_t kTextCellHeight = 24;
 constexpr int32_t kTextTop = 12;  // below the entry's top
 constexpr uint32_t kStepMs = 15;
-
-bool Hurried() {
-    const MessageState& m = g_messageState;
-    return m.skipMode || m.readSkip || (g_settings.values[kEffectSkip] && !g_waitFlags.inputLock);
-}
 
 int32_t EntryCount() { return std::clamp(g_choiceMenu.count, 0, kChoiceEntryCount); }
 
@@ -197,7 +193,7 @@ void StartChoiceFadeIn() {
     w.chosenEntry = -1;
     w.fadeOut = 0;
     w.fadeStep = 0;
-    w.fadeRunning = Hurried() ? 0 : 1;
+    w.fadeRunning = IsHurried() ? 0 : 1;
 }
 
 void StartChoiceFadeOut(int32_t chosen) {

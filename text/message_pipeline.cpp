@@ -7,6 +7,7 @@
 #include "host/cp932.h"
 #include "platform/settings.h"
 #include "state/script_variables.h"
+#include "state/hurry.h"
 #include "state/keyword_states.h"
 #include "state/noted_voices.h"
 #include "state/wait_flags.h"
@@ -186,7 +187,7 @@ void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes)
         case kCodePageFadeO:
         case kCodePageFadeE: {
             const bool effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
-            if (!m.skipMode && !m.readSkip && !effectsSkipped) {
+            if (!IsSkipping(m) && !effectsSkipped) {
                 m.pageFadeRequest = 1;
                 m.pageFadePending = 1;
             }

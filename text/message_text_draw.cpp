@@ -6,6 +6,7 @@
 #include "platform/blend.h"
 #include "platform/settings.h"
 #include "state/choice_menu.h"
+#include "state/hurry.h"
 #include "state/system_planes.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
@@ -191,7 +192,7 @@ void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
         ClearTextPlane();
         g_typewriter.clearPlanePending = 0;
     }
-    const bool skipAtStart = m.showAllAtOnce || m.readSkip || m.skipMode || m.revealAllRequest;
+    const bool skipAtStart = m.showAllAtOnce || IsSkipping(m) || m.revealAllRequest;
     const int32_t old = StepTypewriter(m, steps, elapsedMs, false);
     DrawMessageBytes(m, old, m.revealedBytes, m.lineIndex, m.lineColumn, true, skipAtStart);
     if (g_typewriter.refreshWholeArea) {

@@ -28,6 +28,7 @@
 #include "state/wait_flags.h"
 #include "text/choice_window.h"
 #include "text/line_layout.h"
+#include "state/hurry.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "state/novel_page.h"
@@ -57,13 +58,12 @@ MessageState& Msg() { return g_messageState; }
 int16_t Var(int index) { return g_scriptVariables.values[index]; }
 int32_t Setting(int index) { return g_settings.values[index]; }
 
-bool Skipping() { return Msg().skipMode || Msg().readSkip; }
 bool EffectsSkipped() { return Setting(kEffectSkip) != 0 && !g_waitFlags.inputLock; }
 bool SkinLoaded() { return g_windowSkin.Loaded(); }
 // The squeeze runs outside novel mode and for the switch into it; the novel
 // page dims the screen in its own way.
 bool Animates() {
-    return !Skipping() && !EffectsSkipped() && (!g_novelPage.novelMode || g_novelPage.modeSwitchAnimation);
+    return !IsSkipping(Msg()) && !EffectsSkipped() && (!g_novelPage.novelMode || g_novelPage.modeSwitchAnimation);
 }
 bool HasFrame(int32_t k) { return g_windowSkin.HasFrame(k); }
 
@@ -154,7 +154,7 @@ bool ButtonOff(int32_t number, bool refresh) {
     case kButtonLoad: return !g_saveFacts.anySaveExists || saveLock;
     case kButtonSave: return saveLock;
     case kButtonBacklog: return !BacklogHasEntries() || timedWait;
-    case kButtonVoiceReplay: return !CanReplayVoice() || Skipping();
+    case kButtonVoiceReplay: return !CanReplayVoice() || IsSkipping(Msg());
     case kButtonSkip: return Setting(kSkipType) != 0 && !Msg().alreadyRead;
     case kButtonConfig:
     case kButtonHide: return timedWait;
@@ -166,7 +166,7 @@ bool ButtonOn(int32_t number) {
     switch (number) {
     case kButtonQuickSave: return g_soundManager && g_soundManager->IsSlotPlaying(kQuickSaveSoundSlot);
     case kButtonAuto: return g_frameTick.autoMode.autoOn != 0;
-    case kButtonSkip: return Skipping() || ChoiceWithSkipAfter();
+    case kButtonSkip: return IsSkipping(Msg()) || ChoiceWithSkipAfter();
     default: return false;
     }
 }
@@ -479,7 +479,7 @@ void UpdateWindowButton(int32_t index, int32_t newState) {
     if (index < 0 || index >= kWindowButtonCount || newState < 0 || newState > 3) return;
     WindowButton& b = g_messageWindow.buttons[index];
     if (newState == b.state) return;
-    if (!Skipping() && !EffectsSkipped()) {
+    if (!IsSkipping(Msg()) && !EffectsSkipped()) {
         FadeEntry& from = b.entries[b.state];
         FadeEntry& to = b.entries[newState];
         const int32_t fromAlpha = FadeEntryAlpha(from, true);
@@ -530,7 +530,7 @@ void ResetClickIconAnimation() { g_frameTick.CycleCounter = 0; }
 
 void DrawClickWaitIcon() {
     const MessageState& m = Msg();
-    if (Skipping() || !m.messageActive || !m.revealComplete || m.windowHidden || m.timedReveal) return;
+    if (IsSkipping(Msg()) || !m.messageActive || !m.revealComplete || m.windowHidden || m.timedReveal) return;
     if (IsTextFadeActive() || !m.clickWaitAtEnd || g_novelPage.novelMode) return;
     if (!g_messageWindow.shown || g_messageWindow.animRunning) return;
     const MaskPlane& mask = g_systemPlanes.clickWait;
@@ -605,7 +605,7 @@ void DrawFaceImage() {
 void DrawSkipAutoIndicators(uint32_t elapsedMs, int32_t /*forceSkip*/) {
     MessageWindowState& w = g_messageWindow;
     if (!SkinLoaded() || !Setting(kSkipIcon)) return;
-    SetIndicator(w.skipIndicator, w.skipIndicatorOn, Skipping() || ChoiceWithSkipAfter());
+    SetIndicator(w.skipIndicator, w.skipIndicatorOn, IsSkipping(Msg()) || ChoiceWithSkipAfter());
     SetIndicator(w.autoIndicator, w.autoIndicatorOn, g_frameTick.autoMode.autoOn != 0);
     const Point origin = WindowPos();
     const int32_t skipAlpha = FadeEntryAlpha(w.skipIndicator, w.skipIndicatorOn != 0);
@@ -662,7 +662,7 @@ int32_t IsSkipOrAutoActive() {
         m.skipMode = 0;
         g_inputRouting.SkipKeyHeld = 0;
     }
-    return (m.skipMode || m.readSkip || g_frameTick.autoMode.autoOn) ? 1 : 0;
+    return (IsSkipping(m) || g_frameTick.autoMode.autoOn) ? 1 : 0;
 }
 
 }  // namespace hs

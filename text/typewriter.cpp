@@ -4,6 +4,7 @@
 
 #include "host/clock.h"
 #include "platform/settings.h"
+#include "state/hurry.h"
 #include "state/frame_tick.h"
 #include "state/sound_channels.h"
 #include "state/wait_flags.h"
@@ -106,7 +107,7 @@ int32_t StepTypewriter(MessageState& m, int32_t steps, uint32_t elapsedMs, bool 
     steps = std::clamp(steps, 0, 8);
     int32_t& frames = novelPage ? g_typewriter.novelFrames : g_typewriter.windowFrames;
     frames += steps;
-    if (m.revealAllRequest || m.skipMode || m.readSkip || m.showAllAtOnce) {
+    if (m.revealAllRequest || IsSkipping(m) || m.showAllAtOnce) {
         m.revealAllRequest = 0;
         m.revealedBytes = length;
     } else if (m.timedReveal) {
