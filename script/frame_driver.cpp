@@ -20,6 +20,7 @@
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
+#include "script/confirm_dialog.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "text/captions.h"
@@ -287,7 +288,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
     // Step 7: menus, the overlay picture and dialogs, then out.
     pending::DrawSystemMenu(fs.cappedSteps);
     if (IsOverlayPictureShown()) DrawOverlayPicture(now);
-    pending::DrawConfirmDialog(fs.cappedSteps);
+    DrawConfirmDialog(fs.cappedSteps);
     OutputScreenImage();
 }
 

@@ -17,6 +17,7 @@
 #include "scene/tweens.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
+#include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/interpreter.h"
@@ -43,7 +44,6 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kQuickLoadQuestion = 5;
 constexpr int32_t kMenuWipeKind = 25;
 constexpr uint32_t kMenuWipeMs = 200;
 
@@ -320,12 +320,7 @@ void StartQuestionWipe() {
 void CutTransitionShort() { g_transitionState.kind = 0; }
 
 int32_t OfferQuickLoad(int32_t selection) {
-    pending::SetLoadPending(GetNewestQuickSaveSlot());
-    const int32_t opened = pending::OpenConfirmDialog(selection, kQuickLoadQuestion);
-    // A question neither shown nor answered must not leave its load behind
-    // for the next answer to carry out.
-    if (!opened && !pending::ConfirmDialogAnswered()) pending::ClearLoadPending();
-    return opened;
+    return AskToLoad(GetNewestQuickSaveSlot(), selection);
 }
 
 void EndSoundEffectWaits() {
@@ -373,22 +368,22 @@ void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, 
             pending::RedrawConfigAspectPage();
         }
         g_inputRouting.SkipKeyHeld = p.SkipHeld() ? 1 : 0;
-        if (pending::ConfirmDialogOpen()) {
+        if (g_confirmDialog.open) {
             if (Transition()) return;
-            int32_t selection = pending::ConfirmDialogSelection();
+            int32_t selection = g_confirmDialog.selection;
             const auto move = [&](int32_t to) {
                 if (to == selection) return;
                 selection = to;
-                pending::SetConfirmDialogSelection(selection);
+                SetConfirmDialogSelection(selection);
                 PlayCursorSound();
             };
             if (p.Pressed(kKeyBitUp | kKeyBitLeft, 0) || p.PadPressed(2)) move(StepDialogSelection(selection, false));
             if (p.Pressed(kKeyBitDown | kKeyBitRight, 1) || p.PadPressed(3)) move(StepDialogSelection(selection, true));
             if (p.Decide() && selection >= 0) {
-                pending::CloseConfirmDialog();
+                CloseConfirmDialog();
             } else if (p.Pressed(kKeyBitSpace, 5)) {
-                pending::SetConfirmDialogSelection(3);
-                pending::CloseConfirmDialog();
+                SetConfirmDialogSelection(kAnswerCancelled);
+                CloseConfirmDialog();
             }
             return;
         }
