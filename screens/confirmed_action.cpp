@@ -19,6 +19,7 @@
 #include "script/slot_save.h"
 #include "state/message_state.h"
 #include "state/message_window.h"
+#include "state/screen_modes.h"
 #include "text/message_text_draw.h"
 
 namespace hs {
@@ -39,7 +40,7 @@ void GlideBackIfPending() {
 
 // False when the title could not be loaded: the program then ends.
 bool ReturnToTitleScreen() {
-    const bool screenWasOpen = pending::ConfigOrSaveLoadOpen() || pending::IsBacklogOpen();
+    const bool screenWasOpen = SaveLoadScreenOpen() || IsBacklogOpen();
     g_messageWindow.shown = 0;
     pending::CloseScreensForTitle();
     ResumeGameClock(0);
@@ -114,8 +115,7 @@ bool CarryOutAnswer() {
 }
 
 bool AnyScreenOpen() {
-    return pending::ConfigOrSaveLoadOpen() || pending::IsBacklogOpen() || pending::ShortcutMenuOpen() ||
-           pending::KeywordScreenOpen();
+    return ConfigOrSaveLoadOpen() || IsBacklogOpen() || ShortcutMenuOpen() || KeywordScreenOpen();
 }
 
 bool BlockingMoviePlays() { return MovieOpen(g_movie) && (g_movie.playMode == 1 || g_movie.playMode == 2); }
@@ -124,7 +124,7 @@ bool BlockingMoviePlays() { return MovieOpen(g_movie) && (g_movie.playMode == 1 
 void AskQuitForClose() {
     MessageState& m = g_messageState;
     const ConfirmDialogState& d = g_confirmDialog;
-    if (d.open || pending::SystemMenuOpen()) return;
+    if (d.open || g_screenModes.systemMenuOpen) return;
     const bool overGame =
         !AnyScreenOpen() && !BlockingMoviePlays() && !Is3DModeOn() && g_settings.values[kDialog] != 0;
     if (overGame) {

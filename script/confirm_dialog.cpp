@@ -13,7 +13,7 @@
 #include "platform/surface_slots.h"
 #include "scene/compositor.h"
 #include "scene/transition_3d.h"
-#include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "state/sound_channels.h"
 #include "state/wait_flags.h"
@@ -222,7 +222,8 @@ void CloseConfirmDialog() {
     d.answered = 1;
     d.open = 0;
     // The question stood over the game alone: the game comes back.
-    if (g_compositor.backdropValid && !pending::ConfigOrSaveLoadOpen() && !pending::KeywordScreenOpen()) {
+    const ScreenModeFlags& screens = g_screenModes;
+    if (g_compositor.backdropValid && !screens.saveLoadLoaded && !screens.configOpen && !screens.keywordListOpen) {
         ResumeGameClock(0);
         g_compositor.backdropValid = 0;
         ComposeScreen(0, 0);

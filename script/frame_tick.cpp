@@ -8,6 +8,7 @@
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
 #include "state/confirm_dialog.h"
+#include "state/screen_modes.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "script/sound_channels.h"
@@ -24,7 +25,7 @@ int32_t WaitPerByte() {
     return AutoWaitTable[i];
 }
 
-bool DialogOrSystemMenuOpen() { return g_confirmDialog.open || pending::SystemMenuOpen(); }
+bool DialogOrSystemMenuOpen() { return g_confirmDialog.open || g_screenModes.systemMenuOpen; }
 
 bool MainWindowMinimized() { return MainWindow() && MainWindow()->IsMinimized(); }
 
@@ -32,7 +33,7 @@ bool MainWindowMinimized() { return MainWindow() && MainWindow()->IsMinimized();
 // transition stands over the game, while a confirmed action is still to be
 // carried out, and while the player has hidden the window.
 bool AutoModeHeld() {
-    return pending::ConfigOrSaveLoadOpen() || pending::IsBacklogOpen() || DialogOrSystemMenuOpen() ||
+    return ConfigOrSaveLoadOpen() || IsBacklogOpen() || DialogOrSystemMenuOpen() ||
            g_confirmDialog.action != ConfirmedAction::kNone || IsTransitionActive() || g_messageState.windowHidden ||
            g_compositor.ScreenReturning;
 }
