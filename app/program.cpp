@@ -16,6 +16,7 @@
 #include "scene/compositor.h"
 #include "scene/scene_timers.h"
 #include "screens/config_screen.h"
+#include "screens/confirmed_action.h"
 #include "screens/screen_frame.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
@@ -39,7 +40,7 @@ void Program::DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t n
                                  int32_t& forceSkip) {
     hs::DispatchFrameInput(keys, pad, now, mouseInUse, forceSkip);
 }
-void Program::TickFrame(uint32_t elapsed, uint32_t now) { hs::TickFrame(elapsed, now); }
+void Program::TickFrame(uint32_t elapsed, uint32_t now) { TickGameFrame(elapsed, now); }
 void Program::RunScript(uint32_t now, int32_t forceSkip) { hs::RunScript(now, forceSkip); }
 void Program::UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
     hs::UpdateAndComposeFrame(elapsed, now, forceSkip);

@@ -149,6 +149,16 @@ add_custom_command(
   VERBATIM)
 list(APPEND HS_DEMO_CHIP_MEMBERS ${HS_PICTURE_OUT}/rainwin.fil)
 
+# The yes/no question of each type 1 to 7: its box, the yes and no buttons,
+# then both highlighted, with a mask each, and the buttons' hit mask.
+foreach(type 1 2 3 4 5 6 7)
+  hs_demo_container(yesno${type}.yip yesno_box${type}.png yesno_yes.png@37,170 yesno_no.png@217,170
+                    yesno_yes_sel.png@37,170 yesno_no_sel.png@217,170)
+  hs_demo_container(yesno${type}.msk MASK yesno_box_m.png yesno_button_m.png@37,170 yesno_button_m.png@217,170
+                    yesno_button_m.png@37,170 yesno_button_m.png@217,170)
+endforeach()
+hs_demo_container(yesnoip.msk MASK yesnoip_m.png)
+
 include(${CMAKE_CURRENT_SOURCE_DIR}/pictures/config_screen.cmake)
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 

@@ -168,11 +168,6 @@ void RequestQuit() {
     Windows().PostClose();
 }
 
-void AnswerCloseRequestAtOnce() {
-    if (!g_shell.closeRequested) return;
-    g_shell.closeRequested = 0;
-    RequestQuit();
-}
 
 void HandleActivate(bool active, bool minimized, uint32_t now) {
     ShellGame& game = CurrentGame();

@@ -44,8 +44,5 @@ void ToggleFullScreen();
 // The game's way to end the program: quit flag set, close posted.
 void RequestQuit();
 
-// The close question's stand-in until the confirmation dialog exists: a close
-// request is taken as confirmed at once (as with the Dialog setting 0).
-void AnswerCloseRequestAtOnce();
 
 }  // namespace hs

@@ -11,7 +11,7 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "scene/transition.h"
-#include "script/pending_steps.h"
+#include "state/confirm_dialog.h"
 
 namespace hs {
 
@@ -101,7 +101,7 @@ void Draw3DFrame(uint32_t elapsed) {
     if (!m->done) return;
     if (IsTransitionActive()) FinishTransition();
     // An open dialog keeps the new page and its box on the chip layer until it closes.
-    if (pending::ConfirmDialogOpen()) return;
+    if (g_confirmDialog.open) return;
     m->done = 0;
     m->active = 0;
     ResetChipManager();
@@ -203,7 +203,7 @@ void DrawYesNoBox3D() {
     const float alpha = float(a);
     if (const Chip* filter = ChipAt(kChipYesNoFilter)) DrawScreenQuad(*m, *filter, alpha);
     if (const Chip* box = ChipAt(kChipYesNoBox)) DrawChip(*m, *box, kBoxX, kBoxY, alpha);
-    const int32_t selection = pending::ConfirmDialogSelection();
+    const int32_t selection = g_confirmDialog.selection;
     for (int32_t button = 0; button < 2; ++button) {
         const int frame = selection == button ? 3 + button : 1 + button;
         if (const Chip* chip = ChipAt(kChipYesNoBox + frame))

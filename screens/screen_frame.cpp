@@ -8,6 +8,7 @@
 #include "screens/config_screen.h"
 #include "screens/save_load_screen.h"
 #include "script/frame_driver.h"
+#include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
 #include "script/input_routing.h"
 #include "script/mouse_routing.h"
@@ -23,7 +24,7 @@ namespace {
 // The frame driver's screen branch: a screen, the confirmation question or
 // the return wipe stands over the game.
 bool ScreenBranchTaken() {
-    return IsSystemScreenOpen() || pending::ConfirmDialogOpen() || g_compositor.ScreenReturning;
+    return IsSystemScreenOpen() || g_confirmDialog.open || g_compositor.ScreenReturning;
 }
 
 // The open screen stands in for the game picture, first match wins. True
@@ -182,7 +183,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
     // Menus, the overlay picture and dialogs, then out.
     pending::DrawSystemMenu(pass.fs.cappedSteps);
     DrawOverlayPictureStep(now);
-    pending::DrawConfirmDialog(pass.fs.cappedSteps);
+    DrawConfirmDialog(pass.fs.cappedSteps);
     OutputScreenImage();
 }
 

@@ -7,8 +7,8 @@
 #include "scene/transition.h"
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
+#include "state/confirm_dialog.h"
 #include "state/screen_modes.h"
-#include "script/slot_save.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "script/sound_channels.h"
@@ -25,14 +25,16 @@ int32_t WaitPerByte() {
     return AutoWaitTable[i];
 }
 
+bool DialogOrSystemMenuOpen() { return g_confirmDialog.open || g_screenModes.systemMenuOpen; }
+
 bool MainWindowMinimized() { return MainWindow() && MainWindow()->IsMinimized(); }
 
 // The auto mode waits while a screen, the system menu, a dialog or a
 // transition stands over the game, while a confirmed action is still to be
 // carried out, and while the player has hidden the window.
 bool AutoModeHeld() {
-    return ConfigOrSaveLoadOpen() || IsBacklogOpen() || pending::DialogOrSystemMenuOpen() ||
-           pending::ConfirmedActionPending() || IsTransitionActive() || g_messageState.windowHidden ||
+    return ConfigOrSaveLoadOpen() || IsBacklogOpen() || DialogOrSystemMenuOpen() ||
+           g_confirmDialog.action != ConfirmedAction::kNone || IsTransitionActive() || g_messageState.windowHidden ||
            g_compositor.ScreenReturning;
 }
 
@@ -41,23 +43,20 @@ constexpr int kPadBits[8] = {0, 1, 2, 3, 8, 9, 12, 13};
 
 }  // namespace
 
+void AdvancePlayTime(uint32_t elapsed) {
+    g_frameTick.PlayTimeTotal += elapsed;
+    g_frameTick.PlayTimeGame += elapsed;
+}
+
 void TickFrame(uint32_t elapsed, uint32_t now) {
+    AdvancePlayTime(elapsed);
+    TickClocks(now);
+}
+
+void TickClocks(uint32_t now) {
     FrameTickState& t = g_frameTick;
     WaitFlags& w = g_waitFlags;
     MessageState& m = g_messageState;
-    t.PlayTimeTotal += elapsed;
-    t.PlayTimeGame += elapsed;
-
-    pending::RunConfirmedAction();
-    // The load a question was asked for is carried out by the tick after it.
-    if (pending::g_questionStandIn.loadPending) {
-        const int32_t slot = pending::g_questionStandIn.loadSlot;
-        pending::ClearLoadPending();
-        if (slot >= 200)
-            LoadGame(slot - 200, 1);
-        else
-            LoadGame(slot, 0);
-    }
 
     // The end time may lie past a clock wrap: compare the difference.
     if (w.timerArmed && int32_t(now - w.timerEnd) >= 0) {
@@ -66,7 +65,7 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
     }
     if (w.clickWait && w.timerExpired) w.clickWait = 0;
 
-    if (!pending::DialogOrSystemMenuOpen() && now - t.CycleLastStep > 28) {
+    if (!DialogOrSystemMenuOpen() && now - t.CycleLastStep > 28) {
         t.CycleLastStep = now;
         t.CycleCounter = t.CycleCounter >= 43 ? 0 : t.CycleCounter + 1;
     }

@@ -11,7 +11,12 @@ namespace hs {
 
 inline constexpr int32_t AutoWaitTable[12] = {16777215, 7, 10, 20, 30, 40, 50, 55, 60, 65, 70, 75};
 
+// The whole tick: play time, then the clocks. The screens' frame step runs
+// the confirmed action between the two, so that it takes effect before the
+// script runs.
 void TickFrame(uint32_t elapsed, uint32_t now);
+void AdvancePlayTime(uint32_t elapsed);
+void TickClocks(uint32_t now);
 void LatchButtons(const ButtonState& keys, const ButtonState& pad, uint32_t now);
 
 }  // namespace hs

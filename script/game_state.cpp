@@ -13,6 +13,7 @@
 #include "scene/weather.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
+#include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/input_routing.h"
@@ -79,7 +80,8 @@ void ResetGameState() {
     g_scriptSound.Reset();
     g_saveRequests.Reset();
     g_saveFacts.Reset();
-    pending::ClearLoadPending();
+    FreeConfirmDialog();
+    g_confirmDialog.Reset();
 }
 
 }  // namespace hs

@@ -17,6 +17,7 @@
 #include "scene/tweens.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
+#include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/interpreter.h"
@@ -46,7 +47,6 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kQuickLoadQuestion = 5;
 constexpr int32_t kMenuWipeKind = 25;
 constexpr uint32_t kMenuWipeMs = 200;
 
@@ -322,12 +322,7 @@ void StartQuestionWipe() {
 void CutTransitionShort() { g_transitionState.kind = 0; }
 
 int32_t OfferQuickLoad(int32_t selection) {
-    pending::SetLoadPending(GetNewestQuickSaveSlot());
-    const int32_t opened = pending::OpenConfirmDialog(selection, kQuickLoadQuestion);
-    // A question neither shown nor answered must not leave its load behind
-    // for the next answer to carry out.
-    if (!opened && !pending::ConfirmDialogAnswered()) pending::ClearLoadPending();
-    return opened;
+    return AskToLoad(GetNewestQuickSaveSlot(), selection);
 }
 
 void EndSoundEffectWaits() {
@@ -375,22 +370,22 @@ bool RouteKeysBeforeScreens(HostWindow* window, const ButtonState& keys, const B
         if (g_screenModes.configOpen && g_configScreen.page == 0) g_screenModes.configRedraw = 1;
     }
     g_inputRouting.SkipKeyHeld = p.SkipHeld() ? 1 : 0;
-    if (pending::ConfirmDialogOpen()) {
+    if (g_confirmDialog.open) {
         if (Transition()) return true;
-        int32_t selection = pending::ConfirmDialogSelection();
+        int32_t selection = g_confirmDialog.selection;
         const auto move = [&](int32_t to) {
             if (to == selection) return;
             selection = to;
-            pending::SetConfirmDialogSelection(selection);
+            SetConfirmDialogSelection(selection);
             PlayCursorSound();
         };
         if (p.Pressed(kKeyBitUp | kKeyBitLeft, 0) || p.PadPressed(2)) move(StepDialogSelection(selection, false));
         if (p.Pressed(kKeyBitDown | kKeyBitRight, 1) || p.PadPressed(3)) move(StepDialogSelection(selection, true));
         if (p.Decide() && selection >= 0) {
-            pending::CloseConfirmDialog();
+            CloseConfirmDialog();
         } else if (p.Pressed(kKeyBitSpace, 5)) {
-            pending::SetConfirmDialogSelection(3);
-            pending::CloseConfirmDialog();
+            SetConfirmDialogSelection(kAnswerCancelled);
+            CloseConfirmDialog();
         }
         return true;
     }

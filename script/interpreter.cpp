@@ -24,6 +24,7 @@
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/choice_menu.h"
+#include "state/confirm_dialog.h"
 #include "script/choice_instructions.h"
 #include "script/effect_instructions.h"
 #include "script/effect_anim_instructions.h"
@@ -462,7 +463,7 @@ bool ScriptIsHeld() {
     const MessageState& m = g_messageState;
     if (IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || ScreenEffectRepeating() ||
         BlockingMoviePlays() || PictureViewMoving() || ConfigOrSaveLoadOpen() ||
-        pending::ConfirmDialogOpen() || g_waitFlags.autoPause || g_waitFlags.clickWait ||
+        g_confirmDialog.open || g_waitFlags.autoPause || g_waitFlags.clickWait ||
         IsChoiceMenuOpen() || IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
         m.waitingForClick)
         return true;

@@ -10,6 +10,7 @@
 #include "scene/tweens.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
+#include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/input_routing.h"
@@ -82,10 +83,10 @@ void ClearGameHover() {
 }
 
 bool RouteHoverBeforeScreens(int32_t x, int32_t y) {
-    if (pending::ConfirmDialogOpen()) {
-        const int32_t under = pending::HitTestConfirmDialog(x, y);
-        if (under != pending::ConfirmDialogSelection()) {
-            pending::SetConfirmDialogSelection(under);
+    if (g_confirmDialog.open) {
+        const int32_t under = HitTestConfirmDialog(x, y);
+        if (under != g_confirmDialog.selection) {
+            SetConfirmDialogSelection(under);
             if (under >= 0) PlayCursorSound();
         }
         ClearGameHover();
@@ -186,8 +187,8 @@ void RunWindowButton(int32_t button, uint32_t now) {
 }
 
 bool RouteLeftClickBeforeScreens() {
-    if (pending::ConfirmDialogOpen()) {
-        if (!Transition() && pending::ConfirmDialogSelection() >= 0) pending::CloseConfirmDialog();
+    if (g_confirmDialog.open) {
+        if (!Transition() && g_confirmDialog.selection >= 0) CloseConfirmDialog();
         return true;
     }
     if (g_scriptState.isSkippableScript) SkipSubScript();
@@ -250,10 +251,10 @@ void RouteGameLeftClick(int32_t x, int32_t y) {
 }
 
 bool RouteRightClickBeforeScreens() {
-    if (pending::ConfirmDialogOpen()) {
+    if (g_confirmDialog.open) {
         if (!Transition()) {
-            pending::SetConfirmDialogSelection(3);
-            pending::CloseConfirmDialog();
+            SetConfirmDialogSelection(kAnswerCancelled);
+            CloseConfirmDialog();
         }
         return true;
     }
@@ -285,7 +286,7 @@ void UpdateLinkCursor(int32_t gameX, int32_t gameY) {
     const MessageState& m = g_messageState;
     const bool overLink = HitTestKeywordLinks(Point{gameX, gameY}) >= 0 && !m.windowHidden &&
                           !IsWindowAnimating() && !IsSystemScreenOpen() &&
-                          !pending::ConfirmDialogOpen() && !Transition();
+                          !g_confirmDialog.open && !Transition();
     const int32_t index = overLink ? 1 : 0;
     if (index != g_cursor.LinkCursorIndex) SetLinkCursor(index);
 }

@@ -8,7 +8,6 @@
 #include "host/bytes.h"
 #include "platform/surface_slots.h"
 #include "platform/input.h"
-#include "platform/window.h"
 
 #include <cstdint>
 
@@ -29,36 +28,20 @@ inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { retu
 
 // ---- System screens, the system menu and the confirmation dialog ----
 inline void DrawSystemMenu(int32_t) {}
-inline void DrawConfirmDialog(int32_t) {}
 
 // --- The interpreter step -----------------------------------------------------
 // The busy gates of the owners still to come, in their order.
-inline bool ConfirmDialogOpen() { return false; }
-// The confirmation dialog's selected button: 0 yes, 1 no, -1 none.
-inline int32_t ConfirmDialogSelection() { return -1; }
 inline bool BacklogNovelOpen() { return false; }
 
-// --- What the variables and state instructions touch --------------------------
-// The quit question stands open (the confirmation dialog's own flag).
-inline void SetQuitQuestionPending() {}
-
-inline bool DialogOrSystemMenuOpen() { return false; }
-// A confirmed action waits to be carried out by the next tick.
-inline bool ConfirmedActionPending() { return false; }
-
-// --- The frame tick -----------------------------------------------------------
-// Until the confirmation dialog exists every question is answered yes at
-// once, as with the Dialog setting off: a close request ends the game, and a
-// load asked for is carried out by the next tick (slot 200 + n: autosave n).
-struct QuestionStandIn {
-    int32_t loadPending = 0;
-    int32_t loadSlot = 0;
-};
-inline QuestionStandIn g_questionStandIn;
-inline bool ConfirmDialogAnswered() { return true; }
-inline void SetLoadPending(int32_t slot) { g_questionStandIn = QuestionStandIn{1, slot}; }
-inline void ClearLoadPending() { g_questionStandIn = QuestionStandIn{}; }
-inline void RunConfirmedAction() { AnswerCloseRequestAtOnce(); }
+// --- What a confirmed action closes or resets -----------------------------------
+// The screens a return to the title closes (keyword screens, save/load
+// screen with its held thumbnail and locked mode, configuration screen,
+// shortcut menu).
+inline void CloseScreensForTitle() {}
+inline void CloseSaveLoadScreen() {}
+// The save screen shows its new save (drawn again, with the 300 ms wipe).
+inline void ShowOverwrittenSave() {}
+inline void ResetSettingsToDefaults() {}
 
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
@@ -68,14 +51,6 @@ inline void FreeRunningGameBuffers() {}
 
 
 // --- The input routing ---------------------------------------------------------
-// The confirmation dialog: its selection (-1 none, 0 yes, 1 no, 3 cancelled),
-// set with its redraw flag; opening one (1 opened), whether it was answered
-// at once (the Dialog setting 0; the frame tick's stand-in above), closing
-// it with the selection as answer, the button under a point (-1 none).
-inline void SetConfirmDialogSelection(int32_t) {}
-inline int32_t OpenConfirmDialog(int32_t /*selection*/, int32_t /*type*/) { return 0; }
-inline void CloseConfirmDialog() {}
-inline int32_t HitTestConfirmDialog(int32_t, int32_t) { return -1; }
 inline void ClearSystemMenuHover() {}
 inline void CloseSystemMenuFlag() {}
 inline void OpenShortcutMenu() {}

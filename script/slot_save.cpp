@@ -582,6 +582,10 @@ bool SlotInRange(int32_t slot, int32_t autosave) {
 
 }  // namespace
 
+void TellPlayerAboutSave(int32_t slot, int32_t autosave, const std::string& what) {
+    TellPlayer(SlotFileName(slot, autosave), what);
+}
+
 std::string SlotSavePath(int32_t slot, int32_t autosave) {
     if (!SlotInRange(slot, autosave)) return std::string();
     return ResolvePath(SaveFolderPath(), SlotFileName(slot, autosave));

@@ -42,6 +42,9 @@ inline constexpr size_t kThumbnailHeaderSize = 32;
 // the save folder; empty for a number outside those ranges. UTF-8.
 std::string SlotSavePath(int32_t slot, int32_t autosave);
 
+// The player is told, in a message, what became of the save of a slot.
+void TellPlayerAboutSave(int32_t slot, int32_t autosave, const std::string& what);
+
 // Saves the running game into the slot: the system file first, then the
 // held thumbnail (when one was captured) and the records. The old file stays
 // as it was unless the new one was written whole. 1, or 0 with the player

@@ -5,6 +5,7 @@
 #include "scene/compositor.h"
 #include "scene/transition.h"
 #include "script/input_routing.h"
+#include "script/confirm_dialog.h"
 #include "script/pending_steps.h"
 #include "state/screen_modes.h"
 #include "script/save_rotation.h"
@@ -23,7 +24,6 @@ namespace {
 using Ins = DecodedInstruction;
 using Ctx = ScriptContext;
 
-constexpr int32_t kQuitQuestion = 3;
 // Where the pointer glides to, over the question's "yes".
 constexpr int32_t kQuitGlideX = 338;
 constexpr int32_t kQuitGlideY = 343;
@@ -37,9 +37,8 @@ bool MouseLastUsed() { return g_inputRouting.MouseLastUsed == 1; }
 // The quit question: no button chosen after the mouse (the pointer glides
 // over "yes"), "no" after a key.
 void AskTheQuitQuestion() {
-    pending::SetQuitQuestionPending();
     const bool mouse = MouseLastUsed();
-    const int32_t opened = pending::OpenConfirmDialog(mouse ? -1 : 1, kQuitQuestion);
+    const int32_t opened = AskConfirmation(ConfirmedAction::kQuit, mouse ? kAnswerNone : kAnswerNo, kQuestionQuit);
     if (opened && mouse) StartCursorGlide(kQuitGlideX, kQuitGlideY, kQuitGlideMs);
 }
 

@@ -483,8 +483,9 @@ TEST_F(ShellTest, CloseAsksTheGameFirstThenShutsDownInOrder) {
     EXPECT_EQ(g_shell.closeRequested, 1);
     EXPECT_FALSE(game_.Called("ShutdownGame"));
     EXPECT_EQ(g_shell.quitRequested, 0);
-    // The confirmation's stand-in answers yes in the next frame's tick.
-    AnswerCloseRequestAtOnce();
+    // The game's quit question is answered yes.
+    g_shell.closeRequested = 0;
+    RequestQuit();
     EXPECT_EQ(g_shell.closeRequested, 0);
     EXPECT_EQ(g_shell.quitRequested, 1);
     g_settings.values[kWndPosX] = 123;

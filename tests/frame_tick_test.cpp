@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/window.h"
+#include "screens/confirmed_action.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "script/pending_steps.h"
@@ -129,10 +130,14 @@ TEST_F(FrameTickTest, PlayTimeCycleCounterAndTimedReveal) {
     EXPECT_EQ(g_messageState.timedReveal, 0);
 }
 
-TEST_F(FrameTickTest, ACloseRequestIsAnsweredInTheNextTick) {
-    // Until the confirmation dialog exists the answer is yes at once.
+TEST_F(FrameTickTest, WithTheDialogOffACloseRequestEndsTheGameInTheNextTick) {
+    // The quit question is answered yes at once, and carried out by the
+    // tick that follows.
+    g_settings.values[kDialog] = 0;
     g_shell.closeRequested = 1;
-    TickFrame(40, 100);
+    TickGameFrame(40, 100);
+    EXPECT_EQ(g_shell.quitRequested, 0);
+    TickGameFrame(40, 140);
     EXPECT_EQ(g_shell.closeRequested, 0);
     EXPECT_EQ(g_shell.quitRequested, 1);
     EXPECT_TRUE(host_.log.Called("PostClose"));

@@ -11,6 +11,7 @@
 #include "script/interpreter.h"
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
+#include "state/confirm_dialog.h"
 #include "tests/support/frame_harness.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
@@ -72,7 +73,13 @@ TEST(QuickSaveAndLoad, F8SavesAndF9BringsTheSavedLineBack) {
     }
     ASSERT_EQ(Text(), "三つめの行です");
 
+    // F9 asks first, with "yes" lit; Return answers.
     h.Tap(kKeyF9);
+    ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }, 40));
+    EXPECT_EQ(g_confirmDialog.type, kQuestionQuickLoad);
+    EXPECT_EQ(g_confirmDialog.selection, kAnswerYes);
+    EXPECT_EQ(Text(), "三つめの行です") << "nothing is loaded before the answer";
+    h.Tap(kKeyReturn);
     ASSERT_TRUE(h.RunUntil([] { return Text() == "一つめの行です"; }, 20));
     EXPECT_EQ(V(200), 0) << "the variables are the save's";
     ASSERT_TRUE(h.RunUntil(LineShownWhole));

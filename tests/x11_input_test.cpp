@@ -410,6 +410,13 @@ const char* const kMessagesThenChoices =
     "    Yield\n";
 
 // A line finished and waiting for its click shows the click-wait icon.
+// The demo's yes/no question stands with its "yes" button lit (a left part
+// of the button's face, clear of its label).
+bool QuestionYesLit(const WindowPicture& p) {
+    const auto c = p.Mean(245, 355, 255, 365);
+    return c[0] > 200 && c[1] > 160 && c[2] < 120;
+}
+
 bool ClickWaitIconShown(const WindowPicture& p) {
     const uint32_t c = p.At(kIconCentreX, kIconCentreY);
     return (c & 0xFF) > 160 && ((c >> 8) & 0xFF) > 120;
@@ -542,7 +549,10 @@ TEST(X11Input, F8SavesTwoLinesOnF9BringsTheFirstLineBack) {
             &shown))
             << "line " << line << " never came: " << x.Log();
     }
+    // F9 asks before loading, with "yes" lit; Return answers it.
     ASSERT_TRUE(x.Key("F9"));
+    ASSERT_TRUE(x.WaitForPicture(QuestionYesLit)) << "the load question never showed: " << x.Log();
+    ASSERT_TRUE(x.Key("Return"));
     EXPECT_TRUE(x.WaitForPicture([&](const WindowPicture& p) {
         return ClickWaitIconShown(p) && p.SameAs(first, kTextLeft, kTextTop, kTextRight, kTextBottom);
     })) << "the first line never came back: " << x.Log();

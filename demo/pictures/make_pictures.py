@@ -439,6 +439,8 @@ def main():
     window_skin(10, (40, 16, 30), (220, 140, 180), (140, 50, 100))
     scene_pictures()
     transition_pictures()
+    question_pictures()
+    shortcut_pictures()
     image_map()
 
 
@@ -589,6 +591,74 @@ def transition_pictures():
         button.rect(3, 3, 157, 53, face, radius=10)
         button.label((160 - 18 * len(word) + 3) // 2, 18, word, (255, 255, 255, 255), 3)
         button.save("yesno3d_%s.png" % name)
+
+
+def question_pictures():
+    """The yes/no question of each type (its box, the yes and no buttons,
+    both highlighted), their masks and the hit mask of the two buttons; the
+    pointer glides to (338, 343) on the screen, over "yes"."""
+    questions = {1: "OVERWRITE?", 2: "BACK TO TITLE?", 3: "QUIT?", 4: "BACK TO TITLE?", 5: "LOAD?",
+                 6: "LOAD QUICK SAVE?", 7: "RESET SETTINGS?"}
+    for kind, question in questions.items():
+        box = Rgba(404, 274)
+        box.rect(0, 0, 404, 274, (150, 180, 240, 255), radius=18)
+        box.rect(4, 4, 400, 270, (18, 26, 58, 235), radius=15)
+        box.label((404 - 18 * len(question) + 3) // 2, 70, question, (240, 240, 250, 255), 3)
+        write_png("yesno_box%d.png" % kind, 404, 274, [[v for p in row for v in p[:3]] for row in box.px])
+    bm = Grey(404, 274)
+    bm.rect(0, 0, 404, 274, 235, radius=18)
+    bm.save("yesno_box_m.png")
+    for name, word, face, edge in (("yes", "YES", (40, 70, 140), (150, 180, 240)),
+                                   ("no", "NO", (40, 70, 140), (150, 180, 240)),
+                                   ("yes_sel", "YES", (230, 190, 70), (255, 240, 180)),
+                                   ("no_sel", "NO", (230, 190, 70), (255, 240, 180))):
+        button = Rgba(150, 56)
+        button.rect(0, 0, 150, 56, edge + (255,), radius=12)
+        button.rect(3, 3, 147, 53, face + (255,), radius=10)
+        button.label((150 - 18 * len(word) + 3) // 2, 18, word, (255, 255, 255, 255), 3)
+        write_png("yesno_%s.png" % name, 150, 56, [[v for p in row for v in p[:3]] for row in button.px])
+    km = Grey(150, 56)
+    km.rect(0, 0, 150, 56, 255, radius=12)
+    km.save("yesno_button_m.png")
+    hit = Grey(404, 274)
+    hit.rect(37, 170, 187, 226, 1, radius=12)
+    hit.rect(217, 170, 367, 226, 2, radius=12)
+    hit.save("yesnoip_m.png")
+
+
+# The shortcut menu's items: id, label, place.
+SHORTCUT_ITEMS = [(1, "SCREEN", 60, 220), (2, "TEXT", 200, 220), (3, "SOUND", 340, 220), (4, "SAVE", 480, 220),
+                  (5, "LOAD", 620, 220), (6, "BACK", 340, 330), (7, "TITLE", 480, 330), (8, "QUIT", 620, 330)]
+
+
+def shortcut_pictures():
+    """The shortcut menu: its backdrop over the game, each item plain and
+    lit, item 6 greyed for the title screen; their masks (the backdrop's
+    first), and the id mask of the items over the whole screen."""
+    back = Canvas(800, 600, (8, 10, 24))
+    back.rect(40, 150, 760, 420, (150, 180, 240), radius=18)
+    back.rect(44, 154, 756, 416, (18, 26, 58), radius=15)
+    text(back, 400 - text_width("MENU") // 2, 170, "MENU", (240, 240, 250))
+    back.save("shortcut_bg.png")
+    bm = Grey(800, 600, 110)
+    bm.rect(40, 150, 760, 420, 235, radius=18)
+    bm.save("shortcut_bg_m.png")
+    ids = Grey(800, 600)
+    for item, word, x, y in SHORTCUT_ITEMS:
+        for state, face, edge in (("", (40, 70, 140), (150, 180, 240)), ("_lit", (230, 190, 70), (255, 240, 180)),
+                                  ("_off", (50, 54, 64), (90, 94, 104))):
+            if state == "_off" and item != 6:
+                continue
+            button = Rgba(120, 60)
+            button.rect(0, 0, 120, 60, edge + (255,), radius=10)
+            button.rect(3, 3, 117, 57, face + (255,), radius=8)
+            button.label((120 - 12 * len(word) + 2) // 2, 23, word, (255, 255, 255, 255), 2)
+            write_png("shortcut%d%s.png" % (item, state), 120, 60, [[v for p in row for v in p[:3]] for row in button.px])
+        ids.rect(x, y, x + 120, y + 60, item, radius=10)
+    item_mask = Grey(120, 60)
+    item_mask.rect(0, 0, 120, 60, 255, radius=10)
+    item_mask.save("shortcut_item_m.png")
+    ids.save("shortip_m.png")
 
 
 def frame_pictures():
