@@ -9,11 +9,14 @@
 #include "scene/compositor.h"
 #include "scene/transition.h"
 #include "scene/transition_3d.h"
+#include "screens/config_screen.h"
+#include "screens/save_load_screen.h"
+#include "screens/screen_pictures.h"
+#include "screens/settings_defaults.h"
 #include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
 #include "script/input_routing.h"
-#include "script/pending_steps.h"
 #include "script/return_to_title.h"
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
@@ -25,10 +28,6 @@
 namespace hs {
 
 namespace {
-
-constexpr int32_t kWipeKind = 25;
-constexpr uint32_t kQuestionWipeMs = 200;
-constexpr uint32_t kSavedWipeMs = 300;
 
 bool Yes() { return g_confirmDialog.selection == kAnswerYes; }
 
@@ -42,7 +41,10 @@ void GlideBackIfPending() {
 bool ReturnToTitleScreen() {
     const bool screenWasOpen = SaveLoadScreenOpen() || IsBacklogOpen();
     g_messageWindow.shown = 0;
-    pending::CloseScreensForTitle();
+    // The title starts from the game picture: the screens go first (the
+    // clock is resumed just below).
+    if (SaveLoadScreenOpen()) CloseSaveLoadScreen(kCloseForReturn);
+    if (IsConfigScreenOpen()) CloseConfigScreen(kCloseForReturn);
     ResumeGameClock(0);
     if (ReturnToTitle(screenWasOpen ? 1 : 0)) return true;
     ShowMissingFileMessage("title.ysc");
@@ -52,15 +54,14 @@ bool ReturnToTitleScreen() {
 
 void Overwrite() {
     const ConfirmDialogState& d = g_confirmDialog;
-    // A save that failed has told the player why; the screen stays as it was.
-    if (!SaveGame(10 * d.overwritePage + d.overwriteId, 0)) return;
-    pending::ShowOverwrittenSave();
-    StartTransition(kWipeKind, kSavedWipeMs);
+    // A save that failed has told the player why; the screen stays as it
+    // was. One that worked shows its new panel with the panel's wipe.
+    SaveFromSaveScreen(10 * d.overwritePage + d.overwriteId);
 }
 
 void Load() {
     const int32_t slot = g_confirmDialog.pendingLoadSlot;
-    pending::CloseSaveLoadScreen();
+    if (SaveLoadScreenOpen()) CloseSaveLoadScreen(0);
     const int32_t autosave = slot >= 200 ? 1 : 0;
     const int32_t n = autosave ? slot - 200 : slot;
     // LoadGame words every refusal but a save that is not there (gone since
@@ -103,7 +104,7 @@ bool CarryOutAnswer() {
         break;
     case ConfirmedAction::kReset:
         if (yes)
-            pending::ResetSettingsToDefaults();
+            ResetSettingsToDefaults(MainWindow());
         else
             GlideBackIfPending();
         d.cursorReturnPending = 0;

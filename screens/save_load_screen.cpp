@@ -9,10 +9,11 @@
 #include "platform/yip.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
-#include "script/pending_steps.h"
+#include "script/confirm_dialog.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
 #include "script/slot_save.h"
+#include "state/confirm_dialog.h"
 #include "state/frame_tick.h"
 #include "state/input_routing.h"
 #include "state/message_state.h"
@@ -230,17 +231,9 @@ void SaveFromSaveScreen(int32_t number) {
 namespace {
 
 void LoadFromPanel(int32_t pendingSlot, bool byKeys) {
-    pending::SetLoadPending(pendingSlot);
-    const int32_t opened = pending::OpenConfirmDialog(QuestionSelection(byKeys), kQuestionLoad);
-    if (opened) return;
-    pending::ClearLoadPending();
-    // Answered at once: the screen goes and the save is loaded.
-    if (!pending::ConfirmDialogAnswered()) return;
-    CloseSaveLoadScreen(0);
-    if (pendingSlot >= 200)
-        LoadGame(pendingSlot - 200, 1);
-    else
-        LoadGame(pendingSlot, 0);
+    // The load waits for the answer (or runs on the next tick when the
+    // Dialog setting answers at once); a "no" brings the pointer back.
+    if (AskToLoad(pendingSlot, QuestionSelection(byKeys)) && !byKeys) g_confirmDialog.cursorReturnPending = 1;
 }
 
 void RunPanel(int32_t id, bool byKeys) {
@@ -267,9 +260,7 @@ void RunPanel(int32_t id, bool byKeys) {
         SaveFromSaveScreen(number);
         return;
     }
-    const int32_t opened = pending::OpenConfirmDialog(QuestionSelection(byKeys), kQuestionOverwrite);
-    // Answered at once: yes.
-    if (!opened && pending::ConfirmDialogAnswered()) SaveFromSaveScreen(number);
+    if (AskToOverwrite(s.page, id, QuestionSelection(byKeys)) && !byKeys) g_confirmDialog.cursorReturnPending = 1;
 }
 
 void Cancel() {
@@ -543,12 +534,11 @@ void RunSaveLoadItem(int32_t id, bool byKeys) {
             g_compositor.ScreenReturning = 1;
             return;
         }
-        pending::OpenConfirmDialog(QuestionSelection(byKeys), kQuestionTitle);
+        AskConfirmation(ConfirmedAction::kTitle, QuestionSelection(byKeys), kQuestionTitle);
         return;
     case kIdQuit:
         PlayDecideSound();
-        pending::SetQuitQuestionPending();
-        pending::OpenConfirmDialog(QuestionSelection(byKeys), kQuestionQuit);
+        AskConfirmation(ConfirmedAction::kQuit, QuestionSelection(byKeys), kQuestionQuit);
         return;
     default:
         (void)s;

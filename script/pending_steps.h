@@ -33,16 +33,6 @@ inline void DrawSystemMenu(int32_t) {}
 // The busy gates of the owners still to come, in their order.
 inline bool BacklogNovelOpen() { return false; }
 
-// --- What a confirmed action closes or resets -----------------------------------
-// The screens a return to the title closes (keyword screens, save/load
-// screen with its held thumbnail and locked mode, configuration screen,
-// shortcut menu).
-inline void CloseScreensForTitle() {}
-inline void CloseSaveLoadScreen() {}
-// The save screen shows its new save (drawn again, with the 300 ms wipe).
-inline void ShowOverwrittenSave() {}
-inline void ResetSettingsToDefaults() {}
-
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
 inline void FreeSaveBlock() {}
