@@ -12,6 +12,7 @@
 #include "scene/tweens.h"
 #include "scene/weather.h"
 #include "script/backlog.h"
+#include "state/backlog_view.h"
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
@@ -58,6 +59,7 @@ void ResetGameState() {
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();
     g_backlog.Reset();
+    g_backlogView.Reset();
     ResetScriptState();
     g_interpreter.Reset();
     g_sceneLayers.Reset();

@@ -22,9 +22,6 @@ inline void MarkTextLayersForRedraw() {}
 inline bool IsWindowForcedOn() { return false; }
 inline void DrawNovelText() {}
 inline void RedrawNovelPage() {}
-// The backlog screen's line under the cursor: the ring entry it shows and
-// the line within that entry; false when no line is there.
-inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }
 
 
 // ---- System screens, the system menu and the confirmation dialog ----
