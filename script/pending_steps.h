@@ -20,8 +20,6 @@ inline void OpenBacklogScreen(int32_t /*source*/) {}
 // The window buttons are drawn again after the display device came back.
 inline void MarkTextLayersForRedraw() {}
 inline bool IsWindowForcedOn() { return false; }
-inline void DrawNovelText() {}
-inline void RedrawNovelPage() {}
 
 
 // ---- System screens, the system menu and the confirmation dialog ----

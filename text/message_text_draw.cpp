@@ -17,6 +17,7 @@
 #include "text/text_render.h"
 #include "text/typewriter.h"
 #include "text/message_window.h"
+#include "text/novel_text.h"
 #include "state/novel_page.h"
 #include "text/text_fade.h"
 
@@ -210,7 +211,7 @@ void RedrawMessageText(int32_t markOnly) {
     g_typewriter.refreshWholeArea = 1;
     MarkFaceForRedraw();
     if (IsNovelMode()) {
-        if (!markOnly) pending::RedrawNovelPage();
+        if (!markOnly) RedrawNovelPage();
         m.clearRequest = 1;
         return;
     }
