@@ -28,6 +28,7 @@
 #include "state/script_variables.h"
 #include "scene/weather.h"
 #include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "text/captions.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
@@ -548,12 +549,12 @@ void RedrawAfterRestore() {
         if (l.filterStrength != 0) FilterLayerPicture(layer, l.filterKind, l.filterStrength, 1);
         if (l.zoomed) l.rebuild = 1;
     }
-    if (!pending::IsSystemScreenOpen()) {
+    if (!IsSystemScreenOpen()) {
         ComposeScene(0);
         FlipPages();
         return;
     }
-    pending::RedrawOpenSystemScreen();
+    RedrawOpenSystemScreen();
     FlipPages();
 }
 

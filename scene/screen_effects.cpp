@@ -17,7 +17,7 @@
 #include "scene/page_operations.h"
 #include "scene/weather.h"
 #include "state/system_planes.h"
-#include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
@@ -388,7 +388,7 @@ void MoveOverlayPicture(int32_t x, int32_t y, uint32_t duration, uint32_t now) {
 bool IsOverlayPictureShown() { return g_screenEffects.overlay.shown != 0; }
 
 void DrawOverlayPicture(uint32_t now) {
-    if (pending::ConfigOrSaveLoadOpen()) return;
+    if (ConfigOrSaveLoadOpen()) return;
     OverlayPicture& o = g_screenEffects.overlay;
     if (o.moving) {
         const uint32_t e = now - o.moveStart;

@@ -20,7 +20,7 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
-#include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "state/system_planes.h"
 #include "state/wait_flags.h"
@@ -617,7 +617,7 @@ void SetWeather(int32_t kind, int32_t intensity, int32_t restart) {
 
 int32_t UpdateWeather(int32_t steps) {
     WeatherState& w = g_weather;
-    if (pending::ConfigOrSaveLoadOpen() || !w.enabled) return 0;
+    if (ConfigOrSaveLoadOpen() || !w.enabled) return 0;
     if (w.kind < 1 || w.kind > kWeatherKindCount) return 0;
     steps = std::max(steps, 0);
     const uint32_t now = NowMs();

@@ -5,7 +5,7 @@
 
 #include "host/cp932.h"
 #include "script/choice_menu.h"
-#include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "text/message_pipeline.h"
 #include "state/novel_page.h"
 
@@ -183,7 +183,7 @@ int32_t CountMessageLines(std::string_view text, int32_t* lineBytes) {
 }
 
 void OpenBacklogIfAny() {
-    if (g_backlog.count >= 1 && !g_backlog.screenOpen) pending::OpenBacklogScreen(0);
+    if (g_backlog.count >= 1 && !g_backlog.screenOpen) RequestBacklogScreen(0);
 }
 
 }  // namespace hs

@@ -83,26 +83,6 @@ void RedrawUnderOverlays(int32_t bits, bool textOnlyWithMessage) {
     if (bits & 4) MarkFaceForRedraw();
 }
 
-// Step 3: an open system screen stands in for the game picture. True when
-// the frame goes on with the game picture (the return from a screen).
-bool RunSystemScreenFrame(const FrameSteps& fs) {
-    if (!IsTransitionActive()) pending::DrawConfigScreen(fs.steps);
-    if (IsTransitionActive()) {
-        RunTransition();
-        return false;
-    }
-    if (g_compositor.ScreenReturning) {
-        g_compositor.ScreenReturning = 0;
-        ComposeScene(0);
-        FlipPages();
-        ResumeGameClock(0);
-        return true;
-    }
-    if (pending::DrawOpenSystemScreen(fs.steps)) FlipPages();
-    CopyShownPageToScreen();
-    return false;
-}
-
 // The window (or, in novel mode, the page) drawn; `forcedOn` draws it even
 // without an active message.
 void DrawWindowOrPage(const FrameSteps& fs, uint32_t elapsed, bool forcedOn) {
@@ -152,32 +132,45 @@ FrameSteps ComputeFrameSteps(uint32_t elapsed) {
     return fs;
 }
 
-void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
-    const FrameSteps fs = ComputeFrameSteps(elapsed);
-    bool messageRedraw = false;
+bool BeginFramePass(uint32_t elapsed, FramePass& pass) {
+    pass.fs = ComputeFrameSteps(elapsed);
     // The choice window is handed the menu's redraw flags as they stood
     // before the effects of this frame could set them.
-    const int32_t choiceRedrawEntries = g_choiceMenu.redrawEntries;
-    const int32_t choiceRedrawWindow = g_choiceMenu.redrawWindow;
+    pass.choiceRedrawEntries = g_choiceMenu.redrawEntries;
+    pass.choiceRedrawWindow = g_choiceMenu.redrawWindow;
 
     if (Is3DModeOn()) {
         Draw3DFrame(elapsed);
         OutputScreenImage();
-        return;
+        return false;
     }
 
-    const int32_t movieMode = g_movie.playMode;
+    pass.movieMode = g_movie.playMode;
     const int32_t noRewind = Var(kVarMovieNoRewind);
-    if (movieMode == 3) UpdateMovie(g_movie, SlotSurface(slot::kBackgroundPicture), kScreenRect, noRewind);
-    if (movieMode == 4) UpdateMovie(g_movie, SlotSurface(slot::kPictureView), g_sceneTweens.view.pictureRect, noRewind);
-    const bool fullScreenMovie = movieMode == 1 || movieMode == 2;
+    if (pass.movieMode == 3) UpdateMovie(g_movie, SlotSurface(slot::kBackgroundPicture), kScreenRect, noRewind);
+    if (pass.movieMode == 4)
+        UpdateMovie(g_movie, SlotSurface(slot::kPictureView), g_sceneTweens.view.pictureRect, noRewind);
+    pass.fullScreenMovie = pass.movieMode == 1 || pass.movieMode == 2;
+    return true;
+}
 
-    bool gamePicture = true;
-    if ((pending::IsSystemScreenOpen() || g_compositor.ScreenReturning) && !fullScreenMovie)
-        gamePicture = RunSystemScreenFrame(fs);
+void FinishScreenReturn() {
+    g_compositor.ScreenReturning = 0;
+    ComposeScene(0);
+    FlipPages();
+    ResumeGameClock(0);
+}
 
+void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int32_t forceSkip) {
+    const FrameSteps& fs = pass.fs;
+    const int32_t movieMode = pass.movieMode;
+    const bool fullScreenMovie = pass.fullScreenMovie;
+    const int32_t noRewind = Var(kVarMovieNoRewind);
+    const int32_t choiceRedrawEntries = pass.choiceRedrawEntries;
+    const int32_t choiceRedrawWindow = pass.choiceRedrawWindow;
+    bool messageRedraw = false;
     bool transitionRan = false, tweensRan = false, screenEffectRan = false;
-    if (gamePicture) {
+    {  // steps 4 to 6
         const bool transition = IsTransitionActive();
         transitionRan = transition;
         tweensRan = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
@@ -284,12 +277,10 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
         for (int c = 0; c < kCaptionCount; ++c) DrawCaption(c, elapsed);
         if (screenEffectRan && !IsScreenEffectRunning()) g_messageState.clearRequest = 1;
     }
+}
 
-    // Step 7: menus, the overlay picture and dialogs, then out.
-    pending::DrawSystemMenu(fs.cappedSteps);
+void DrawOverlayPictureStep(uint32_t now) {
     if (IsOverlayPictureShown()) DrawOverlayPicture(now);
-    pending::DrawConfirmDialog(fs.cappedSteps);
-    OutputScreenImage();
 }
 
 }  // namespace hs

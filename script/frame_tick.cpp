@@ -7,6 +7,7 @@
 #include "scene/transition.h"
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "script/slot_save.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
@@ -30,7 +31,7 @@ bool MainWindowMinimized() { return MainWindow() && MainWindow()->IsMinimized();
 // transition stands over the game, while a confirmed action is still to be
 // carried out, and while the player has hidden the window.
 bool AutoModeHeld() {
-    return pending::ConfigOrSaveLoadOpen() || pending::IsBacklogOpen() || pending::DialogOrSystemMenuOpen() ||
+    return ConfigOrSaveLoadOpen() || IsBacklogOpen() || pending::DialogOrSystemMenuOpen() ||
            pending::ConfirmedActionPending() || IsTransitionActive() || g_messageState.windowHidden ||
            g_compositor.ScreenReturning;
 }

@@ -22,6 +22,7 @@
 #include "script/pending_steps.h"
 #include "script/save_rotation.h"
 #include "state/save_requests.h"
+#include "state/screen_modes.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -60,6 +61,8 @@ void ResetGameState() {
     g_choiceWindow.Reset();
     g_backlog.Reset();
     g_backlogView.Reset();
+    g_screenModes.Reset();
+    g_screenRequests.Reset();
     ResetScriptState();
     g_interpreter.Reset();
     g_sceneLayers.Reset();

@@ -23,6 +23,7 @@
 #include "script/message_decide.h"
 #include "script/mouse_routing.h"
 #include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
 #include "state/save_requests.h"
@@ -180,28 +181,28 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
     }
     if (p.Pressed(kKeyBitF1, 7) && !timed) {
         PlayDecideSound();
-        pending::OpenConfigScreen();
+        RequestConfigScreen();
         return true;
     }
     if (p.Pressed(kKeyBitF2, 8) && !saveLock && !timed) {
         PlayDecideSound();
-        pending::OpenSaveLoadScreen(0, 0);
+        RequestSaveLoadScreen(0, 0);
         return true;
     }
     if (p.Pressed(kKeyBitF3, 9) && !saveLock && !timed && g_saveFacts.anySaveExists) {
         PlayDecideSound();
-        pending::OpenSaveLoadScreen(1, 0);
+        RequestSaveLoadScreen(1, 0);
         return true;
     }
     if (p.Pressed(kKeyBitF12) && !timed) {
         PlayDecideSound();
-        pending::OpenShortcutMenu();
+        RequestShortcutMenu();
         return true;
     }
     if (p.Pressed(kKeyBitPageUp, 12) && !timed) {
         if (BacklogHasEntries()) PlayDecideSound();
         OpenBacklogIfAny();
-        backlogOpened = pending::IsBacklogOpen();
+        backlogOpened = IsBacklogOpen();
     }
     if (p.Pressed(kKeyBitF6, 6)) ToggleAutoModeByKey(now);
     if (p.Pressed(kKeyBitF8, 11) && !saveLock && !timed && !w.clickWait) QuickSave();
@@ -216,7 +217,7 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
 // G9: skip mode by the held skip key and by F7.
 void RouteSkipKeys(const Presses& p) {
     MessageState& m = g_messageState;
-    if (m.windowHidden || pending::IsBacklogOpen()) return;
+    if (m.windowHidden || IsBacklogOpen()) return;
     bool startedByF7 = false;
     if (!m.skipMode) {
         if (p.SkipHeld() && !ChoiceOpen() && m.messageActive) StartSkipMode();
@@ -361,83 +362,79 @@ void MinimiseWindow(HostWindow* window) {
     if (window) window->Minimize();
 }
 
-void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad) {
+bool RouteKeysBeforeScreens(HostWindow* window, const ButtonState& keys, const ButtonState& pad) {
     const Presses p{keys, pad};
-    [&] {
-        if (p.Pressed(kKeyBitEsc)) {
-            if (!ImeFieldActive()) MinimiseWindow(window);
-            return;
+    if (p.Pressed(kKeyBitEsc)) {
+        if (!ImeFieldActive()) MinimiseWindow(window);
+        return true;
+    }
+    if (p.Pressed(kKeyBitF10, 14) && GetScreenGeometry()) {
+        CycleAspectMode();
+        pending::RedrawConfigAspectPage();
+    }
+    g_inputRouting.SkipKeyHeld = p.SkipHeld() ? 1 : 0;
+    if (pending::ConfirmDialogOpen()) {
+        if (Transition()) return true;
+        int32_t selection = pending::ConfirmDialogSelection();
+        const auto move = [&](int32_t to) {
+            if (to == selection) return;
+            selection = to;
+            pending::SetConfirmDialogSelection(selection);
+            PlayCursorSound();
+        };
+        if (p.Pressed(kKeyBitUp | kKeyBitLeft, 0) || p.PadPressed(2)) move(StepDialogSelection(selection, false));
+        if (p.Pressed(kKeyBitDown | kKeyBitRight, 1) || p.PadPressed(3)) move(StepDialogSelection(selection, true));
+        if (p.Decide() && selection >= 0) {
+            pending::CloseConfirmDialog();
+        } else if (p.Pressed(kKeyBitSpace, 5)) {
+            pending::SetConfirmDialogSelection(3);
+            pending::CloseConfirmDialog();
         }
-        if (p.Pressed(kKeyBitF10, 14) && GetScreenGeometry()) {
-            CycleAspectMode();
-            pending::RedrawConfigAspectPage();
-        }
-        g_inputRouting.SkipKeyHeld = p.SkipHeld() ? 1 : 0;
-        if (pending::ConfirmDialogOpen()) {
-            if (Transition()) return;
-            int32_t selection = pending::ConfirmDialogSelection();
-            const auto move = [&](int32_t to) {
-                if (to == selection) return;
-                selection = to;
-                pending::SetConfirmDialogSelection(selection);
-                PlayCursorSound();
-            };
-            if (p.Pressed(kKeyBitUp | kKeyBitLeft, 0) || p.PadPressed(2)) move(StepDialogSelection(selection, false));
-            if (p.Pressed(kKeyBitDown | kKeyBitRight, 1) || p.PadPressed(3)) move(StepDialogSelection(selection, true));
-            if (p.Decide() && selection >= 0) {
-                pending::CloseConfirmDialog();
-            } else if (p.Pressed(kKeyBitSpace, 5)) {
-                pending::SetConfirmDialogSelection(3);
-                pending::CloseConfirmDialog();
-            }
-            return;
-        }
-        if (g_scriptState.isSkippableScript && p.Decide()) {
-            SkipSubScript();
-            return;
-        }
-        if (g_waitFlags.inputLock || ImeFieldActive()) return;
-        if (pending::RouteKeysToOpenScreen(now, keys, pad)) return;
-        RouteGameKeys(now, p);
-    }();
-    LatchButtons(keys, pad, now);
+        return true;
+    }
+    if (g_scriptState.isSkippableScript && p.Decide()) {
+        SkipSubScript();
+        return true;
+    }
+    return g_waitFlags.inputLock || ImeFieldActive();
 }
 
-void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32_t& mouseInUse,
-                        int32_t& forceSkip) {
+void RouteGameKeysAndPad(uint32_t now, const ButtonState& keys, const ButtonState& pad) {
+    RouteGameKeys(now, Presses{keys, pad});
+}
+
+void NoteInputDevice(const ButtonState& keys, const ButtonState& pad) {
     InputRoutingState& r = g_inputRouting;
     const MouseState& mouse = g_mouseState;
-    mouseInUse = 0;
     if (keys.pressed || pad.pressed) {
         r.MouseLastUsed = 0;
         g_cursor.glide.running = 0;
     }
     if (std::abs(mouse.dx) > 2 || std::abs(mouse.dy) > 2 || std::abs(mouse.wheel) > 2 || mouse.pressed)
         r.MouseLastUsed = 1;
-    HostWindow* window = MainWindow();
-    RouteKeysAndPad(window, now, keys, pad);
-    forceSkip = Presses{keys, pad}.SkipHeld() ? 1 : 0;
-    if (!r.MouseLastUsed) return;
+}
+
+int32_t SkipKeyHeldNow(const ButtonState& keys, const ButtonState& pad) { return Presses{keys, pad}.SkipHeld() ? 1 : 0; }
+
+bool MousePointForRouting(HostWindow* window, uint32_t now, int32_t& x, int32_t& y) {
+    if (!g_inputRouting.MouseLastUsed) return false;
     if (g_cursor.glide.running) {
         StepCursorGlide(now);
-        return;
+        return false;
     }
-    int32_t x = 0, y = 0;
+    x = 0;
+    y = 0;
     if (window) window->GetMouseClientPosition(x, y);
     g_cursor.CursorClientX = x;
     g_cursor.CursorClientY = y;
     if (GetScreenGeometry()) MapClientToGame(&x, &y);
     g_cursor.CursorGameX = x;
     g_cursor.CursorGameY = y;
-    if (x < 0 || x > 799 || y < 0 || y > 599) return;
-    RouteMouseHover(x, y, mouse.wheel);
-    if (mouse.buttons & kMouseBitLeft) mouseInUse = 1;
-    if (mouse.pressed & kMouseBitLeft) RouteLeftClick(window, x, y);
-    if (mouse.released & kMouseBitLeft) pending::EndSliderDrag();
-    if (mouse.pressed & kMouseBitRight) {
-        RouteRightClick(window);
-        mouseInUse = 1;
-    }
+    return !(x < 0 || x > 799 || y < 0 || y > 599);
+}
+
+void EndMouseRouting(int32_t& mouseInUse) {
+    const MouseState& mouse = g_mouseState;
     if (mouse.pressed & (kMouseBitMiddle | kMouseBitX1)) mouseInUse = 1;
     if (!(mouse.pressed & (kMouseBitLeft | kMouseBitRight | kMouseBitMiddle | kMouseBitX1)) && g_imageMap.loaded)
         g_imageMap.decidedId = 0;

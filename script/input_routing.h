@@ -17,14 +17,26 @@ namespace hs {
 inline constexpr uint32_t PadBit(int n) { return 1u << n; }
 inline constexpr uint32_t kKeyBitsCtrl = kKeyBitLeftCtrl | kKeyBitRightCtrl;
 
-// Routes this frame's keys, pad and mouse. mouseInUse: a mouse button was
-// held or pressed (the cursor then stays shown); forceSkip: the skip key is
-// held.
-void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32_t& mouseInUse,
-                        int32_t& forceSkip);
+// The parts of the frame's input routing below the system screens; the
+// whole router, with the screens in their place, is screens/screen_frame.h.
 
-// The keyboard and joypad router; every path ends by latching the buttons.
-void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad);
+// The keys' part before the screens: Esc, the aspect key, the confirmation
+// dialog, a skippable script, the input lock and the input method's field.
+// True when it took this frame's keys.
+bool RouteKeysBeforeScreens(HostWindow* window, const ButtonState& keys, const ButtonState& pad);
+// What every key and pad button does in the game when no screen took them.
+void RouteGameKeysAndPad(uint32_t now, const ButtonState& keys, const ButtonState& pad);
+// The device used last: a key or pad press, or the mouse moved or pressed.
+void NoteInputDevice(const ButtonState& keys, const ButtonState& pad);
+// 1 while the skip key is held.
+int32_t SkipKeyHeldNow(const ButtonState& keys, const ButtonState& pad);
+// The game point under the mouse, when the mouse is routed this frame: it
+// was the device used last, no glide moves the pointer, and the point lies
+// on the game screen.
+bool MousePointForRouting(HostWindow* window, uint32_t now, int32_t& x, int32_t& y);
+// The mouse routing's last words: the other buttons keep the cursor shown,
+// and an image map forgets its decision when no button was pressed.
+void EndMouseRouting(int32_t& mouseInUse);
 
 // The yes/no selection after an arrow: up or left goes to yes (0), down or
 // right from nothing to yes and from yes to no (1).

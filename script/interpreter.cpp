@@ -33,6 +33,7 @@
 #include "script/message_decide.h"
 #include "script/message_instructions.h"
 #include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "script/script_file.h"
 #include "state/wait_flags.h"
@@ -465,13 +466,13 @@ namespace {
 bool ScriptIsHeld() {
     const MessageState& m = g_messageState;
     if (IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || ScreenEffectRepeating() ||
-        BlockingMoviePlays() || PictureViewMoving() || pending::ConfigOrSaveLoadOpen() ||
+        BlockingMoviePlays() || PictureViewMoving() || ConfigOrSaveLoadOpen() ||
         pending::ConfirmDialogOpen() || g_waitFlags.autoPause || g_waitFlags.clickWait ||
         IsChoiceMenuOpen() || IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
         m.waitingForClick)
         return true;
-    if (pending::ShortcutMenuOpen() || g_compositor.ScreenReturning || pending::BacklogNovelOpen() ||
-        pending::KeywordScreenOpen())
+    if (ShortcutMenuOpen() || g_compositor.ScreenReturning || pending::BacklogNovelOpen() ||
+        KeywordScreenOpen())
         return true;
     if (TweenHoldsScript()) return true;
     return (g_novelPage.modeSwitchAnimation && IsWindowAnimating());

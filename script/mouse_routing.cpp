@@ -15,6 +15,7 @@
 #include "script/input_routing.h"
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "state/save_requests.h"
 #include "script/script_file.h"
@@ -41,15 +42,9 @@ bool Hurrying(const MessageState& m) { return m.skipMode || m.readSkip; }
 bool Setting(int index) { return g_settings.values[index] != 0; }
 bool InputShut() { return g_waitFlags.inputLock || ImeFieldActive(); }
 
-// What a covering dialog, lock or screen takes away from the game's hover.
-void ClearGameHover() {
-    g_imageMap.hoveredId = 0;
-    g_messageWindow.hoveredButton = 0;
-}
-
 void OpenKeywordLinkAt(int32_t x, int32_t y) {
     const int32_t id = HitTestKeywordLinks(Point{x, y});
-    if (id >= 0) pending::OpenKeywordEntry(id, 0);
+    if (id >= 0) RequestKeywordEntry(id, 0);
 }
 
 // The wheel on a shown message or choice: away opens the backlog, towards
@@ -57,7 +52,7 @@ void OpenKeywordLinkAt(int32_t x, int32_t y) {
 void RouteWheel(int32_t wheel) {
     MessageState& m = g_messageState;
     if (wheel == 0 || !(m.messageActive || ChoiceOpen()) || m.windowHidden || IsWindowAnimating() ||
-        Transition() || m.timedReveal || pending::ShortcutMenuOpen() || g_compositor.ScreenReturning ||
+        Transition() || m.timedReveal || ShortcutMenuOpen() || g_compositor.ScreenReturning ||
         g_waitFlags.clickWait)
         return;
     if (wheel > 0) {
@@ -81,7 +76,12 @@ void OpenMenuScreenByButton() {
 
 }  // namespace
 
-void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
+void ClearGameHover() {
+    g_imageMap.hoveredId = 0;
+    g_messageWindow.hoveredButton = 0;
+}
+
+bool RouteHoverBeforeScreens(int32_t x, int32_t y) {
     if (pending::ConfirmDialogOpen()) {
         const int32_t under = pending::HitTestConfirmDialog(x, y);
         if (under != pending::ConfirmDialogSelection()) {
@@ -90,17 +90,17 @@ void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
         }
         ClearGameHover();
         pending::ClearSystemMenuHover();
-        return;
+        return true;
     }
     if (InputShut()) {
         ClearGameHover();
         pending::ClearSystemMenuHover();
-        return;
+        return true;
     }
-    if (pending::RouteHoverToOpenScreen(x, y, wheel)) {
-        ClearGameHover();
-        return;
-    }
+    return false;
+}
+
+void RouteGameHover(int32_t x, int32_t y, int32_t wheel) {
     MessageState& m = g_messageState;
     if (g_imageMap.loaded) g_imageMap.hoveredId = int16_t(HitTestImageMap(x, y));
     if (m.messageActive || ChoiceOpen()) g_messageWindow.hoveredButton = HitTestMessageWindow(x, y);
@@ -137,7 +137,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         if (button == kButtonLoad && !g_saveFacts.anySaveExists) return;
         PlayDecideSound();
         pending::CloseSystemMenuFlag();
-        pending::OpenSaveLoadScreen(button == kButtonLoad ? 1 : 0, 1);
+        RequestSaveLoadScreen(button == kButtonLoad ? 1 : 0, 1);
         OpenMenuScreenByButton();
         return;
     case kButtonBacklog:
@@ -171,7 +171,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
     case kButtonConfig:
         if (TimedWaitRuns()) return;
         PlayDecideSound();
-        pending::OpenConfigScreen();
+        RequestConfigScreen();
         OpenMenuScreenByButton();
         pending::CloseSystemMenuFlag();
         return;
@@ -185,15 +185,16 @@ void RunWindowButton(int32_t button, uint32_t now) {
     }
 }
 
-void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
+bool RouteLeftClickBeforeScreens() {
     if (pending::ConfirmDialogOpen()) {
         if (!Transition() && pending::ConfirmDialogSelection() >= 0) pending::CloseConfirmDialog();
-        return;
+        return true;
     }
     if (g_scriptState.isSkippableScript) SkipSubScript();
-    if (InputShut()) return;
-    if (pending::RouteLeftClickToOpenScreen(x, y)) return;
+    return InputShut();
+}
 
+void RouteGameLeftClick(int32_t x, int32_t y) {
     MessageState& m = g_messageState;
     if (Hurrying(m)) {
         m.skipMode = 0;
@@ -232,7 +233,7 @@ void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
     if (m.messageActive && !m.windowHidden && !ChoiceOpen() && !Transition() && !IsWindowAnimating()) {
         const int32_t link = HitTestKeywordLinks(Point{x, y});
         if (link >= 0)
-            pending::OpenKeywordEntry(link, 0);
+            RequestKeywordEntry(link, 0);
         else
             DecideMessage(true);
     }
@@ -248,17 +249,18 @@ void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
     }
 }
 
-void RouteRightClick(HostWindow* window) {
+bool RouteRightClickBeforeScreens() {
     if (pending::ConfirmDialogOpen()) {
         if (!Transition()) {
             pending::SetConfirmDialogSelection(3);
             pending::CloseConfirmDialog();
         }
-        return;
+        return true;
     }
-    if (InputShut()) return;
-    if (pending::RouteRightClickToOpenScreen()) return;
+    return InputShut();
+}
 
+void RouteGameRightClick(HostWindow* window) {
     MessageState& m = g_messageState;
     if (g_imageMap.loaded) g_imageMap.decidedId = -1;
     if (!(m.messageActive || ChoiceOpen()) || m.skipMode || IsWindowAnimating() || Transition() ||
@@ -282,7 +284,7 @@ void RouteRightClick(HostWindow* window) {
 void UpdateLinkCursor(int32_t gameX, int32_t gameY) {
     const MessageState& m = g_messageState;
     const bool overLink = HitTestKeywordLinks(Point{gameX, gameY}) >= 0 && !m.windowHidden &&
-                          !IsWindowAnimating() && !pending::IsSystemScreenOpen() &&
+                          !IsWindowAnimating() && !IsSystemScreenOpen() &&
                           !pending::ConfirmDialogOpen() && !Transition();
     const int32_t index = overLink ? 1 : 0;
     if (index != g_cursor.LinkCursorIndex) SetLinkCursor(index);

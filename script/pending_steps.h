@@ -23,29 +23,20 @@ inline bool IsWindowForcedOn() { return false; }
 
 
 // ---- System screens, the system menu and the confirmation dialog ----
-inline bool IsSystemScreenOpen() { return false; }
-inline void RedrawOpenSystemScreen() {}
 inline void DrawConfigScreen(int32_t) {}
-// The open screen's draw into the back page; true when the pages must flip.
-inline bool DrawOpenSystemScreen(int32_t) { return false; }
 inline void DrawSystemMenu(int32_t) {}
 inline void DrawConfirmDialog(int32_t) {}
 
 // --- The interpreter step -----------------------------------------------------
 // The busy gates of the owners still to come, in their order.
-inline bool ConfigOrSaveLoadOpen() { return false; }
 inline bool ConfirmDialogOpen() { return false; }
 // The confirmation dialog's selected button: 0 yes, 1 no, -1 none.
 inline int32_t ConfirmDialogSelection() { return -1; }
-inline bool ShortcutMenuOpen() { return false; }
 inline bool BacklogNovelOpen() { return false; }
-inline bool KeywordScreenOpen() { return false; }
 
 // --- What the variables and state instructions touch --------------------------
 // The quit question stands open (the confirmation dialog's own flag).
 inline void SetQuitQuestionPending() {}
-// The system screens stay on the one the script opened until it closes.
-inline void LockScreenMode() {}
 
 inline bool DialogOrSystemMenuOpen() { return false; }
 // A confirmed action waits to be carried out by the next tick.
@@ -89,12 +80,6 @@ inline void SetConfirmDialogSelection(int32_t) {}
 inline int32_t OpenConfirmDialog(int32_t /*selection*/, int32_t /*type*/) { return 0; }
 inline void CloseConfirmDialog() {}
 inline int32_t HitTestConfirmDialog(int32_t, int32_t) { return -1; }
-// The system screens, in their fixed order: the first open one takes this
-// frame's keys, hover, left or right click; true when one did.
-inline bool RouteKeysToOpenScreen(uint32_t /*now*/, const ButtonState&, const ButtonState&) { return false; }
-inline bool RouteHoverToOpenScreen(int32_t, int32_t, int32_t) { return false; }
-inline bool RouteLeftClickToOpenScreen(int32_t, int32_t) { return false; }
-inline bool RouteRightClickToOpenScreen() { return false; }
 inline void ClearSystemMenuHover() {}
 inline void CloseSystemMenuFlag() {}
 inline void RedrawConfigAspectPage() {}
@@ -104,7 +89,6 @@ inline void OpenConfigScreen(int32_t /*page*/ = 0, int32_t /*byScript*/ = 0) {}
 inline void OpenSaveLoadScreen(int32_t /*load*/, int32_t /*freshOpen*/) {}
 inline void OpenShortcutMenu() {}
 inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
-inline bool IsBacklogOpen() { return false; }
 // Voices and the script's sound effects.
 // The mode operand of the blocking movie the script started.
 

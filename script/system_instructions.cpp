@@ -6,6 +6,7 @@
 #include "scene/transition.h"
 #include "script/input_routing.h"
 #include "script/pending_steps.h"
+#include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
 #include "script/slot_save.h"
@@ -59,12 +60,12 @@ StepResult HandleAskQuit(const Ins&, Ctx&) {
 }
 
 void LockScreenModeUnlessFree() {
-    if (Var(kVarNoModeLock) == 0) pending::LockScreenMode();
+    if (Var(kVarNoModeLock) == 0) g_screenModes.modeLocked = 1;
 }
 
 StepResult HandleOpenLoadScreen(const Ins&, Ctx&) {
     LockScreenModeUnlessFree();
-    pending::OpenSaveLoadScreen(1, MouseLastUsed() ? 1 : 0);
+    RequestSaveLoadScreen(1, MouseLastUsed() ? 1 : 0);
     return StepResult::kYield;
 }
 
@@ -73,17 +74,17 @@ StepResult HandleOpenSaveScreen(const Ins&, Ctx&) {
     HideMessageWindow();
     StopWindowAnimation();
     g_choiceWindow.fadeRunning = 0;
-    pending::OpenSaveLoadScreen(0, MouseLastUsed() ? 1 : 0);
+    RequestSaveLoadScreen(0, MouseLastUsed() ? 1 : 0);
     return StepResult::kYield;
 }
 
 StepResult HandleOpenBacklog(const Ins&, Ctx&) {
-    pending::OpenBacklogScreen(kBacklogFromNovelPage);
+    RequestBacklogScreen(kBacklogFromNovelPage);
     return StepResult::kYield;
 }
 
 StepResult HandleOpenConfig(const Ins&, Ctx&) {
-    pending::OpenConfigScreen(kConfigFirstPage, 1);
+    RequestConfigScreen(kConfigFirstPage, 1);
     return StepResult::kYield;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "screens/screen_frame.h"
 #include "script/frame_driver.h"
 #include "script/layer_instructions.h"
 #include "script/script_file.h"

@@ -2,6 +2,7 @@
 // and the return from a system screen running the game path in one frame.
 #include "tests/scene_fixture.h"
 
+#include "screens/screen_frame.h"
 #include "script/frame_driver.h"
 
 namespace hs::testing {

@@ -14,6 +14,7 @@
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
 #include "scene/layers.h"
+#include "screens/screen_frame.h"
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"

@@ -1,0 +1,156 @@
+#include "screens/screen_frame.h"
+
+#include "platform/input.h"
+#include "platform/render_device.h"
+#include "platform/shell_state.h"
+#include "scene/compositor.h"
+#include "scene/transition.h"
+#include "script/frame_driver.h"
+#include "script/frame_tick.h"
+#include "script/input_routing.h"
+#include "script/mouse_routing.h"
+#include "script/pending_steps.h"
+#include "state/backlog.h"
+#include "state/screen_modes.h"
+
+namespace hs {
+
+namespace {
+
+// The frame driver's screen branch: a screen, the confirmation question or
+// the return wipe stands over the game.
+bool ScreenBranchTaken() {
+    return IsSystemScreenOpen() || pending::ConfirmDialogOpen() || g_compositor.ScreenReturning;
+}
+
+// The open screen stands in for the game picture, first match wins. True
+// when the frame goes on with the game picture (the return wipe ended).
+bool RunScreenBranch(const FrameSteps& fs) {
+    // The configuration screen looks every frame whether it changed.
+    if (!IsTransitionActive()) pending::DrawConfigScreen(fs.steps);
+    if (IsTransitionActive()) {
+        RunTransition();
+        return false;
+    }
+    const bool flip = false;
+    if (SaveLoadScreenOpen()) {
+    } else if (g_compositor.ScreenReturning) {
+        FinishScreenReturn();
+        return true;
+    }
+    // Then, in this order: the shortcut menu, keyword entry, keyword list
+    // (each drawn when screenRedraw is set), the configuration page's swap
+    // when its draw changed it, the backlog, and the menu backdrop under the
+    // system menu or the confirmation question.
+    if (flip) FlipPages();
+    CopyShownPageToScreen();
+    return false;
+}
+
+}  // namespace
+
+bool RouteKeysToOpenScreen(uint32_t, const ButtonState&, const ButtonState&) {
+    // In this order: shortcut menu, save/load, configuration, keyword entry,
+    // keyword list, backlog, system menu.
+    return false;
+}
+
+bool RouteHoverToOpenScreen(int32_t, int32_t, int32_t) {
+    // In this order: save/load and configuration (while no transition runs),
+    // shortcut menu, keyword entry, keyword list, backlog (while no
+    // transition runs), system menu (while it is not fading and no
+    // transition runs). A screen passed over lets the movement on to the
+    // next ones.
+    return false;
+}
+
+bool RouteLeftClickToOpenScreen(int32_t, int32_t) {
+    // In this order: shortcut menu, save screen, load screen, configuration,
+    // keyword entry, keyword list, backlog, system menu.
+    return false;
+}
+
+bool RouteRightClickToOpenScreen() {
+    // In this order: shortcut menu, save or load screen, configuration,
+    // keyword entry, keyword list, backlog, system menu.
+    return false;
+}
+
+void CarryOutScreenRequests() {
+    ScreenRequests& r = g_screenRequests;
+    if (!AnyScreenRequested()) return;
+    const ScreenRequests asked = r;
+    r.Reset();
+    if (asked.saveLoad) pending::OpenSaveLoadScreen(asked.saveLoadMode, asked.saveLoadFresh);
+    if (asked.config) pending::OpenConfigScreen(asked.configPage, asked.configByScript);
+    if (asked.shortcut) pending::OpenShortcutMenu();
+    if (asked.backlog) pending::OpenBacklogScreen(asked.backlogSource);
+    if (asked.keywordEntry) pending::OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
+}
+
+void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad) {
+    if (!RouteKeysBeforeScreens(window, keys, pad) && !RouteKeysToOpenScreen(now, keys, pad))
+        RouteGameKeysAndPad(now, keys, pad);
+    LatchButtons(keys, pad, now);
+    CarryOutScreenRequests();
+}
+
+void RouteMouseHover(int32_t x, int32_t y, int32_t wheel) {
+    if (RouteHoverBeforeScreens(x, y)) return;
+    if (RouteHoverToOpenScreen(x, y, wheel)) {
+        ClearGameHover();
+        return;
+    }
+    RouteGameHover(x, y, wheel);
+    CarryOutScreenRequests();
+}
+
+void RouteLeftClick(HostWindow*, int32_t x, int32_t y) {
+    if (RouteLeftClickBeforeScreens() || RouteLeftClickToOpenScreen(x, y)) return;
+    RouteGameLeftClick(x, y);
+    CarryOutScreenRequests();
+}
+
+void RouteRightClick(HostWindow* window) {
+    if (RouteRightClickBeforeScreens() || RouteRightClickToOpenScreen()) return;
+    RouteGameRightClick(window);
+    CarryOutScreenRequests();
+}
+
+void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32_t& mouseInUse,
+                        int32_t& forceSkip) {
+    const MouseState& mouse = g_mouseState;
+    mouseInUse = 0;
+    NoteInputDevice(keys, pad);
+    HostWindow* window = MainWindow();
+    RouteKeysAndPad(window, now, keys, pad);
+    forceSkip = SkipKeyHeldNow(keys, pad);
+    int32_t x = 0, y = 0;
+    if (!MousePointForRouting(window, now, x, y)) return;
+    RouteMouseHover(x, y, mouse.wheel);
+    if (mouse.buttons & kMouseBitLeft) mouseInUse = 1;
+    if (mouse.pressed & kMouseBitLeft) RouteLeftClick(window, x, y);
+    if (mouse.released & kMouseBitLeft) pending::EndSliderDrag();
+    if (mouse.pressed & kMouseBitRight) {
+        RouteRightClick(window);
+        mouseInUse = 1;
+    }
+    EndMouseRouting(mouseInUse);
+}
+
+void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
+    // What the script's instructions asked for opens before the frame is drawn.
+    CarryOutScreenRequests();
+    FramePass pass;
+    if (!BeginFramePass(elapsed, pass)) return;
+    bool gamePicture = true;
+    if (ScreenBranchTaken() && !pass.fullScreenMovie) gamePicture = RunScreenBranch(pass.fs);
+    if (gamePicture) ComposeGameFrame(pass, elapsed, now, forceSkip);
+    // Menus, the overlay picture and dialogs, then out.
+    pending::DrawSystemMenu(pass.fs.cappedSteps);
+    DrawOverlayPictureStep(now);
+    pending::DrawConfirmDialog(pass.fs.cappedSteps);
+    OutputScreenImage();
+}
+
+}  // namespace hs

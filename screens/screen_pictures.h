@@ -1,0 +1,71 @@
+// What every system screen shares: its picture set (frame k of its picture
+// in slot 923 + k, pre-composed over the frozen game through its mask, and
+// the id mask naming the button under each pixel), and the steps of an open,
+// a close and the return to the game around the 300 ms rule wipe.
+#pragma once
+
+#include "platform/slot_loaders.h"
+#include "scene/compositor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace hs {
+
+// The slots a screen's frames may take: frame k lies in slot 923 + k, and a
+// screen's fixed slots (its text layer, thumbnails) lie above its frames.
+inline constexpr int32_t kScreenFrameSlotFirst = 923;
+inline constexpr int32_t kScreenFrameSlotLast = 1023;
+// The snapshot of the screen image an open or a close wipes from.
+inline constexpr int32_t kScreenSnapshotSlot = 2040;
+// The opening wipe: rule image "SaveEf.msk" over 300 ms.
+inline constexpr int32_t kScreenWipeKind = 142;
+inline constexpr uint32_t kScreenWipeMs = 300;
+// Close's flag that leaves the clock paused for the return wipe.
+inline constexpr int32_t kCloseForReturn = 300;
+
+struct ScreenPictureNames {
+    const char* picture;   // "<name>.yip"
+    const char* mask;      // "<name>.msk": frame 1 the background's alpha, frame k + 2 frame k's
+    const char* idMask;    // 8-bit, one frame, the size of frame 0 (or of the fixed size)
+    // Frames beyond this would reach the screen's own slots: the open fails.
+    int32_t maxFrames;
+    // Only the background is composed; the screen blends its frames itself.
+    bool firstFrameOnly = false;
+    // The id mask's fixed size where the screen does not take frame 0's.
+    int32_t idWidth = 0;
+    int32_t idHeight = 0;
+};
+
+struct ScreenPictureSet {
+    int32_t frameCount = 0;
+    std::vector<ScreenElementRect> frames;  // frame k's size and place
+    MaskPlane idMask;                       // rows of idMask.width bytes
+    void Reset() { *this = ScreenPictureSet{}; }
+};
+
+// Loads the frames, composes them through the mask and reads the id mask.
+// False when a file is missing or damaged, the frames are too many, or the
+// id mask is not an 8-bit picture of the expected size; what was loaded is
+// then freed again.
+bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set);
+// Releases slots 923 to 1023 and the id mask.
+void FreeScreenPictures(ScreenPictureSet& set);
+// The id under (x, y); 0 outside the id mask.
+int32_t HitTestIdMask(const ScreenPictureSet& set, int32_t x, int32_t y);
+
+// The open's first steps: the snapshot of what is shown into slot 2040, the
+// game clock paused, the scene composed once more without the message
+// window. False when the snapshot could not be made (the clock then runs on).
+bool BeginScreenOpen();
+// The open's last step: the snapshot onto the shown page, the wipe to the
+// back page (where the screen was drawn) started, the snapshot released.
+void FinishScreenOpen();
+// A failed open: every slot it loaded freed, the snapshot released, the
+// clock running again.
+void FailScreenOpen(ScreenPictureSet& set);
+// After a Close with kCloseForReturn: the wipe back to the game, whose end
+// resumes the clock.
+void ReturnToGame();
+
+}  // namespace hs
