@@ -4,6 +4,7 @@
 #include "platform/render_device.h"
 #include "platform/shell_state.h"
 #include "scene/compositor.h"
+#include "screens/backlog_screen.h"
 #include "scene/transition.h"
 #include "script/frame_driver.h"
 #include "script/frame_tick.h"
@@ -32,7 +33,7 @@ bool RunScreenBranch(const FrameSteps& fs) {
         RunTransition();
         return false;
     }
-    const bool flip = false;
+    bool flip = false;
     if (SaveLoadScreenOpen()) {
     } else if (g_compositor.ScreenReturning) {
         FinishScreenReturn();
@@ -42,6 +43,7 @@ bool RunScreenBranch(const FrameSteps& fs) {
     // (each drawn when screenRedraw is set), the configuration page's swap
     // when its draw changed it, the backlog, and the menu backdrop under the
     // system menu or the confirmation question.
+    if (g_backlog.screenOpen && DrawBacklogScreen()) flip = true;
     if (flip) FlipPages();
     CopyShownPageToScreen();
     return false;
@@ -49,30 +51,34 @@ bool RunScreenBranch(const FrameSteps& fs) {
 
 }  // namespace
 
-bool RouteKeysToOpenScreen(uint32_t, const ButtonState&, const ButtonState&) {
+bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState& pad) {
     // In this order: shortcut menu, save/load, configuration, keyword entry,
     // keyword list, backlog, system menu.
+    if (RouteBacklogKeys(keys, pad)) return true;
     return false;
 }
 
-bool RouteHoverToOpenScreen(int32_t, int32_t, int32_t) {
+bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t wheel) {
     // In this order: save/load and configuration (while no transition runs),
     // shortcut menu, keyword entry, keyword list, backlog (while no
     // transition runs), system menu (while it is not fading and no
     // transition runs). A screen passed over lets the movement on to the
     // next ones.
+    if (RouteBacklogHover(x, y, wheel)) return true;
     return false;
 }
 
-bool RouteLeftClickToOpenScreen(int32_t, int32_t) {
+bool RouteLeftClickToOpenScreen(int32_t x, int32_t y) {
     // In this order: shortcut menu, save screen, load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
+    if (RouteBacklogLeftClick(x, y)) return true;
     return false;
 }
 
 bool RouteRightClickToOpenScreen() {
     // In this order: shortcut menu, save or load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
+    if (RouteBacklogRightClick()) return true;
     return false;
 }
 
@@ -84,7 +90,7 @@ void CarryOutScreenRequests() {
     if (asked.saveLoad) pending::OpenSaveLoadScreen(asked.saveLoadMode, asked.saveLoadFresh);
     if (asked.config) pending::OpenConfigScreen(asked.configPage, asked.configByScript);
     if (asked.shortcut) pending::OpenShortcutMenu();
-    if (asked.backlog) pending::OpenBacklogScreen(asked.backlogSource);
+    if (asked.backlog) OpenBacklogScreen(asked.backlogSource);
     if (asked.keywordEntry) pending::OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
 }
 

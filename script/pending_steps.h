@@ -15,8 +15,6 @@
 namespace hs::pending {
 
 // ---- Message window, novel page, choices, captions, ticker ----
-// The backlog screen, opened on a source (0 the ring).
-inline void OpenBacklogScreen(int32_t /*source*/) {}
 // The window buttons are drawn again after the display device came back.
 inline void MarkTextLayersForRedraw() {}
 inline bool IsWindowForcedOn() { return false; }
@@ -32,7 +30,6 @@ inline void DrawConfirmDialog(int32_t) {}
 inline bool ConfirmDialogOpen() { return false; }
 // The confirmation dialog's selected button: 0 yes, 1 no, -1 none.
 inline int32_t ConfirmDialogSelection() { return -1; }
-inline bool BacklogNovelOpen() { return false; }
 
 // --- What the variables and state instructions touch --------------------------
 // The quit question stands open (the confirmation dialog's own flag).

@@ -1,8 +1,12 @@
 #include "state/backlog_view.h"
 
+#include "state/backlog.h"
+
 namespace hs {
 
 BacklogView g_backlogView;
+
+bool BacklogNovelOpen() { return g_backlog.screenOpen && g_backlogView.source == kBacklogFromPage; }
 
 bool CanScrollBacklogDown() {
     const int32_t n = BacklogLineCount();

@@ -53,6 +53,8 @@ struct BacklogView {
 extern BacklogView g_backlogView;
 
 inline int32_t BacklogLineCount() { return int32_t(g_backlogView.lines.size()); }
+// The backlog screen shows the novel page.
+bool BacklogNovelOpen();
 // Lines below the page are left to scroll to.
 bool CanScrollBacklogDown();
 // The hovered line's message: its ring index and the line within it; false

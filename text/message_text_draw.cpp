@@ -17,7 +17,6 @@
 #include "text/text_render.h"
 #include "text/typewriter.h"
 #include "text/message_window.h"
-#include "text/novel_text.h"
 #include "state/novel_page.h"
 #include "text/text_fade.h"
 
@@ -211,7 +210,7 @@ void RedrawMessageText(int32_t markOnly) {
     g_typewriter.refreshWholeArea = 1;
     MarkFaceForRedraw();
     if (IsNovelMode()) {
-        if (!markOnly) RedrawNovelPage();
+        // The page's next frame takes its background again and redraws it.
         m.clearRequest = 1;
         return;
     }

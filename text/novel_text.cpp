@@ -297,12 +297,8 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
         if (page.displayMode == 1 && g_systemPlanes.novel)
             BlendSurfaces(Size{800, 600}, Point{0, 0}, kBackground, kBackground, kNovelDimmingSlot, Point{0, 0},
                           Point{0, 0}, 0, g_systemPlanes.novel.plane, kBlendMask);
-        if (page.linesUsed == 0) {
-            FillSlot(kColours, 0);
-            ClearPlane();
-        }
-        RestoreFromBackground(kWholePage);
-        if (page.linesUsed != 0) RedrawNovelPage();
+        // A new page starts empty; any other request draws the page again.
+        RedrawNovelPage();
         m.clearRequest = 0;
     } else if (redraw) {
         RedrawNovelPage();
