@@ -34,6 +34,7 @@
 #include "text/choice_window.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
+#include "text/novel_text.h"
 #include "state/novel_page.h"
 
 namespace hs {
@@ -446,7 +447,7 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
         DrawChoiceWindow(0, 0, 0);
         if (IsMessageShown()) {
             if (IsNovelMode())
-                pending::DrawNovelText();
+                DrawNovelText(0, 0, 0);
             else
                 DrawMessageWindow(0, 1, 0);
             StartTweensIfTextTriggered();

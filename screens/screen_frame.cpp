@@ -5,10 +5,11 @@
 #include "platform/shell_state.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
+#include "screens/backlog_screen.h"
 #include "screens/config_screen.h"
 #include "screens/save_load_screen.h"
-#include "script/frame_driver.h"
 #include "script/confirm_dialog.h"
+#include "script/frame_driver.h"
 #include "script/frame_tick.h"
 #include "script/input_routing.h"
 #include "script/mouse_routing.h"
@@ -54,6 +55,7 @@ bool RunScreenBranch(const FrameSteps& fs) {
     // (each drawn when screenRedraw is set), the configuration page's swap
     // when its draw changed it, the backlog, and the menu backdrop under the
     // system menu or the confirmation question.
+    if (g_backlog.screenOpen && DrawBacklogScreen()) flip = true;
     if (flip) FlipPages();
     CopyShownPageToScreen();
     return false;
@@ -69,10 +71,11 @@ bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState&
         RouteKeysToConfigScreen(keys, pad);
         return true;
     }
+    if (RouteBacklogKeys(keys, pad)) return true;
     return false;
 }
 
-bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t) {
+bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t wheel) {
     // In this order: save/load and configuration (while no transition runs),
     // shortcut menu, keyword entry, keyword list, backlog (while no
     // transition runs), system menu (while it is not fading and no
@@ -83,6 +86,7 @@ bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t) {
         RouteHoverToConfigScreen(x, y);
         return true;
     }
+    if (RouteBacklogHover(x, y, wheel)) return true;
     return false;
 }
 
@@ -95,6 +99,7 @@ bool RouteLeftClickToOpenScreen(int32_t x, int32_t y) {
         RouteLeftClickToConfigScreen(x, y);
         return true;
     }
+    if (RouteBacklogLeftClick(x, y)) return true;
     return false;
 }
 
@@ -106,6 +111,7 @@ bool RouteRightClickToOpenScreen() {
         if (!IsTransitionActive()) RouteRightClickToConfigScreen();
         return true;
     }
+    if (RouteBacklogRightClick()) return true;
     return false;
 }
 
@@ -118,7 +124,7 @@ void CarryOutScreenRequests() {
     // Page 0: the page the player left.
     if (asked.config) OpenConfigScreen(asked.configPage ? asked.configPage : g_configScreen.page + 1, asked.configByScript);
     if (asked.shortcut) pending::OpenShortcutMenu();
-    if (asked.backlog) pending::OpenBacklogScreen(asked.backlogSource);
+    if (asked.backlog) OpenBacklogScreen(asked.backlogSource);
     if (asked.keywordEntry) pending::OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
 }
 

@@ -28,6 +28,7 @@
 #include "text/message_text_draw.h"
 #include "script/sound_channels.h"
 #include "text/message_window.h"
+#include "text/novel_text.h"
 #include "state/novel_page.h"
 
 namespace hs {
@@ -86,7 +87,7 @@ void RedrawUnderOverlays(int32_t bits, bool textOnlyWithMessage) {
 // without an active message.
 void DrawWindowOrPage(const FrameSteps& fs, uint32_t elapsed, bool forcedOn) {
     if (NovelPageDraws())
-        pending::DrawNovelText();
+        DrawNovelText(fs.cappedSteps, 0, elapsed);
     else
         DrawMessageWindow(fs.cappedSteps, forcedOn ? 1 : 0, elapsed);
 }
@@ -106,7 +107,7 @@ void DrawHeldWindow(const FrameSteps& fs, uint32_t elapsed, bool transitionRan) 
         // transition. A squeeze drawn above has had its step already.
         if (BacklogHasEntries()) {
             if (NovelPageDraws()) {
-                pending::DrawNovelText();
+                DrawNovelText(fs.cappedSteps, 0, elapsed);
             } else {
                 if (!drawn) DrawMessageWindow(fs.cappedSteps, 1, elapsed);
                 DrawFaceImage();
@@ -262,7 +263,7 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
             !IsSoundEffectChannelBusy() && !g_waitFlags.clickWait) {
             DrawChoiceWindow(fs.cappedSteps, choiceRedrawEntries, choiceRedrawWindow);
             if (NovelPageDraws())
-                pending::DrawNovelText();
+                DrawNovelText(fs.cappedSteps, 0, elapsed);
             else
                 DrawMessageWindow(fs.cappedSteps, 0, elapsed);
             DrawFaceImage();

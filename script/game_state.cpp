@@ -12,6 +12,7 @@
 #include "scene/tweens.h"
 #include "scene/weather.h"
 #include "script/backlog.h"
+#include "state/backlog_view.h"
 #include "script/choice_menu.h"
 #include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
@@ -60,6 +61,7 @@ void ResetGameState() {
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();
     g_backlog.Reset();
+    g_backlogView.Reset();
     g_screenModes.Reset();
     g_configScreen.Reset();
     g_screenRequests.Reset();

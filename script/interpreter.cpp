@@ -34,6 +34,7 @@
 #include "script/message_decide.h"
 #include "script/message_instructions.h"
 #include "script/pending_steps.h"
+#include "state/backlog_view.h"
 #include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "script/script_file.h"
@@ -467,7 +468,7 @@ bool ScriptIsHeld() {
         IsChoiceMenuOpen() || IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
         m.waitingForClick)
         return true;
-    if (ShortcutMenuOpen() || g_compositor.ScreenReturning || pending::BacklogNovelOpen() ||
+    if (ShortcutMenuOpen() || g_compositor.ScreenReturning || BacklogNovelOpen() ||
         KeywordScreenOpen())
         return true;
     if (TweenHoldsScript()) return true;

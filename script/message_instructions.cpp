@@ -149,6 +149,8 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
         m.clearRequest = 1;
         page.linesUsed = page.messagesOnPage = 0;
     }
+    // The message takes its place on the page, which redraws it from the backlog.
+    if (IsNovelMode() && mode != kModeAppendToPage && !m.noVisibleText) ++page.messagesOnPage;
     if (!LastWasVoice()) ClearBacklogVoiceA();
     if (!m.noVisibleText) {
         if (mode != kModeAppendToPage)

@@ -14,24 +14,13 @@
 namespace hs::pending {
 
 // ---- Message window, novel page, choices, captions, ticker ----
-// The backlog screen, opened on a source (0 the ring).
-inline void OpenBacklogScreen(int32_t /*source*/) {}
 // The window buttons are drawn again after the display device came back.
 inline void MarkTextLayersForRedraw() {}
 inline bool IsWindowForcedOn() { return false; }
-inline void DrawNovelText() {}
-inline void RedrawNovelPage() {}
-// The backlog screen's line under the cursor: the ring entry it shows and
-// the line within that entry; false when no line is there.
-inline bool BacklogLineUnderCursor(int32_t* /*entry*/, int32_t* /*line*/) { return false; }
 
 
 // ---- System screens, the system menu and the confirmation dialog ----
 inline void DrawSystemMenu(int32_t) {}
-
-// --- The interpreter step -----------------------------------------------------
-// The busy gates of the owners still to come, in their order.
-inline bool BacklogNovelOpen() { return false; }
 
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}

@@ -10,6 +10,7 @@
 #include "script/choice_menu.h"
 #include "script/pending_steps.h"
 #include "script/sound_channels.h"
+#include "state/backlog_view.h"
 #include "state/message_state.h"
 
 namespace hs {
@@ -68,7 +69,7 @@ int32_t ReplayNotedVoices(const BacklogVoices* entry, int32_t line, int32_t useA
 int32_t ReplayVoice(int32_t useAppended, int32_t autoPick) {
     if (g_backlog.screenOpen) {
         int32_t index = 0, line = 0;
-        if (!pending::BacklogLineUnderCursor(&index, &line) || index < 0 || index >= kBacklogEntryCount)
+        if (!BacklogLineUnderCursor(&index, &line) || index < 0 || index >= kBacklogEntryCount)
             return ReplayNotedVoices(nullptr, 0, 0, 0);
         const BacklogVoices entry = VoicesOf(g_backlog.entries[index]);
         return ReplayNotedVoices(&entry, std::max(line, 0), 0, 0);

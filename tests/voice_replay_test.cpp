@@ -3,6 +3,7 @@
 // and pan of now, and what mutes, parts and failures make of the result.
 #include "tests/sound_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "script/choice_menu.h"
 #include "script/sound_channels.h"
 #include "script/voice_replay.h"
+#include "state/backlog_view.h"
+#include "text/backlog_lines.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -259,6 +262,20 @@ TEST_F(VoiceReplayTest, TheVoiceInstructionsNoteWhatTheReplayPlaysFromTheRing) {
     Silence();
     EXPECT_EQ(ReplayVoice(0, 0), 1);
     EXPECT_EQ(VoiceSlots(), std::vector<int16_t>(8, 0));
+
+    // A hovered line of the screen's table plays its message's voices.
+    g_backlog.entries[(g_backlog.writeIndex + 255) % 256].lineCount = 1;  // one line of text to click
+    ASSERT_TRUE(BuildBacklogLinesFromRing(g_backlog, g_backlogView));
+    for (size_t k = 0; k < g_backlogView.lines.size(); ++k)
+        if (g_backlogView.lines[k].entry >= 0 && g_backlogView.hovered == kBacklogNone)
+            g_backlogView.hovered = kBacklogFirstLine + int32_t(k) - g_backlogView.first;
+    ASSERT_NE(g_backlogView.hovered, kBacklogNone);
+    Silence();
+    EXPECT_EQ(ReplayVoice(0, 0), 1);
+    const std::vector<int16_t> levels = VoiceSlots();
+    EXPECT_NE(std::find(levels.begin(), levels.end(), 101), levels.end()) << "its voice A plays";
+    g_backlogView.Reset();
+    g_backlog.screenOpen = 0;
 }
 
 TEST_F(VoiceReplayTest, TheLengthOfTheVoiceTheMessageWillCarry) {

@@ -211,7 +211,7 @@ void RedrawMessageText(int32_t markOnly) {
     g_typewriter.refreshWholeArea = 1;
     MarkFaceForRedraw();
     if (IsNovelMode()) {
-        if (!markOnly) pending::RedrawNovelPage();
+        // The page's next frame takes its background again and redraws it.
         m.clearRequest = 1;
         return;
     }

@@ -1,0 +1,336 @@
+#include "text/novel_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/blend.h"
+#include "platform/settings.h"
+#include "platform/slot_numbers.h"
+#include "state/novel_page.h"
+#include "state/sound_channels.h"
+#include "state/system_planes.h"
+#include "state/typewriter.h"
+#include "state/wait_flags.h"
+#include "text/keyword_links.h"
+#include "text/line_layout.h"
+#include "text/message_pipeline.h"
+#include "text/text_colors.h"
+#include "text/text_fade.h"
+#include "text/typewriter.h"
+
+namespace hs {
+
+namespace {
+
+constexpr int32_t kTarget = slot::kWork5;     // the page as shown
+constexpr int32_t kColours = slot::kNovelPage;
+constexpr int32_t kBackground = slot::kWork7;
+constexpr Rect kWholePage{0, 0, 800, 600};
+constexpr Rect kPageArea{18, 36, 800, 600};
+
+bool IsBreakAt(const char* t, int32_t len, int32_t i) { return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n'; }
+bool EdgeOn() { return g_settings.values[kFontEdge] != 0; }
+
+Rect Grow(const Rect& r, int32_t by) {
+    if (r.Empty()) return r;
+    return Rect{r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+void ClearPlane() {
+    if (uint8_t* plane = NovelTextPlane()) std::memset(plane, 0, size_t(800) * 600);
+}
+
+// The text colours laid through the plane over the background into the page.
+void LayIntoPage(const Rect& r) {
+    uint8_t* plane = NovelTextPlane();
+    if (!plane || r.Empty()) return;
+    const Point at{r.left, r.top};
+    BlendSurfaces(Size{r.Width(), r.Height()}, at, kTarget, kBackground, kColours, at, at, 0, plane, kBlendMask);
+}
+
+void RestoreFromBackground(const Rect& r) {
+    Surface* target = SlotSurface(kTarget);
+    const Surface* background = SlotSurface(kBackground);
+    const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, 800), std::min(r.bottom, 600)};
+    if (!target || !background || c.Empty()) return;
+    CopySurfaceRect(*target, c.left, c.top, *background, c, false);
+    if (uint8_t* plane = NovelTextPlane())
+        for (int32_t y = c.top; y < c.bottom; ++y) std::memset(plane + size_t(y) * 800 + size_t(c.left), 0, size_t(c.Width()));
+}
+
+// What one message looks like on the page, from the record being shown or a
+// backlog entry.
+struct PageMessage {
+    const char* text = nullptr;
+    int32_t length = 0;
+    const uint8_t* colours = nullptr;
+    const int16_t* links = nullptr;
+    const uint32_t* layout = nullptr;
+    const int32_t* align = nullptr;
+    const RubyRecord* ruby = nullptr;
+    int32_t rubyCount = 0;
+    const char* speaker = nullptr;
+    int32_t hasSpeaker = 0;
+    int32_t nameColor = 0;
+    int32_t textColor = 0;
+    int32_t specialFont = 0;
+    int32_t sizePercent = 100;
+};
+
+PageMessage FromMessage(const MessageState& m) {
+    PageMessage p;
+    p.text = m.text;
+    p.length = MessageTextLength(m);
+    p.colours = m.colorIndex;
+    p.links = m.linkId;
+    p.layout = m.layoutWord;
+    p.align = m.lineAlign;
+    p.ruby = m.ruby;
+    p.rubyCount = std::clamp(m.rubyCount, 0, kMaxRubyRecords);
+    p.speaker = m.speaker;
+    p.hasSpeaker = m.hasSpeaker && m.speaker[0];
+    p.nameColor = m.nameColor;
+    p.textColor = m.textColor;
+    p.specialFont = m.specialFont;
+    p.sizePercent = m.sizePercent;
+    return p;
+}
+
+PageMessage FromEntry(const BacklogEntry& e) {
+    PageMessage p;
+    p.text = e.text;
+    p.length = int32_t(strnlen(e.text, kBacklogTextSize));
+    p.colours = e.colorIndex;
+    p.links = e.linkId;
+    p.layout = e.layoutWord;
+    p.align = e.lineAlign;
+    p.ruby = e.ruby;
+    p.rubyCount = std::clamp(e.rubyCount, 0, kMaxRubyRecords);
+    p.speaker = e.speaker;
+    p.hasSpeaker = e.hasSpeaker && e.speaker[0];
+    p.nameColor = e.nameColor;
+    p.textColor = e.textColor;
+    p.specialFont = e.specialFont;
+    p.sizePercent = e.sizePercent;
+    return p;
+}
+
+int32_t SizeOf(const PageMessage& p) { return std::clamp(p.sizePercent > 0 ? p.sizePercent : 100, 1, 511); }
+int32_t LineStep(const PageMessage& p) { return CellHeightAt(SizeOf(p)) + kLineGap; }
+int32_t TextTop(const PageMessage& p, int32_t firstY) { return firstY + (p.hasSpeaker ? LineStep(p) : 0); }
+
+// Links in a message hold ids of the dictionary only; a save may say otherwise.
+int16_t LinkAt(const PageMessage& p, int32_t i) {
+    const int16_t id = p.links[i];
+    return id >= 0 && id < 257 ? id : int16_t(-1);
+}
+
+// Draws bytes [from, to) of the message whose first line stands at firstY;
+// `pageLine0` is the page line of its first text line. With `fades` each
+// piece fades in. `lastX` receives the x after the last byte drawn.
+void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t firstY, int32_t pageLine0, bool fades,
+                      int32_t* lastX) {
+    uint8_t* plane = NovelTextPlane();
+    const int32_t size = SizeOf(p);
+    const int32_t w = CellWidthAt(size), h = CellHeightAt(size);
+    const int32_t budget = GetCharsPerLine(size);
+    const int32_t top = TextTop(p, firstY);
+    const int32_t speed = GetEffectiveMsgSpeed(g_waitFlags.inputLock);
+    const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
+    int16_t links[kMessageTextSize];
+    for (int32_t i = 0; i < p.length;) {
+        if (IsBreakAt(p.text, p.length, i)) {
+            i += 2;
+            continue;
+        }
+        // Bytes [i, j) of one laid-out line, without its line breaks.
+        const int32_t line = LayoutLine(p.layout[i]);
+        int32_t j = i;
+        while (j < p.length && !IsBreakAt(p.text, p.length, j) && LayoutLine(p.layout[j]) == line) ++j;
+        if (line >= kNovelMessageLines || pageLine0 + line >= kNovelPageLines) break;
+        const int32_t a = std::max(from, i), b = std::min(to, j);
+        if (a < b) {
+            const int32_t x0 = NovelLineX(p.align[std::min(line, 3)], j - i, w, budget);
+            const int32_t y = top + line * LineStep(p);
+            for (int32_t r = 0; r < p.rubyCount; ++r) {
+                const RubyRecord& rr = p.ruby[r];
+                const int32_t last = rr.startByte + rr.baseBytes - 1;
+                if (rr.baseBytes <= 0 || rr.startByte < i || last < a || last >= b) continue;
+                const std::string_view reading(rr.reading, strnlen(rr.reading, sizeof rr.reading));
+                LayIntoPage(DrawRubyText(w * rr.baseBytes, kColours, p.textColor, x0 + w * (rr.startByte - i),
+                                         y - kRubyAboveLine, rr.readingChars, reading, plane));
+            }
+            for (int32_t k = a; k < b; ++k) links[k - a] = LinkAt(p, k);
+            const int32_t x = x0 + w * (a - i);
+            const int32_t drawnH = DrawTextWithLinks(std::string_view(p.text + a, size_t(b - a)), links, kColours, x,
+                                                     y, p.textColor, w, h, plane, p.colours + a, p.specialFont);
+            const Rect r = Grow(Rect{x, y, x + w * (b - a), y + std::max(drawnH, h)}, EdgeOn() ? 1 : 0);
+            const bool fading = fades && AddTextFadeRegion(speed, r, 0, effectsSkipped, kFadeKindIn, 0, w, h,
+                                                           GetTextColor(p.textColor).top, 1);
+            if (!fading) LayIntoPage(r);
+            if (lastX) *lastX = x + w * (b - a);
+        }
+        i = j;
+    }
+}
+
+void DrawName(const PageMessage& p, int32_t firstY) {
+    if (!p.hasSpeaker) return;
+    const int32_t size = SizeOf(p);
+    const std::string name =
+        "\x81\x79" + std::string(p.speaker, strnlen(p.speaker, kBacklogSpeakerSize - 1)) + "\x81\x7A";
+    const int32_t w = CellWidthAt(size), h = CellHeightAt(size);
+    const int32_t drawn = DrawTextWithLinks(name, nullptr, kColours, kNovelLeft, firstY, p.nameColor, w, h,
+                                            NovelTextPlane(), nullptr, p.specialFont);
+    LayIntoPage(Grow(Rect{kNovelLeft, firstY, kNovelLeft + w * int32_t(name.size()), firstY + std::max(drawn, h)},
+                     EdgeOn() ? 1 : 0));
+}
+
+// Page lines a message takes: its name line and its text lines, at most four.
+int32_t LinesOf(const PageMessage& p) {
+    int32_t lines = 0;
+    for (int32_t i = 0; i < p.length; ++i)
+        if (!IsBreakAt(p.text, p.length, i)) lines = std::max(lines, LayoutLine(p.layout[i]) + 1);
+    return std::min(lines, kNovelMessageLines) + (p.hasSpeaker ? 1 : 0);
+}
+
+// The ring entries of the messages before the current one on the page, oldest
+// first; the current one is the newest entry when it has been recorded.
+int32_t EarlierMessages(bool currentRecorded) {
+    const int32_t count = std::clamp(g_backlog.count, 0, kBacklogEntryCount);
+    const int32_t onPage = std::clamp(g_novelPage.messagesOnPage, 0, count);
+    return std::max(0, onPage - (currentRecorded ? 1 : 0));
+}
+
+const BacklogEntry& EntryBack(int32_t k) {  // k = 1 the newest
+    const int32_t write = ((g_backlog.writeIndex % kBacklogEntryCount) + kBacklogEntryCount) % kBacklogEntryCount;
+    return g_backlog.entries[(write - k + 2 * kBacklogEntryCount) % kBacklogEntryCount];
+}
+
+bool CurrentIsRecorded() {
+    const MessageState& m = g_messageState;
+    const BacklogEntry* e = NewestBacklogEntry();
+    return e && m.messageActive && std::strncmp(e->text, m.text, kBacklogTextSize - 1) == 0;
+}
+
+}  // namespace
+
+int32_t GetNextNovelLineY();
+
+namespace {
+
+// The current message's area on the page, as its fade-out covers it.
+Rect MessageArea() {
+    const MessageState& m = g_messageState;
+    const PageMessage p = FromMessage(m);
+    const int32_t w = CellWidthAt(SizeOf(p));
+    const int32_t top = TextTop(p, GetNextNovelLineY());
+    const int32_t len = p.length;
+    const bool endsWithBreak = len >= 2 && p.text[len - 2] == '\\' && p.text[len - 1] == 'n';
+    const int32_t lines = std::max(0, m.lineIndex) + (endsWithBreak ? 0 : 1);
+    return Rect{kNovelLeft, GetNextNovelLineY() - kLineGap, kNovelLeft + GetCharsPerLine(SizeOf(p)) * w,
+                std::min(top + lines * LineStep(p), 600)};
+}
+
+}  // namespace
+
+uint8_t* NovelTextPlane() {
+    const MaskPlane& p = g_systemPlanes.novelPage;
+    if (!p || p.width != 800 || p.height != 600) return nullptr;
+    return p.plane;
+}
+
+int32_t NovelLineX(int32_t align, int32_t bytes, int32_t w, int32_t budget) {
+    if (align == kAlignCentre) return kNovelLeft + w * budget / 2 - w * bytes / 2;
+    if (align == kAlignRight) return kNovelLeft + (budget - bytes) * w;
+    return kNovelLeft;
+}
+
+int32_t GetNextNovelLineY() {
+    const bool recorded = CurrentIsRecorded();
+    const int32_t earlier = EarlierMessages(recorded);
+    int32_t y = kNovelFirstLineY, accounted = 0;
+    for (int32_t k = earlier + (recorded ? 1 : 0); k > (recorded ? 1 : 0); --k) {
+        const PageMessage p = FromEntry(EntryBack(k));
+        const int32_t lines = LinesOf(p);
+        y += lines * LineStep(p);
+        accounted += lines;
+    }
+    y += 33 * std::max(0, std::clamp(g_novelPage.linesUsed, 0, kNovelPageLines) - accounted);
+    return y;
+}
+
+void RedrawNovelPage() {
+    ClearPlane();
+    FillSlot(kColours, 0);
+    ClearLinkHotspots();
+    const bool recorded = CurrentIsRecorded();
+    const int32_t earlier = EarlierMessages(recorded);
+    int32_t y = kNovelFirstLineY, pageLine = 0;
+    for (int32_t k = earlier + (recorded ? 1 : 0); k > (recorded ? 1 : 0); --k) {
+        const PageMessage p = FromEntry(EntryBack(k));
+        DrawName(p, y);
+        DrawMessageRange(p, 0, p.length, y, pageLine + (p.hasSpeaker ? 1 : 0), false, nullptr);
+        const int32_t lines = LinesOf(p);
+        y += lines * LineStep(p);
+        pageLine += lines;
+    }
+    const MessageState& m = g_messageState;
+    if (m.messageActive) {
+        const PageMessage p = FromMessage(m);
+        const int32_t firstY = GetNextNovelLineY();
+        DrawName(p, firstY);
+        DrawMessageRange(p, 0, std::clamp(m.revealedBytes, 0, p.length), firstY, pageLine + (p.hasSpeaker ? 1 : 0),
+                         false, nullptr);
+    }
+    LayIntoPage(kWholePage);
+}
+
+void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
+    MessageState& m = g_messageState;
+    NovelPage& page = g_novelPage;
+    if (m.clearRequest) {
+        Surface* background = SlotSurface(kBackground);
+        const Surface* screen = SlotSurface(slot::kScreenImage);
+        if (background && screen) CopySurfaceRect(*background, 0, 0, *screen, kWholePage, false);
+        if (page.displayMode == 1 && g_systemPlanes.novel)
+            BlendSurfaces(Size{800, 600}, Point{0, 0}, kBackground, kBackground, kNovelDimmingSlot, Point{0, 0},
+                          Point{0, 0}, 0, g_systemPlanes.novel.plane, kBlendMask);
+        // A new page starts empty; any other request draws the page again.
+        RedrawNovelPage();
+        m.clearRequest = 0;
+    } else if (redraw) {
+        RedrawNovelPage();
+    }
+    if (m.messageActive) {
+        const int32_t old = StepTypewriter(m, steps, elapsedMs, true);
+        const PageMessage p = FromMessage(m);
+        const int32_t firstY = GetNextNovelLineY();
+        if (old == 0 && m.revealedBytes > 0) DrawName(p, firstY);
+        const int32_t pageLine = std::clamp(page.linesUsed, 0, kNovelPageLines) + (p.hasSpeaker ? 1 : 0);
+        int32_t lastX = page.lastX;
+        DrawMessageRange(p, old, m.revealedBytes, firstY, pageLine, true, &lastX);
+        page.lastX = lastX;
+    }
+    if (m.messageActive && m.revealComplete && m.pageFadeRequest && !m.clickWaitAtEnd && !IsTextFadeActive() &&
+        !IsVoicePlaying()) {
+        const int32_t speed = GetEffectiveMsgSpeed(g_waitFlags.inputLock);
+        const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
+        if (AddTextFadeRegion(speed, MessageArea(), 0, effectsSkipped, kFadeKindOut, 0, 0, 0, 0, 1))
+            m.pageFadeRunning = 1;
+        m.pageFadeRequest = 0;
+        m.waitingForClick = 0;
+    }
+    if (DrawTextFadeRegions(kTarget, kBackground, kColours, NovelTextPlane())) {
+        RestoreFromBackground(m.pageFadeStarted ? kPageArea : MessageArea());
+        m.pageFadeRunning = m.revealAllRequest = m.messageActive = 0;
+    }
+    StepTextFadeRegions(steps, elapsedMs);
+    if (m.messageActive) StepMessageCompletion(m, elapsedMs);
+    Surface* screen = SlotSurface(slot::kScreenImage);
+    const Surface* target = SlotSurface(kTarget);
+    if (screen && target) CopySurfaceRect(*screen, 0, 0, *target, kWholePage, false);
+}
+
+}  // namespace hs

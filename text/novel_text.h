@@ -1,0 +1,35 @@
+// The novel page: messages written one after another onto a full-screen page
+// of up to 15 lines, with their names, ruby and keyword links, revealed by
+// the typewriter, and the page rebuilt whole from the backlog after a load
+// or a restored display.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/surface_slots.h"
+#include "state/backlog.h"
+#include "state/message_state.h"
+
+namespace hs {
+
+inline constexpr int32_t kNovelFirstLineY = 36;
+inline constexpr int32_t kNovelLeft = 18;
+inline constexpr int32_t kNovelMessageLines = 4;
+inline constexpr int32_t kNovelDimmingSlot = 2014;  // "novel.yip"
+
+// The page's coverage plane (800 x 600); null before start-up.
+uint8_t* NovelTextPlane();
+
+// y of the current message's first line (its name line when it has one).
+int32_t GetNextNovelLineY();
+// x of a line of `bytes` bytes at cell width w by alignment, B bytes a line.
+int32_t NovelLineX(int32_t align, int32_t bytes, int32_t cellWidth, int32_t budget);
+
+// One frame of the page: the background taken when a page starts, the
+// newly revealed text, its fades, and the page laid onto the screen image.
+void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs);
+// Draws the page again from the backlog entries it counts and the message
+// being shown.
+void RedrawNovelPage();
+
+}  // namespace hs
