@@ -76,6 +76,38 @@ void BM_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 
+// The save's own work without the disk: the picture packed and every record
+// written into the one buffer.
+void BM_BuildSaveFile(benchmark::State& state) {
+    PrepareState();
+    for (auto _ : state) {
+        const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_BuildSaveFile)->Unit(benchmark::kMillisecond);
+
+// Of that, the packing of the picture in front.
+void BM_PackThumbnail(benchmark::State& state) {
+    PrepareState();
+    for (auto _ : state) {
+        const std::vector<uint8_t> bytes = EncodeSaveThumbnail(g_saveThumbnail);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_PackThumbnail)->Unit(benchmark::kMillisecond);
+
+// The same bytes written whole-or-nothing (temporary file, fsync, rename,
+// folder sync) without building them: what the disk costs the save.
+void BM_PlainWriteSynced(benchmark::State& state) {
+    PrepareState();
+    const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
+    const std::string path = Folder() + "/plain004";
+    for (auto _ : state)
+        if (!WriteFileAtomic(path, bytes)) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_PlainWriteSynced)->Unit(benchmark::kMillisecond);
+
 void BM_LoadAndCheckState(benchmark::State& state) {
     PrepareState();
     const std::string path = Folder() + "/save002";

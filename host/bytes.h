@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace hs {
@@ -53,6 +54,32 @@ public:
         bytes(v, 4);
         return uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
     }
+    // n little-endian integers of T's width in one go (a field of the
+    // records' arrays); all zeros and the failed flag when they do not fit.
+    template <class T>
+    bool words(T* out, size_t n) {
+        static_assert(std::is_integral_v<T>);
+        const size_t span = n * sizeof(T);
+        if (n > remaining() / sizeof(T)) {
+            ok_ = false;
+            if (n) std::memset(out, 0, span);
+            return false;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            if (n) std::memcpy(out, data_ + pos_, span);
+        } else {
+            using U = std::make_unsigned_t<T>;
+            for (size_t i = 0; i < n; ++i) {
+                U v = 0;
+                for (size_t b = 0; b < sizeof(T); ++b) v = U(v | U(data_[pos_ + i * sizeof(T) + b]) << (8 * b));
+                out[i] = T(v);
+            }
+        }
+        pos_ += span;
+        return true;
+    }
+    template <class T, size_t N>
+    bool words(T (&out)[N]) { return words(out, N); }
     int8_t i8() { return int8_t(u8()); }
     int16_t i16() { return int16_t(u16()); }
     int32_t i32() { return int32_t(u32()); }
@@ -93,8 +120,29 @@ public:
         buf_.insert(buf_.end(), b, b + n);
     }
     void u8(uint8_t v) { buf_.push_back(v); }
-    void u16(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
-    void u32(uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+    // A word goes in at once: a save is some hundred thousand of them.
+    void u16(uint16_t v) {
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        bytes(b, 2);
+    }
+    void u32(uint32_t v) {
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        bytes(b, 4);
+    }
+    // n integers of T's width, little-endian, in one go.
+    template <class T>
+    void words(const T* in, size_t n) {
+        static_assert(std::is_integral_v<T>);
+        if constexpr (std::endian::native == std::endian::little) {
+            bytes(in, n * sizeof(T));
+        } else {
+            using U = std::make_unsigned_t<T>;
+            for (size_t i = 0; i < n; ++i)
+                for (size_t b = 0; b < sizeof(T); ++b) u8(uint8_t(U(in[i]) >> (8 * b)));
+        }
+    }
+    template <class T, size_t N>
+    void words(const T (&in)[N]) { words(in, N); }
     void i8(int8_t v) { u8(uint8_t(v)); }
     void i16(int16_t v) { u16(uint16_t(v)); }
     void i32(int32_t v) { u32(uint32_t(v)); }

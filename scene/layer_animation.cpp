@@ -308,9 +308,9 @@ void WriteLayerAnimation(ByteWriter& out, const LayerAnimation& a) {
     out.zeros(3);
     for (const AnimSequence& s : a.sequences) {
         out.u32(s.loop);
-        for (int32_t v : s.image) out.i32(v);
-        for (uint32_t v : s.duration) out.u32(v);
-        for (uint32_t v : s.blendPercent) out.u32(v);
+        out.words(s.image);
+        out.words(s.duration);
+        out.words(s.blendPercent);
     }
     out.i32(a.dirty);
     out.i32(a.originX);
@@ -339,7 +339,8 @@ void WriteLayerAnimation(ByteWriter& out, const LayerAnimation& a) {
 
 bool ReadLayerAnimation(ByteReader& in, LayerAnimation& out) {
     const size_t start = in.pos();
-    auto a = std::make_unique<LayerAnimation>();
+    // Straight into the record: it is large, and a refused one is thrown away.
+    LayerAnimation* a = &out;
     char name[kAnimNameBytes];
     in.bytes(name, sizeof name);
     name[kAnimNameBytes - 1] = '\0';
@@ -347,9 +348,9 @@ bool ReadLayerAnimation(ByteReader& in, LayerAnimation& out) {
     in.skip(3);
     for (AnimSequence& s : a->sequences) {
         s.loop = in.u32();
-        for (int32_t& v : s.image) v = in.i32();
-        for (uint32_t& v : s.duration) v = in.u32();
-        for (uint32_t& v : s.blendPercent) v = in.u32();
+        in.words(s.image);
+        in.words(s.duration);
+        in.words(s.blendPercent);
     }
     a->dirty = in.i32();
     a->originX = in.i32();
@@ -384,7 +385,6 @@ bool ReadLayerAnimation(ByteReader& in, LayerAnimation& out) {
         if (!std::isfinite(st.blend)) return false;
         a->states[s].blend = std::clamp(st.blend, 0.0, 1.0);
     }
-    out = *a;
     out.frameCount = 0;
     return true;
 }

@@ -110,8 +110,9 @@ int32_t CurrentCel(int layer, int sequence);
 
 // ---- Slot saves ------------------------------------------------------------
 void WriteLayerAnimation(ByteWriter& out, const LayerAnimation& anim);
-// False for steps or counts no playing could use; names re-terminated. Cels
-// are kept as they are (only loaded ones are drawn).
+// False for steps or counts no playing could use, `anim` then holding what
+// was read, to be thrown away; names re-terminated. Cels are kept as they are
+// (only loaded ones are drawn).
 bool ReadLayerAnimation(ByteReader& in, LayerAnimation& anim);
 
 }  // namespace hs

@@ -26,6 +26,7 @@
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
+#include "state/save_requests.h"
 #include "text/read_flags.h"
 #include "text/text_fade.h"
 #include "text/typewriter.h"
@@ -132,6 +133,8 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
 
     ResetMessageForNewText(m, mode, textColor, Var(kVarSpecialFont) != 0);
     ResetMessageReveal(m);
+    // A quick save's notice belongs to the line it was made on.
+    g_saveFacts.quickSaveNotice = 0;
     g_interpreter.lastMessageMode = mode;
     if (withSpeaker) {
         m.hasSpeaker = 1;

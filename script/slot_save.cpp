@@ -54,6 +54,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace hs {
 
@@ -677,9 +678,27 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SavedGame& saved, std::stri
 
 }  // namespace
 
+namespace {
+
+// A fresh SavedGame in memory kept from one load to the next. The record is
+// megabytes large: fresh pages of that size each time cost far more to fault
+// in than the whole parse, and the allocator hands a freed block of that size
+// back to the system.
+SavedGame& FreshSavedGame() {
+    static std::unique_ptr<SavedGame> kept;
+    if (!kept) {
+        kept = std::make_unique<SavedGame>();
+    } else {
+        kept->~SavedGame();
+        new (kept.get()) SavedGame();
+    }
+    return *kept;
+}
+
+}  // namespace
+
 bool CheckSaveFile(const uint8_t* data, size_t size, std::string* why) {
-    auto saved = std::make_unique<SavedGame>();
-    return ParseSaveFile(data, size, *saved, why);
+    return ParseSaveFile(data, size, FreshSavedGame(), why);
 }
 
 int LoadGame(int32_t slot, int32_t autosave) {
@@ -695,7 +714,7 @@ int LoadGame(int32_t slot, int32_t autosave) {
         return 0;
     }
     std::string why;
-    auto saved = std::make_unique<SavedGame>();
+    SavedGame* saved = &FreshSavedGame();
     if (!ParseSaveFile(bytes.data(), bytes.size(), *saved, &why)) {
         TellPlayer(name, why);
         return 0;

@@ -13,6 +13,7 @@
 #include "script/slot_save.h"
 #include "state/confirm_dialog.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/golden.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
@@ -101,6 +102,67 @@ TEST(QuickSaveAndLoad, TheQuickRingTakesTheNextSlotEachTime) {
         ASSERT_TRUE(h.RunUntil([slot] { return SaveFileExists(slot); }, 10)) << slot;
         EXPECT_EQ(GetNewestQuickSaveSlot(), slot);
     }
+}
+
+// A line that goes on without a click shows no click-wait icon; a quick save
+// the script makes on it puts the icon there as its notice, until the next
+// line.
+const char* const kLineWithoutClick = R"(
+    ShowMessage 1, 0, 0, "クリックのいらない行です"
+before:
+    YieldFrame
+    If v301 == 0 else save
+    Jump before
+save:
+    QuickSave
+wait:
+    YieldFrame
+    If v300 == 0 else next
+    Jump wait
+next:
+    ShowMessage 2, 0, 0, "次の行です"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+// The icon's place in the window at its usual position.
+int DifferingIconPixels(const Surface& a, const Surface& b) {
+    int differing = 0;
+    for (int32_t y = 378 + 147; y < 378 + 147 + 34; ++y)
+        for (int32_t x = 677; x < 677 + kClickIconFrameWidth; ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++differing;
+    return differing;
+}
+
+bool LineStill() {
+    const MessageState& m = g_messageState;
+    return m.messageActive && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating() &&
+           !IsTransitionActive();
+}
+
+TEST(QuickSaveAndLoad, TheClickWaitIconShowsTheQuickSaveNoticeUntilTheNextLine) {
+    FrameHarness h(WithStart(kLineWithoutClick, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineStill));
+    h.RunFrames(2);
+    ASSERT_EQ(g_messageState.clickWaitAtEnd, 0);
+    auto before = std::make_unique<Surface>(h.Screen());
+
+    g_scriptVariables.values[301] = 1;
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 10));
+    EXPECT_EQ(g_saveFacts.quickSaveNotice, 1);
+    ASSERT_TRUE(h.RunUntil(LineStill));
+    h.RunFrames(2);
+    EXPECT_GT(DifferingIconPixels(*before, h.Screen()), 100) << "the notice shows at the icon's place";
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "quick_save_notice"));
+
+    // The next line is no longer the saved one: the notice goes.
+    g_scriptVariables.values[300] = 1;
+    ASSERT_TRUE(h.RunUntil([] { return Text() == "次の行です" && LineStill(); }));
+    h.RunFrames(2);
+    EXPECT_EQ(g_saveFacts.quickSaveNotice, 0);
+    EXPECT_EQ(DifferingIconPixels(*before, h.Screen()), 0) << "no icon on a line that goes on by itself";
 }
 
 }  // namespace

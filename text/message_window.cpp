@@ -531,7 +531,9 @@ void ResetClickIconAnimation() { g_frameTick.CycleCounter = 0; }
 void DrawClickWaitIcon() {
     const MessageState& m = Msg();
     if (IsSkipping(Msg()) || !m.messageActive || !m.revealComplete || m.windowHidden || m.timedReveal) return;
-    if (IsTextFadeActive() || !m.clickWaitAtEnd || g_novelPage.novelMode) return;
+    // The notice of a quick save made on this line is the icon itself: it
+    // shows even where the line would go on without a click.
+    if (IsTextFadeActive() || (!m.clickWaitAtEnd && !g_saveFacts.quickSaveNotice) || g_novelPage.novelMode) return;
     if (!g_messageWindow.shown || g_messageWindow.animRunning) return;
     const MaskPlane& mask = g_systemPlanes.clickWait;
     int32_t w = 0, h = 0;
