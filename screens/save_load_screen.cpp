@@ -55,10 +55,6 @@ namespace {
 
 constexpr int32_t kW = slot::kScreenWidth;
 constexpr int32_t kH = slot::kScreenHeight;
-constexpr int32_t kQuestionOverwrite = 1;
-constexpr int32_t kQuestionTitle = 2;
-constexpr int32_t kQuestionQuit = 3;
-constexpr int32_t kQuestionLoad = 5;
 constexpr int32_t kPanelWipeKind = 25;
 constexpr uint32_t kPanelWipeMs = 300;
 constexpr int32_t kNewMarkSlot = 2027;

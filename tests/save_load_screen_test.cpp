@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/cp932.h"
+#include "platform/cursor.h"
 #include "platform/screen_geometry.h"
 #include "platform/surface_slots.h"
 #include "scene/compositor.h"
@@ -12,9 +13,11 @@
 #include "screens/nav_grid.h"
 #include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
+#include "script/confirm_dialog.h"
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
 #include "state/backlog.h"
+#include "state/confirm_dialog.h"
 #include "state/message_state.h"
 #include "state/save_requests.h"
 #include "state/screen_modes.h"
@@ -175,10 +178,33 @@ protected:
         if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
         h.MouseTo(cx, cy);
         h.RunFrames(1);
+        // After a question the pointer may glide back first: the click
+        // comes once it is where the test put it.
+        ASSERT_TRUE(h.RunUntil([] { return !g_cursor.glide.running; }, 100));
+        h.RunFrames(1);
         h.MouseButton(0, true);
         h.RunFrames(1);
         h.MouseButton(0, false);
         h.RunFrames(1);
+    }
+    // The question that a click on a panel asked, answered by the keys:
+    // Down lights "yes", Down again "no", Return answers.
+    void Answer(bool yes) {
+        ASSERT_TRUE(h.RunUntil(
+            [] { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }, 100));
+        h.Tap(kKeyDown);
+        if (!yes) h.Tap(kKeyDown);
+        h.Tap(kKeyReturn);
+        ASSERT_TRUE(h.RunUntil([] { return !g_confirmDialog.loaded && !g_confirmDialog.answered; }, 100));
+    }
+    // Closes the open screen by the right button and waits for the game.
+    void CloseScreen() {
+        h.MouseTo(400, 590);
+        ASSERT_TRUE(h.RunUntil([] { return !IsTransitionActive(); }, 40));
+        h.MouseButton(1, true);
+        h.RunFrames(1);
+        h.MouseButton(1, false);
+        ASSERT_TRUE(h.RunUntil([] { return !IsSystemScreenOpen() && !g_compositor.ScreenReturning; }, 60));
     }
     // The middle of panel i (0-9) of the page.
     static Point Panel(int32_t i) {
@@ -245,12 +271,48 @@ TEST_F(SaveLoadScreenFrames, ASaveIntoSlotThreeIsLoadedBackAfterTheStoryMovedOn)
     h.Tap(kKeyF3);
     ASSERT_TRUE(h.RunUntil([] { return ScreenUp(1); }, 40));
     ClickAt(Panel(2).x, Panel(2).y);
+    ASSERT_NO_FATAL_FAILURE(Answer(true));
     ASSERT_TRUE(h.RunUntil([] { return Text() == "一つめの行です"; }, 20));
     EXPECT_FALSE(g_screenModes.loadScreenOpen) << "a load closes the screen";
     EXPECT_EQ(g_scriptVariables.values[200], 0) << "the variables are the save's";
     ASSERT_TRUE(h.RunUntil(LineShownWhole));
     h.RunFrames(2);
     EXPECT_EQ(DifferingTextPixels(*atSave, h.Screen()), 0) << "the saved line looks as it did";
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SaveLoadScreenFrames, AnOverwriteAsksFirstANoKeepsTheOldSaveAndAYesReplacesIt) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.Tap(kKeyF2);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
+    ClickAt(Panel(2).x, Panel(2).y);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(3); }, 5));
+    EXPECT_FALSE(g_confirmDialog.open) << "an empty slot is saved into without a question";
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
+
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return g_scriptVariables.values[200] == 1 && LineShownWhole(); }));
+    const std::string first = FileBytes(SlotSavePath(3, 0));
+    ASSERT_FALSE(first.empty());
+
+    h.Tap(kKeyF2);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
+    ClickAt(Panel(2).x, Panel(2).y);
+    ASSERT_NO_FATAL_FAILURE(Answer(false));
+    h.RunFrames(2);
+    EXPECT_EQ(FileBytes(SlotSavePath(3, 0)), first) << "a no keeps the old save";
+    EXPECT_TRUE(g_screenModes.saveScreenOpen) << "the screen stays up";
+
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
+    ClickAt(Panel(2).x, Panel(2).y);
+    ASSERT_NO_FATAL_FAILURE(Answer(true));
+    ASSERT_TRUE(h.RunUntil([&] { return FileBytes(SlotSavePath(3, 0)) != first; }, 20)) << "a yes saves over it";
+    EXPECT_TRUE(g_screenModes.saveScreenOpen) << "the screen stays up after the overwrite";
 }
 
 TEST_F(SaveLoadScreenFrames, DamagedOrMissingPicturesFailTheLoadAndLeaveNothingBehind) {
