@@ -255,8 +255,9 @@ public:
 
     // Waits until the window shows what `shows` looks for; the last picture
     // read stays in `last`.
-    bool WaitForPicture(const std::function<bool(const WindowPicture&)>& shows, WindowPicture* last = nullptr) {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
+    bool WaitForPicture(const std::function<bool(const WindowPicture&)>& shows, WindowPicture* last = nullptr,
+                        std::chrono::milliseconds patience = kPatience) {
+        const auto end = std::chrono::steady_clock::now() + patience;
         WindowPicture picture;
         for (int round = 0;; ++round) {
             if (Picture(picture) && shows(picture)) {
@@ -549,13 +550,25 @@ TEST(X11Input, F8SavesTwoLinesOnF9BringsTheFirstLineBack) {
             &shown))
             << "line " << line << " never came: " << x.Log();
     }
-    // F9 asks before loading, with "yes" lit; Return answers it.
+    // F9 asks before loading, with "yes" lit; Return answers it. The
+    // question takes no key while its opening wipe runs, and a slow machine
+    // may show it lit before the wipe has ended: Return again while the
+    // question still stands.
     ASSERT_TRUE(x.Key("F9"));
     ASSERT_TRUE(x.WaitForPicture(QuestionYesLit)) << "the load question never showed: " << x.Log();
-    ASSERT_TRUE(x.Key("Return"));
-    EXPECT_TRUE(x.WaitForPicture([&](const WindowPicture& p) {
+    const auto firstBack = [&](const WindowPicture& p) {
         return ClickWaitIconShown(p) && p.SameAs(first, kTextLeft, kTextTop, kTextRight, kTextBottom);
-    })) << "the first line never came back: " << x.Log();
+    };
+    bool back = false;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!back && std::chrono::steady_clock::now() < deadline) {
+        WindowPicture now;
+        if (x.Picture(now) && QuestionYesLit(now)) {
+            ASSERT_TRUE(x.Key("Return"));
+        }
+        back = x.WaitForPicture(firstBack, nullptr, 5s);
+    }
+    EXPECT_TRUE(back) << "the first line never came back: " << x.Log();
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
 }
 
