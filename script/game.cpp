@@ -290,7 +290,7 @@ void ShutdownGame() {
     WriteSystemFile();
     FreeFontFaceList();
     FreeSaveThumbnail();
-    pending::FreeSaveBlock();
+    FreeSaveBlock();
     DestroyChipManager();
     // Step 5: the aspect mode and full-screen choice made in the game go back
     // to the display settings; nothing else there changes.

@@ -24,7 +24,6 @@ inline void DrawSystemMenu(int32_t) {}
 
 // --- Game start-up and shutdown, in their order ---------------------------------
 inline void ClearSystemMenuState() {}
-inline void FreeSaveBlock() {}
 inline void FreeScreenBuffers() {}
 inline void FreeRunningGameBuffers() {}
 

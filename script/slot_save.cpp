@@ -684,18 +684,22 @@ namespace {
 // megabytes large: fresh pages of that size each time cost far more to fault
 // in than the whole parse, and the allocator hands a freed block of that size
 // back to the system.
+// Freed with the game (FreeSaveBlock).
+std::unique_ptr<SavedGame> g_keptSave;
+
 SavedGame& FreshSavedGame() {
-    static std::unique_ptr<SavedGame> kept;
-    if (!kept) {
-        kept = std::make_unique<SavedGame>();
+    if (!g_keptSave) {
+        g_keptSave = std::make_unique<SavedGame>();
     } else {
-        kept->~SavedGame();
-        new (kept.get()) SavedGame();
+        g_keptSave->~SavedGame();
+        new (g_keptSave.get()) SavedGame();
     }
-    return *kept;
+    return *g_keptSave;
 }
 
 }  // namespace
+
+void FreeSaveBlock() { g_keptSave.reset(); }
 
 bool CheckSaveFile(const uint8_t* data, size_t size, std::string* why) {
     return ParseSaveFile(data, size, FreshSavedGame(), why);

@@ -40,6 +40,8 @@ inline constexpr size_t kThumbnailHeaderSize = 32;
 
 // The file of slot n (1-105), or of autosave n (1-5) with `autosave` set, in
 // the save folder; empty for a number outside those ranges. UTF-8.
+// The memory a load parses into, kept from one load to the next, goes.
+void FreeSaveBlock();
 std::string SlotSavePath(int32_t slot, int32_t autosave);
 
 // The player is told, in a message, what became of the save of a slot.
