@@ -4,28 +4,18 @@
 #include <sstream>
 
 #include "host/bytes.h"
+#include "tools/writers/source_text.h"
 
 namespace hs {
 
 namespace {
 
+using source_text::Fail;
+using source_text::ParseNumber;
+
 constexpr size_t kSequences = 100;
 constexpr size_t kSteps = 100;
 constexpr size_t kNameBytes = 13;
-
-bool Fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
-
-bool ParseNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& out) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    const long long v = std::strtoll(word.c_str(), &end, 10);
-    if (*end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
 
 }  // namespace
 

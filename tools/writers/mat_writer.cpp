@@ -4,27 +4,13 @@
 #include <sstream>
 
 #include "host/bytes.h"
+#include "tools/writers/source_text.h"
 #include "scene/effect_anim_record.h"
 
 namespace hs {
 
-namespace {
-
-bool Fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
-
-bool ParseNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& out) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    const long long v = std::strtoll(word.c_str(), &end, 10);
-    if (*end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
+using source_text::Fail;
+using source_text::ParseNumber;
 
 bool MatFromText(const std::string& text, std::vector<uint8_t>* out, std::string* error) {
     MatHeader h;

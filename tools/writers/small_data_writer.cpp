@@ -4,6 +4,7 @@
 #include "host/cp932.h"
 #include "platform/lzss.h"
 #include "script/image_map.h"
+#include "tools/writers/source_text.h"
 
 #include <cstring>
 
@@ -12,10 +13,7 @@
 namespace hs {
 namespace {
 
-bool Fail(std::string* error, const std::string& why) {
-    if (error) *error = why;
-    return false;
-}
+using source_text::Fail;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -1,0 +1,27 @@
+// What the writers that read a small text source share: the error they
+// report and the numbers they accept.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace hs::source_text {
+
+// Sets the error (when asked for) and fails.
+inline bool Fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+// A whole word as a decimal number within [lo, hi].
+inline bool ParseNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const long long v = std::strtoll(word.c_str(), &end, 10);
+    if (*end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace hs::source_text
