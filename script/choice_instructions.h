@@ -2,7 +2,7 @@
 // the image-map choice's loading, polling and unloading.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/screen_sounds.h"
 #include "platform/settings.h"
 #include "script/backlog.h"
-#include "script/input_routing.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "script/script_file.h"
 #include "state/wait_flags.h"
 #include "text/choice_window.h"

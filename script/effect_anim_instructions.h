@@ -2,7 +2,7 @@
 // three animations, starting and stopping the sixteen instances.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

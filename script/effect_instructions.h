@@ -3,7 +3,7 @@
 // crosshairs.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

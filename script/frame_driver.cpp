@@ -19,7 +19,7 @@
 #include "scene/weather.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "text/captions.h"

@@ -22,7 +22,7 @@
 #include "scene/weather.h"
 #include "script/frame_tick.h"
 #include "script/game_state.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "script/pending_steps.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
@@ -43,10 +43,6 @@
 #include <vector>
 
 namespace hs {
-
-ScriptTrailerTotals* g_scriptTrailerTotals = nullptr;
-TipsData* g_tipsData = nullptr;
-PanTable* g_panTable = nullptr;
 
 namespace {
 

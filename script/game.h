@@ -7,6 +7,7 @@
 #include "platform/small_data.h"
 #include "platform/system_mixer.h"
 #include "script/script_file.h"
+#include "script/startup_data.h"
 #include "state/system_planes.h"
 
 #include <cstdint>
@@ -31,11 +32,5 @@ inline constexpr int32_t kSlotStartupFill = 2002;  // 800 x 600, filled with kSt
 inline constexpr int32_t kSlotWork2015 = 2015;     // 800 x 600
 // Red 0, green 0x20, blue 0x40 as a fill word (red in the low byte).
 inline constexpr uint32_t kStartupFillColour = 0x00402000;
-
-// Long-lived objects; each null when it does not exist (before start-up,
-// after shutdown, or its allocation failed).
-extern ScriptTrailerTotals* g_scriptTrailerTotals;
-extern TipsData* g_tipsData;
-extern PanTable* g_panTable;
 
 }  // namespace hs

@@ -4,7 +4,7 @@
 #include "platform/archive.h"
 #include "platform/slot_numbers.h"
 #include "platform/yip.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 #include <algorithm>
 #include <cstring>

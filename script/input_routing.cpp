@@ -20,7 +20,7 @@
 #include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "script/message_decide.h"
 #include "script/mouse_routing.h"
 #include "script/pending_steps.h"

@@ -12,7 +12,7 @@
 #include "scene/layers.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "state/hurry.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"

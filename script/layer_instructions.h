@@ -3,7 +3,7 @@
 // move and zoom tweens.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

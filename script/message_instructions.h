@@ -4,7 +4,7 @@
 // pause, the read-flag row, captions, the ticker and keyword unlocks.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

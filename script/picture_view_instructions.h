@@ -3,7 +3,7 @@
 // glides (the destination eased, the source linear).
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

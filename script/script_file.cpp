@@ -12,7 +12,7 @@
 #include "scene/layer_animation.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "script/sound_channels.h"

@@ -31,7 +31,7 @@
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "script/pending_steps.h"
 #include "script/return_to_title.h"
 #include "state/save_requests.h"

@@ -11,7 +11,7 @@
 #include "platform/sound_stream.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
-#include "script/game.h"
+#include "script/startup_data.h"
 
 namespace hs {
 

@@ -28,7 +28,6 @@
 #include "scene/tweens.h"
 #include "script/backlog.h"
 #include "script/frame_tick.h"
-#include "script/game.h"
 #include "text/message_window.h"
 #include "script/sound_channels.h"
 #include "state/hurry.h"

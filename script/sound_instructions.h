@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "state/script_sound.h"
 
 namespace hs {

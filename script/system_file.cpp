@@ -9,7 +9,7 @@
 #include "platform/string_table.h"
 #include "resources/names.h"
 #include "script/frame_tick.h"
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 #include "state/keyword_states.h"
 #include "text/read_flags.h"
 

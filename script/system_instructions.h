@@ -3,7 +3,7 @@
 // the save lock, the autosave request, and the quick save and quick load.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

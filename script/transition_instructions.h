@@ -1,7 +1,7 @@
 // The script's transition instruction and its rule-image instructions.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

@@ -1,7 +1,7 @@
 // The timed-wait instructions: arm the timer, wait on it, read how it ended.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

@@ -1,7 +1,7 @@
 // The script's weather, weather clip, fog and fairy instructions.
 #pragma once
 
-#include "script/interpreter.h"
+#include "script/script_operands.h"
 
 namespace hs {
 

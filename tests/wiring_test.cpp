@@ -100,15 +100,6 @@ const std::map<std::string, std::set<std::string>> kLoopsToUntie = {
               "text/typewriter"}},
     {"scene", {"scene/layer_animation", "scene/layers", "scene/runner_transitions", "scene/transition",
                "scene/transition_3d", "scene/weather"}},
-    {"script", {"script/backlog", "script/choice_instructions", "script/choice_menu", "script/frame_tick",
-                "script/effect_anim_instructions", "script/effect_instructions", "script/game",
-                "script/game_state", "script/image_map", "script/input_routing", "script/interpreter",
-                "script/layer_instructions", "script/message_decide", "script/message_instructions",
-                "script/mouse_routing", "script/picture_view_instructions", "script/return_to_title",
-                "script/save_rotation", "script/script_file", "script/slot_save", "script/sound_channels",
-                "script/sound_instructions", "script/system_file", "script/system_instructions",
-                "script/transition_instructions", "script/voice_replay", "script/wait_instructions",
-                "script/weather_instructions"}},
 };
 
 // Units (a header and its source) of one folder may lean on each other in
