@@ -3,6 +3,8 @@
 #include "platform/work_meter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -170,6 +172,28 @@ private:
         if (pos < kLookAhead - 1) ring_[kRingSize + pos] = c;
     }
 
+    // How many of the 17 bytes two strings share, and the sign of the first
+    // difference. Periodic pictures (the save thumbnail's smooth ramps) make
+    // the tree deep and most comparisons run long, so eight bytes are
+    // compared at a time; the result is the byte-by-byte one.
+    static int CommonPrefix(const uint8_t* key, const uint8_t* cur, int& diff) {
+        static_assert(kLookAhead == 17, "two words and a byte");
+        for (int at = 0; at < 16; at += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, key + at, 8);
+            std::memcpy(&b, cur + at, 8);
+            if (const uint64_t x = a ^ b) {
+                const int i = at + (ByteOrderIsLittle() ? __builtin_ctzll(x) : __builtin_clzll(x)) / 8;
+                diff = int(key[i]) - int(cur[i]);
+                return i;
+            }
+        }
+        diff = int(key[16]) - int(cur[16]);
+        return diff != 0 ? 16 : kLookAhead;
+    }
+
+    static constexpr bool ByteOrderIsLittle() { return std::endian::native == std::endian::little; }
+
     void Insert(int n) {
         matchLen_ = 0;
         if (n == 0) return;  // position 0 is the end marker; never a source
@@ -184,12 +208,8 @@ private:
         const uint8_t* key = ring_ + n;
         for (;;) {
             const uint8_t* cur = ring_ + p;
-            int i = 0;
             int diff = 0;
-            for (; i < kLookAhead; ++i) {
-                diff = int(key[i]) - int(cur[i]);
-                if (diff != 0) break;
-            }
+            const int i = CommonPrefix(key, cur, diff);
             if (i >= bestLen) {
                 bestPos = p;
                 bestLen = i;

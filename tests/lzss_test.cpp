@@ -49,6 +49,48 @@ TEST(LzssGolden, EncoderWritesKnownStreams) {
     }
 }
 
+// The packed streams of longer inputs are pinned by their length and an
+// FNV-1a hash: the tree's tie-breaking decides which of several equally long
+// matches is referenced, and stored saves were packed by it. Strings that
+// differ first at each of the 17 compared bytes are among the inputs.
+TEST(LzssGolden, LongerInputsPackToTheSameStreams) {
+    auto fnv = [](const Bytes& b) {
+        uint64_t h = 1469598103934665603ull;
+        for (uint8_t c : b) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    Bytes ramps(22500), random(20000), late(30000), text;
+    for (size_t i = 0; i < ramps.size(); ++i) ramps[i] = uint8_t((i % 100) * 2 + (i / 7500) * 40);
+    std::mt19937 rng(7);
+    for (uint8_t& c : random) c = uint8_t(rng() % 6);
+    // A period of 37 bytes with one byte in each period changed at a place
+    // that walks across the 17-byte window.
+    for (size_t i = 0; i < late.size(); ++i) late[i] = uint8_t(i % 37 == (i / 37) % 23 ? 200 + (i / 37) % 7 : i % 37);
+    for (int i = 0; i < 400; ++i) {
+        const std::string word = "the signal " + std::to_string(i * 7919 % 613) + " hollow ";
+        text.insert(text.end(), word.begin(), word.end());
+    }
+    const struct {
+        const char* what;
+        const Bytes& in;
+        size_t size;
+        uint64_t hash;
+    } cases[] = {
+        {"smooth ramps", ramps, 2962, 0xec0223c5c4d619deull},
+        {"few symbols at random", random, 9846, 0x5971a452e88a1e65ull},
+        {"differences walking across the window", late, 5973, 0x1b3d76f1b85aaf88ull},
+        {"text", text, 1754, 0xadaf1980475bcc76ull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes packed = Encode(c.in);
+        EXPECT_EQ(packed.size(), c.size);
+        EXPECT_EQ(fnv(packed), c.hash);
+        ptrdiff_t r;
+        EXPECT_EQ(Decode(packed, c.in.size(), &r), c.in);
+    }
+}
+
 TEST(LzssGolden, DecoderUsesAbsoluteRingPositions) {
     struct Case {
         const char* what;
