@@ -491,6 +491,56 @@ int32_t BlendThroughRectAlpha(Size size, Point pointB, int32_t dest, int32_t slo
     return 1;
 }
 
+int32_t BlendAlphaSpans(int32_t dest, int32_t slotB, Point offsetB, const AlphaSpan* spans, size_t count,
+                        uint32_t flags) {
+    Surface* sd = SlotSurface(dest);
+    const Surface* sb = SlotSurface(slotB);
+    if (!sd || !sb) return 0;
+    if (!SameLayout(sd->format, sb->format) || BytesPerPixel(sd->format) == 0) return 0;
+    const PixelFormatInfo& f = sd->format;
+    const Channels ch = ChannelsOf(f);
+    flags = kBlendMask | (flags & kBlendAdditive);
+    decltype(&BlendRowScalar) row = BlendRowScalar;
+#if defined(__SSE2__)
+    NarrowFn narrow = nullptr;
+    if (f.depth == 32 && ByteChannels(ch)) {
+        row = PickRow32(flags);
+        narrow = PickNarrow32(flags);
+    } else if (f.depth == 16) {
+        row = PickRow16(flags);
+    }
+#endif
+    uint64_t work = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const AlphaSpan& s = spans[i];
+        if (!s.alpha) continue;
+        int64_t xs[3] = {s.x, int64_t(s.x) + offsetB.x, 0};
+        int64_t ys[3] = {s.y, int64_t(s.y) + offsetB.y, 0};
+        int64_t w = s.width, h = s.height;
+        const Surface* surfaces[2] = {sd, sb};
+        bool inside = true;
+        for (int k = 0; k < 2 && inside; ++k)
+            inside = ClipAxis(xs, w, k, surfaces[k]->width) && ClipAxis(ys, h, k, surfaces[k]->height);
+        if (!inside) continue;
+        uint8_t* d = sd->At(int32_t(xs[0]), int32_t(ys[0]));
+        const uint8_t* b = sb->At(int32_t(xs[1]), int32_t(ys[1]));
+        const uint8_t* a = s.alpha + ys[2] * int64_t(s.stride) + xs[2];
+        work += uint64_t(w) * uint64_t(h) * 4;
+#if defined(__SSE2__)
+        // A drop's block is often a pixel or two wide: no padding out to the lanes.
+        if (narrow && w < kNarrowRow) {
+            narrow(ch, d, sd->pitch, d, sd->pitch, b, sb->pitch, a, s.stride, int32_t(w), int32_t(h), 0, 0);
+            continue;
+        }
+#endif
+        for (int64_t y = 0; y < h; ++y)
+            row(f, ch, d + y * sd->pitch, d + y * sd->pitch, b + y * sb->pitch, a + y * s.stride, int32_t(w), 0, 0,
+                flags);
+    }
+    AddWork(work);
+    return 1;
+}
+
 int32_t DrawGlyphBitmap(int32_t slot, uint32_t colour, int32_t x, int32_t y, int32_t width, int32_t height,
                         int32_t rowStride, const uint8_t* coverage) {
     Surface* s = SlotSurface(slot);
