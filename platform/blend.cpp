@@ -315,14 +315,13 @@ void BlendNarrow32(const Channels& ch, uint8_t* d, int32_t dPitch, const uint8_t
             std::memcpy(&pb, b + i * 4, 4);
             uint32_t out = pa;
             if (!kKey || (pb & 0xFFFFFFu) != (key & 0xFFFFFFu)) {
-                const int32_t f = int32_t(kMask ? MaskFactor(m[i]) : alpha);
-                out = 0;
-                for (uint32_t shift = 0; shift < 32; shift += 8) {
-                    const int32_t ca = int32_t((pa >> shift) & 0xFFu), cb = int32_t((pb >> shift) & 0xFFu);
-                    const int32_t v = kAdd ? std::min(ca + ((cb * f) >> 8), 255) : (ca * 256 + (cb - ca) * f) >> 8;
-                    out |= uint32_t(v) << shift;
-                }
-                out &= rgb;
+                // One pixel's four channels in 16-bit lanes, as the rows mix them.
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i f = _mm_set1_epi16(int16_t(kMask ? MaskFactor(m[i]) : alpha));
+                const __m128i va = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pa)), zero);
+                const __m128i vb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pb)), zero);
+                const __m128i v = kAdd ? _mm_add_epi16(va, AdditiveTerm16(vb, f)) : Linear16(va, vb, f);
+                out = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & rgb;
             }
             std::memcpy(d + i * 4, &out, 4);
         }

@@ -493,10 +493,15 @@ void DrawSpriteAlongRuns(FrameClip& f, const Cell& cell, Point at, bool additive
                     continue;
                 }
                 const uint8_t* kp = o.plane + (y - o.y) * o.stride + (c.left - o.x);
-                if (o.scale >= 0)
+                if (c.Width() == 1) {
+                    // A streak's column: one byte a row, no lanes to fill.
+                    const int32_t kv = o.scale >= 0 ? (kp[0] * o.scale) >> 8 : kp[0];
+                    v[0] = uint8_t(((255 - kv) * v[0]) >> 8);
+                } else if (o.scale >= 0) {
                     OccludeRow<true>(v, kp, c.Width(), o.scale);
-                else
+                } else {
                     OccludeRow<false>(v, kp, c.Width(), 0);
+                }
             }
         }
         if (mode.transition)
