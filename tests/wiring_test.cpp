@@ -218,11 +218,15 @@ TEST(Wiring, NoPendingStepHasAnOwnerAlready) {
     static const std::regex step(R"re(^inline\s+[\w:<>*&\s]+?\b(\w+)\s*\()re");
     std::vector<std::string> names;
     std::istringstream lines(pending);
+    size_t stepLines = 0;
     for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("inline", 0) == 0) ++stepLines;
         std::smatch m;
         if (std::regex_search(line, m, step)) names.push_back(m[1]);
     }
-    ASSERT_GT(names.size(), 10u);
+    // Every step the file defines is read, however few are left.
+    ASSERT_GT(stepLines, 0u);
+    ASSERT_EQ(names.size(), stepLines);
     // The composition root only hands the game's steps to the shell (its
     // methods share their names); owners live in the subsystems.
     std::string engine;
