@@ -3,8 +3,14 @@
 // stand-in game stands there from the start. Settings and saves go to a
 // private home removed at the end, and where no desktop session gives a
 // runtime folder the run has its own (the desktop's libraries complain
-// without one).
+// without one). OpenCV's worker threads are held to one, so that every
+// figure is one core's work.
 #include <benchmark/benchmark.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <opencv2/core.hpp>
+#pragma GCC diagnostic pop
 
 #include "tests/support/recording_game.h"
 
@@ -31,6 +37,7 @@ int main(int argc, char** argv) {
     }
     static hs::test::RecordingGame game;
     hs::SetShellGame(&game);
+    cv::setNumThreads(1);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

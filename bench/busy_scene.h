@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
+#include "scene/effect_anim.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
@@ -42,6 +45,38 @@ inline void SilhouetteMask(uint8_t* plane, int32_t w, int32_t h) {
             const int32_t d = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
             plane[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::min(255, d * 16));
         }
+}
+
+// A round glow: opaque at the centre, fading to nothing at the edge.
+inline void GlowMask(uint8_t* plane, int32_t w, int32_t h) {
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const double d = std::hypot(x - w / 2.0, y - h / 2.0) / (w / 2.0);
+            plane[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::clamp(255.0 * (1.0 - d), 0.0, 255.0));
+        }
+}
+
+// An effect animation of `images` masked `side` x `side` glows of noise from
+// `firstSlot` on, looping, each image shown `frameMs`.
+inline std::unique_ptr<EffectAnimResource> MakeSparkResource(int32_t firstSlot, int32_t images, int32_t side,
+                                                             uint32_t frameMs) {
+    auto sparks = std::make_unique<EffectAnimResource>();
+    sparks->firstSlot = firstSlot;
+    sparks->imageCount = images;
+    sparks->header.loops = -1;
+    sparks->header.blendMode = kMatBlendMasked;
+    sparks->header.frameCount = images;
+    for (int32_t k = 0; k < images; ++k) {
+        CreateSlotSurface(sparks->firstSlot + k, side, side);
+        RandomFill(SlotSurface(sparks->firstSlot + k)->pixels, 10 + uint32_t(k));
+        sparks->frames[k].width = side;
+        sparks->frames[k].height = side;
+        MakeMaskPlane(side, side, sparks->masks[k]);
+        GlowMask(sparks->masks[k].plane, side, side);
+        sparks->header.frameImage[k] = k;
+        sparks->header.frameMs[k] = frameMs;
+    }
+    return sparks;
 }
 
 struct BusyScene {

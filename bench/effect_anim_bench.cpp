@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/busy_scene.h"
 #include "host/clock.h"
 #include "platform/render_device.h"
 #include "platform/slot_numbers.h"
@@ -27,26 +28,14 @@
 namespace {
 
 using namespace hs;
+using bench::GlowMask;
+using bench::RandomFill;
 
 constexpr int32_t kW = 800, kH = 600;
 constexpr int32_t kSpark = 256;
 constexpr int32_t kImages = 30;
 constexpr uint32_t kNow = 100000;
 constexpr uint32_t kFrameMs = 33;
-
-void RandomFill(std::vector<uint8_t>& v, uint32_t seed) {
-    std::mt19937 rng(seed);
-    for (auto& b : v) b = uint8_t(rng());
-}
-
-// A round glow: opaque at the centre, fading to nothing at the edge.
-void GlowMask(uint8_t* plane, int32_t w, int32_t h) {
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const double d = std::hypot(x - w / 2.0, y - h / 2.0) / (w / 2.0);
-            plane[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::clamp(255.0 * (1.0 - d), 0.0, 255.0));
-        }
-}
 
 struct EffectScene {
     FakeClock clock{kNow};
@@ -57,22 +46,7 @@ struct EffectScene {
         RandomFill(SlotSurface(slot::kScreenImage)->pixels, 1);
         CreateEffectAnimPlayer();
         // Resource 0: 30 masked images; resource 1: one full-screen picture.
-        auto sparks = std::make_unique<EffectAnimResource>();
-        sparks->firstSlot = kEffectAnimFirstSlot;
-        sparks->imageCount = kImages;
-        sparks->header.loops = -1;
-        sparks->header.blendMode = kMatBlendMasked;
-        sparks->header.frameCount = kImages;
-        for (int32_t k = 0; k < kImages; ++k) {
-            CreateSlotSurface(sparks->firstSlot + k, kSpark, kSpark);
-            RandomFill(SlotSurface(sparks->firstSlot + k)->pixels, 10 + uint32_t(k));
-            sparks->frames[k].width = kSpark;
-            sparks->frames[k].height = kSpark;
-            MakeMaskPlane(kSpark, kSpark, sparks->masks[k]);
-            GlowMask(sparks->masks[k].plane, kSpark, kSpark);
-            sparks->header.frameImage[k] = k;
-            sparks->header.frameMs[k] = kFrameMs;
-        }
+        auto sparks = bench::MakeSparkResource(kEffectAnimFirstSlot, kImages, kSpark, kFrameMs);
         g_effectAnimPlayer->resources[0] = std::move(sparks);
         auto flash = std::make_unique<EffectAnimResource>();
         flash->firstSlot = kEffectAnimFirstSlot + kImages;

@@ -6,14 +6,22 @@
 // Beside them pixman doing the same pixel work where it has a like
 // operation: the flash as one OVER of a solid colour at constant alpha (and
 // one ADD), the double image as a copy and one OVER at half, the framing
-// picture as one OVER through its 8-bit mask.
+// picture as one OVER through its 8-bit mask. And what bounds the shake: the
+// bicubic resize OpenCV does for it alone, beside a plain copy of the frame.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#pragma GCC diagnostic pop
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -189,6 +197,32 @@ void SixCrosshairsGliding(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SixCrosshairsGliding)->Unit(benchmark::kMicrosecond);
+
+// The shake's own resize: a piece of the screen (8 and 12 pixels in) grown
+// bicubically over the whole of it, four 8-bit channels in place.
+void CvShakeResizeAlone(benchmark::State& state) {
+    std::vector<uint8_t> from(size_t(kW) * kH * 4), to(from.size());
+    Noise(from, 1);
+    const cv::Mat whole(kH, kW, CV_8UC4, from.data());
+    const cv::Mat piece = whole(cv::Rect(8, 12, kW - 8, kH - 12));
+    cv::Mat out(kH, kW, CV_8UC4, to.data());
+    for (auto _ : state) {
+        cv::resize(piece, out, cv::Size(kW, kH), 0, 0, cv::INTER_CUBIC);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CvShakeResizeAlone)->Unit(benchmark::kMicrosecond);
+
+void PlainFrameCopy(benchmark::State& state) {
+    std::vector<uint8_t> from(size_t(kW) * kH * 4, 7), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PlainFrameCopy)->Unit(benchmark::kMicrosecond);
 
 // ---- pixman doing the like pixel work ------------------------------------------
 

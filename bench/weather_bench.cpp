@@ -1,10 +1,13 @@
 // One frame of each atmosphere effect at 800x600: the weather at its heaviest
 // (every particle of the slanted rain, of the plain rain and of the large
-// petals alive, behind six masked picture layers), the fog drifting in four
-// pieces, and the fairy trail at its fullest; beside them pixman drawing the
-// same sprites (one OVER through each sprite's alpha) and the same fog (one
-// OVER of the colour through the mask) in one run. Then the scene
-// benchmark's busy frame with the heaviest rain and the fog added.
+// petals alive, behind six masked picture layers), over sheets of noise where
+// every byte shows and over streak sheets drawn as the game's are (thin lines
+// in clear cells), the fog drifting in four pieces, and the fairy trail at
+// its fullest; beside them pixman drawing the same sprites (one OVER through
+// each sprite's alpha) and the same fog (one OVER of the colour through the
+// mask) in one run. Then the scene benchmark's busy frame with the heaviest
+// rain and the fog added, and with an effect animation of 30 frames too; and
+// a plain copy of the screen's bytes for scale.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -24,6 +27,7 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "scene/compositor.h"
+#include "scene/effect_anim.h"
 #include "scene/fairy_effect.h"
 #include "scene/fog_effect.h"
 #include "scene/layers.h"
@@ -49,6 +53,35 @@ void MakeSheet(int32_t slotNo, int32_t w, int32_t h, MaskPlane& mask) {
     MakeMaskPlane(w, h, mask);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) mask.plane[size_t(y) * size_t(w) + size_t(x)] = uint8_t((x * 37 + y) % 256);
+}
+
+// The rain sheets as the game draws them: per depth a streak 220 strong, in
+// column d of the 4 x 298 sheet (70, 100 and 160 rows), and three slanted
+// lines two pixels wide through each 150 x 259 cell of the slanted rain
+// (falling right in the top row of cells, left in the bottom one).
+void MakeStreakSheets() {
+    MaskPlane& rain = g_systemPlanes.weather[kWeatherMaskRain];
+    MakeSheet(2043, 4, 298, rain);
+    std::fill_n(rain.plane, size_t(4) * 298, uint8_t(0));
+    for (int32_t d = 0; d < 3; ++d)
+        for (int32_t y = 0; y < (70 + 30 * d + 30 * (d / 2)); ++y) rain.plane[size_t(y) * 4 + size_t(d)] = 220;
+    MaskPlane& slanted = g_systemPlanes.weather[kWeatherMaskRain3];
+    MakeSheet(2001, 450, 518, slanted);
+    std::fill_n(slanted.plane, size_t(450) * 518, uint8_t(0));
+    const int32_t lines[3][3] = {{30, 10, 150}, {95, 90, 110}, {60, 150, 90}};
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t d = 0; d < 3; ++d)
+            for (const auto& l : lines) {
+                const int32_t length = int32_t(l[2] * (0.7 + 0.3 * d));
+                for (int32_t i = 0; i < length && l[1] + i < 259; ++i) {
+                    const double x = (row == 0 ? l[0] : 150 - l[0]) + (row == 0 ? 1 : -1) * i * 0.33;
+                    const int32_t x0 = int32_t(x);
+                    const double f = x - x0;
+                    const size_t at = size_t(259 * row + l[1] + i) * 450 + size_t(150 * d);
+                    if (x0 >= 0 && x0 < 150) slanted.plane[at + size_t(x0)] = uint8_t(210 * (1.0 - f));
+                    if (x0 + 1 >= 0 && x0 + 1 < 150) slanted.plane[at + size_t(x0 + 1)] = uint8_t(210 * f);
+                }
+            }
 }
 
 // Weather of `kind` at its heaviest: every particle of every depth alive,
@@ -121,9 +154,11 @@ struct WeatherScene {
     }
 };
 
-// Steps of 0: every particle drawn where it stands, none leaving.
+// Steps of 0: every particle drawn where it stands, none leaving; over the
+// streak sheets when the second argument is 1.
 void OurWeatherFrame(benchmark::State& state) {
     WeatherScene scene;
+    if (state.range(1)) MakeStreakSheets();
     FillWeather(int32_t(state.range(0)));
     for (auto _ : state) {
         UpdateWeather(0);
@@ -238,31 +273,62 @@ void OurFairyFrame(benchmark::State& state) {
     ReleaseRenderDevice();
 }
 
-// The busy frame of the scene with the heaviest rain in front of it and the
-// fog under its layers, composed by ComposeScreen.
+// The busy frame of the scene with the heaviest rain in front of it (over
+// the noisy sheet, or the streak sheet with the first argument 1) and the fog
+// under its layers, composed by ComposeScreen; with the second argument 1 an
+// effect animation of 30 masked 256 x 256 frames plays over it too.
 void OurBusyFrameWithWeatherAndFog(benchmark::State& state) {
     bench::BusyScene scene;
     MakeSheet(2043, 4, 298, g_systemPlanes.weather[kWeatherMaskRain]);
+    if (state.range(0)) MakeStreakSheets();
     FillWeather(2);
     MakeFog();
+    if (state.range(1)) {
+        CreateEffectAnimPlayer();
+        g_effectAnimPlayer->resources[0] = bench::MakeSparkResource(kEffectAnimFirstSlot, 30, 256, 33);
+        PlayEffectAnim(0, 0, 272, 172, 0, 0, kNow);
+    }
     for (auto _ : state) {
         Layer(0).rebuild = 1;
         ComposeScreen(0, 0);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
+    if (state.range(1)) DestroyEffectAnimPlayer();
     DestroyFogEffect();
     g_weather.Reset();
     for (MaskPlane& m : g_systemPlanes.weather) m = MaskPlane{};
 }
 
-BENCHMARK(OurWeatherFrame)->Arg(2)->Arg(12)->Arg(14)->Unit(benchmark::kMicrosecond);
+// The screen's bytes copied once: what any pass over the frame costs at least.
+void PlainFrameCopy(benchmark::State& state) {
+    std::vector<uint8_t> from(size_t(kW) * kH * 4, 7), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(OurWeatherFrame)
+    ->Args({2, 0})
+    ->Args({12, 0})
+    ->Args({14, 0})
+    ->Args({2, 1})
+    ->Args({12, 1})
+    ->Unit(benchmark::kMicrosecond);
 // The peers: 1 x 298 streaks (kind 2), 150 x 259 cells (kind 12), the
 // largest petal's 91 x 72 (kind 14).
 BENCHMARK(PixmanWeatherFrame)->Args({1, 298})->Args({150, 259})->Args({91, 72})->Unit(benchmark::kMicrosecond);
 BENCHMARK(OurFogFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PixmanFogFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OurFairyFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OurBusyFrameWithWeatherAndFog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OurBusyFrameWithWeatherAndFog)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainFrameCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

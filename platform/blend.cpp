@@ -315,14 +315,13 @@ void BlendNarrow32(const Channels& ch, uint8_t* d, int32_t dPitch, const uint8_t
             std::memcpy(&pb, b + i * 4, 4);
             uint32_t out = pa;
             if (!kKey || (pb & 0xFFFFFFu) != (key & 0xFFFFFFu)) {
-                const int32_t f = int32_t(kMask ? MaskFactor(m[i]) : alpha);
-                out = 0;
-                for (uint32_t shift = 0; shift < 32; shift += 8) {
-                    const int32_t ca = int32_t((pa >> shift) & 0xFFu), cb = int32_t((pb >> shift) & 0xFFu);
-                    const int32_t v = kAdd ? std::min(ca + ((cb * f) >> 8), 255) : (ca * 256 + (cb - ca) * f) >> 8;
-                    out |= uint32_t(v) << shift;
-                }
-                out &= rgb;
+                // One pixel's four channels in 16-bit lanes, as the rows mix them.
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i f = _mm_set1_epi16(int16_t(kMask ? MaskFactor(m[i]) : alpha));
+                const __m128i va = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pa)), zero);
+                const __m128i vb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pb)), zero);
+                const __m128i v = kAdd ? _mm_add_epi16(va, AdditiveTerm16(vb, f)) : Linear16(va, vb, f);
+                out = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & rgb;
             }
             std::memcpy(d + i * 4, &out, 4);
         }
@@ -488,6 +487,56 @@ int32_t BlendThroughRectAlpha(Size size, Point pointB, int32_t dest, int32_t slo
     BlendRows(sd->format, d, sd->pitch, d, sd->pitch, sb->At(int32_t(xs[1]), int32_t(ys[1])), sb->pitch,
               alpha + ys[2] * int64_t(alphaStride) + xs[2], alphaStride, int32_t(w), int32_t(h), 0, 0,
               kBlendMask | (flags & kBlendAdditive));
+    return 1;
+}
+
+int32_t BlendAlphaSpans(int32_t dest, int32_t slotB, Point offsetB, const AlphaSpan* spans, size_t count,
+                        uint32_t flags) {
+    Surface* sd = SlotSurface(dest);
+    const Surface* sb = SlotSurface(slotB);
+    if (!sd || !sb) return 0;
+    if (!SameLayout(sd->format, sb->format) || BytesPerPixel(sd->format) == 0) return 0;
+    const PixelFormatInfo& f = sd->format;
+    const Channels ch = ChannelsOf(f);
+    flags = kBlendMask | (flags & kBlendAdditive);
+    decltype(&BlendRowScalar) row = BlendRowScalar;
+#if defined(__SSE2__)
+    NarrowFn narrow = nullptr;
+    if (f.depth == 32 && ByteChannels(ch)) {
+        row = PickRow32(flags);
+        narrow = PickNarrow32(flags);
+    } else if (f.depth == 16) {
+        row = PickRow16(flags);
+    }
+#endif
+    uint64_t work = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const AlphaSpan& s = spans[i];
+        if (!s.alpha) continue;
+        int64_t xs[3] = {s.x, int64_t(s.x) + offsetB.x, 0};
+        int64_t ys[3] = {s.y, int64_t(s.y) + offsetB.y, 0};
+        int64_t w = s.width, h = s.height;
+        const Surface* surfaces[2] = {sd, sb};
+        bool inside = true;
+        for (int k = 0; k < 2 && inside; ++k)
+            inside = ClipAxis(xs, w, k, surfaces[k]->width) && ClipAxis(ys, h, k, surfaces[k]->height);
+        if (!inside) continue;
+        uint8_t* d = sd->At(int32_t(xs[0]), int32_t(ys[0]));
+        const uint8_t* b = sb->At(int32_t(xs[1]), int32_t(ys[1]));
+        const uint8_t* a = s.alpha + ys[2] * int64_t(s.stride) + xs[2];
+        work += uint64_t(w) * uint64_t(h) * 4;
+#if defined(__SSE2__)
+        // A drop's block is often a pixel or two wide: no padding out to the lanes.
+        if (narrow && w < kNarrowRow) {
+            narrow(ch, d, sd->pitch, d, sd->pitch, b, sb->pitch, a, s.stride, int32_t(w), int32_t(h), 0, 0);
+            continue;
+        }
+#endif
+        for (int64_t y = 0; y < h; ++y)
+            row(f, ch, d + y * sd->pitch, d + y * sd->pitch, b + y * sb->pitch, a + y * s.stride, int32_t(w), 0, 0,
+                flags);
+    }
+    AddWork(work);
     return 1;
 }
 

@@ -37,6 +37,21 @@ int32_t BlendSurfaces(Size size, Point pointB, int32_t dest, int32_t slotA, int3
 void BlendThroughScaledMask(Size size, Point src, int32_t dest, int32_t srcSlot, Point at, uint8_t* mask,
                             int32_t maskWidth, int32_t maskHeight, uint16_t factor);
 
+// A rectangle of a sparse alpha: `height` rows of `width` bytes, `stride`
+// apart from `alpha` on, weigh the destination pixels from (x, y) on.
+struct AlphaSpan {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    const uint8_t* alpha = nullptr;
+    int32_t stride = 0;
+};
+
+// BlendThroughRectAlpha over several rectangles of one alpha: each one's
+// pixels of `dest` mixed with slot B's pixels at the same place moved by
+// `offsetB`, by the same rule. Rectangles are cut to both surfaces. 0 when a
+// slot has no surface or the layouts differ, else 1.
+int32_t BlendAlphaSpans(int32_t dest, int32_t slotB, Point offsetB, const AlphaSpan* spans, size_t count,
+                        uint32_t flags);
+
 // Blends `size` of slot B (from pointB) onto `dest` at pointDest through an
 // alpha laid over the rectangle itself: byte (i, j) of `alpha`, rows
 // `alphaStride` apart, weighs pixel (i, j) as a mask byte does (v -> v + 1,

@@ -827,13 +827,47 @@ void FromMat(const cv::Mat& m, Surface& s, int64_t left, int64_t top, uint8_t* a
     }
 }
 
+// Every channel one whole byte of a 32-bit pixel: OpenCV can then read and
+// write the surface's own memory as four channels, the fourth the X byte.
+bool WholeByteChannels(const PixelFormatInfo& f) {
+    if (f.depth != 32) return false;
+    const ChannelSet ch = ChannelsOf(f);
+    for (int c = 0; c < 3; ++c)
+        if (ch.shift[c] % 8 != 0 || ch.mask[c] != (0xFFu << ch.shift[c])) return false;
+    return true;
+}
+
+// The colour bytes scaled in place, straight from the source surface into
+// the destination's memory: OpenCV mixes each channel on its own, so the
+// three colour channels come out as the three-channel image gives them; the
+// X byte it mixed along is cleared after. Only for a destination rectangle
+// wholly inside a surface other than the source. False when it did not run.
+bool RunCvScalerInPlace(const Rect& src, Surface& ds, const Surface& ss, const Rect& dest, int64_t w, int64_t h,
+                        int interpolation) {
+    if (&ds == &ss || !WholeByteChannels(ds.format) || !Inside(dest, ds)) return false;
+    cv::Mat in(src.Height(), src.Width(), CV_8UC4, const_cast<uint8_t*>(ss.At(src.left, src.top)), size_t(ss.pitch));
+    uint8_t* first = ds.At(dest.left, dest.top);
+    cv::Mat out(int(h), int(w), CV_8UC4, first, size_t(ds.pitch));
+    cv::resize(in, out, cv::Size(int(w), int(h)), 0, 0, interpolation);
+    if (out.data != first) return false;  // never: the header fits, so OpenCV keeps it
+    const uint32_t rgb = RgbBits(ds.format, 0xFFFFFFFFu);
+    for (int64_t y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(ds.At(dest.left, int32_t(dest.top + y)));
+        for (int64_t x = 0; x < w; ++x) row[x] &= rgb;
+    }
+    return true;
+}
+
 int32_t RunCvScaler(const Rect& src, Surface& ds, const Surface& ss, const Rect& dest, int64_t w, int64_t h,
                     uint8_t* destAlpha, const uint8_t* srcAlpha) {
     if (w * h > kMaxCvPixels) return 0;
+    const int interpolation = (w > src.Width() && h > src.Height()) ? cv::INTER_CUBIC : cv::INTER_AREA;
     try {
+        if (!destAlpha && !srcAlpha) {
+            if (RunCvScalerInPlace(src, ds, ss, dest, w, h, interpolation)) return 1;
+        }
         const cv::Mat in = ToMat(ss, src, srcAlpha);
         cv::Mat out(int(h), int(w), CV_8UC(destAlpha ? 4 : 3));
-        const int interpolation = (w > src.Width() && h > src.Height()) ? cv::INTER_CUBIC : cv::INTER_AREA;
         cv::resize(in, out, cv::Size(int(w), int(h)), 0, 0, interpolation);
         FromMat(out, ds, dest.left, dest.top, destAlpha);
     } catch (const cv::Exception&) {

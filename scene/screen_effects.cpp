@@ -126,18 +126,22 @@ void AdvanceWave(ScreenEffectState& e, int32_t u, int32_t phaseEnd) {
 
 // Type 8: the haze colour scrolled up through the fog mask onto the clean
 // screen, then waved by columns and by rows.
+bool HazeColourFits() { return MaskFits(g_systemPlanes.fog, slot::kStartupFill); }
+
+// The clean screen's copy is made by the colour's blend itself, read from
+// the screen image: its two pieces cover every row once.
 void DrawHaze(const ScreenEffectState& e) {
-    if (!CreateSlotSurface(kHazeScratch, kW, kH)) return;
-    const MaskPlane& fog = g_systemPlanes.fog;
-    if (MaskFits(fog, slot::kStartupFill)) {
+    if (HazeColourFits()) {
         const int32_t y = ((e.amplitude >> 2) % kH + kH) % kH;
         const uint32_t flags = kBlendMask | kBlendAdditive;
-        BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kEffectScratch, slot::kEffectScratch, slot::kStartupFill,
-                      Point{0, -y}, Point{0, -y}, 0, fog.plane, flags);
+        const uint8_t* fog = g_systemPlanes.fog.plane;
+        BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kEffectScratch, slot::kScreenImage, slot::kStartupFill,
+                      Point{0, -y}, Point{0, -y}, 0, fog, flags);
         if (y != 0)
-            BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kEffectScratch, slot::kEffectScratch, slot::kStartupFill,
-                          Point{0, kH - y}, Point{0, kH - y}, 0, fog.plane, flags);
+            BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kEffectScratch, slot::kScreenImage, slot::kStartupFill,
+                          Point{0, kH - y}, Point{0, kH - y}, 0, fog, flags);
     }
+    if (!CreateSlotSurface(kHazeScratch, kW, kH)) return;
     WaveRows(kHazeScratch, slot::kEffectScratch, 1, std::min(e.amplitude, e.paramB), e.counter);
     WaveRows(slot::kScreenImage, kHazeScratch, 0, std::min(e.amplitude, e.paramA), e.counter);
 }
@@ -279,7 +283,7 @@ void UpdateScreenEffect(int32_t steps) {
     if (e.type == 0 && !f.active) return;
     // The clean screen is copied over the whole of it: a spare of its size serves unzeroed.
     if (!CreateScratchSlotSurface(slot::kEffectScratch, kW, kH)) return;
-    CopyPage(slot::kEffectScratch, slot::kScreenImage);
+    if (e.type != 8 || !HazeColourFits()) CopyPage(slot::kEffectScratch, slot::kScreenImage);
     const int32_t u = std::max(steps, 0);
     if (e.type != 0) DrawAndAdvanceEffect(e, u);
     if (f.active) DrawAndAdvanceFlash(f, g_screenEffects.flashCounter, u);

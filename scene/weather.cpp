@@ -260,6 +260,264 @@ void DrawSprite(const Cell& cell, Point at, bool additive, const DrawMode& mode)
                           scratch.data(), size.width, flags);
 }
 
+// ---- Drawing along the sheet's runs ----------------------------------------------
+//
+// A sheet is mostly clear: a streak is a thin line through its cell. Each cell
+// a frame draws is read once into blocks, runs of bytes that hold anything
+// and stand in the same columns on rows one below the other; every sprite of
+// that cell then reads, clips, hides and blends those blocks alone. Outside
+// them the alpha is 0, and an alpha of 0 leaves the screen as it is, so the
+// picture is the one ClipWeatherSprite and a blend through the whole
+// rectangle give.
+
+// Columns and rows of a cell, its top left corner at (0, 0).
+struct AlphaBlock {
+    int32_t left, right, top, bottom;
+};
+
+struct CellBlocks {
+    const uint8_t* plane = nullptr;
+    int32_t maskWidth = 0;
+    Rect rect;
+    std::vector<AlphaBlock> blocks;
+    std::vector<size_t> open, next;  // blocks the row above ended, and this row's
+};
+
+// A gap this long between two runs of a row splits them; a shorter one is
+// blended through (its zeros cost less than a second run).
+constexpr int32_t kRunGap = 16;
+
+// Adds row `y`'s runs, each to the block of the row above in the same columns
+// or as a block of its own.
+void AddRowRuns(CellBlocks& c, const uint8_t* row, int32_t w, int32_t y) {
+    c.next.clear();
+    const auto add = [&](int32_t left, int32_t right) {
+        for (size_t i : c.open) {
+            AlphaBlock& b = c.blocks[i];
+            if (b.left == left && b.right == right) {
+                b.bottom = y + 1;
+                c.next.push_back(i);
+                return;
+            }
+        }
+        c.next.push_back(c.blocks.size());
+        c.blocks.push_back(AlphaBlock{left, right, y, y + 1});
+    };
+    int32_t x = 0;
+    while (x < w) {
+        while (x + 8 <= w) {
+            uint64_t v;
+            std::memcpy(&v, row + x, 8);
+            if (v) break;
+            x += 8;
+        }
+        while (x < w && row[x] == 0) ++x;
+        if (x >= w) break;
+        const int32_t left = x;
+        int32_t last = x;
+        for (; x < w && x - last < kRunGap; ++x)
+            if (row[x]) last = x;
+        add(left, last + 1);
+        x = last + 1;
+    }
+    std::swap(c.open, c.next);
+}
+
+// What one frame's drawing shares between its sprites.
+struct FrameClip {
+    bool drawable = false;
+    Rect area;                      // step 1: the clip area on the screen
+    const uint8_t* bits = nullptr;  // the clip bits and where their (0, 0) lies
+    int32_t bitStride = 0;
+    int64_t bitsX = 0, bitsY = 0;
+    struct Occluder {
+        const uint8_t* plane;  // byte (0, 0) at screen (x, y)
+        int32_t stride;
+        int64_t x, y;
+        Rect box;       // where it hides anything, inside its plane
+        int32_t scale;  // K scaled by scale / 256, or -1 as it stands
+        bool clears;    // the picture view without a mask: alpha 0
+    };
+    std::vector<Occluder> occluders;  // in the order they lower the alpha
+    std::vector<CellBlocks> cells;
+    size_t cellCount = 0;
+    std::vector<AlphaSpan> spans;
+};
+
+FrameClip& SharedFrameClip() {
+    static FrameClip clip;
+    return clip;
+}
+
+Rect OccluderBox(const Rect& cover, int64_t x, int64_t y, int32_t stride, int32_t rows) {
+    return Rect{int32_t(std::clamp<int64_t>(std::max<int64_t>(cover.left, x), 0, kW)),
+                int32_t(std::clamp<int64_t>(std::max<int64_t>(cover.top, y), 0, kH)),
+                int32_t(std::clamp<int64_t>(std::min<int64_t>(cover.right, x + stride), 0, kW)),
+                int32_t(std::clamp<int64_t>(std::min<int64_t>(cover.bottom, y + rows), 0, kH))};
+}
+
+// The clip area and the occluders as ClipWeatherSprite finds them, once.
+FrameClip& PrepareFrameClip() {
+    FrameClip& f = SharedFrameClip();
+    f.cellCount = 0;
+    f.occluders.clear();
+    f.bits = nullptr;
+    f.drawable = false;
+    const WeatherState& w = g_weather;
+    const LayerRecord& bg = Layer(0);
+    const Point origin = BackgroundOrigin();
+    f.area = kScreenRect;
+    f.bitsX = f.bitsY = 0;
+    if (w.clipBits && bg.zoomed) {
+        f.bits = w.screenClipBits.get();
+        f.bitStride = kWeatherScreenClipStride;
+    } else {
+        int32_t cw = w.clipWidth, ch = w.clipHeight;
+        if (w.clipBits) {
+            f.bits = w.clipBits.get();
+            f.bitStride = w.clipStride;
+        } else if (!GetSlotSize(slot::kBackgroundPicture, &cw, &ch)) {
+            return f;
+        }
+        f.bitsX = origin.x;
+        f.bitsY = origin.y;
+        f.area = Rect{int32_t(std::max<int64_t>(f.bitsX, 0)), int32_t(std::max<int64_t>(f.bitsY, 0)),
+                      int32_t(std::clamp<int64_t>(f.bitsX + cw, 0, kW)),
+                      int32_t(std::clamp<int64_t>(f.bitsY + ch, 0, kH))};
+    }
+    f.drawable = true;
+    const auto add = [&](const uint8_t* plane, int32_t stride, int32_t rows, int64_t x, int64_t y, const Rect& cover,
+                         int32_t scale) {
+        const Rect box = OccluderBox(cover, x, y, stride, rows);
+        if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{plane, stride, x, y, box, scale, false});
+    };
+    const uint32_t now = NowMs();
+    for (int k = 0; k < kPictureLayerCount; ++k) {
+        const LayerRecord& l = PictureLayer(k);
+        if (!l.visible) continue;
+        int32_t scale = -1;
+        const int32_t fade = MoveFadeAlpha(l, now);
+        if (fade >= 0) {
+            if (l.moveFade == 1) continue;
+            scale = fade;
+        }
+        if (l.zoomed) {
+            if (!l.onScreen || !l.zoomMask) continue;
+            const Rect& z = l.zoomDstRect;
+            add(l.zoomMask.plane, l.zoomMask.width, l.zoomMask.height, z.left, z.top, z, scale);
+        } else if (l.mask) {
+            add(l.mask.plane, l.mask.width, l.mask.height, int64_t(l.dstRect.left) - l.srcRect.left,
+                int64_t(l.dstRect.top) - l.srcRect.top, l.dstRect, scale);
+        }
+    }
+    for (int k = 0; k < kPictureLayerCount; ++k) {
+        const SpriteOverlay& o = g_sceneLayers.overlays[k];
+        const LayerRecord& l = PictureLayer(k);
+        if (!l.visible || !o.shown || !o.mask) continue;
+        const int64_t ox = int64_t(l.dstRect.left) + o.offsetX, oy = int64_t(l.dstRect.top) + o.offsetY;
+        const Rect cover{FarClamp(ox), FarClamp(oy), FarClamp(ox + o.width), FarClamp(oy + o.height)};
+        add(o.mask.plane, o.mask.width, o.mask.height, ox, oy, cover, -1);
+    }
+    const PictureView& v = g_sceneTweens.view;
+    if (v.shown) {
+        if (!v.mask) {
+            const Rect box = OccluderBox(v.dstRect, 0, 0, kW, kH);
+            if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{nullptr, 0, 0, 0, box, -1, true});
+        } else {
+            add(v.mask.plane, v.mask.width, v.mask.height, int64_t(v.dstRect.left) - v.srcRect.left,
+                int64_t(v.dstRect.top) - v.srcRect.top, v.dstRect, -1);
+        }
+    }
+    return f;
+}
+
+const CellBlocks& BlocksOf(FrameClip& f, const Cell& cell) {
+    for (size_t i = 0; i < f.cellCount; ++i) {
+        const CellBlocks& c = f.cells[i];
+        if (c.plane == cell.mask->plane && c.maskWidth == cell.mask->width && c.rect.left == cell.rect.left &&
+            c.rect.top == cell.rect.top && c.rect.right == cell.rect.right && c.rect.bottom == cell.rect.bottom)
+            return c;
+    }
+    if (f.cellCount == f.cells.size()) f.cells.emplace_back();
+    CellBlocks& c = f.cells[f.cellCount++];
+    c.plane = cell.mask->plane;
+    c.maskWidth = cell.mask->width;
+    c.rect = cell.rect;
+    c.blocks.clear();
+    c.open.clear();
+    const int32_t w = cell.rect.Width();
+    for (int32_t y = 0; y < cell.rect.Height(); ++y)
+        AddRowRuns(c, c.plane + size_t(cell.rect.top + y) * size_t(c.maskWidth) + size_t(cell.rect.left), w, y);
+    return c;
+}
+
+void DrawSpriteAlongRuns(FrameClip& f, const Cell& cell, Point at, bool additive, const DrawMode& mode) {
+    if (!f.drawable || !CellInside(cell)) return;
+    const int64_t right = int64_t(at.x) + cell.rect.Width(), bottom = int64_t(at.y) + cell.rect.Height();
+    const Rect r{int32_t(std::clamp<int64_t>(at.x, f.area.left, f.area.right)),
+                 int32_t(std::clamp<int64_t>(at.y, f.area.top, f.area.bottom)),
+                 int32_t(std::clamp<int64_t>(right, f.area.left, f.area.right)),
+                 int32_t(std::clamp<int64_t>(bottom, f.area.top, f.area.bottom))};
+    if (r.Empty()) return;
+    const CellBlocks& cb = BlocksOf(f, cell);
+    const int32_t rw = r.Width();
+    std::vector<uint8_t>& scratch = Scratch(size_t(rw) * size_t(r.Height()));
+    const uint8_t* sheet = cb.plane + size_t(cell.rect.top) * size_t(cb.maskWidth) + size_t(cell.rect.left);
+    f.spans.clear();
+    for (const AlphaBlock& b : cb.blocks) {
+        const Rect q{std::max(at.x + b.left, r.left), std::max(at.y + b.top, r.top), std::min(at.x + b.right, r.right),
+                     std::min(at.y + b.bottom, r.bottom)};
+        if (q.Empty()) continue;
+        const int32_t n = q.Width();
+        uint8_t* first = scratch.data() + size_t(q.top - r.top) * size_t(rw) + size_t(q.left - r.left);
+        const uint8_t* from = sheet + size_t(q.top - at.y) * size_t(cb.maskWidth) + size_t(q.left - at.x);
+        for (int32_t y = q.top; y < q.bottom; ++y) {
+            uint8_t* a = first + size_t(y - q.top) * size_t(rw);
+            const uint8_t* m = from + size_t(y - q.top) * size_t(cb.maskWidth);
+            if (n == 1)
+                a[0] = m[0];
+            else
+                std::memcpy(a, m, size_t(n));
+            if (f.bits)
+                for (int32_t x = q.left; x < q.right; ++x)
+                    if (a[x - q.left] && ClipBit(f.bits, f.bitStride, x - f.bitsX, y - f.bitsY)) a[x - q.left] = 0;
+        }
+        for (const FrameClip::Occluder& o : f.occluders) {
+            const Rect c{std::max(q.left, o.box.left), std::max(q.top, o.box.top), std::min(q.right, o.box.right),
+                         std::min(q.bottom, o.box.bottom)};
+            if (c.Empty()) continue;
+            for (int32_t y = c.top; y < c.bottom; ++y) {
+                uint8_t* v = first + size_t(y - q.top) * size_t(rw) + size_t(c.left - q.left);
+                if (o.clears) {
+                    std::memset(v, 0, size_t(c.Width()));
+                    continue;
+                }
+                const uint8_t* kp = o.plane + (y - o.y) * o.stride + (c.left - o.x);
+                if (c.Width() == 1) {
+                    // A streak's column: one byte a row, no lanes to fill.
+                    const int32_t kv = o.scale >= 0 ? (kp[0] * o.scale) >> 8 : kp[0];
+                    v[0] = uint8_t(((255 - kv) * v[0]) >> 8);
+                } else if (o.scale >= 0) {
+                    OccludeRow<true>(v, kp, c.Width(), o.scale);
+                } else {
+                    OccludeRow<false>(v, kp, c.Width(), 0);
+                }
+            }
+        }
+        if (mode.transition)
+            for (int32_t y = q.top; y < q.bottom; ++y) {
+                uint8_t* a = first + size_t(y - q.top) * size_t(rw);
+                for (int32_t i = 0; i < n; ++i) a[i] = uint8_t((a[i] * mode.fade) >> 8);
+            }
+        f.spans.push_back(AlphaSpan{q.left, q.top, n, q.Height(), first, rw});
+    }
+    const uint32_t flags = additive && !mode.transition ? kBlendAdditive : 0u;
+    BlendAlphaSpans(slot::kScreenImage, cell.slot, Point{cell.rect.left - at.x, cell.rect.top - at.y},
+                    f.spans.data(), f.spans.size(), flags);
+}
+
+bool g_wholeRectangleDrawing = false;
+
 // A whole picture added onto the screen image at `at` through `mask` (or at
 // a constant alpha when mask is null) scaled by alpha / 256.
 void AddPicture(int32_t pictureSlot, const MaskPlane* mask, Point at, int32_t alpha) {
@@ -395,7 +653,7 @@ bool MoveParticle(int32_t kind, int depth, WeatherParticle& p, int32_t steps) {
 
 Rect CellRect(int32_t x, int32_t y, int32_t w, int32_t h) { return Rect{x, y, x + w, y + h}; }
 
-void DrawParticle(int32_t kind, int depth, const WeatherParticle& p, const DrawMode& mode) {
+void DrawParticle(FrameClip& frame, int32_t kind, int depth, const WeatherParticle& p, const DrawMode& mode) {
     if (mode.hidden) return;
     const int32_t y = kind == 6 ? p.y / 2 : p.y;
     const int32_t s = WeatherSway(depth, PositiveModulo(int64_t(p.swayPhase) + std::max(y, 0), kWeatherSwayPeriod));
@@ -441,11 +699,15 @@ void DrawParticle(int32_t kind, int depth, const WeatherParticle& p, const DrawM
         break;
     }
     }
-    DrawSprite(cell, at, additive, mode);
+    if (g_wholeRectangleDrawing)
+        DrawSprite(cell, at, additive, mode);
+    else
+        DrawSpriteAlongRuns(frame, cell, at, additive, mode);
 }
 
 void UpdateParticles(WeatherState& w, int32_t steps, uint32_t now, const DrawMode& mode) {
     SpawnParticles(w, now);
+    FrameClip& frame = PrepareFrameClip();
     for (int d = kWeatherDepthCount - 1; d >= 0; --d)
         for (WeatherParticle& p : w.particles[d]) {
             if (!p.active) continue;
@@ -453,7 +715,7 @@ void UpdateParticles(WeatherState& w, int32_t steps, uint32_t now, const DrawMod
                 p.active = 0;
                 continue;
             }
-            DrawParticle(w.kind, d, p, mode);
+            DrawParticle(frame, w.kind, d, p, mode);
         }
 }
 
@@ -659,6 +921,8 @@ int32_t UpdateWeather(int32_t steps) {
 }
 
 void SwitchWeatherOff() { g_weather.enabled = 0; }
+
+void DrawWeatherThroughWholeRectangles(bool whole) { g_wholeRectangleDrawing = whole; }
 
 void ShiftWeatherSpawnTimes(uint32_t span) {
     WeatherState& w = g_weather;

@@ -32,6 +32,11 @@ void SetWeather(int32_t kind, int32_t intensity, int32_t restart);
 // when it is off or a save/load or configuration screen is open.
 int32_t UpdateWeather(int32_t steps);
 
+// The sprites drawn each through its whole rectangle's alpha, as
+// ClipWeatherSprite gives it, in place of along its sheet's runs: the tests
+// compare the two.
+void DrawWeatherThroughWholeRectangles(bool whole);
+
 inline bool IsWeatherOn() { return g_weather.enabled != 0; }
 // A transition ended with variable 987 at 2: the weather goes.
 void SwitchWeatherOff();

@@ -227,6 +227,42 @@ TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
     }
 }
 
+// Rectangles of one alpha blended one by one as BlendThroughRectAlpha blends
+// each, cut alike where they reach past the destination or B.
+TEST_P(BlendTest, AlphaSpansBlendAsTheirRectanglesDo) {
+    std::mt19937 rng(99 + int(GetParam()));
+    const int32_t W = 40, H = 12;
+    Surface& b = Make(kB, 30, 9);
+    Surface& d = Make(kDest, W, H);
+    std::vector<uint8_t> alpha(64 * 16);
+    for (int round = 0; round < 200; ++round) {
+        for (auto& byte : b.pixels) byte = uint8_t(rng());
+        for (auto& byte : d.pixels) byte = uint8_t(rng());
+        for (auto& v : alpha) v = rng() % 3 == 0 ? 0 : uint8_t(rng());
+        const Point offset{int32_t(rng() % 21) - 10, int32_t(rng() % 9) - 4};
+        const uint32_t flags = rng() % 2 ? kBlendAdditive : 0u;
+        AlphaSpan spans[3];
+        for (AlphaSpan& s : spans) {
+            s.width = 1 + int32_t(rng() % 20);
+            s.height = 1 + int32_t(rng() % 5);
+            s.x = int32_t(rng() % (W + 10)) - 5;
+            s.y = int32_t(rng() % (H + 6)) - 3;
+            s.stride = 64;
+            s.alpha = alpha.data() + (rng() % 8) * 64 + rng() % 40;
+        }
+        const std::vector<uint8_t> before = d.pixels;
+        ASSERT_EQ(BlendAlphaSpans(kDest, kB, offset, spans, 3, flags), 1);
+        const std::vector<uint8_t> spanned = d.pixels;
+        d.pixels = before;
+        for (const AlphaSpan& s : spans)
+            ASSERT_EQ(BlendThroughRectAlpha(Size{s.width, s.height}, Point{s.x + offset.x, s.y + offset.y}, kDest, kB,
+                                            Point{s.x, s.y}, s.alpha, s.stride, flags),
+                      1);
+        ASSERT_EQ(spanned, d.pixels) << "round " << round;
+    }
+    EXPECT_EQ(BlendAlphaSpans(kDest, kA + 100, Point{}, nullptr, 0, 0), 0) << "no surface in B";
+}
+
 TEST_P(BlendTest, DestinationMayBeAOrB) {
     const Rgb max = MaxRgb(format_);
     Surface& a = Make(kA, 13, 2);

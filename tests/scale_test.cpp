@@ -489,6 +489,53 @@ TEST_P(CvScaleTest, CubicOnlyWhenBothSidesGrow) {
     }
 }
 
+// The colour channels are scaled straight in the surfaces' memory as four
+// channels: every channel must come out as OpenCV's three-channel image of
+// the same part gives it, whatever the X bytes of the source hold, the
+// destination's other pixels untouched and its X bytes cleared.
+TEST_P(CvScaleTest, ScalingInTheSurfacesGivesTheThreeChannelImage) {
+    struct Case {
+        Rect src;
+        Rect dest;
+    } cases[] = {
+        {{8, 12, 792, 600}, {0, 0, 800, 600}},    // a shaken screen's piece over the whole
+        {{0, 0, 800, 588}, {0, 0, 800, 600}},     // taller only: area
+        {{3, 5, 103, 65}, {17, 9, 270, 190}},     // grown, inside a larger surface
+        {{0, 0, 800, 600}, {40, 30, 440, 330}},   // halved
+        {{1, 2, 700, 590}, {5, 7, 312, 211}},     // shrunk by an odd ratio
+        {{100, 100, 103, 101}, {0, 0, 29, 13}},   // a few pixels grown a lot
+    };
+    Surface& s = Make(kSrc, 800, 600);
+    std::mt19937 rng(21);
+    for (int32_t y = 0; y < s.height; ++y)
+        for (int32_t x = 0; x < s.width; ++x) {
+            const uint32_t p = rng();
+            std::memcpy(s.At(x, y), &p, 4);  // the X byte as random as the rest
+        }
+    for (const Case& c : cases) {
+        Surface& d = Make(kDst, 800, 600);
+        for (int32_t y = 0; y < d.height; ++y)
+            for (int32_t x = 0; x < d.width; ++x) d.SetPixel(x, y, 0x123456);
+        ASSERT_EQ(ScaleBlit(c.src, &d, &s, c.dest, nullptr, nullptr, 1, 0), 1);
+        cv::Mat part = Bgr(s)(cv::Rect(c.src.left, c.src.top, c.src.Width(), c.src.Height())), expected;
+        const bool grows = c.dest.Width() > c.src.Width() && c.dest.Height() > c.src.Height();
+        cv::resize(part, expected, cv::Size(c.dest.Width(), c.dest.Height()), 0, 0,
+                   grows ? cv::INTER_CUBIC : cv::INTER_AREA);
+        for (int32_t y = 0; y < d.height; ++y)
+            for (int32_t x = 0; x < d.width; ++x) {
+                uint32_t want = 0x123456;
+                if (x >= c.dest.left && x < c.dest.right && y >= c.dest.top && y < c.dest.bottom) {
+                    const cv::Vec3b v = expected.at<cv::Vec3b>(y - c.dest.top, x - c.dest.left);
+                    want = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16;
+                }
+                uint32_t got;
+                std::memcpy(&got, d.At(x, y), 4);
+                ASSERT_EQ(got, want) << c.dest.Width() << "x" << c.dest.Height() << " at " << x << "," << y;
+            }
+        FreeSlotSurface(kDst);
+    }
+}
+
 TEST_P(CvScaleTest, AlphaTravelsAsTheFourthChannel) {
     Surface& s = Make(kSrc, 16, 16);
     Random(s, 12);

@@ -6,6 +6,8 @@
 #include "tests/scene_fixture.h"
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "platform/blend.h"
 #include "scene/weather.h"
@@ -264,6 +266,112 @@ TEST_F(WeatherTest, ASpriteDrawsAdditivelyAtItsPlace) {
     EXPECT_EQ(Screen(99, 100), kBlack);
     EXPECT_EQ(Screen(128, 100), kBlack);
     EXPECT_EQ(Screen(100, 128), kBlack);
+}
+
+// The sprites are drawn along their sheet's runs; the picture must be the
+// one each sprite's whole rectangle gives through ClipWeatherSprite: streaks
+// and a dense noisy sheet, additive and linear kinds, cut by the screen's
+// edges and the clip bits, behind layers (one fading), an overlay and the
+// picture view's mask.
+TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
+    std::mt19937 rng(77);
+    const auto sheet = [&](int32_t slotNo, int32_t w, int32_t h, int mask, bool streaks) {
+        ASSERT_EQ(CreateSlotSurface(slotNo, w, h), 1);
+        Surface& s = *SlotSurface(slotNo);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) s.SetPixel(x, y, rng() & 0xFFFFFF);
+        MaskPlane& m = g_systemPlanes.weather[mask];
+        ASSERT_TRUE(MakeMaskPlane(w, h, m));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint8_t v = uint8_t(rng());
+                // Thin slanted lines with gaps of every length between them.
+                if (streaks) v = ((x * 3 + y) % 37 < 3 || (x + 2 * y) % 101 == 0) ? uint8_t(rng() | 1) : 0;
+                if (!streaks && rng() % 5 == 0) v = 0;
+                m.plane[size_t(y) * size_t(w) + size_t(x)] = v;
+            }
+    };
+    sheet(2043, 4, 298, kWeatherMaskRain, true);
+    sheet(2001, 450, 518, kWeatherMaskRain3, true);
+    sheet(1997, 408, 1080, kWeatherMaskSakuraL, false);
+    sheet(1998, 206, 540, kWeatherMaskSakuraM, true);
+    sheet(1999, 106, 270, kWeatherMaskSakuraS, false);
+    const auto randomPlane = [&](MaskPlane& m, int32_t w, int32_t h) {
+        ASSERT_TRUE(MakeMaskPlane(w, h, m));
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) m.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
+    };
+    for (int k = 0; k < 3; ++k) {
+        LayerRecord& l = PictureLayer(k);
+        l.visible = 1;
+        randomPlane(l.mask, 260, 400);
+        l.srcRect = Rect{10, 20, 250, 380};
+        l.dstRect = Rect{-60 + 330 * k, 150 + 40 * k, 180 + 330 * k, 510 + 40 * k};
+    }
+    // Layer 1 fading out, part way.
+    MoveTween& t = g_sceneTweens.move;
+    t.active = 1;
+    t.start = clock_.NowMs();
+    PictureLayer(1).moving = 1;
+    PictureLayer(1).moveFade = -1;
+    PictureLayer(1).fadeDuration = 1000;
+    clock_.Advance(300);
+    SpriteOverlay& o = g_sceneLayers.overlays[2];
+    o.shown = 1;
+    o.offsetX = -90;
+    o.offsetY = 30;
+    o.width = 120;
+    o.height = 200;
+    randomPlane(o.mask, 120, 200);
+    PictureView& v = g_sceneTweens.view;
+    v.shown = 1;
+    randomPlane(v.mask, 300, 200);
+    v.srcRect = Rect{0, 0, 300, 200};
+    v.dstRect = Rect{420, -50, 720, 150};
+    // Clip bits over the background picture, a third of them set.
+    g_weather.clipWidth = 800;
+    g_weather.clipHeight = 600;
+    g_weather.clipStride = 100;
+    g_weather.clipBits.reset(new uint8_t[100 * 600]);
+    for (int i = 0; i < 100 * 600; ++i) g_weather.clipBits[i] = uint8_t(rng() & rng());
+
+    for (const int32_t kind : {2, 12, 13, 14, 16}) {
+        SetWeather(kind, 70, 0);
+        for (int d = 0; d < kWeatherDepthCount; ++d)
+            for (WeatherParticle& p : g_weather.particles[d]) {
+                p = WeatherParticle{};
+                p.active = 1;
+                p.x = int32_t(rng() % 1200) - 250;
+                p.y = int32_t(rng() % 900) - 300;
+                p.shape = int32_t(rng() % kPetalShapeCount);
+                p.swayPhase = int32_t(rng() % 240);
+                p.frame = int32_t(rng() % 6);
+            }
+        for (uint32_t& at : g_weather.lastSpawn) at = clock_.NowMs();
+        Surface& screen = *SlotSurface(slot::kScreenImage);
+        for (int32_t y = 0; y < screen.height; ++y)
+            for (int32_t x = 0; x < screen.width; ++x) screen.SetPixel(x, y, rng() & 0xFFFFFF);
+        const std::vector<uint8_t> before = screen.pixels;
+        std::vector<WeatherParticle> kept;
+        for (int d = 0; d < kWeatherDepthCount; ++d)
+            kept.insert(kept.end(), std::begin(g_weather.particles[d]), std::end(g_weather.particles[d]));
+        DrawWeatherThroughWholeRectangles(true);
+        SeedRandom(5);
+        ASSERT_EQ(UpdateWeather(0), 1);
+        const std::vector<uint8_t> whole = screen.pixels;
+        DrawWeatherThroughWholeRectangles(false);
+        screen.pixels = before;
+        for (int d = 0; d < kWeatherDepthCount; ++d)
+            std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
+                        std::begin(g_weather.particles[d]));
+        SeedRandom(5);
+        ASSERT_EQ(UpdateWeather(0), 1);
+        EXPECT_NE(whole, before) << "kind " << kind << " drew nothing";
+        for (int32_t y = 0; y < screen.height; ++y)
+            for (int32_t x = 0; x < screen.width; ++x)
+                ASSERT_EQ(screen.GetPixel(x, y),
+                          LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
+                    << "kind " << kind << " at " << x << "," << y;
+    }
 }
 
 TEST_F(WeatherTest, PictureLayersHideTheWeatherUnlessTheyAreStillFadingIn) {
