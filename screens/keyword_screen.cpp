@@ -101,6 +101,18 @@ void FreeEntry() {
     g_entryPlane = MaskPlane();
 }
 
+// The key cursor of a screen's record over its grid: to the first cell, or
+// one move; the new hovered id.
+template <typename ScreenState>
+int32_t WalkGrid(ScreenState& s, const ScreenNavGrid& grid, bool (*allows)(int32_t), const NavMove* move) {
+    NavCursor c{s.cursorRow, s.cursorColumn, s.hovered};
+    const NavRules rules{allows};
+    const int32_t id = move ? CursorMove(grid, c, *move, rules) : CursorFirst(grid, c, rules);
+    s.cursorRow = c.row;
+    s.cursorColumn = c.column;
+    return id;
+}
+
 void ClearPlane(const MaskPlane& plane) {
     if (plane) std::memset(plane.plane, 0, size_t(plane.width) * size_t(plane.height));
 }
@@ -268,23 +280,9 @@ int32_t HitTestKeywordList(int32_t x, int32_t y) {
     return IsKeywordListButtonEnabled(id) ? id : 0;
 }
 
-int32_t KeywordListCursorFirst() {
-    KeywordListState& l = g_keywordList;
-    NavCursor c{l.cursorRow, l.cursorColumn, l.hovered};
-    const int32_t id = CursorFirst(kKeywordListGrid, c, NavRules{IsKeywordListButtonEnabled});
-    l.cursorRow = c.row;
-    l.cursorColumn = c.column;
-    return id;
-}
+int32_t KeywordListCursorFirst() { return WalkGrid(g_keywordList, kKeywordListGrid, IsKeywordListButtonEnabled, nullptr); }
 
-int32_t KeywordListCursorMove(NavMove move) {
-    KeywordListState& l = g_keywordList;
-    NavCursor c{l.cursorRow, l.cursorColumn, l.hovered};
-    const int32_t id = CursorMove(kKeywordListGrid, c, move, NavRules{IsKeywordListButtonEnabled});
-    l.cursorRow = c.row;
-    l.cursorColumn = c.column;
-    return id;
-}
+int32_t KeywordListCursorMove(NavMove move) { return WalkGrid(g_keywordList, kKeywordListGrid, IsKeywordListButtonEnabled, &move); }
 
 namespace {
 
@@ -382,23 +380,9 @@ int32_t HitTestKeywordEntry(int32_t x, int32_t y) {
     return IsKeywordEntryButtonEnabled(id) ? id : 0;
 }
 
-int32_t KeywordEntryCursorFirst() {
-    KeywordEntryState& e = g_keywordEntry;
-    NavCursor c{e.cursorRow, e.cursorColumn, e.hovered};
-    const int32_t id = CursorFirst(kKeywordEntryGrid, c, NavRules{IsKeywordEntryButtonEnabled});
-    e.cursorRow = c.row;
-    e.cursorColumn = c.column;
-    return id;
-}
+int32_t KeywordEntryCursorFirst() { return WalkGrid(g_keywordEntry, kKeywordEntryGrid, IsKeywordEntryButtonEnabled, nullptr); }
 
-int32_t KeywordEntryCursorMove(NavMove move) {
-    KeywordEntryState& e = g_keywordEntry;
-    NavCursor c{e.cursorRow, e.cursorColumn, e.hovered};
-    const int32_t id = CursorMove(kKeywordEntryGrid, c, move, NavRules{IsKeywordEntryButtonEnabled});
-    e.cursorRow = c.row;
-    e.cursorColumn = c.column;
-    return id;
-}
+int32_t KeywordEntryCursorMove(NavMove move) { return WalkGrid(g_keywordEntry, kKeywordEntryGrid, IsKeywordEntryButtonEnabled, &move); }
 
 namespace {
 
