@@ -218,11 +218,14 @@ TEST(Wiring, NoPendingStepHasAnOwnerAlready) {
     static const std::regex step(R"re(^inline\s+[\w:<>*&\s]+?\b(\w+)\s*\()re");
     std::vector<std::string> names;
     std::istringstream lines(pending);
+    size_t inlineLines = 0;
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
+        if (line.rfind("inline ", 0) == 0) ++inlineLines;
         if (std::regex_search(line, m, step)) names.push_back(m[1]);
     }
-    ASSERT_GT(names.size(), 10u);
+    // Every step is read, however few are left.
+    ASSERT_EQ(names.size(), inlineLines);
     // The composition root only hands the game's steps to the shell (its
     // methods share their names); owners live in the subsystems.
     std::string engine;
