@@ -54,18 +54,25 @@ endforeach()
 hs_demo_container(SaveEf.msk MASK SaveEf_m.png)
 hs_demo_container(fog.msk MASK fog_m.png)
 
+# hs_demo_container_list(LIST_FILE): the containers a list names, one a line:
+# "OUT_NAME FRAME...", a ".msk" name being a mask.
+function(hs_demo_container_list list_file)
+  file(STRINGS ${list_file} container_lines)
+  foreach(line ${container_lines})
+    string(REPLACE " " ";" parts "${line}")
+    list(POP_FRONT parts out_name)
+    if(out_name MATCHES "\\.msk$")
+      hs_demo_container(${out_name} MASK ${parts})
+    else()
+      hs_demo_container(${out_name} ${parts})
+    endif()
+  endforeach()
+  set(HS_DEMO_CHIP_MEMBERS ${HS_DEMO_CHIP_MEMBERS} PARENT_SCOPE)
+endfunction()
+
 # The save and load screens: picture, mask and id mask, one line each in
 # png/screens/screens.txt (drawn by pictures/make_screen_pictures.py).
-file(STRINGS ${HS_PICTURE_SRC}/screens/screens.txt screen_lines)
-foreach(line ${screen_lines})
-  string(REPLACE " " ";" parts "${line}")
-  list(POP_FRONT parts out_name)
-  if(out_name MATCHES "\\.msk$")
-    hs_demo_container(${out_name} MASK ${parts})
-  else()
-    hs_demo_container(${out_name} ${parts})
-  endif()
-endforeach()
+hs_demo_container_list(${HS_PICTURE_SRC}/screens/screens.txt)
 
 # Message window skins 0 (normal), 1 (simple) and 10 (the script's).
 foreach(style 0 1 10)
@@ -160,6 +167,7 @@ endforeach()
 hs_demo_container(yesnoip.msk MASK yesnoip_m.png)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/pictures/config_screen.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/pictures/keyword_screen.cmake)
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 
 # The fairy trail's sparks, read from the effect archive.
