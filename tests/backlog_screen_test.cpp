@@ -261,6 +261,15 @@ TEST_F(BacklogScreenFrames, DamagedEntriesFromASaveOpenTheScreenCleanly) {
         ASSERT_TRUE(f);
     }
     ASSERT_EQ(LoadGame(4, 0), 1);
+    // The readings' places and sizes come back held to the text's.
+    for (int32_t e : {2, 3})
+        for (const RubyRecord& rr : g_backlog.entries[e].ruby) {
+            EXPECT_GE(rr.startByte, 0) << e;
+            EXPECT_LE(rr.startByte, kMessageTextSize) << e;
+            EXPECT_GE(rr.baseBytes, 0) << e;
+            EXPECT_LE(rr.baseBytes, kMessageTextSize) << e;
+            EXPECT_LE(rr.readingChars, kRubyReadingSize) << e;
+        }
     ASSERT_TRUE(h.RunUntil(LineShownWhole));
     h.Tap(kKeyPageUp);
     ASSERT_TRUE(h.RunUntil(BacklogUp, 60));
