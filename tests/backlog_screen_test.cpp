@@ -320,12 +320,12 @@ TEST(DemoNovelPage, ThePageShowsItsReadingAndItsLinkOverTheDimmedScene) {
     }
     h.RunFrames(2);
     EXPECT_EQ(g_novelPage.messagesOnPage, 3);
-    // The link to entry 1 lies where the second message wrote its word.
+    // The link to entry 0 lies where the second message wrote its name.
     int32_t found = -1;
     for (int32_t y = 0; y < 600 && found < 0; y += 3)
         for (int32_t x = 0; x < 800 && found < 0; x += 3)
             if (HitTestKeywordLinks(Point{x, y}) >= 0) found = HitTestKeywordLinks(Point{x, y});
-    EXPECT_EQ(found, 1);
+    EXPECT_EQ(found, 0);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "demo_novel_page"));
 
     h.Tap(kKeyReturn);
