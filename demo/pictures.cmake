@@ -71,8 +71,12 @@ function(hs_demo_container_list list_file)
 endfunction()
 
 # The save and load screens: picture, mask and id mask, one line each in
-# png/screens/screens.txt (drawn by pictures/make_screen_pictures.py).
+# png/screens/screens.txt (drawn by pictures/make_screen_pictures.py); the
+# backlog screen's likewise in png/backlog/backlog.txt (drawn by
+# pictures/make_backlog_pictures.py), with the frame around a hovered voiced
+# message, "NmBase.yip" and its alpha "NmBase.msk".
 hs_demo_container_list(${HS_PICTURE_SRC}/screens/screens.txt)
+hs_demo_container_list(${HS_PICTURE_SRC}/backlog/backlog.txt)
 
 # Message window skins 0 (normal), 1 (simple) and 10 (the script's).
 foreach(style 0 1 10)

@@ -59,9 +59,11 @@ void WriteRubyRecord(const RubyRecord& r, ByteWriter& w) {
 }
 
 void ReadRubyRecord(ByteReader& r, RubyRecord& out) {
-    out.startByte = r.i32();
-    out.readingChars = r.i32();
-    out.baseBytes = r.i32();
+    // A save's place and sizes are held to the text and the reading they
+    // describe, so that the drawing's sums over them stay in range.
+    out.startByte = std::clamp(r.i32(), 0, kMessageTextSize);
+    out.readingChars = std::clamp(r.i32(), 0, kRubyReadingSize);
+    out.baseBytes = std::clamp(r.i32(), 0, kMessageTextSize);
     r.bytes(out.reading, sizeof out.reading);
     out.reading[sizeof out.reading - 1] = 0;
 }

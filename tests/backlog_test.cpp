@@ -277,7 +277,12 @@ void FillEntry(BacklogEntry& e, int32_t seed) {
     e.appended[0].name[19] = e.appended[0].voiceBName[19] = 0;
     e.appended[1].name[19] = e.appended[1].voiceBName[19] = 0;
     e.speaker[59] = 0;
-    for (RubyRecord& r : e.ruby) r.reading[31] = 0;
+    for (RubyRecord& r : e.ruby) {
+        r.startByte = (seed * 13 + r.startByte) & 0x3FF;
+        r.readingChars = r.readingChars & 0x1F;
+        r.baseBytes = r.baseBytes & 0x3FF;
+        r.reading[31] = 0;
+    }
     e.text[243] = 0;
 }
 
