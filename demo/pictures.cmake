@@ -159,6 +159,25 @@ foreach(type 1 2 3 4 5 6 7)
 endforeach()
 hs_demo_container(yesnoip.msk MASK yesnoip_m.png)
 
+# The shortcut menu: its backdrop, each item plain then lit, item 6 greyed
+# for the title screen; a mask for each frame (the backdrop's over the game)
+# and the items' id mask. Item places as in make_pictures.py.
+set(shortcut_frames shortcut_bg.png)
+set(shortcut_masks shortcut_bg_m.png)
+foreach(item "1 60 220" "2 200 220" "3 340 220" "4 480 220" "5 620 220" "6 340 330" "7 480 330" "8 620 330")
+  string(REPLACE " " ";" parts "${item}")
+  list(GET parts 0 id)
+  list(GET parts 1 x)
+  list(GET parts 2 y)
+  list(APPEND shortcut_frames shortcut${id}.png@${x},${y} shortcut${id}_lit.png@${x},${y})
+  list(APPEND shortcut_masks shortcut_item_m.png@${x},${y} shortcut_item_m.png@${x},${y})
+endforeach()
+list(APPEND shortcut_frames shortcut6_off.png@340,330)
+list(APPEND shortcut_masks shortcut_item_m.png@340,330)
+hs_demo_container(shortcut.yip ${shortcut_frames})
+hs_demo_container(shortcut.msk MASK ${shortcut_masks})
+hs_demo_container(shortip.msk MASK shortip_m.png)
+
 include(${CMAKE_CURRENT_SOURCE_DIR}/pictures/config_screen.cmake)
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 

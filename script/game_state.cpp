@@ -25,6 +25,8 @@
 #include "state/save_requests.h"
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
+#include "state/shortcut_menu.h"
+#include "state/system_menu.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -64,6 +66,8 @@ void ResetGameState() {
     g_backlogView.Reset();
     g_screenModes.Reset();
     g_configScreen.Reset();
+    g_shortcutMenu.Reset();
+    g_systemMenu.Reset();
     g_screenRequests.Reset();
     ResetScriptState();
     g_interpreter.Reset();
