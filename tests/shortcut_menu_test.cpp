@@ -67,6 +67,17 @@ std::vector<uint32_t> Pixels(const Surface& s) {
     return out;
 }
 
+// A point of the screen where `hit` finds `id`.
+bool FindPoint(int32_t (*hit)(int32_t, int32_t), int32_t id, Point& at) {
+    for (int32_t y = 2; y < 600; y += 4)
+        for (int32_t x = 2; x < 800; x += 4)
+            if (hit(x, y) == id) {
+                at = Point{x, y};
+                return true;
+            }
+    return false;
+}
+
 bool Settled() { return !IsTransitionActive() && !g_compositor.ScreenReturning; }
 
 // The line shown whole, waiting for its click: the menu keys are the game's then.
@@ -266,31 +277,16 @@ TEST_F(ShortcutMenu, TheScreensButtonsOpenItAndItsScreensKnowTheTitle) {
     ASSERT_NO_FATAL_FAILURE(Start());
     h_.Tap(kKeyF2);
     ASSERT_TRUE(h_.RunUntil([] { return g_screenModes.saveScreenOpen && Settled(); }, 60));
-    int32_t bx = -1, by = -1;
-    for (int32_t py = 2; py < 600 && bx < 0; py += 4)
-        for (int32_t px = 2; px < 800; px += 4)
-            if (HitTestSaveLoadScreen(px, py) == kIdShortcut) {
-                bx = px;
-                by = py;
-                break;
-            }
-    ASSERT_GE(bx, 0);
-    Click(Point{bx, by});
+    Point button;
+    ASSERT_TRUE(FindPoint(HitTestSaveLoadScreen, kIdShortcut, button));
+    Click(button);
     EXPECT_FALSE(g_screenModes.saveScreenOpen);
     ASSERT_TRUE(h_.RunUntil(MenuUp, 60)) << "the save screen's button opens the menu";
 
     h_.Tap(kKeyF1);
     ASSERT_TRUE(h_.RunUntil([] { return g_screenModes.configOpen && Settled(); }, 60));
-    int32_t x = -1, y = -1;
-    for (int32_t py = 2; py < 600 && x < 0; py += 4)
-        for (int32_t px = 2; px < 800; px += 4)
-            if (HitTestConfigScreen(px, py) == kConfigShortcut) {
-                x = px;
-                y = py;
-                break;
-            }
-    ASSERT_GE(x, 0);
-    Click(Point{x, y});
+    ASSERT_TRUE(FindPoint(HitTestConfigScreen, kConfigShortcut, button));
+    Click(button);
     EXPECT_FALSE(g_screenModes.configOpen);
     ASSERT_TRUE(h_.RunUntil(MenuUp, 60)) << "the configuration screen's button opens the menu";
 
