@@ -217,12 +217,15 @@ TEST(Wiring, NoPendingStepHasAnOwnerAlready) {
     ASSERT_FALSE(pending.empty());
     static const std::regex step(R"re(^inline\s+[\w:<>*&\s]+?\b(\w+)\s*\()re");
     std::vector<std::string> names;
+    size_t steps = 0;
     std::istringstream lines(pending);
     for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("inline ", 0) == 0) ++steps;
         std::smatch m;
         if (std::regex_search(line, m, step)) names.push_back(m[1]);
     }
-    ASSERT_GT(names.size(), 10u);
+    // Every step is read, however few are left.
+    ASSERT_EQ(names.size(), steps);
     // The composition root only hands the game's steps to the shell (its
     // methods share their names); owners live in the subsystems.
     std::string engine;
