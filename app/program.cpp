@@ -34,7 +34,11 @@
 namespace hs {
 
 int Program::StartGame(const char* name, int32_t isSave) { return hs::StartGame(MainWindow(), name, isSave); }
-void Program::ShutdownGame() { hs::ShutdownGame(); }
+void Program::ShutdownGame() {
+    ShutdownGameBeforeScreens();
+    ShutdownScreens();
+    ShutdownGameAfterScreens();
+}
 
 void Program::DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32_t& mouseInUse,
                                  int32_t& forceSkip) {

@@ -23,7 +23,9 @@
 #include "screens/config_layout.h"
 #include "screens/config_settings.h"
 #include "screens/nav_grid.h"
+#include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
+#include "screens/shortcut_menu.h"
 #include "state/config_screen.h"
 #include "state/frame_tick.h"
 #include "state/input_routing.h"
@@ -480,6 +482,19 @@ void CloseAndReturn() {
 bool CarryOutCommon(int32_t id) {
     switch (id) {
     case 101: case 102: case 103: SwitchConfigPage(id - 100); return true;
+    case kConfigSave:
+    case kConfigLoad:
+        PlayDecideSound();
+        CloseConfigScreen(0);
+        g_screenModes.modeLocked = TitleMode() ? 1 : 0;
+        // A screen that did not open leaves no lock behind.
+        if (!OpenSaveLoadScreen(id == kConfigLoad ? 1 : 0, 1)) g_screenModes.modeLocked = 0;
+        return true;
+    case kConfigShortcut:
+        PlayDecideSound();
+        CloseConfigScreen(0);
+        OpenShortcutMenu();
+        return true;
     case kConfigBack:
         if (TitleMode()) return false;
         CloseAndReturn();
@@ -521,6 +536,8 @@ int32_t OpenConfigScreen(int32_t page, int32_t openedByScript) {
     FinishScreenOpen();
     return 1;
 }
+
+void FreeConfigScreen() { FreePictures(); }
 
 void CloseConfigScreen(int32_t flag) {
     FreePictures();

@@ -17,6 +17,8 @@ int32_t OpenConfigScreen(int32_t page, int32_t openedByScript);
 // at once, otherwise the return wipe does. The message is laid out again
 // with the new settings.
 void CloseConfigScreen(int32_t flag);
+// Releases the pictures (nothing else of the screen changes).
+void FreeConfigScreen();
 // Another page (1..3, others 3) with its wipe; closes the screen when the
 // page's button mask cannot be read.
 void SwitchConfigPage(int32_t page);

@@ -14,6 +14,7 @@
 #include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
 #include "screens/settings_defaults.h"
+#include "screens/shortcut_menu.h"
 #include "script/confirm_dialog.h"
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
@@ -48,6 +49,7 @@ bool ReturnToTitleScreen() {
     if (IsConfigScreenOpen()) CloseConfigScreen(kCloseForReturn);
     if (g_screenModes.keywordListOpen) CloseKeywordList();
     if (g_screenModes.keywordEntryOpen) CloseKeywordEntry();
+    if (g_screenModes.shortcutOpen) CloseShortcutMenu(1, 0);
     ResumeGameClock(0);
     if (ReturnToTitle(screenWasOpen ? 1 : 0)) return true;
     ShowMissingFileMessage("title.ysc");

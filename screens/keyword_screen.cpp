@@ -428,6 +428,11 @@ int32_t OpenKeywordEntry(int32_t keyword, int32_t fromList) {
     return 1;
 }
 
+void FreeKeywordScreens() {
+    FreeList();
+    FreeEntry();
+}
+
 void CloseKeywordEntry() {
     ClearLinkHotspots();
     FreeEntry();

@@ -48,6 +48,8 @@ int32_t OpenKeywordList(int32_t category, int32_t firstRow);
 void CloseKeywordList();
 int32_t OpenKeywordEntry(int32_t keyword, int32_t fromList);
 void CloseKeywordEntry();
+// What both screens hold, freed at shutdown whether they are open or not.
+void FreeKeywordScreens();
 // Page `page` of a keyword in the open entry, without loading the pictures
 // again; false (nothing changed) for a page or keyword the dictionary does
 // not hold.

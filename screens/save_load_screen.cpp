@@ -265,13 +265,6 @@ void Cancel() {
     ReturnToGame();
 }
 
-bool Latched(const ButtonState& keys, const ButtonState& pad, int direction) {
-    const ButtonLatch& latch = g_frameTick.buttonLatch;
-    const uint32_t bit = 1u << direction;
-    return ((keys.held & bit) && latch.slots[direction].state == 0) ||
-           ((pad.held & bit) && latch.slots[8 + direction].state == 0);
-}
-
 bool PadLatched(const ButtonState& pad, int padBit, int latchSlot) {
     return (pad.held & (1u << padBit)) && g_frameTick.buttonLatch.slots[latchSlot].state == 0;
 }
@@ -550,7 +543,7 @@ bool RouteKeysToSaveLoadScreen(const ButtonState& keys, const ButtonState& pad) 
     if (!g_inputRouting.MouseLastUsed) {
         constexpr NavMove kMoves[4] = {NavMove::kUp, NavMove::kDown, NavMove::kLeft, NavMove::kRight};
         for (int d = 0; d < 4; ++d) {
-            if (!Latched(keys, pad, d)) continue;
+            if (!ArrowLatched(keys, pad, d)) continue;
             SetHovered(CursorMove(Grid(), s.cursor, kMoves[d], rules));
         }
     }

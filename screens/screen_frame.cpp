@@ -9,6 +9,8 @@
 #include "screens/config_screen.h"
 #include "screens/keyword_screen.h"
 #include "screens/save_load_screen.h"
+#include "screens/shortcut_menu.h"
+#include "screens/system_menu.h"
 #include "script/confirm_dialog.h"
 #include "script/frame_driver.h"
 #include "script/frame_tick.h"
@@ -53,10 +55,15 @@ bool RunScreenBranch(const FrameSteps& fs) {
         flip = DrawKeywordEntry();
     } else if (g_screenModes.keywordListOpen) {
         flip = DrawKeywordList();
+    } else if (g_screenModes.shortcutOpen) {
+        if (g_screenModes.screenRedraw) {
+            DrawShortcutMenu();
+            flip = true;
+        }
     } else if (g_screenModes.configOpen) {
         flip = configDrawn;
     }
-    // Then, in this order: the shortcut menu, keyword entry, keyword list
+    // Then, in this order: keyword entry, keyword list
     // (each drawn when screenRedraw is set), the configuration page's swap
     // when its draw changed it, the backlog, and the menu backdrop under the
     // system menu or the confirmation question.
@@ -71,6 +78,7 @@ bool RunScreenBranch(const FrameSteps& fs) {
 bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState& pad) {
     // In this order: shortcut menu, save/load, configuration, keyword entry,
     // keyword list, backlog, system menu.
+    if (RouteShortcutMenuKeys(keys, pad)) return true;
     if (RouteKeysToSaveLoadScreen(keys, pad)) return true;
     if (g_screenModes.configOpen) {
         RouteKeysToConfigScreen(keys, pad);
@@ -78,6 +86,7 @@ bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState&
     }
     if (RouteKeysToKeywordScreens(keys, pad)) return true;
     if (RouteBacklogKeys(keys, pad)) return true;
+    if (RouteSystemMenuKeys(keys, pad)) return true;
     return false;
 }
 
@@ -93,13 +102,16 @@ bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t wheel) {
         return true;
     }
     if (RouteHoverToKeywordScreens(x, y, wheel)) return true;
+    if (RouteShortcutMenuHover(x, y)) return true;
     if (RouteBacklogHover(x, y, wheel)) return true;
+    if (RouteSystemMenuHover(x, y)) return true;
     return false;
 }
 
 bool RouteLeftClickToOpenScreen(int32_t x, int32_t y) {
     // In this order: shortcut menu, save screen, load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
+    if (RouteShortcutMenuLeftClick(x, y)) return true;
     if (RouteLeftClickToSaveLoadScreen(x, y)) return true;
     if (g_screenModes.configOpen) {
         // Also while a wipe runs.
@@ -108,12 +120,14 @@ bool RouteLeftClickToOpenScreen(int32_t x, int32_t y) {
     }
     if (RouteLeftClickToKeywordScreens(x, y)) return true;
     if (RouteBacklogLeftClick(x, y)) return true;
+    if (RouteSystemMenuLeftClick(x, y)) return true;
     return false;
 }
 
 bool RouteRightClickToOpenScreen() {
     // In this order: shortcut menu, save or load screen, configuration,
     // keyword entry, keyword list, backlog, system menu.
+    if (RouteShortcutMenuRightClick()) return true;
     if (RouteRightClickToSaveLoadScreen()) return true;
     if (g_screenModes.configOpen) {
         if (!IsTransitionActive()) RouteRightClickToConfigScreen();
@@ -121,7 +135,16 @@ bool RouteRightClickToOpenScreen() {
     }
     if (RouteRightClickToKeywordScreens()) return true;
     if (RouteBacklogRightClick()) return true;
+    if (RouteSystemMenuRightClick()) return true;
     return false;
+}
+
+void ShutdownScreens() {
+    FreeSaveLoadScreen();
+    FreeConfigScreen();
+    FreeBacklogScreen();
+    FreeShortcutMenu();
+    FreeKeywordScreens();
 }
 
 void CarryOutScreenRequests() {
@@ -132,7 +155,7 @@ void CarryOutScreenRequests() {
     if (asked.saveLoad) OpenSaveLoadScreen(asked.saveLoadMode, asked.saveLoadFresh);
     // Page 0: the page the player left.
     if (asked.config) OpenConfigScreen(asked.configPage ? asked.configPage : g_configScreen.page + 1, asked.configByScript);
-    if (asked.shortcut) pending::OpenShortcutMenu();
+    if (asked.shortcut) OpenShortcutMenu();
     if (asked.backlog) OpenBacklogScreen(asked.backlogSource);
     if (asked.keywordEntry) OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
 }
@@ -196,7 +219,7 @@ void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
     if (ScreenBranchTaken() && !pass.fullScreenMovie) gamePicture = RunScreenBranch(pass.fs);
     if (gamePicture) ComposeGameFrame(pass, elapsed, now, forceSkip);
     // Menus, the overlay picture and dialogs, then out.
-    pending::DrawSystemMenu(pass.fs.cappedSteps);
+    DrawSystemMenu(pass.fs.cappedSteps);
     DrawOverlayPictureStep(now);
     DrawConfirmDialog(pass.fs.cappedSteps);
     OutputScreenImage();

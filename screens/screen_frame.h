@@ -46,6 +46,10 @@ bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t wheel);
 bool RouteLeftClickToOpenScreen(int32_t x, int32_t y);
 bool RouteRightClickToOpenScreen();
 
+// The shutdown's step for the screens: every screen's pictures, planes and
+// buffers freed.
+void ShutdownScreens();
+
 // Opens the screens that keys, buttons or the script asked for.
 void CarryOutScreenRequests();
 

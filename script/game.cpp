@@ -29,6 +29,8 @@
 #include "script/script_file.h"
 #include "script/slot_save.h"
 #include "script/system_file.h"
+#include "state/screen_modes.h"
+#include "state/system_menu.h"
 #include "state/wait_flags.h"
 #include "text/captions.h"
 #include "text/choice_window.h"
@@ -138,7 +140,8 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     if (!LoadPicture("novel.yip", 2014) || !LoadMask("novel.msk", p.novel)) return false;
     if (!MakePlane(kScreenWidth, kScreenHeight, p.novelPage)) return false;
     // Step 11.
-    pending::ClearSystemMenuState();
+    g_systemMenu.Reset();
+    g_screenModes.systemMenuOpen = 0;
     if (!LoadPicture("tdfilt.yip", 2029) || !LoadMaskOf("tdfilt.msk", p.filter, 2029)) return false;
     // Step 12.
     if (!LoadMask("clkwait.msk", p.clickWait)) return false;
@@ -282,7 +285,7 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
     return 1;
 }
 
-void ShutdownGame() {
+void ShutdownGameBeforeScreens() {
     WriteSystemFile();
     FreeFontFaceList();
     FreeSaveThumbnail();
@@ -299,7 +302,9 @@ void ShutdownGame() {
         SaveDisplaySettings(display);
         FreeScreenGeometry();
     }
-    pending::FreeScreenBuffers();
+}
+
+void ShutdownGameAfterScreens() {
     if (g_systemMixer) {
         CloseSystemMixer(*g_systemMixer);
         delete g_systemMixer;

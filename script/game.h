@@ -20,7 +20,11 @@ class HostWindow;
 
 // 1 on success, 0 on failure (the program then shows text 10 and ends).
 int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave);
-void ShutdownGame();
+// The shutdown in two halves, with the screens' own between them (run by the
+// layer above): the system file, the thumbnail, the chip manager and the
+// display choices; then the mixer and every remaining object and buffer.
+void ShutdownGameBeforeScreens();
+void ShutdownGameAfterScreens();
 
 // The slot save a "/l" path names: the file title cut at its last dot, then
 // "save<n>" (slot n) or "asave<n>" (autosave n), without regard to case.

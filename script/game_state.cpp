@@ -26,6 +26,8 @@
 #include "state/config_screen.h"
 #include "state/keyword_screens.h"
 #include "state/screen_modes.h"
+#include "state/shortcut_menu.h"
+#include "state/system_menu.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -67,6 +69,8 @@ void ResetGameState() {
     g_configScreen.Reset();
     g_keywordList.Reset();
     g_keywordEntry.Reset();
+    g_shortcutMenu.Reset();
+    g_systemMenu.Reset();
     g_screenRequests.Reset();
     ResetScriptState();
     g_interpreter.Reset();

@@ -17,6 +17,7 @@
 #include "script/message_decide.h"
 #include "script/pending_steps.h"
 #include "state/screen_modes.h"
+#include "state/system_menu.h"
 #include "script/save_rotation.h"
 #include "state/save_requests.h"
 #include "script/script_file.h"
@@ -90,12 +91,12 @@ bool RouteHoverBeforeScreens(int32_t x, int32_t y) {
             if (under >= 0) PlayCursorSound();
         }
         ClearGameHover();
-        pending::ClearSystemMenuHover();
+        g_systemMenu.hovered = 0;
         return true;
     }
     if (InputShut()) {
         ClearGameHover();
-        pending::ClearSystemMenuHover();
+        g_systemMenu.hovered = 0;
         return true;
     }
     return false;
@@ -137,7 +138,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         if (saveLock || timed || clickWait) return;
         if (button == kButtonLoad && !g_saveFacts.anySaveExists) return;
         PlayDecideSound();
-        pending::CloseSystemMenuFlag();
+        g_screenModes.systemMenuOpen = 0;
         RequestSaveLoadScreen(button == kButtonLoad ? 1 : 0, 1);
         OpenMenuScreenByButton();
         return;
@@ -174,7 +175,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
         PlayDecideSound();
         RequestConfigScreen();
         OpenMenuScreenByButton();
-        pending::CloseSystemMenuFlag();
+        g_screenModes.systemMenuOpen = 0;
         return;
     case kButtonHide:
         if (m.readSkip || TimedWaitRuns()) return;

@@ -19,19 +19,10 @@ inline void MarkTextLayersForRedraw() {}
 inline bool IsWindowForcedOn() { return false; }
 
 
-// ---- System screens, the system menu and the confirmation dialog ----
-inline void DrawSystemMenu(int32_t) {}
-
 // --- Game start-up and shutdown, in their order ---------------------------------
-inline void ClearSystemMenuState() {}
-inline void FreeScreenBuffers() {}
 inline void FreeRunningGameBuffers() {}
 
-
 // --- The input routing ---------------------------------------------------------
-inline void ClearSystemMenuHover() {}
-inline void CloseSystemMenuFlag() {}
-inline void OpenShortcutMenu() {}
 // Voices and the script's sound effects.
 // The mode operand of the blocking movie the script started.
 

@@ -35,6 +35,7 @@
 #include "script/pending_steps.h"
 #include "script/return_to_title.h"
 #include "state/save_requests.h"
+#include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"
@@ -473,7 +474,7 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     const uint32_t now = NowMs();
     FinishLoadedMessageState(g_messageState);
     UpdateWindowButtons();
-    pending::CloseSystemMenuFlag();
+    g_screenModes.systemMenuOpen = 0;
     FillSlot(slot::kUnderMessageWindow, 0);
     RedrawMessageText(0);
 

@@ -1,0 +1,7 @@
+#include "state/system_menu.h"
+
+namespace hs {
+
+SystemMenuState g_systemMenu;
+
+}  // namespace hs
