@@ -55,9 +55,13 @@ hs_demo_container(SaveEf.msk MASK SaveEf_m.png)
 hs_demo_container(fog.msk MASK fog_m.png)
 
 # The save and load screens: picture, mask and id mask, one line each in
-# png/screens/screens.txt (drawn by pictures/make_screen_pictures.py).
+# png/screens/screens.txt (drawn by pictures/make_screen_pictures.py); the
+# backlog screen's likewise in png/backlog/backlog.txt (drawn by
+# pictures/make_backlog_pictures.py), with the frame around a hovered voiced
+# message, "NmBase.yip" and its alpha "NmBase.msk".
 file(STRINGS ${HS_PICTURE_SRC}/screens/screens.txt screen_lines)
-foreach(line ${screen_lines})
+file(STRINGS ${HS_PICTURE_SRC}/backlog/backlog.txt backlog_lines)
+foreach(line ${screen_lines} ${backlog_lines})
   string(REPLACE " " ";" parts "${line}")
   list(POP_FRONT parts out_name)
   if(out_name MATCHES "\\.msk$")

@@ -1,0 +1,329 @@
+// The backlog screen as the player works it through real frames on the
+// demo's pictures: it opens from the key, the wheel and the window's button
+// on the lines said so far, scrolls back, and a click on a voiced line is
+// heard again through the mixer; lines from a damaged save open it cleanly.
+// And the demo's novel page with its reading and its keyword link.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/cp932.h"
+#include "platform/screen_geometry.h"
+#include "platform/sound_manager.h"
+#include "scene/compositor.h"
+#include "scene/transition.h"
+#include "screens/backlog_screen.h"
+#include "screens/screen_pictures.h"
+#include "script/slot_save.h"
+#include "state/backlog.h"
+#include "state/backlog_view.h"
+#include "state/message_state.h"
+#include "state/message_window.h"
+#include "state/novel_page.h"
+#include "state/screen_modes.h"
+#include "state/script_variables.h"
+#include "tests/support/frame_harness.h"
+#include "text/keyword_links.h"
+#include "text/message_window.h"
+#include "text/text_fade.h"
+
+namespace hs::testing {
+namespace {
+
+// Six messages, three of them voiced, each voice a tone of its own pitch
+// (va_001 392 Hz, vb_001 523 Hz, va_002 440 Hz).
+const char* const kSixMessages = R"(
+    PlayVoiceA 0, -1, 0, 0, 101, 0, "va_001"
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "一つめ、声のある行です。%K"
+    PlayVoiceA 0, -1, 0, 0, 101, 0, "vb_001"
+    ShowSpeakerMessage 2, 0, 0, 0, "案内", "二つめの声です。\n二行目が続きます。%K"
+    ShowMessage 3, 0, 0, "声のない三つめ、{夜灯:よとう}の丘。%K"
+    PlayVoiceA 0, -1, 0, 0, 101, 0, "va_002"
+    ShowSpeakerMessage 4, 0, 0, 0, "灯子", "四つめは%TS001信号%TEの話。%K"
+    ShowMessage 5, 0, 0, "五つめ。%K"
+    ShowMessage 6, 0, 0, "六つめ、これが最後です。%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+bool LineShownWhole() {
+    const MessageState& m = g_messageState;
+    return m.messageActive && m.waitingForClick && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating() &&
+           !IsTransitionActive();
+}
+
+bool BacklogUp() { return g_backlog.screenOpen && !IsTransitionActive(); }
+
+bool AnyVoicePlays() {
+    for (int slot = 10; slot < 20; ++slot)
+        if (g_soundManager && g_soundManager->IsSlotPlaying(slot)) return true;
+    return false;
+}
+
+// The pitch of what was heard over [fromMs, toMs): both channels summed,
+// sign changes counted.
+double PitchHeard(const std::vector<int16_t>& heard, uint32_t fromMs, uint32_t toMs) {
+    const size_t from = size_t(fromMs) * 441 / 10, to = std::min(size_t(toMs) * 441 / 10, heard.size() / 2);
+    int crossings = 0;
+    int previous = 0;
+    for (size_t i = from; i < to; ++i) {
+        const int v = heard[2 * i] + heard[2 * i + 1];
+        const int sign = v > 0 ? 1 : v < 0 ? -1 : 0;
+        if (sign != 0 && previous != 0 && sign != previous) ++crossings;
+        if (sign != 0) previous = sign;
+    }
+    return to > from ? crossings / 2.0 / (double(to - from) / 44100.0) : 0.0;
+}
+
+class BacklogScreenFrames : public ::testing::Test {
+protected:
+    FrameHarness h{WithStart(kSixMessages, {{"MsgSpeed", 2}})};
+
+    // Through all six messages to the last, shown whole.
+    void ReadAll() {
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        for (int i = 1; i < 6; ++i) {
+            const std::string before = g_messageState.text;
+            h.Tap(kKeyReturn);
+            ASSERT_TRUE(h.RunUntil([&] { return g_messageState.text != before && LineShownWhole(); }))
+                << "message " << i + 1;
+        }
+        ASSERT_EQ(Cp932ToUtf8(g_messageState.text), "六つめ、これが最後です。");
+    }
+    // The pointer onto game point (x, y), and a frame for the hover.
+    void PointAt(int32_t x, int32_t y) {
+        int32_t cx = x, cy = y;
+        if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
+        h.MouseTo(cx, cy);
+        h.RunFrames(1);
+    }
+    void Click(int button = 0) {
+        h.MouseButton(button, true);
+        h.RunFrames(1);
+        h.MouseButton(button, false);
+        h.RunFrames(1);
+    }
+    void Wheel(int32_t notches) { h.host.input.Apply({HostInputEvent::kMouseWheel, 0, notches, 0}); }
+    // A point of the message window's backlog button; x -1 when none.
+    static Point BacklogButton() {
+        for (int32_t y = 0; y < 600; y += 2)
+            for (int32_t x = 0; x < 800; x += 2)
+                if (HitTestMessageWindow(x, y) == kButtonBacklog) return Point{x + 1, y + 1};
+        return Point{-1, -1};
+    }
+    // The middle of line k of the page.
+    static Point Row(int32_t k) { return Point{300, 32 + 33 * k + 16}; }
+    static std::string RowText(int32_t k) {
+        return Cp932ToUtf8(g_backlogView.lines[size_t(g_backlogView.first + k)].text);
+    }
+};
+
+TEST_F(BacklogScreenFrames, OpensFromTheKeyTheWheelAndTheWindowsButtonOnTheLastPage) {
+    ASSERT_NO_FATAL_FAILURE(ReadAll());
+    struct Opener {
+        const char* what;
+        int how;
+    } openers[] = {{"the backlog key", 0}, {"the wheel away", 1}, {"the window's button", 2}};
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.what);
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        if (o.how == 0) {
+            h.Tap(kKeyPageUp);
+        } else if (o.how == 1) {
+            Wheel(1);
+            h.RunFrames(1);
+        } else {
+            const Point b = BacklogButton();
+            ASSERT_GE(b.x, 0) << "the window shows a backlog button";
+            PointAt(b.x, b.y);
+            Click();
+        }
+        ASSERT_TRUE(h.RunUntil(BacklogUp, 60));
+        // Six entries: six lines each but the first's gap, the last page shown.
+        EXPECT_EQ(BacklogLineCount(), 35);
+        EXPECT_EQ(g_backlogView.first, 19);
+        EXPECT_EQ(RowText(12), "六つめ、これが最後です。");
+        EXPECT_EQ(RowText(15), "") << "each entry padded to five lines";
+        EXPECT_EQ(RowText(0), "四つめは信号の話。");
+        EXPECT_EQ(g_backlogView.lines[19].colorIndex, 13) << "a voiced line is marked";
+        EXPECT_EQ(g_backlogView.lines[25].colorIndex, 15) << "an unvoiced one is not";
+        // The right button goes back to the game.
+        PointAt(760, 300);
+        Click(1);
+        ASSERT_TRUE(h.RunUntil([] { return !g_backlog.screenOpen && !g_compositor.ScreenReturning; }, 60));
+        EXPECT_FALSE(IsSystemScreenOpen());
+        EXPECT_FALSE(SlotSurface(kScreenFrameSlotFirst)) << "its pictures are freed";
+    }
+}
+
+TEST_F(BacklogScreenFrames, ScrolledBackThreeEntriesAClickOnAVoicedLineIsHeardAgain) {
+    ASSERT_NO_FATAL_FAILURE(ReadAll());
+    h.Tap(kKeyPageUp);
+    ASSERT_TRUE(h.RunUntil(BacklogUp, 60));
+    h.RunFrames(2);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "backlog_last_page"));
+
+    // Three entries of six lines each, a line a press.
+    for (int i = 0; i < 18; ++i) h.Tap(kKeyUp);
+    ASSERT_EQ(g_backlogView.first, 1);
+    EXPECT_EQ(RowText(0), "一つめ、声のある行です。");
+    EXPECT_EQ(RowText(6), "二つめの声です。");
+    ASSERT_TRUE(h.RunUntil([] { return !AnyVoicePlays(); }, 300)) << "the last voice has ended";
+
+    // Hovering the first message's line frames it.
+    PointAt(Row(0).x, Row(0).y);
+    ASSERT_EQ(g_backlogView.hovered, kBacklogFirstLine + 0);
+    h.RunFrames(1);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "backlog_hovered_voice"));
+
+    h.RecordSound(true);
+    Click();
+    h.RunFrames(30);
+    EXPECT_EQ(g_backlogView.voiceReplayed, 1);
+    EXPECT_NEAR(PitchHeard(h.heard, 60, 420), 392.0, 12.0) << "the first message's voice, va_001";
+
+    // The second message's voice from its second line; the first stops.
+    PointAt(Row(7).x, Row(7).y);
+    h.RecordSound(true);
+    Click();
+    h.RunFrames(30);
+    EXPECT_NEAR(PitchHeard(h.heard, 60, 420), 523.0, 14.0) << "the second message's voice, vb_001";
+
+    // A line without voice plays nothing.
+    ASSERT_TRUE(h.RunUntil([] { return !AnyVoicePlays(); }, 300));
+    PointAt(Row(12).x, Row(12).y);
+    Click();
+    h.RunFrames(3);
+    EXPECT_FALSE(AnyVoicePlays()) << "the third message has no voice";
+
+    // Closing stops a replayed voice long before its end.
+    PointAt(Row(7).x, Row(7).y);
+    Click();
+    h.RunFrames(3);
+    ASSERT_TRUE(AnyVoicePlays());
+    h.Tap(kKeySpace);
+    ASSERT_TRUE(h.RunUntil([] { return !g_backlog.screenOpen; }, 10));
+    EXPECT_TRUE(h.RunUntil([] { return !AnyVoicePlays(); }, 12)) << "closing stops a replayed voice";
+}
+
+TEST_F(BacklogScreenFrames, DamagedEntriesFromASaveOpenTheScreenCleanly) {
+    ASSERT_NO_FATAL_FAILURE(ReadAll());
+    ASSERT_EQ(SaveGame(4, 0), 1);
+    {
+        std::fstream f(SlotSavePath(4, 0), std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f);
+        auto put = [&](int32_t entry, size_t offset, int32_t value) {
+            f.seekp(std::streamoff(kBlockBacklog + 12 + size_t(entry) * kBacklogEntrySize + offset));
+            f.write(reinterpret_cast<const char*>(&value), 4);
+        };
+        const size_t ruby = offsetof(BacklogEntry, ruby);
+        // Entry 0: wild line, append and ruby counts, a ruby past every line.
+        put(0, offsetof(BacklogEntry, lineCount), 0x7FFFFFFF);
+        put(0, offsetof(BacklogEntry, appendedCount), 1000);
+        put(0, offsetof(BacklogEntry, appended), -7);
+        put(0, offsetof(BacklogEntry, rubyCount), -3);
+        // Entry 2: its ruby wild in place and size.
+        put(2, offsetof(BacklogEntry, rubyCount), 1);
+        put(2, ruby + offsetof(RubyRecord, startByte), 0x7FFFFFF0);
+        put(2, ruby + offsetof(RubyRecord, readingChars), 0x7FFFFFFF);
+        put(2, ruby + offsetof(RubyRecord, baseBytes), 0x7FFFFFF0);
+        // Entry 3: link ids past the dictionary, and a ruby before the text.
+        for (int b = 0; b < 16; b += 2)
+            put(3, offsetof(BacklogEntry, linkId) + size_t(b) * 2, int32_t(0x7FFF7FFF - b));
+        put(3, offsetof(BacklogEntry, rubyCount), 2);
+        put(3, ruby + offsetof(RubyRecord, startByte), -100);
+        put(3, ruby + offsetof(RubyRecord, baseBytes), 104);
+        put(3, ruby + sizeof(RubyRecord) + offsetof(RubyRecord, startByte), 4);
+        put(3, ruby + sizeof(RubyRecord) + offsetof(RubyRecord, baseBytes), -8);
+        // Entry 4 turned into a choice list of wild counts.
+        put(4, offsetof(BacklogEntry, isChoice), 1);
+        put(4, offsetof(BacklogEntry, choiceCount), -1);
+        put(4, offsetof(BacklogEntry, lineCount), 99);
+        put(4, offsetof(BacklogEntry, pickedChoice), 77);
+        put(4, offsetof(BacklogEntry, hasVoiceA), 1);
+        for (int i = 0; i < 4; ++i) put(4, offsetof(BacklogEntry, choiceEnabled) + size_t(i) * 4, 1);
+        // Entry 5: a voice part starting past its text, a speaker without end.
+        put(5, offsetof(BacklogEntry, hasVoiceA), 1);
+        put(5, offsetof(BacklogEntry, appendedCount), 2);
+        put(5, offsetof(BacklogEntry, appended), 0x7FFFFFFF);
+        put(5, offsetof(BacklogEntry, appended) + sizeof(AppendedPart), -0x7FFFFFFF);
+        put(5, offsetof(BacklogEntry, hasSpeaker), 1);
+        for (int b = 0; b < kBacklogSpeakerSize; b += 4)
+            put(5, offsetof(BacklogEntry, speaker) + size_t(b), 0x41824182);
+        ASSERT_TRUE(f);
+    }
+    ASSERT_EQ(LoadGame(4, 0), 1);
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.Tap(kKeyPageUp);
+    ASSERT_TRUE(h.RunUntil(BacklogUp, 60));
+    EXPECT_GE(BacklogLineCount(), 16);
+    // Every line of every page hovered, replayed and tabbed through.
+    for (int page = 0; page < 4; ++page) {
+        for (int32_t k = 0; k < kBacklogPageLines; ++k) {
+            PointAt(Row(k).x, Row(k).y);
+            Click();
+            h.RunFrames(1);
+        }
+        h.Tap(kKeyTab);
+        h.Tap(kKeyTab);
+        h.Tap(kKeyReturn);
+        PointAt(760, 300);
+        Wheel(1);
+        h.RunFrames(1);
+        Wheel(1);
+        h.RunFrames(1);
+        ASSERT_TRUE(g_backlog.screenOpen) << "the wheel up never closes it";
+        h.RunFrames(1);
+    }
+    h.Tap(kKeyEnd);
+    h.Tap(kKeyHome);
+    EXPECT_EQ(g_backlogView.first, 0);
+    h.Tap(kKeySpace);
+    ASSERT_TRUE(h.RunUntil([] { return !g_backlog.screenOpen && !g_compositor.ScreenReturning; }, 60));
+    EXPECT_TRUE(h.RunUntil(LineShownWhole)) << "the game goes on";
+}
+
+// ---- The demo's novel page ------------------------------------------------------
+
+TEST(DemoNovelPage, ThePageShowsItsReadingAndItsLinkOverTheDimmedScene) {
+    FrameHarness h(WithStart("    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n"
+                             "    StartTransitionScript 25, 300, 0\n"
+                             "    CallScript \"novel\"\n"
+                             "    SetVariable 1, v200, 0, 1\n"
+                             "idle:\n    YieldFrame\n    Jump idle\n",
+                             {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    ASSERT_TRUE(g_novelPage.novelMode) << "told on the page";
+    for (int i = 1; i < 3; ++i) {
+        const std::string before = g_messageState.text;
+        h.Tap(kKeyReturn);
+        ASSERT_TRUE(h.RunUntil([&] { return g_messageState.text != before && LineShownWhole(); }))
+            << "message " << i + 1;
+    }
+    h.RunFrames(2);
+    EXPECT_EQ(g_novelPage.messagesOnPage, 3);
+    // The link to entry 1 lies where the second message wrote its word.
+    int32_t found = -1;
+    for (int32_t y = 0; y < 600 && found < 0; y += 3)
+        for (int32_t x = 0; x < 800 && found < 0; x += 3)
+            if (HitTestKeywordLinks(Point{x, y}) >= 0) found = HitTestKeywordLinks(Point{x, y});
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "demo_novel_page"));
+
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return g_scriptVariables.values[200] == 1; }));
+    EXPECT_FALSE(g_novelPage.novelMode) << "the page is put away before the story goes on";
+    h.Close();
+}
+
+}  // namespace
+}  // namespace hs::testing
