@@ -164,6 +164,7 @@ endforeach()
 hs_demo_container(yesnoip.msk MASK yesnoip_m.png)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/pictures/config_screen.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/pictures/keyword_screen.cmake)
 hs_demo_archive(CHIP.ARC "the demo pictures" ${HS_DEMO_CHIP_MEMBERS})
 
 # The fairy trail's sparks, read from the effect archive.

@@ -51,18 +51,7 @@ void Redraw() {
     g_screenModes.contentRedraw = 1;
 }
 
-void DrawFrame(int32_t k) {
-    if (k < 0 || k >= g_pictures.frameCount) return;
-    const ScreenElementRect& f = g_pictures.frames[size_t(k)];
-    const int32_t page = g_transitionState.backPage;
-    const Rect src{0, 0, f.width, f.height};
-    Surface* dest = SlotSurface(page);
-    const Surface* from = SlotSurface(kScreenFrameSlotFirst + k);
-    if (!dest || !from) return;
-    const Rect placed{f.x, f.y, f.x + f.width, f.y + f.height};
-    if (placed.left < 0 || placed.top < 0 || placed.right > dest->width || placed.bottom > dest->height) return;
-    CopySurfaceRect(*dest, f.x, f.y, *from, src, k > 0 && f.extra[0] != 0);
-}
+void DrawFrame(int32_t k) { DrawScreenFrame(g_pictures, k); }
 
 bool LineOfMessage(const BacklogLine& l) {
     return l.entry >= 0 && l.entry < kBacklogEntryCount && !g_backlog.entries[l.entry].isChoice;
@@ -212,13 +201,7 @@ bool DrawBacklogScreen() {
     }
     if (g_screenModes.contentRedraw) DrawText();
     DrawHoverBar();
-    const int32_t page = g_transitionState.backPage;
-    if (g_textPlane && UseGlyphOutlines)
-        BlendSurfaces(Size{800, 600}, Point{0, 0}, page, page, kBacklogTextSlot, Point{0, 0}, Point{0, 0}, 0,
-                      g_textPlane.plane, kBlendMask);
-    else
-        BlendSurfaces(Size{800, 600}, Point{0, 0}, page, page, kBacklogTextSlot, Point{0, 0}, Point{0, 0}, 255,
-                      nullptr, kBlendColorKey);
+    PutTextLayerOnPage(kBacklogTextSlot, g_textPlane);
     g_screenModes.screenRedraw = 0;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "scene/transition.h"
 #include "scene/transition_3d.h"
 #include "screens/config_screen.h"
+#include "screens/keyword_screen.h"
 #include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
 #include "screens/settings_defaults.h"
@@ -45,6 +46,8 @@ bool ReturnToTitleScreen() {
     // clock is resumed just below).
     if (SaveLoadScreenOpen()) CloseSaveLoadScreen(kCloseForReturn);
     if (IsConfigScreenOpen()) CloseConfigScreen(kCloseForReturn);
+    if (g_screenModes.keywordListOpen) CloseKeywordList();
+    if (g_screenModes.keywordEntryOpen) CloseKeywordEntry();
     ResumeGameClock(0);
     if (ReturnToTitle(screenWasOpen ? 1 : 0)) return true;
     ShowMissingFileMessage("title.ysc");

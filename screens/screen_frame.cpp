@@ -7,6 +7,7 @@
 #include "scene/transition.h"
 #include "screens/backlog_screen.h"
 #include "screens/config_screen.h"
+#include "screens/keyword_screen.h"
 #include "screens/save_load_screen.h"
 #include "script/confirm_dialog.h"
 #include "script/frame_driver.h"
@@ -48,6 +49,10 @@ bool RunScreenBranch(const FrameSteps& fs) {
     } else if (g_compositor.ScreenReturning) {
         FinishScreenReturn();
         return true;
+    } else if (g_screenModes.keywordEntryOpen) {
+        flip = DrawKeywordEntry();
+    } else if (g_screenModes.keywordListOpen) {
+        flip = DrawKeywordList();
     } else if (g_screenModes.configOpen) {
         flip = configDrawn;
     }
@@ -71,6 +76,7 @@ bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState&
         RouteKeysToConfigScreen(keys, pad);
         return true;
     }
+    if (RouteKeysToKeywordScreens(keys, pad)) return true;
     if (RouteBacklogKeys(keys, pad)) return true;
     return false;
 }
@@ -86,6 +92,7 @@ bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t wheel) {
         RouteHoverToConfigScreen(x, y);
         return true;
     }
+    if (RouteHoverToKeywordScreens(x, y, wheel)) return true;
     if (RouteBacklogHover(x, y, wheel)) return true;
     return false;
 }
@@ -99,6 +106,7 @@ bool RouteLeftClickToOpenScreen(int32_t x, int32_t y) {
         RouteLeftClickToConfigScreen(x, y);
         return true;
     }
+    if (RouteLeftClickToKeywordScreens(x, y)) return true;
     if (RouteBacklogLeftClick(x, y)) return true;
     return false;
 }
@@ -111,6 +119,7 @@ bool RouteRightClickToOpenScreen() {
         if (!IsTransitionActive()) RouteRightClickToConfigScreen();
         return true;
     }
+    if (RouteRightClickToKeywordScreens()) return true;
     if (RouteBacklogRightClick()) return true;
     return false;
 }
@@ -125,7 +134,7 @@ void CarryOutScreenRequests() {
     if (asked.config) OpenConfigScreen(asked.configPage ? asked.configPage : g_configScreen.page + 1, asked.configByScript);
     if (asked.shortcut) pending::OpenShortcutMenu();
     if (asked.backlog) OpenBacklogScreen(asked.backlogSource);
-    if (asked.keywordEntry) pending::OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
+    if (asked.keywordEntry) OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
 }
 
 void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad) {

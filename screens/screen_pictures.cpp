@@ -1,11 +1,13 @@
 #include "screens/screen_pictures.h"
 
 #include "platform/archive.h"
+#include "platform/blend.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
 #include "scene/frame_overlays.h"
 #include "scene/transition.h"
+#include "text/text_render.h"
 
 namespace hs {
 
@@ -65,6 +67,27 @@ int32_t HitTestIdMask(const ScreenPictureSet& set, int32_t x, int32_t y) {
     const MaskPlane& m = set.idMask;
     if (!m || x < 0 || y < 0 || x >= m.width || y >= m.height) return 0;
     return m.plane[size_t(y) * size_t(m.width) + size_t(x)];
+}
+
+void DrawScreenFrame(const ScreenPictureSet& set, int32_t k) {
+    if (k < 0 || k >= set.frameCount || size_t(k) >= set.frames.size()) return;
+    const ScreenElementRect& f = set.frames[size_t(k)];
+    Surface* dest = SlotSurface(g_transitionState.backPage);
+    const Surface* from = SlotSurface(kScreenFrameSlotFirst + k);
+    if (!dest || !from) return;
+    const Rect placed{f.x, f.y, f.x + f.width, f.y + f.height};
+    if (placed.left < 0 || placed.top < 0 || placed.right > dest->width || placed.bottom > dest->height) return;
+    CopySurfaceRect(*dest, f.x, f.y, *from, Rect{0, 0, f.width, f.height}, k > 0 && f.extra[0] != 0);
+}
+
+void PutTextLayerOnPage(int32_t slot, const MaskPlane& plane) {
+    const int32_t page = g_transitionState.backPage;
+    if (plane && UseGlyphOutlines)
+        BlendSurfaces(Size{kW, kH}, Point{0, 0}, page, page, slot, Point{0, 0}, Point{0, 0}, 0, plane.plane,
+                      kBlendMask);
+    else
+        BlendSurfaces(Size{kW, kH}, Point{0, 0}, page, page, slot, Point{0, 0}, Point{0, 0}, 255, nullptr,
+                      kBlendColorKey);
 }
 
 bool BeginScreenOpen() {

@@ -53,6 +53,13 @@ bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set);
 void FreeScreenPictures(ScreenPictureSet& set);
 // The id under (x, y); 0 outside the id mask.
 int32_t HitTestIdMask(const ScreenPictureSet& set, int32_t x, int32_t y);
+// Frame k of the set whole at its place on the back page (with its colour
+// key where its record asks for one); nothing for a frame it does not hold
+// or one that would not fit the page.
+void DrawScreenFrame(const ScreenPictureSet& set, int32_t k);
+// A screen's 800 x 600 text layer onto the back page: through its coverage
+// plane while text is smoothed, else with black as the colour key.
+void PutTextLayerOnPage(int32_t slot, const MaskPlane& plane);
 
 // The open's first steps: the snapshot of what is shown into slot 2040, the
 // game clock paused, the scene composed once more without the message

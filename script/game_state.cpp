@@ -24,6 +24,7 @@
 #include "script/save_rotation.h"
 #include "state/save_requests.h"
 #include "state/config_screen.h"
+#include "state/keyword_screens.h"
 #include "state/screen_modes.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
@@ -64,6 +65,8 @@ void ResetGameState() {
     g_backlogView.Reset();
     g_screenModes.Reset();
     g_configScreen.Reset();
+    g_keywordList.Reset();
+    g_keywordEntry.Reset();
     g_screenRequests.Reset();
     ResetScriptState();
     g_interpreter.Reset();

@@ -32,7 +32,6 @@ inline void FreeRunningGameBuffers() {}
 inline void ClearSystemMenuHover() {}
 inline void CloseSystemMenuFlag() {}
 inline void OpenShortcutMenu() {}
-inline void OpenKeywordEntry(int32_t /*id*/, int32_t /*fromList*/) {}
 // Voices and the script's sound effects.
 // The mode operand of the blocking movie the script started.
 
