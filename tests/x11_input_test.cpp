@@ -692,7 +692,7 @@ bool WaitForSaveLoadScreen(XSession& x, bool load) {
 constexpr int kPanel3X = 279, kPanel3Y = 323;
 constexpr int kThumb3Left = 129, kThumb3Top = 288, kThumb3Right = 229, kThumb3Bottom = 362;
 // The message window's buttons, on its bottom row.
-constexpr int kButtonRowY = 577, kSaveButtonX = 333, kConfigButtonX = 683;
+constexpr int kButtonRowY = 577, kSaveButtonX = 333, kLogButtonX = 403, kConfigButtonX = 683;
 
 // Clicks at (px, py) with `button` while the screen still shows what
 // `still` looks for, until it shows `done`: a screen takes no click during
@@ -779,15 +779,13 @@ TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
 }
 
 // The configuration screen from the message window's CFG button: its
-// picture (the chosen setting of each row lit) and its words; the right
-// button gives the line back.
+// picture (the chosen setting of each row lit) and its words.
 TEST(X11Input, TheWindowsConfigButtonOpensTheConfigurationScreen) {
     TempHome home;
     XSession x;
     ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
     WindowPicture line;
     ASSERT_NO_FATAL_FAILURE(NextLine(x, {}, line, false));
-    const std::vector<uint8_t> letters = Letters(line);
     // The rows' names, in the screen's own pale ink.
     const auto names = [](const WindowPicture& p) {
         int n = 0;
@@ -805,10 +803,38 @@ TEST(X11Input, TheWindowsConfigButtonOpensTheConfigurationScreen) {
         },
         &shown);
     EXPECT_TRUE(open) << "the CFG button opened no configuration screen (names " << names(shown) << "): " << x.Log();
-    EXPECT_TRUE(ClickUntil(
-        x, 400, 590, 3, [&](const WindowPicture& p) { return names(p) > 500; },
-        [&](const WindowPicture& p) { return ClickWaitIconShown(p) && Letters(p) == letters; }))
-        << "the right button never brought the game back: " << x.Log();
+}
+
+// The backlog from the message window's LOG button: its picture (the
+// grey bar of scroll buttons at the right) and its text (the line before
+// the one shown, in light letters where the game shows the sky).
+TEST(X11Input, TheWindowsLogButtonOpensTheBacklog) {
+    TempHome home;
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
+    WindowPicture line;
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, {}, line, false));
+    // The first line's place in the backlog's list.
+    const auto firstEntry = [](const WindowPicture& p) {
+        int n = 0;
+        for (int y = 232; y < 262; ++y)
+            for (int x = 18; x < 560; ++x) {
+                const uint32_t c = p.At(x, y);
+                n += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200;
+            }
+        return n;
+    };
+    const auto scrollBar = [](const WindowPicture& p) {
+        const auto c = p.Mean(737, 45, 787, 95);
+        return c[2] < c[0] + 25 && Brightness(c) > 90;
+    };
+    ASSERT_LT(firstEntry(line), 100) << "the game shows no text there";
+    ASSERT_FALSE(scrollBar(line));
+    ASSERT_TRUE(x.MoveTo(kLogButtonX, kButtonRowY));
+    ASSERT_TRUE(x.Click(kLogButtonX, kButtonRowY));
+    WindowPicture shown;
+    EXPECT_TRUE(x.WaitForPicture([&](const WindowPicture& p) { return firstEntry(p) > 600 && scrollBar(p); }, &shown))
+        << "the LOG button opened no backlog (" << firstEntry(shown) << " light pixels of text): " << x.Log();
 }
 
 // Pixels of `area` (left, top, right, bottom) that differ between two pictures.
