@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -299,6 +300,39 @@ public:
         return game_ > 0 && waitpid(game_, &status, WNOHANG) == 0;
     }
 
+    // The desktop's close of the window (the title bar's close button): the
+    // window manager's delete request, which a program may answer as it will.
+    bool CloseWindow() {
+        WindowPicture ignored;
+        if (!x_ && !Picture(ignored)) return false;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = Window(std::strtoul(window_.c_str(), nullptr, 10));
+        e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(x_, e.xclient.window, False, NoEventMask, &e) != 0;
+        XFlush(x_);
+        return sent;
+    }
+    // Waits up to `patience` for the program to end; its exit status then.
+    bool WaitForEnd(int& status, std::chrono::milliseconds patience = kPatience) {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        while (game_ > 0) {
+            const pid_t ended = waitpid(game_, &status, WNOHANG);
+            if (ended == game_ || (ended < 0 && errno == ECHILD)) {
+                game_ = -1;
+                // The next game's window is another one.
+                window_.clear();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
 private:
     std::string Output(const std::string& command) {
         std::string out;
@@ -569,6 +603,312 @@ TEST(X11Input, F8SavesTwoLinesOnF9BringsTheFirstLineBack) {
         back = x.WaitForPicture(firstBack, nullptr, 5s);
     }
     EXPECT_TRUE(back) << "the first line never came back: " << x.Log();
+    EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
+}
+
+// ---- The demo as a player meets it ----------------------------------------------
+
+// The demo's data installed for `home` as the README's run command does it,
+// the game started on its X server, its window given the focus.
+void StartDemo(XSession& x, TempHome& home) {
+    ASSERT_FALSE(x.display().empty()) << "no X server";
+    ASSERT_TRUE(home.Install(DemoDataDir()));
+    ASSERT_TRUE(x.StartGame(home)) << "no game window; the game " << (x.GameRuns() ? "runs" : "ended") << ": "
+                                   << x.Log() << "; " << x.Windows() << "; where it stands:\n" << x.Stacks();
+    ASSERT_TRUE(x.Focus()) << "the window never took the focus: " << x.Log() << "; " << x.Windows();
+}
+
+// The letters of the message: the light pixels of the text area. What shows
+// through the window behind them (the lamp's flickering flame, the figures)
+// stays far darker, so two pictures of one line have the same letters.
+std::vector<uint8_t> Letters(const WindowPicture& p) {
+    std::vector<uint8_t> ink;
+    for (int y = kTextTop; y < kTextBottom; ++y)
+        for (int x = kTextLeft; x < kTextRight; ++x) {
+            const uint32_t c = p.At(x, y);
+            ink.push_back(((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200);
+        }
+    return ink;
+}
+int LetterCount(const std::vector<uint8_t>& ink) { return int(std::count(ink.begin(), ink.end(), 1)); }
+
+// A line finished with other letters than `last` and waiting for its click.
+bool OtherLineWaits(const WindowPicture& p, const std::vector<uint8_t>& last) {
+    if (!ClickWaitIconShown(p)) return false;
+    const std::vector<uint8_t> ink = Letters(p);
+    return LetterCount(ink) > 50 && ink != last;
+}
+
+// The next line of the story that waits for its click, after `last` (the
+// letters of the line before; none at the start). Return goes on from a
+// line; a press the game did not take (a slow machine may still be turning
+// the window's page) is given again while the same line still waits.
+void NextLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture& line, bool pressReturn) {
+    if (pressReturn) {
+        ASSERT_TRUE(x.Key("Return"));
+    }
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    auto pressed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end) {
+        WindowPicture now;
+        if (x.WaitForPicture([&](const WindowPicture& p) { return OtherLineWaits(p, last); }, &now, 10s)) {
+            line = now;
+            return;
+        }
+        ASSERT_FALSE(x.MessageBoxShows()) << x.Log();
+        if (pressReturn && ClickWaitIconShown(now) && Letters(now) == last &&
+            std::chrono::steady_clock::now() - pressed > 10s) {
+            ASSERT_TRUE(x.Key("Return"));
+            pressed = std::chrono::steady_clock::now();
+        }
+    }
+    FAIL() << "no other line came: " << x.Log();
+}
+
+// A yes/no question of the demo stands (the pale edge of its box).
+bool QuestionShown(const WindowPicture& p) {
+    const auto edge = p.Mean(300, 164, 500, 167);
+    return edge[2] > 200 && edge[0] > 110 && edge[0] < 170 && edge[1] > 140 && edge[1] < 200;
+}
+// The middle of the question's "yes" button.
+constexpr int kYesX = 310, kYesY = 361;
+
+// The save/load screen, whole (its opening wipe ended: two pictures alike):
+// its panels are pale blue in save mode, pale green in load mode.
+bool SaveLoadPanels(const WindowPicture& p, bool load) {
+    const auto c = p.Mean(320, 330, 420, 360);
+    return load ? c[1] > 190 && c[1] > c[0] + 25 && c[1] > c[2] + 15
+                : c[2] > 200 && c[2] > c[0] + 25 && c[2] > c[1] + 15;
+}
+bool WaitForSaveLoadScreen(XSession& x, bool load) {
+    WindowPicture before;
+    return x.WaitForPicture([&](const WindowPicture& p) {
+        const bool whole = SaveLoadPanels(p, load) && SaveLoadPanels(before, load) && p.SameAs(before, 0, 0, 800, 600);
+        before = p;
+        return whole;
+    });
+}
+// The middle of the third panel of the page, and its thumbnail's place.
+constexpr int kPanel3X = 279, kPanel3Y = 323;
+constexpr int kThumb3Left = 129, kThumb3Top = 288, kThumb3Right = 229, kThumb3Bottom = 362;
+// The message window's buttons, on its bottom row.
+constexpr int kButtonRowY = 577, kSaveButtonX = 333, kLogButtonX = 403, kConfigButtonX = 683;
+
+// Clicks at (px, py) with `button` while the screen still shows what
+// `still` looks for, until it shows `done`: a screen takes no click during
+// its opening wipe, which a slow machine may show already drawn.
+bool ClickUntil(XSession& x, int px, int py, int button, const std::function<bool(const WindowPicture&)>& still,
+                const std::function<bool(const WindowPicture&)>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+        WindowPicture now;
+        if (x.Picture(now) && still(now) && !x.Click(px, py, button)) return false;
+        if (x.WaitForPicture(done, nullptr, 5s)) return true;
+    }
+    return false;
+}
+
+// Answers the question standing with "yes", by the mouse, until `done`
+// shows: the question takes no click during its opening wipe, which a slow
+// machine may show already drawn.
+bool AnswerYesUntil(XSession& x, const std::function<bool(const WindowPicture&)>& done) {
+    return ClickUntil(x, kYesX, kYesY, 1, QuestionShown, done);
+}
+
+// The player's save outlives the program: the message window's SAVE button
+// opens the save screen, a click saves into the third slot, the window's
+// close asks and "yes" ends the game; started again, F3 opens the load
+// screen, the third slot is loaded after its question, and the line shown
+// at the save is back.
+TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
+    TempHome home;
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
+    WindowPicture first, atSave;
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, {}, first, false));
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, Letters(first), atSave, true));
+    const std::vector<uint8_t> saved = Letters(atSave);
+
+    ASSERT_TRUE(x.Click(kSaveButtonX, kButtonRowY));
+    ASSERT_TRUE(WaitForSaveLoadScreen(x, false)) << "the SAVE button opened no save screen: " << x.Log();
+    WindowPicture screen;
+    ASSERT_TRUE(x.Picture(screen));
+    EXPECT_LT(Brightness(screen.Mean(kThumb3Left, kThumb3Top, kThumb3Right, kThumb3Bottom)), 10)
+        << "the third slot is empty";
+    ASSERT_TRUE(x.Click(kPanel3X, kPanel3Y));
+    ASSERT_TRUE(x.WaitForPicture([](const WindowPicture& p) {
+        return Brightness(p.Mean(kThumb3Left, kThumb3Top, kThumb3Right, kThumb3Bottom)) > 60;
+    })) << "the panel never showed the save's picture: " << x.Log();
+    ASSERT_TRUE(ClickUntil(
+        x, 400, 590, 3, [](const WindowPicture& p) { return SaveLoadPanels(p, false); },
+        [&](const WindowPicture& p) { return ClickWaitIconShown(p) && Letters(p) == saved; }))
+        << "the right button never brought the game back: " << x.Log();
+
+    ASSERT_TRUE(x.CloseWindow());
+    ASSERT_TRUE(x.WaitForPicture(QuestionShown)) << "the window's close asked nothing: " << x.Log();
+    // "Yes", again while the question still stands (it takes no click
+    // during its opening wipe).
+    int status = -1;
+    bool ended = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !ended && std::chrono::steady_clock::now() < end;) {
+        WindowPicture now;
+        if (x.Picture(now) && QuestionShown(now)) {
+            ASSERT_TRUE(x.Click(kYesX, kYesY));
+        }
+        ended = x.WaitForEnd(status, 5s);
+    }
+    ASSERT_TRUE(ended) << "yes never ended the game: " << x.Log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
+
+    ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
+    WindowPicture again;
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, {}, again, false));
+    ASSERT_NE(Letters(again), saved) << "the story starts on another line than the one saved";
+    ASSERT_TRUE(x.Key("F3"));
+    ASSERT_TRUE(WaitForSaveLoadScreen(x, true)) << "F3 opened no load screen: " << x.Log();
+    ASSERT_TRUE(x.Picture(screen));
+    EXPECT_GT(Brightness(screen.Mean(kThumb3Left, kThumb3Top, kThumb3Right, kThumb3Bottom)), 60)
+        << "the third panel shows the save's picture";
+    ASSERT_TRUE(x.Click(kPanel3X, kPanel3Y));
+    ASSERT_TRUE(x.WaitForPicture(QuestionShown)) << "the load asked nothing: " << x.Log();
+    EXPECT_TRUE(AnswerYesUntil(x, [&](const WindowPicture& p) {
+        return !QuestionShown(p) && ClickWaitIconShown(p) && Letters(p) == saved;
+    })) << "the saved line never came back: " << x.Log();
+    EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
+}
+
+// The configuration screen from the message window's CFG button: its
+// picture (the chosen setting of each row lit) and its words.
+TEST(X11Input, TheWindowsConfigButtonOpensTheConfigurationScreen) {
+    TempHome home;
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
+    WindowPicture line;
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, {}, line, false));
+    // The rows' names, in the screen's own pale ink.
+    const auto names = [](const WindowPicture& p) {
+        int n = 0;
+        for (int y = 110; y < 400; ++y)
+            for (int x = 55; x < 140; ++x) n += p.At(x, y) == 0xC8D2EB;
+        return n;
+    };
+    ASSERT_LT(names(line), 50) << "the game shows no such words";
+    ASSERT_TRUE(x.Click(kConfigButtonX, kButtonRowY));
+    WindowPicture shown;
+    const bool open = x.WaitForPicture(
+        [&](const WindowPicture& p) {
+            const auto lit = p.Mean(335, 115, 405, 132);  // the display row's "window", chosen
+            return names(p) > 500 && lit[0] > 200 && lit[1] > 130 && lit[1] < 190 && lit[2] < 110;
+        },
+        &shown);
+    EXPECT_TRUE(open) << "the CFG button opened no configuration screen (names " << names(shown) << "): " << x.Log();
+}
+
+// The backlog from the message window's LOG button: its picture (the
+// grey bar of scroll buttons at the right) and its text (the line before
+// the one shown, in light letters where the game shows the sky).
+TEST(X11Input, TheWindowsLogButtonOpensTheBacklog) {
+    TempHome home;
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
+    WindowPicture line;
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, {}, line, false));
+    // The first line's place in the backlog's list.
+    const auto firstEntry = [](const WindowPicture& p) {
+        int n = 0;
+        for (int y = 232; y < 262; ++y)
+            for (int x = 18; x < 560; ++x) {
+                const uint32_t c = p.At(x, y);
+                n += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200;
+            }
+        return n;
+    };
+    const auto scrollBar = [](const WindowPicture& p) {
+        const auto c = p.Mean(737, 45, 787, 95);
+        return c[2] < c[0] + 25 && Brightness(c) > 90;
+    };
+    ASSERT_LT(firstEntry(line), 100) << "the game shows no text there";
+    ASSERT_FALSE(scrollBar(line));
+    ASSERT_TRUE(x.MoveTo(kLogButtonX, kButtonRowY));
+    ASSERT_TRUE(x.Click(kLogButtonX, kButtonRowY));
+    WindowPicture shown;
+    EXPECT_TRUE(x.WaitForPicture([&](const WindowPicture& p) { return firstEntry(p) > 600 && scrollBar(p); }, &shown))
+        << "the LOG button opened no backlog (" << firstEntry(shown) << " light pixels of text): " << x.Log();
+}
+
+// Pixels of `area` (left, top, right, bottom) that differ between two pictures.
+int Differing(const WindowPicture& a, const WindowPicture& b, const std::array<int, 4>& area) {
+    int n = 0;
+    for (int y = area[1]; y < area[3]; ++y)
+        for (int x = area[0]; x < area[2]; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+// The share of `area`'s pixels that `a` shows brighter than `b` by more
+// than `by` (the sum of the three channels).
+double BrighterShare(const WindowPicture& a, const WindowPicture& b, const std::array<int, 4>& area, int by) {
+    int n = 0, all = 0;
+    for (int y = area[1]; y < area[3]; ++y)
+        for (int x = area[0]; x < area[2]; ++x, ++all) {
+            auto sum = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+            n += sum(a.At(x, y)) - sum(b.At(x, y)) > by;
+        }
+    return all ? double(n) / all : 0;
+}
+// The light pixels of the chapter caption's strip at the top left.
+int CaptionInk(const WindowPicture& p) {
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const uint32_t c = p.At(x, y);
+            n += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200;
+        }
+    return n;
+}
+
+// The demo read by a player pressing Return: rain falls in the room's
+// window and nowhere else of the room, mist then lies over the night sky,
+// and the chapter's title types itself at the top left and goes again.
+TEST(X11Input, TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption) {
+    TempHome home;
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
+    // Line after line up to the room with rain at its window (a brown wall
+    // around a window of four blue panes); the mist is the line after it,
+    // the chapter the one after that.
+    const std::array<int, 4> panes{482, 100, 700, 258}, wall{20, 20, 460, 200};
+    const auto inTheRoom = [&](const WindowPicture& p) {
+        const auto c = p.Mean(wall[0], wall[1], wall[2], wall[3]);
+        return c[0] > c[2] + 20;
+    };
+    WindowPicture line;
+    std::vector<uint8_t> last;
+    for (int n = 1; n <= 20 && !inTheRoom(line); ++n) {
+        ASSERT_NO_FATAL_FAILURE(NextLine(x, last, line, n > 1)) << "line " << n;
+        last = Letters(line);
+    }
+    ASSERT_TRUE(inTheRoom(line)) << "the story never came to the room";
+    // Drops move in the panes from one picture to the next, while the wall
+    // stays as it was: the rain is clipped to the window.
+    WindowPicture later;
+    EXPECT_TRUE(x.WaitForPicture(
+        [&](const WindowPicture& p) { return Differing(p, line, panes) > 40 && Differing(p, line, wall) == 0; },
+        &later))
+        << "no rain moved in the window's panes alone (" << Differing(later, line, panes)
+        << " pixels changed there, " << Differing(later, line, wall) << " on the wall)";
+    WindowPicture mist;
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, last, mist, true)) << "the line after the room";
+    ASSERT_FALSE(inTheRoom(mist)) << "outdoors again";
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, Letters(mist), line, true)) << "the chapter's line";
+    // The chapter's title types itself after its delay, holds and fades.
+    WindowPicture caption, plain;
+    EXPECT_TRUE(x.WaitForPicture([](const WindowPicture& p) { return CaptionInk(p) > 400; }, &caption))
+        << "no caption showed at the top left: " << CaptionInk(caption) << " light pixels";
+    ASSERT_TRUE(x.WaitForPicture([](const WindowPicture& p) { return CaptionInk(p) < 100; }, &plain))
+        << "the caption never went: " << CaptionInk(plain) << " light pixels";
+    // The mist over the same sky: most of the sky brighter than it is bare.
+    const double brighter = BrighterShare(mist, plain, {0, 40, 800, 250}, 24);
+    EXPECT_GT(brighter, 0.3) << "the mist brightened only " << brighter << " of the sky";
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
 }
 

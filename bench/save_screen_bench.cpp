@@ -1,0 +1,146 @@
+// Opening the save screen over a page of ten saves, as the player's key does
+// it: the screen's pictures loaded, each panel's summary (the chapter title
+// at its file's end) and thumbnail (the picture in front of its records)
+// read and decoded, the game's picture captured for the next save, the
+// screen drawn and its wipe begun. The ten saves are real files, written by
+// the game's own save code from the save screen into the run's private
+// folder. Beside it, in the same run: the same screen over a page of empty
+// slots (what the ten files add), and the ten files' thumbnails read and
+// decoded plainly (the floor of that share).
+#include "platform/surface_slots.h"
+#include "platform/yip.h"
+#include "scene/compositor.h"
+#include "scene/transition.h"
+#include "screens/save_load_screen.h"
+#include "screens/screen_pictures.h"
+#include "script/save_rotation.h"
+#include "script/slot_save.h"
+#include "state/message_state.h"
+#include "state/screen_modes.h"
+#include "tests/support/frame_harness.h"
+#include "text/message_window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace hs;
+
+const char* const kOneLine = R"(
+    ShowMessage 1, 0, 0, "保存の画面を開きます%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+bool LineShown() {
+    const MessageState& m = g_messageState;
+    return m.messageActive && m.waitingForClick && m.revealComplete && !IsWindowAnimating() && !IsTransitionActive();
+}
+
+// The screen's wipe to its end, then the right button takes the player back
+// to the line.
+bool BackToTheGame(hs::testing::FrameHarness& h) {
+    if (!h.RunUntil([] { return !IsTransitionActive(); }, 100)) return false;
+    h.MouseButton(1, true);
+    h.RunFrames(1);
+    h.MouseButton(1, false);
+    return h.RunUntil([] { return !IsSystemScreenOpen() && !g_compositor.ScreenReturning; }, 100) &&
+           h.RunUntil(LineShown, 100);
+}
+
+// The game on its line with saves 1 to 10 written from the save screen;
+// null when it could not be made so.
+hs::testing::FrameHarness* Game() {
+    static std::unique_ptr<hs::testing::FrameHarness> game = [] {
+        auto h = std::make_unique<hs::testing::FrameHarness>(hs::testing::WithStart(kOneLine));
+        if (!h->started() || !h->RunUntil(LineShown)) return std::unique_ptr<hs::testing::FrameHarness>();
+        h->MouseTo(400, 590);
+        h->RunFrames(1);
+        if (!OpenSaveLoadScreen(0, 1) || !h->RunUntil([] { return !IsTransitionActive(); }, 100))
+            return std::unique_ptr<hs::testing::FrameHarness>();
+        for (int32_t n = 1; n <= kSaveLoadPanels; ++n) {
+            SaveFromSaveScreen(n);
+            if (!SaveFileExists(n)) return std::unique_ptr<hs::testing::FrameHarness>();
+        }
+        if (!BackToTheGame(*h)) return std::unique_ptr<hs::testing::FrameHarness>();
+        return h;
+    }();
+    return game.get();
+}
+
+int32_t ThumbnailsShown() {
+    int32_t n = 0;
+    for (int32_t i = 0; i < kSaveLoadPanels; ++i) n += SlotSurface(kSaveThumbnailSlot + i) != nullptr;
+    return n;
+}
+
+// One opening per iteration on page `page` (0: the ten saves, 1: empty
+// slots), the way back to the game outside the measure.
+void OpenOnPage(benchmark::State& state, int32_t page, int32_t thumbnails) {
+    hs::testing::FrameHarness* h = Game();
+    if (!h) {
+        state.SkipWithError("the game with ten saves could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_saveScreen.page = page;
+        state.ResumeTiming();
+        const int32_t opened = OpenSaveLoadScreen(0, 1);
+        state.PauseTiming();
+        if (!opened || ThumbnailsShown() != thumbnails) {
+            state.SkipWithError("the screen did not open with its thumbnails");
+            break;
+        }
+        if (!BackToTheGame(*h)) {
+            state.SkipWithError("the screen did not close");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenSaveScreenWithTenThumbnails(benchmark::State& state) { OpenOnPage(state, 0, kSaveLoadPanels); }
+BENCHMARK(BM_OpenSaveScreenWithTenThumbnails)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSaveScreenOnEmptySlots(benchmark::State& state) { OpenOnPage(state, 1, 0); }
+BENCHMARK(BM_OpenSaveScreenOnEmptySlots)->Unit(benchmark::kMillisecond);
+
+// The ten files' thumbnails read whole and decoded by the image reader.
+void BM_PlainReadTenThumbnails(benchmark::State& state) {
+    if (!Game()) {
+        state.SkipWithError("the game with ten saves could not be made");
+        return;
+    }
+    for (auto _ : state)
+        for (int32_t n = 1; n <= kSaveLoadPanels; ++n) {
+            std::vector<uint8_t> bytes;
+            std::FILE* f = std::fopen(SlotSavePath(n, 0).c_str(), "rb");
+            if (!f) {
+                state.SkipWithError("a save is missing");
+                return;
+            }
+            bytes.resize(65536);
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+            std::fclose(f);
+            size_t blocksAt = 0;
+            YipLayout layout;
+            std::vector<uint8_t> planes;
+            if (!FindSaveBlocks(bytes.data(), bytes.size(), blocksAt) || blocksAt == 0 || blocksAt > bytes.size() ||
+                !ParseYipLayout(bytes.data(), blocksAt, blocksAt, layout) ||
+                !DecodeYipBody(bytes.data(), blocksAt, layout, 0, planes)) {
+                state.SkipWithError("a thumbnail did not decode");
+                return;
+            }
+            benchmark::DoNotOptimize(planes.data());
+        }
+}
+BENCHMARK(BM_PlainReadTenThumbnails)->Unit(benchmark::kMillisecond);
+
+}  // namespace
