@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -18,6 +19,22 @@ Uint32 SdlFormat(const HostPixels& p) {
     case 24: return SDL_PIXELFORMAT_BGR24;  // blue byte first in memory
     default: return SDL_PIXELFORMAT_RGB888;  // XRGB, little endian
     }
+}
+
+// True when the renderer's OpenGL draws on the processor (Mesa's llvmpipe,
+// softpipe or swrast): every present then redraws the whole window in software.
+bool RasterizesInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo ri{};
+    if (SDL_GetRendererInfo(renderer, &ri) != 0 || !ri.name || std::strncmp(ri.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(name, soft)) return true;
+    return false;
 }
 
 bool StartVideo() {
@@ -76,10 +93,25 @@ public:
         }
         const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+        int w = 0, h = 0;
+        if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+        // A picture shown 1:1 through a software OpenGL goes to the window as
+        // a copy into its own surface, sent to the display as it stands (the
+        // window surface not turned into an OpenGL texture in turn). A renderer
+        // the user named is kept.
+        const bool oneToOne = !o.exclusive && o.pictureWidth > 0 && o.pictureHeight > 0 &&
+                              (o.width > 0 ? o.width : w) == o.pictureWidth &&
+                              (o.height > 0 ? o.height : h) == o.pictureHeight;
+        if (renderer_ && oneToOne && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterizesInSoftware(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+        }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
         if (!renderer_) return Fail(error, SDL_GetError());
-        int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
+        SDL_RendererInfo created{};
+        software_ = SDL_GetRendererInfo(renderer_, &created) == 0 && (created.flags & SDL_RENDERER_SOFTWARE) != 0;
         width_ = (o.width > 0 && !o.exclusive) ? o.width : w;
         height_ = (o.height > 0 && !o.exclusive) ? o.height : h;
         if (o.exclusive && o.width > 0 && o.height > 0) {
@@ -279,12 +311,39 @@ private:
         SDL_RenderClear(renderer_);
         if (fromQuad_) {
             if (!screen_.texture) return false;
+            // The software renderer samples triangles to the nearest texel; a
+            // quad that shows the texture 1:1 is copied as it stands.
+            SDL_Rect from{}, to{};
+            if (software_ && OneToOneQuad(from, to)) return SDL_RenderCopy(renderer_, screen_.texture, &from, &to) == 0;
             static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
             return SDL_RenderGeometry(renderer_, screen_.texture, quad_, 4, kIndices, 6) == 0;
         }
         if (!backBuffer_.texture) return false;
         const SDL_Rect area{0, 0, width_, height_};
         return SDL_RenderCopy(renderer_, backBuffer_.texture, &area, &area) == 0;
+    }
+
+    // True when the quad is an upright rectangle on whole pixels showing a
+    // texture rectangle of its own size: `from` in the texture, `to` on the target.
+    bool OneToOneQuad(SDL_Rect& from, SDL_Rect& to) const {
+        const SDL_Vertex& a = quad_[0];
+        const SDL_Vertex& c = quad_[2];
+        if (quad_[1].position.y != a.position.y || quad_[1].position.x != c.position.x ||
+            quad_[3].position.x != a.position.x || quad_[3].position.y != c.position.y ||
+            quad_[1].tex_coord.y != a.tex_coord.y || quad_[1].tex_coord.x != c.tex_coord.x ||
+            quad_[3].tex_coord.x != a.tex_coord.x || quad_[3].tex_coord.y != c.tex_coord.y)
+            return false;
+        const float values[8] = {a.position.x, a.position.y, c.position.x, c.position.y,
+                                 a.tex_coord.x * float(screen_.w), a.tex_coord.y * float(screen_.h),
+                                 c.tex_coord.x * float(screen_.w), c.tex_coord.y * float(screen_.h)};
+        int whole[8];
+        for (int i = 0; i < 8; ++i) {
+            if (values[i] != std::floor(values[i])) return false;
+            whole[i] = int(values[i]);
+        }
+        to = SDL_Rect{whole[0], whole[1], whole[2] - whole[0], whole[3] - whole[1]};
+        from = SDL_Rect{whole[4], whole[5], whole[6] - whole[4], whole[7] - whole[5]};
+        return to.w > 0 && to.h > 0 && from.w == to.w && from.h == to.h;
     }
 
     // The textures went with the device: they are made and uploaded anew;
@@ -324,6 +383,7 @@ private:
     std::vector<SDL_Vertex> geometry_;
     SDL_Vertex quad_[4]{};
     bool fromQuad_ = false;
+    bool software_ = false;  // SDL's software renderer
     std::atomic<bool> reset_{false};
     std::atomic<bool> deviceLost_{false};
 };

@@ -107,6 +107,12 @@ struct HostRendererOptions {
     bool vsync = false;
     // Exclusive full screen: switch the window's display to width x height.
     bool exclusive = false;
+    // The size of the picture the back buffer shows (0 when unknown). Where
+    // the window shows it 1:1 and the accelerated renderer rasterizes on the
+    // processor anyway (a software OpenGL), SDL's software renderer takes its
+    // place: it copies the picture in place of drawing it again.
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
 };
 
 // An SDL_Renderer on options.window (accelerated where available, the

@@ -96,6 +96,8 @@ int32_t CreateDevice(HostWindow* window, int32_t width, int32_t height, int32_t 
         options.height = height;
         options.vsync = d.vsync != 0;
         options.exclusive = exclusive;
+        options.pictureWidth = slot::kScreenWidth;
+        options.pictureHeight = slot::kScreenHeight;
         std::string error;
         d.renderer = Windows().CreateRenderer(*window, options, &error);
         if (!d.renderer) return 0;
