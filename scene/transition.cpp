@@ -29,8 +29,6 @@
 
 namespace hs {
 
-TransitionState g_transitionState;
-
 namespace {
 
 // The last step of kinds 0..51.
@@ -148,8 +146,6 @@ bool DrawKind(TransitionState& t, uint32_t now) {
 }
 
 }  // namespace
-
-void TransitionState::Reset() { *this = TransitionState{}; }
 
 int32_t OtherPage(int32_t page) { return page == slot::kPageA ? slot::kPageB : slot::kPageA; }
 
@@ -303,42 +299,6 @@ int32_t BuildRuleRamp(int32_t which, const MaskPlane* plane, int32_t level, int3
     uint8_t* out = ramp.plane;
     for (size_t i = 0; i < n; ++i) out[i] = table[in[i]];
     return 1;
-}
-
-// ---- Slot saves ------------------------------------------------------------
-
-void WriteTransitionLiveLayers(ByteWriter& out, const TransitionLiveLayers& live) {
-    out.i32(live.overlayActive);
-    for (int32_t v : live.live) out.i32(v);
-}
-
-bool ReadTransitionLiveLayers(ByteReader& in, TransitionLiveLayers& live) {
-    TransitionLiveLayers r;
-    r.overlayActive = in.i32();
-    for (int32_t& v : r.live) v = in.i32();
-    if (!in.ok()) return false;
-    live = r;
-    return true;
-}
-
-void WriteRuleImage(ByteWriter& out, const RuleImage& rule) {
-    out.i32(rule.loaded);
-    out.u32(0);  // buffer
-    out.u32(0);  // plane
-    char name[kRuleImageNameBytes] = {};
-    std::memcpy(name, rule.name, sizeof name - 1);
-    out.bytes(name, sizeof name);
-}
-
-bool ReadRuleImage(ByteReader& in, RuleImage& rule) {
-    RuleImage r;
-    r.loaded = in.i32();
-    in.skip(8);
-    in.bytes(r.name, sizeof r.name);
-    r.name[kRuleImageNameBytes - 1] = '\0';
-    if (!in.ok()) return false;
-    rule = r;
-    return true;
 }
 
 }  // namespace hs

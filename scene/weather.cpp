@@ -33,8 +33,6 @@
 
 namespace hs {
 
-WeatherState g_weather;
-
 namespace {
 
 constexpr int32_t kW = slot::kScreenWidth;
