@@ -11,7 +11,7 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "state/scene_layers.h"
-#include "scene/transition.h"
+#include "scene/transition_steps.h"
 
 namespace hs {
 

@@ -18,7 +18,7 @@
 #include "platform/small_data.h"
 #include "platform/yip.h"
 #include "scene/layers.h"
-#include "scene/transition.h"
+#include "scene/transition_steps.h"
 #include "state/scene_tweens.h"
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
