@@ -33,6 +33,7 @@ std::string Folder() {
 
 // The start-up state with a script and a captured picture.
 void PrepareState() {
+    FreeGameSurfaces();
     ResetGameState();
     std::strcpy(g_scriptState.name, "START");
     g_saveThumbnail.planes.resize(size_t(100) * 75 * 3);

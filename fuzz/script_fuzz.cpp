@@ -12,6 +12,7 @@ using namespace hs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile("START.ysc", data, size);
+    FreeGameSurfaces();
     ResetGameState();
     g_shell.quitRequested = 0;
     std::vector<uint8_t> body;
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (RunScript(now, frame & 1) == 0) break;
         g_waitFlags.Reset();  // whatever the script waits for is over by the next frame
     }
+    FreeGameSurfaces();
     ResetGameState();
     return 0;
 }

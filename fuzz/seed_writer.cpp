@@ -33,7 +33,7 @@
 #include "host/bytes.h"
 #include "host/paths.h"
 #include "platform/display_settings.h"
-#include "scene/effect_anim_record.h"
+#include "state/effect_anim_record.h"
 #include "scene/layer_animation.h"
 #include "scene/layers.h"
 #include "scene/transition.h"

@@ -17,6 +17,7 @@ namespace {
 
 const fuzz::Bytes& Base(bool withPicture) {
     static const fuzz::Bytes plain = [] {
+        FreeGameSurfaces();
         ResetGameState();
         std::strcpy(g_scriptState.name, "START");
         return BuildSaveFile(kFirstQuickSlot, 0, 1);

@@ -89,6 +89,7 @@ void StartGame() {
     StopMovie(g_movie);
     g_movie.playMode = 0;
     if (g_chipManager) ResetChipManager();
+    FreeGameSurfaces();
     ResetGameState();
     g_shell.quitRequested = 0;
     g_shell.closeRequested = 0;

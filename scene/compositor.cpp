@@ -39,10 +39,6 @@
 
 namespace hs {
 
-CompositorState g_compositor;
-
-void CompositorState::Reset() { *this = CompositorState{}; }
-
 namespace {
 
 constexpr int32_t kW = slot::kScreenWidth;

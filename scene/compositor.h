@@ -10,17 +10,9 @@
 
 #include "platform/alpha_plane.h"
 #include "platform/surface_slots.h"
+#include "state/compositor_state.h"
 
 namespace hs {
-
-struct CompositorState {
-    int32_t paused = 0;            // the game clock stands still
-    uint32_t pauseStart = 0;
-    int32_t backdropValid = 0;     // slot 2028 holds the menu backdrop
-    int32_t ScreenReturning = 0;   // the return wipe from a system screen runs
-    void Reset();
-};
-extern CompositorState g_compositor;
 
 // The scene into the back page. In thumbnail mode the background's ".mos"
 // areas are whitened for the save thumbnail.

@@ -13,8 +13,6 @@
 
 namespace hs {
 
-EffectAnimPlayer* g_effectAnimPlayer = nullptr;
-
 namespace {
 
 // The longest name a resource may have: its files are archive members

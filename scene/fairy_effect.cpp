@@ -12,8 +12,6 @@
 
 namespace hs {
 
-FairyEffect* g_fairyEffect = nullptr;
-
 namespace {
 
 constexpr double kCurveNodes[4] = {0.0, 0.25, 0.7, 1.0};
@@ -105,13 +103,6 @@ int32_t StartFairyEffect(int32_t cell, uint32_t total, uint32_t interval, const 
     }
     f.mirrored = mirrored;
     return 1;
-}
-
-void StopFairyEffect() {
-    if (!g_fairyEffect) return;
-    g_fairyEffect->particles.clear();
-    g_fairyEffect->particles.shrink_to_fit();
-    g_fairyEffect->running = 0;
 }
 
 bool IsFairyEffectRunning() { return g_fairyEffect && g_fairyEffect->running; }

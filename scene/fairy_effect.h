@@ -8,38 +8,15 @@
 #include <vector>
 
 #include "platform/slot_loaders.h"
+#include "state/fairy_trail.h"
 #include "state/progress_counter.h"
 
 namespace hs {
 
 inline constexpr int32_t kFairySheetSlot = 2006;
 inline constexpr int32_t kFairyCellSide = 8;
-inline constexpr uint32_t kFairyLifeMs = 2000;
-inline constexpr uint32_t kFairyDefaultIntervalMs = 15;
 // A trail holds at most this many sprites; a longer total releases no more.
 inline constexpr uint32_t kFairyMaxParticles = 65536;
-
-struct FairyParticle {
-    int32_t alive = 1;
-    int32_t x = 0;  // where it starts
-    int32_t y = 0;
-    ProgressCounter counter;  // its life, after its start offset as delay
-};
-
-struct FairyEffect {
-    int32_t status = 0;      // 0 ready; -1 the sheet failed to load; -2 its mask
-    int32_t running = 0;
-    int32_t mirrored = 0;    // every sprite drawn again at 800 - x
-    int32_t cell = 0;        // the 8 x 8 cell of the sheet
-    uint32_t interval = kFairyDefaultIntervalMs;
-    uint32_t life = kFairyLifeMs;
-    int32_t points[8] = {};  // (x0, y0) .. (x3, y3)
-    int32_t sheetWidth = 0;
-    MaskPlane mask;          // "fairy.msk", laid out like the sheet
-    std::vector<FairyParticle> particles;
-};
-// Null before start-up, after shutdown or when it could not be made.
-extern FairyEffect* g_fairyEffect;
 
 // Makes the object and loads "fairy.yip" into slot 2006 and "fairy.msk" from
 // the effect archive (a failure is kept in `status`); frees them.
@@ -50,8 +27,6 @@ void DestroyFairyEffect();
 // curve through `points`. 1, or 0 (and the trail stopped) when the sheet or
 // its mask is missing or the cell lies outside the sheet.
 int32_t StartFairyEffect(int32_t cell, uint32_t total, uint32_t interval, const int32_t points[8], int32_t mirrored);
-// Every sprite deleted; the trail stops.
-void StopFairyEffect();
 bool IsFairyEffectRunning();
 // Draws the visible sprites onto the screen image, then advances every sprite
 // by `elapsed` ms. 0 when the object is missing or failed, else 1.

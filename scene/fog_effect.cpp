@@ -12,8 +12,6 @@
 
 namespace hs {
 
-FogEffect* g_fogEffect = nullptr;
-
 namespace {
 
 constexpr int32_t kW = slot::kScreenWidth;
@@ -73,17 +71,6 @@ void StartFog(int32_t red, int32_t green, int32_t blue, int32_t alphaFrom, int32
     s.active = 1;
     fog.refill = 1;
     RestartOscillations(fog);
-}
-
-void StopFog() {
-    if (!g_fogEffect) return;
-    FogEffect& fog = *g_fogEffect;
-    fog.settings.active = 0;
-    for (ProgressCounter* c : {&fog.alpha, &fog.x, &fog.y}) {
-        c->running = 0;
-        c->position = 0;
-        c->duration = 0;
-    }
 }
 
 bool IsFogRunning() { return g_fogEffect && g_fogEffect->settings.active; }

@@ -9,24 +9,12 @@
 
 #include "host/bytes.h"
 #include "platform/slot_loaders.h"
-#include "scene/fog_state.h"
+#include "state/fog_state.h"
 #include "state/progress_counter.h"
 
 namespace hs {
 
 inline constexpr int32_t kFogSlot = 2019;
-
-struct FogEffect {
-    FogSettings settings;
-    int32_t refill = 0;          // the surface must be filled with the colour again
-    int32_t surfaceMade = 0;     // slot kFogSlot exists
-    ProgressCounter alpha;       // the strength's oscillation
-    ProgressCounter x;           // the drift's oscillations
-    ProgressCounter y;
-    MaskPlane mask;              // "fog.msk", 800 x 600; empty when it failed to load
-};
-// Null before start-up, after shutdown or when it could not be made.
-extern FogEffect* g_fogEffect;
 
 // Makes the object, its surface and its mask (a mask that is missing or not
 // 800 x 600 leaves the fog unable to draw); frees all of them.
@@ -39,7 +27,6 @@ void DestroyFogEffect();
 // its value at the start of the span.
 void StartFog(int32_t red, int32_t green, int32_t blue, int32_t alphaFrom, int32_t alphaTo, int32_t alphaPeriod,
               int32_t xAmplitude, int32_t xPeriod, int32_t yAmplitude, int32_t yPeriod);
-void StopFog();
 bool IsFogRunning();
 void AdvanceFog(uint32_t elapsedMs);
 // The fog onto `dest`, so that its pixel (X, Y) shows fog pixel

@@ -15,13 +15,6 @@
 
 namespace hs {
 
-FrameOverlays g_frameOverlays;
-
-void FrameOverlays::Reset() {
-    overlay.Reset();
-    crosshairs.Reset();
-}
-
 namespace {
 
 constexpr int32_t kW = slot::kScreenWidth;

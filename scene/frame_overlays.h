@@ -6,16 +6,9 @@
 
 #include <cstdint>
 
-#include "scene/frame_overlay_records.h"
+#include "state/frame_overlay_records.h"
 
 namespace hs {
-
-struct FrameOverlays {
-    FrameOverlay overlay;
-    Crosshairs crosshairs;
-    void Reset();
-};
-extern FrameOverlays g_frameOverlays;
 
 // The letterbox bars and the tv frame's four bands (right and bottom excluded).
 inline constexpr Rect kLetterboxBars[2] = {{0, 0, 800, 87}, {0, 513, 800, 600}};

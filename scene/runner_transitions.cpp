@@ -7,7 +7,8 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "scene/page_operations.h"
-#include "scene/transition.h"
+#include "scene/rule_images.h"
+#include "scene/transition_steps.h"
 
 namespace hs {
 

@@ -24,15 +24,6 @@
 
 namespace hs {
 
-ScreenEffects g_screenEffects;
-
-void ScreenEffects::Reset() {
-    effect.Reset();
-    flash.Reset();
-    flashCounter = ProgressCounter{};
-    overlay.Reset();
-}
-
 namespace {
 
 constexpr int32_t kW = slot::kScreenWidth;

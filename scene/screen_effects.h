@@ -8,18 +8,9 @@
 #include <cstdint>
 
 #include "state/progress_counter.h"
-#include "scene/screen_effect_records.h"
+#include "state/screen_effect_records.h"
 
 namespace hs {
-
-struct ScreenEffects {
-    ScreenEffectState effect;
-    ScreenFlash flash;
-    ProgressCounter flashCounter;  // the flash's pulse; not saved with it
-    OverlayPicture overlay;
-    void Reset();
-};
-extern ScreenEffects g_screenEffects;
 
 // ---- The animated effect -----------------------------------------------------
 

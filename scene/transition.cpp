@@ -29,18 +29,8 @@
 
 namespace hs {
 
-TransitionState g_transitionState;
-
 namespace {
 
-// The last step of kinds 0..51.
-constexpr int32_t kStepCounts[kTransitionKindCount] = {
-    1,   16,  16,  16,  16,  32,  64,  300, 16,  16,  128, 52,  52,  80,  80,  120, 400, 600,
-    600, 800, 800, 18,  32,  255, 255, 255, 511, 767, 600, 600, 800, 800, 90,  90,  32,  32,
-    600, 800, 360, 360, 360, 360, 511, 255, 511, 767, 255, 0,   0,   800, 600, 0};
-static_assert(kStepCounts[47] == 0 && kStepCounts[49] == 800 && kStepCounts[50] == 600);
-
-constexpr int32_t kKindSystemOffset = 100;
 constexpr uint32_t kEffectSkipAtOnce = 2;
 
 int32_t Var(int index) { return g_scriptVariables.values[index]; }
@@ -118,7 +108,7 @@ bool DrawKind(TransitionState& t, uint32_t now) {
         return true;
     }
     if (kind >= 1 && kind <= kTableTransitionCount) {
-        const int32_t count = kStepCounts[kind];
+        const int32_t count = GetTransitionStepCount(kind);
         const int32_t s = GetTransitionProgressAt(count, now);
         t.step = s;
         if (s >= count) {
@@ -149,17 +139,6 @@ bool DrawKind(TransitionState& t, uint32_t now) {
 
 }  // namespace
 
-void TransitionState::Reset() { *this = TransitionState{}; }
-
-int32_t OtherPage(int32_t page) { return page == slot::kPageA ? slot::kPageB : slot::kPageA; }
-
-void FlipPages() {
-    TransitionState& t = g_transitionState;
-    const int32_t oldBack = t.backPage;
-    t.shownPage = oldBack;
-    t.backPage = OtherPage(oldBack);
-}
-
 void CopyShownPageToScreen() {
     const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
     const BlitListEntry list[2] = {{slot::kScreenImage, g_transitionState.shownPage, &screen, &screen, 0}, {}};
@@ -169,12 +148,6 @@ void CopyShownPageToScreen() {
 bool TransitionKindEndsByStep(int32_t kind) {
     int32_t range = 0, endStep = 0;
     return (kind >= 1 && kind <= kTableTransitionCount) || RunnerKindRange(kind, range, endStep);
-}
-
-int32_t GetTransitionStepCount(int32_t kind) {
-    if (kind > kKindSystemOffset) kind -= kKindSystemOffset;
-    if (kind < 0 || kind >= kTransitionKindCount) return 0;
-    return kStepCounts[kind];
 }
 
 void StartTransition(int32_t kind, uint32_t duration) {
@@ -187,18 +160,6 @@ void StartTransition(int32_t kind, uint32_t duration) {
     if (kind == kTransitionKind3D) Start3DTransition(kind, duration, t.shownPage, t.backPage);
     StartFrameOverlayFade(duration);
 }
-
-int32_t GetTransitionProgressAt(int32_t range, uint32_t now) {
-    const TransitionState& t = g_transitionState;
-    if (range == 0 || now == t.startTime || t.duration == 0) return 0;
-    const uint32_t elapsed = now - t.startTime;
-    const double step = std::trunc(double(elapsed) / double(t.duration) * double(range));
-    if (!(step >= double(std::numeric_limits<int32_t>::min()) && step <= double(std::numeric_limits<int32_t>::max())))
-        return range + 1;
-    return int32_t(step);
-}
-
-int32_t GetTransitionProgress(int32_t range) { return GetTransitionProgressAt(range, NowMs()); }
 
 void RunTransition() {
     TransitionState& t = g_transitionState;
@@ -219,126 +180,12 @@ void RunTransition() {
     DrawLiveLayers();
 }
 
-void FinishTransition() {
-    TransitionState& t = g_transitionState;
-    t.active = 0;
-    FlipPages();
-}
-
-void CancelTransition() { g_transitionState.active = 0; }
-
 void SkipTransition() {
     if (!IsTransitionActive()) return;
     RunTransition();
     const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
     const BlitListEntry list[2] = {{g_transitionState.shownPage, slot::kScreenImage, &screen, &screen, 0}, {}};
     RunBlitList(list);
-}
-
-void ShiftTransitionStart(uint32_t span) {
-    if (g_transitionState.active) g_transitionState.startTime += span;
-}
-
-void ClearTransitionLiveLayer(int layer) {
-    if (layer >= 1 && layer <= kLiveLayerCount) g_transitionState.liveLayers.live[layer - 1] = 0;
-}
-
-// ---- Rule images -----------------------------------------------------------
-
-bool IsRulePlane(const MaskPlane& plane) {
-    return plane && plane.width == kRuleImageWidth && plane.height == kRuleImageHeight;
-}
-
-bool LoadRuleImage(const char* name) {
-    FreeRuleImage();
-    if (!name || std::strlen(name) >= size_t(kRuleImageNameBytes)) return false;
-    const std::string file = std::string(name) + ".msk";
-    MaskPlane plane;
-    if (!LoadSystemMask(file.c_str(), &plane)) return false;
-    if (!IsRulePlane(plane)) {
-        std::fprintf(stderr, "rule image %s is %dx%d, not %dx%d\n", file.c_str(), plane.width, plane.height,
-                     kRuleImageWidth, kRuleImageHeight);
-        return false;
-    }
-    TransitionState& t = g_transitionState;
-    t.rulePlane = std::move(plane);
-    t.ruleImage.loaded = 1;
-    std::memset(t.ruleImage.name, 0, sizeof t.ruleImage.name);
-    std::memcpy(t.ruleImage.name, name, std::strlen(name));
-    return true;
-}
-
-void FreeRuleImage() {
-    TransitionState& t = g_transitionState;
-    t.rulePlane = MaskPlane{};
-    t.ruleImage = RuleImage{};
-}
-
-bool ReloadRuleImage() {
-    TransitionState& t = g_transitionState;
-    t.rulePlane = MaskPlane{};
-    if (!t.ruleImage.loaded) return true;
-    char name[kRuleImageNameBytes];
-    std::memcpy(name, t.ruleImage.name, sizeof name);
-    name[kRuleImageNameBytes - 1] = '\0';
-    return LoadRuleImage(name);
-}
-
-const uint8_t* RuleRamp() { return g_systemPlanes.ruleRamp.plane; }
-
-int32_t BuildRuleRamp(int32_t which, const MaskPlane* plane, int32_t level, int32_t inverted) {
-    const MaskPlane* rule = plane;
-    if (which == 0) rule = g_transitionState.ruleImage.loaded ? &g_transitionState.rulePlane : nullptr;
-    if (which == 1) rule = &g_systemPlanes.ruleImage;
-    MaskPlane& ramp = g_systemPlanes.ruleRamp;
-    if (!rule || !IsRulePlane(*rule) || !IsRulePlane(ramp)) return 0;
-    // Every byte of the ramp from one table of the 256 rule values.
-    uint8_t table[256];
-    for (int32_t r = 0; r < 256; ++r) {
-        const int32_t v = inverted ? level + r - 255 : level - r;
-        table[r] = uint8_t(std::clamp(v, 0, 255));
-    }
-    const size_t n = size_t(kRuleImageWidth) * size_t(kRuleImageHeight);
-    const uint8_t* in = rule->plane;
-    uint8_t* out = ramp.plane;
-    for (size_t i = 0; i < n; ++i) out[i] = table[in[i]];
-    return 1;
-}
-
-// ---- Slot saves ------------------------------------------------------------
-
-void WriteTransitionLiveLayers(ByteWriter& out, const TransitionLiveLayers& live) {
-    out.i32(live.overlayActive);
-    for (int32_t v : live.live) out.i32(v);
-}
-
-bool ReadTransitionLiveLayers(ByteReader& in, TransitionLiveLayers& live) {
-    TransitionLiveLayers r;
-    r.overlayActive = in.i32();
-    for (int32_t& v : r.live) v = in.i32();
-    if (!in.ok()) return false;
-    live = r;
-    return true;
-}
-
-void WriteRuleImage(ByteWriter& out, const RuleImage& rule) {
-    out.i32(rule.loaded);
-    out.u32(0);  // buffer
-    out.u32(0);  // plane
-    char name[kRuleImageNameBytes] = {};
-    std::memcpy(name, rule.name, sizeof name - 1);
-    out.bytes(name, sizeof name);
-}
-
-bool ReadRuleImage(ByteReader& in, RuleImage& rule) {
-    RuleImage r;
-    r.loaded = in.i32();
-    in.skip(8);
-    in.bytes(r.name, sizeof r.name);
-    r.name[kRuleImageNameBytes - 1] = '\0';
-    if (!in.ok()) return false;
-    rule = r;
-    return true;
 }
 
 }  // namespace hs

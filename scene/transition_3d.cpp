@@ -10,7 +10,7 @@
 #include "platform/render_device.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
-#include "scene/transition.h"
+#include "scene/transition_steps.h"
 #include "state/confirm_dialog.h"
 
 namespace hs {

@@ -18,7 +18,7 @@
 #include "platform/small_data.h"
 #include "platform/yip.h"
 #include "scene/layers.h"
-#include "scene/transition.h"
+#include "scene/transition_steps.h"
 #include "state/scene_tweens.h"
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
@@ -32,8 +32,6 @@
 #endif
 
 namespace hs {
-
-WeatherState g_weather;
 
 namespace {
 

@@ -9,11 +9,9 @@
 
 #include "platform/blend.h"
 #include "platform/surface_slots.h"
-#include "scene/weather_state.h"
+#include "state/weather_state.h"
 
 namespace hs {
-
-extern WeatherState g_weather;
 
 inline constexpr int kWeatherSwayPeriod = 480;
 

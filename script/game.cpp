@@ -259,6 +259,7 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
 
     // Steps 15 and 16: every record of the game from the start. Play time
     // lives in the system file: cleared before it is read.
+    FreeGameSurfaces();
     ResetGameState();
     ReadSystemFile();
     // Step 17.

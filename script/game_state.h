@@ -1,13 +1,15 @@
-// The one ordered clear of the running game's records.
+// What the running game's pictures hold outside its records, freed before
+// the records are cleared.
 #pragma once
+
+#include "state/game_state_reset.h"
 
 namespace hs {
 
-// Every record of the running game back to its start-up state, in the order
-// game start-up clears them: the script variables, the clocks, the records
-// the system file fills, then the game's own (waits, message, script, call
-// stack). Start-up reads the system file after it. The settings, the shell
-// and the long-lived objects are not game state and stay.
-void ResetGameState();
+// The ticker's strip, the effect animations' loaded pictures and the
+// question's pictures (with its 3D box) go back. Every caller of
+// ResetGameState calls this first: the question's pictures are found through
+// its record, which the clear empties.
+void FreeGameSurfaces();
 
 }  // namespace hs

@@ -7,37 +7,12 @@
 
 #include "host/bytes.h"
 #include "platform/slot_loaders.h"
+#include "state/image_map.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace hs {
-
-inline constexpr int kImageMapIds = 255;
-inline constexpr int kImageMapGridRows = 25;
-inline constexpr int kImageMapGridColumns = 16;
-inline constexpr int kImageMapNameBytes = 18;      // tblName: 17 characters and the terminator
-inline constexpr int kImageMapMaskNameBytes = 13;  // the definition's mask base name
-inline constexpr size_t kImageMapFileSize = 1437;  // the ".tbl" file
-inline constexpr size_t kImageMapStateSize = 1476; // the record as slot saves hold it
-
-struct ImageMapState {
-    int32_t loaded = 0;
-    char tblName[kImageMapNameBytes] = {};
-    int16_t decidedId = 0;  // 1 click or decide key, -1 cancel, 2..5 pad buttons, 0 none
-    int16_t hoveredId = 0;
-    int32_t tblWord = 0;    // the definition's first word, kept and not used
-    int32_t maskWidth = 0;
-    int32_t maskHeight = 0;
-    int32_t cursorColumn = 0;  // 0..15
-    int32_t cursorRow = 0;     // 0..24
-    int32_t idVariable[kImageMapIds] = {};  // entry i - 1: the variable enabling id i
-    uint8_t keyGrid[kImageMapGridRows][kImageMapGridColumns] = {};
-    MaskPlane mask;  // the id mask while loaded
-    // Nothing loaded, the mask freed.
-    void Reset() { *this = ImageMapState{}; }
-};
-extern ImageMapState g_imageMap;
 
 // What a ".tbl" file holds.
 struct ImageMapDefinition {
@@ -75,12 +50,6 @@ enum class ImageMapDirection { kUp, kLeft, kDown, kRight };
 // The id the key cursor moves to (the caller stores it in `hoveredId`).
 int32_t MoveImageMapCursor(ImageMapDirection direction);
 
-// Slot saves: the record, 1,476 bytes; the two places of the mask references
-// are written as 0 and ignored on read. Reading refuses a cursor off the
-// grid and brings the name into its field; the mask is not loaded (see
-// ReloadImageMap).
-void WriteImageMapState(const ImageMapState& state, ByteWriter& out);
-bool ReadImageMapState(ByteReader& in, ImageMapState& state);
 // After a slot save's record came back: a loaded map's definition and mask
 // are read again from its name; the player's cursor and ids stay. False when
 // they cannot be (the map is then unloaded).

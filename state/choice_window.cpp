@@ -12,4 +12,8 @@ void ChoiceWindowState::Reset() {
     drawPending = 0;
 }
 
+void RequestChoiceRedraw() { g_choiceWindow.drawPending = 1; }
+
+bool IsChoiceDrawPending() { return g_choiceWindow.drawPending != 0; }
+
 }  // namespace hs

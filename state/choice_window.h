@@ -28,4 +28,8 @@ struct ChoiceWindowState {
 };
 extern ChoiceWindowState g_choiceWindow;
 
+// The whole window is to be drawn again in this frame's last drawing step.
+void RequestChoiceRedraw();
+bool IsChoiceDrawPending();
+
 }  // namespace hs

@@ -4,4 +4,6 @@ namespace hs {
 
 FrameTickState g_frameTick;
 
+void ResetClickIconAnimation() { g_frameTick.CycleCounter = 0; }
+
 }  // namespace hs

@@ -33,4 +33,7 @@ struct FrameTickState {
 };
 extern FrameTickState g_frameTick;
 
+// The click-wait icon starts its animation again.
+void ResetClickIconAnimation();
+
 }  // namespace hs

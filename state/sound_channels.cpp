@@ -1,9 +1,13 @@
 #include "state/sound_channels.h"
 
+#include <algorithm>
+
 #include "host/ascii.h"
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
 #include "platform/sound_stream.h"
+#include "state/layer_animations.h"
+#include "state/scene_layers.h"
 
 namespace hs {
 
@@ -61,6 +65,72 @@ int32_t IsVoicePlaying() {
     for (int slot = first; slot < first + 4; ++slot)
         if (g_soundManager && IsStreamSounding(g_soundManager->slot(slot))) return 1;
     return 0;
+}
+
+void WriteSoundEffectChannel(ByteWriter& out, const SoundEffectChannel& e) {
+    out.i32(e.playing);
+    out.i32(e.startDelay);
+    out.i32(e.loopForever);
+    out.i32(e.waitForEnd);
+    out.i32(e.waitForFade);
+    out.i32(e.volume);
+    out.i32(e.pan);
+    out.i32(e.reverb);
+    out.fixedName(e.name, sizeof e.name);
+}
+
+void WriteVoiceRecord(ByteWriter& out, const VoiceRecord& v) {
+    out.i32(v.lipLayer);
+    out.i32(v.panOperand);
+    out.i32(v.lipSequence);
+    out.i32(v.voiceGroup);
+    out.i32(v.started);
+    out.i32(v.lipActive);
+    out.i32(v.autoPan);
+    out.i32(v.panLayer);
+    out.i32(v.panRef);
+}
+
+bool ReadVoiceRecord(ByteReader& in, VoiceRecord& v) {
+    VoiceRecord r;
+    r.lipLayer = in.i32();
+    r.panOperand = in.i32();
+    r.lipSequence = in.i32();
+    r.voiceGroup = in.i32();
+    r.started = in.i32() != 0;
+    r.lipActive = in.i32() != 0;
+    r.autoPan = in.i32() != 0;
+    r.panLayer = in.i32();
+    r.panRef = in.i32();
+    if (!in.ok()) return false;
+    // The lip animation's layer and sequence index the animation records;
+    // the pan operand is multiplied by ten; the group indexes the settings.
+    if (!IsLayerIndex(r.lipLayer) || !IsAnimSequenceIndex(r.lipSequence)) {
+        r.lipLayer = -1;
+        r.lipSequence = 0;
+        r.lipActive = 0;
+    }
+    if (r.panOperand != kAutomaticVoicePan) r.panOperand = std::clamp(r.panOperand, -100, 100);
+    if (r.voiceGroup < 0 || r.voiceGroup > kVoiceOtherGroup) r.voiceGroup = 0;
+    if (!IsLayerIndex(r.panLayer)) r.panLayer = 0;
+    v = r;
+    return true;
+}
+
+bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& e) {
+    SoundEffectChannel r;
+    r.playing = in.i32();
+    r.startDelay = in.i32();
+    r.loopForever = in.i32();
+    r.waitForEnd = in.i32();
+    r.waitForFade = in.i32();
+    r.volume = in.i32();
+    r.pan = in.i32();
+    r.reverb = in.i32();
+    in.fixedName(r.name, sizeof r.name);
+    if (!in.ok()) return false;
+    e = r;
+    return true;
 }
 
 }  // namespace hs

@@ -4,4 +4,6 @@ namespace hs {
 
 TypewriterState g_typewriter;
 
+void ResetTypewriterPause() { g_typewriter.pause = ProgressCounter(); }
+
 }  // namespace hs

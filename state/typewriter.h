@@ -28,4 +28,7 @@ struct TypewriterState {
 };
 extern TypewriterState g_typewriter;
 
+// The typewriter's pause starts over.
+void ResetTypewriterPause();
+
 }  // namespace hs

@@ -82,6 +82,7 @@ bool StartGame(const std::string& install) {
     hs::SetWorkingFolder(install);
     hs::g_settings.InstallType = 1;
     std::snprintf(hs::g_settings.InstallDir, sizeof hs::g_settings.InstallDir, "%s", install.c_str());
+    hs::FreeGameSurfaces();
     hs::ResetGameState();
     return hs::LoadScript(kScript) == 1;
 }

@@ -95,11 +95,6 @@ TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
 const std::map<std::string, std::set<std::string>> kLoopsToUntie = {
     {"platform", {"platform/movie", "platform/render_device", "platform/scale", "platform/screen_geometry",
                   "platform/slot_loaders", "platform/surface_slots"}},
-    {"text", {"text/choice_window", "text/glyph_cache", "text/keyword_links", "text/line_layout",
-              "text/message_pipeline", "text/message_text_draw", "text/message_window", "text/text_render",
-              "text/typewriter"}},
-    {"scene", {"scene/layer_animation", "scene/layers", "scene/runner_transitions", "scene/transition",
-               "scene/transition_3d", "scene/weather"}},
 };
 
 // Units (a header and its source) of one folder may lean on each other in

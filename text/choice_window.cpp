@@ -271,8 +271,4 @@ void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage) {
     DrawMessageUnderChoices(steps, drawMessage != 0, drawTexts != 0);
 }
 
-void RequestChoiceRedraw() { g_choiceWindow.drawPending = 1; }
-
-bool IsChoiceDrawPending() { return g_choiceWindow.drawPending != 0; }
-
 }  // namespace hs

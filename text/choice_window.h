@@ -56,8 +56,4 @@ void StepChoiceFade(int32_t steps);
 // `drawMessage`: the message under the choices is drawn again.
 void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage);
 
-// The whole window is to be drawn again in this frame's last drawing step.
-void RequestChoiceRedraw();
-bool IsChoiceDrawPending();
-
 }  // namespace hs

@@ -1,4 +1,5 @@
 #include "text/control_codes.h"
+#include "host/cp932.h"
 
 namespace hs {
 
@@ -51,6 +52,10 @@ int32_t ParseCodeNumber(std::string_view digits) {
         v = v * 10 + (c - '0');
     }
     return v;
+}
+
+bool IsPairAt(const char* text, int32_t length, int32_t i) {
+    return i >= 0 && i + 1 < length && IsCp932Pair(uint8_t(text[i]), uint8_t(text[i + 1]));
 }
 
 }  // namespace hs

@@ -6,7 +6,7 @@
 
 #include "platform/settings.h"
 #include "platform/string_table.h"
-#include "text/message_pipeline.h"
+#include "text/control_codes.h"
 #include "text/text_render.h"
 
 namespace hs {

@@ -13,7 +13,7 @@
 #include "state/wait_flags.h"
 #include "text/control_codes.h"
 #include "text/line_layout.h"
-#include "text/typewriter.h"
+#include "state/typewriter.h"
 #include "state/novel_page.h"
 
 namespace hs {
@@ -36,10 +36,6 @@ void StoreText(MessageState& m, const char* out, int32_t count) {
 }
 
 }  // namespace
-
-bool IsPairAt(const char* text, int32_t length, int32_t i) {
-    return i >= 0 && i + 1 < length && IsCp932Pair(uint8_t(text[i]), uint8_t(text[i + 1]));
-}
 
 void ExtractRubyText(MessageState& m, bool keepRecords) {
     if (!keepRecords) {

@@ -6,13 +6,9 @@
 #include <cstdint>
 
 #include "state/message_state.h"
+#include "text/control_codes.h"
 
 namespace hs {
-
-// A legal double-byte character starts at text[i] of a `length`-byte text.
-bool IsPairAt(const char* text, int32_t length, int32_t i);
-// Bytes of the character at text[i]: 2 for a legal pair, else 1.
-inline int32_t CharBytesAt(const char* text, int32_t length, int32_t i) { return IsPairAt(text, length, i) ? 2 : 1; }
 
 // Turns each "{base:reading}" into its base text and a ruby record. Clears the
 // records first unless `keepRecords` (a text appended to a message keeps its

@@ -17,6 +17,7 @@
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
 #include "state/frame_tick.h"
+#include "state/typewriter.h"
 #include "state/system_planes.h"
 #include "state/input_routing.h"
 #include "state/script_variables.h"
@@ -34,7 +35,6 @@
 #include "state/novel_page.h"
 #include "text/read_flags.h"
 #include "text/text_fade.h"
-#include "text/typewriter.h"
 #include "state/backlog.h"
 #include "state/choice_menu.h"
 #include "state/save_requests.h"
@@ -525,8 +525,6 @@ int32_t HitTestMessageWindow(int32_t x, int32_t y) {
 }
 
 // ---- Click-wait icon ------------------------------------------------------------
-
-void ResetClickIconAnimation() { g_frameTick.CycleCounter = 0; }
 
 void DrawClickWaitIcon() {
     const MessageState& m = Msg();

@@ -16,6 +16,7 @@
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 #include "state/message_window.h"
+#include "state/frame_tick.h"
 
 namespace hs {
 
@@ -87,7 +88,6 @@ int32_t HitTestMessageWindow(int32_t x, int32_t y);
 
 // ---- Click-wait icon, face, indicators -----------------------------------------
 void DrawClickWaitIcon();
-void ResetClickIconAnimation();
 int32_t LoadFaceImage(const char* name);
 void UnloadFaceImage();
 void DrawFaceImage();

@@ -14,7 +14,7 @@
 #include "platform/string_table.h"
 #include "platform/surface_slots.h"
 #include "text/glyph_cache.h"
-#include "text/message_pipeline.h"
+#include "text/control_codes.h"
 #include "text/text_colors.h"
 
 namespace hs {

@@ -8,8 +8,7 @@
 #include "state/frame_tick.h"
 #include "state/sound_channels.h"
 #include "state/wait_flags.h"
-#include "text/message_pipeline.h"
-#include "text/message_window.h"
+#include "text/control_codes.h"
 #include "text/text_fade.h"
 
 namespace hs {
@@ -43,8 +42,6 @@ void MarkComplete(MessageState& m) {
 }
 
 }  // namespace
-
-void ResetTypewriterPause() { g_typewriter.pause = ProgressCounter(); }
 
 int32_t CountBytesForChars(std::string_view text, int32_t n) {
     const int32_t length = int32_t(text.size());

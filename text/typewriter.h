@@ -12,8 +12,6 @@
 
 namespace hs {
 
-void ResetTypewriterPause();
-
 // Byte length of the first n characters of `text` (a legal pair, or a
 // backslash with the byte after it, is one character).
 int32_t CountBytesForChars(std::string_view text, int32_t n);

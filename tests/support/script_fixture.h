@@ -40,6 +40,7 @@ public:
     }
 
     static void ResetInterpreter() {
+        FreeGameSurfaces();
         ResetGameState();
         g_shell.quitRequested = 0;
     }

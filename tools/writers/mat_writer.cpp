@@ -5,7 +5,7 @@
 
 #include "host/bytes.h"
 #include "tools/writers/source_text.h"
-#include "scene/effect_anim_record.h"
+#include "state/effect_anim_record.h"
 
 namespace hs {
 

@@ -1,9 +1,22 @@
-#include "scene/fog_state.h"
+#include "state/fog_state.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace hs {
+
+FogEffect* g_fogEffect = nullptr;
+
+void StopFog() {
+    if (!g_fogEffect) return;
+    FogEffect& fog = *g_fogEffect;
+    fog.settings.active = 0;
+    for (ProgressCounter* c : {&fog.alpha, &fog.x, &fog.y}) {
+        c->running = 0;
+        c->position = 0;
+        c->duration = 0;
+    }
+}
 
 void WriteFogSettings(ByteWriter& out, const FogSettings& f) {
     out.i32(f.active);

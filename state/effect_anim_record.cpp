@@ -1,9 +1,11 @@
-#include "scene/effect_anim_record.h"
+#include "state/effect_anim_record.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace hs {
+
+EffectAnimPlayer* g_effectAnimPlayer = nullptr;
 
 namespace {
 // Differences of the 32-bit millisecond clock are compared as unsigned

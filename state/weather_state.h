@@ -68,4 +68,6 @@ static_assert(0x48 + kWeatherDepthCount * kWeatherParticlesPerDepth * kWeatherPa
 void WriteWeatherState(ByteWriter& out, const WeatherState& weather);
 bool ReadWeatherState(ByteReader& in, WeatherState& weather);
 
+extern WeatherState g_weather;
+
 }  // namespace hs

@@ -1,9 +1,18 @@
-#include "scene/screen_effect_records.h"
+#include "state/screen_effect_records.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace hs {
+
+ScreenEffects g_screenEffects;
+
+void ScreenEffects::Reset() {
+    effect.Reset();
+    flash.Reset();
+    flashCounter = ProgressCounter{};
+    overlay.Reset();
+}
 
 namespace {
 

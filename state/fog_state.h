@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "host/bytes.h"
+#include "platform/slot_loaders.h"
+#include "state/progress_counter.h"
 
 namespace hs {
 
@@ -34,5 +36,20 @@ inline constexpr int32_t kFogAmplitudeLimit = 65535;
 // the bytes run out.
 void WriteFogSettings(ByteWriter& out, const FogSettings& fog);
 bool ReadFogSettings(ByteReader& in, FogSettings& fog);
+
+struct FogEffect {
+    FogSettings settings;
+    int32_t refill = 0;          // the surface must be filled with the colour again
+    int32_t surfaceMade = 0;     // the fog's surface slot exists
+    ProgressCounter alpha;       // the strength's oscillation
+    ProgressCounter x;           // the drift's oscillations
+    ProgressCounter y;
+    MaskPlane mask;              // "fog.msk", 800 x 600; empty when it failed to load
+};
+// Null before start-up, after shutdown or when it could not be made.
+extern FogEffect* g_fogEffect;
+
+// The fog goes out, its oscillations back at their starts.
+void StopFog();
 
 }  // namespace hs

@@ -1,9 +1,11 @@
-#include "scene/weather_state.h"
+#include "state/weather_state.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace hs {
+
+WeatherState g_weather;
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "host/bytes.h"
 #include "platform/slot_loaders.h"
+#include "state/progress_counter.h"
 
 namespace hs {
 
@@ -84,5 +85,14 @@ bool ReadScreenFlash(ByteReader& in, ScreenFlash& flash);
 // The mask is not read: the loader loads the picture again by its name.
 void WriteOverlayPicture(ByteWriter& out, const OverlayPicture& overlay);
 bool ReadOverlayPicture(ByteReader& in, OverlayPicture& overlay);
+
+struct ScreenEffects {
+    ScreenEffectState effect;
+    ScreenFlash flash;
+    ProgressCounter flashCounter;  // the flash's pulse; not saved with it
+    OverlayPicture overlay;
+    void Reset();
+};
+extern ScreenEffects g_screenEffects;
 
 }  // namespace hs

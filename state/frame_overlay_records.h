@@ -55,4 +55,11 @@ struct Crosshairs {
 void WriteCrosshairs(ByteWriter& out, const Crosshairs& crosshairs);
 bool ReadCrosshairs(ByteReader& in, Crosshairs& crosshairs);
 
+struct FrameOverlays {
+    FrameOverlay overlay;
+    Crosshairs crosshairs;
+    void Reset();
+};
+extern FrameOverlays g_frameOverlays;
+
 }  // namespace hs

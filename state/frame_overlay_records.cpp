@@ -1,8 +1,15 @@
-#include "scene/frame_overlay_records.h"
+#include "state/frame_overlay_records.h"
 
 #include "platform/surface_slots.h"
 
 namespace hs {
+
+FrameOverlays g_frameOverlays;
+
+void FrameOverlays::Reset() {
+    overlay.Reset();
+    crosshairs.Reset();
+}
 
 void WriteCrosshairs(ByteWriter& out, const Crosshairs& c) {
     for (const Crosshair& h : c.items) {

@@ -9,6 +9,9 @@
 
 #include "host/bytes.h"
 #include "platform/surface_slots.h"
+#include <memory>
+#include "platform/slot_loaders.h"
+#include "platform/yip.h"
 
 namespace hs {
 
@@ -89,5 +92,28 @@ void WriteEffectAnimInstance(ByteWriter& out, const EffectAnimInstance& instance
 // outside 0..2 or a frame outside 0..99 leaves it inactive, the alpha held to
 // 0..1 (0 for what is not a number). The start time is for the caller to set.
 bool ReadEffectAnimInstance(ByteReader& in, EffectAnimInstance& instance);
+
+// Resource s keeps its images in the slots from 1139 + 30 s on.
+inline constexpr int32_t kEffectAnimFirstSlot = 1139;
+inline constexpr size_t kEffectAnimNameCapacity = 16;  // the name kept with a resource, NUL included
+
+struct EffectAnimResource {
+    int32_t firstSlot = 0;
+    int32_t error = 0;  // 0, or -1: nothing of it is drawn
+    MatHeader header;
+    int32_t imageCount = 0;
+    YipFrame frames[kEffectAnimMaxImages];
+    MaskPlane masks[kEffectAnimMaxImages];  // with blend mode 2 only
+    char name[kEffectAnimNameCapacity] = {};
+};
+
+struct EffectAnimPlayer {
+    EffectAnimPlayerState state;
+    std::unique_ptr<EffectAnimResource> resources[kEffectAnimResourceCount];
+};
+
+// Made at game start-up and freed at shutdown; null outside that span, when
+// every function below does nothing.
+extern EffectAnimPlayer* g_effectAnimPlayer;
 
 }  // namespace hs
