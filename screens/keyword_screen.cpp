@@ -141,13 +141,6 @@ void SetHovered(int32_t& hovered, int32_t id) {
     if (id != 0) PlayCursorSound();
 }
 
-bool ArrowLatched(const ButtonState& keys, const ButtonState& pad, int direction) {
-    const ButtonLatch& latch = g_frameTick.buttonLatch;
-    const uint32_t bit = 1u << direction;
-    return ((keys.held & bit) && latch.slots[direction].state == 0) ||
-           ((pad.held & bit) && latch.slots[8 + direction].state == 0);
-}
-
 // This frame's cursor move by the arrows (Page Up and Down as Left and
 // Right); false when there is none.
 bool KeyMove(const ButtonState& keys, const ButtonState& pad, NavMove& move) {

@@ -303,7 +303,9 @@ TEST(KeywordScreenDamage, DamagedPicturesOpenNothingAndTheGameGoesOn) {
         int32_t w = 0, ht = 0;
         for (int32_t s = kScreenFrameSlotFirst; s <= kScreenFrameSlotLast; ++s)
             EXPECT_EQ(GetSlotSize(s, &w, &ht), 0) << d.name << " slot " << s;
-        if (!d.entryOpens) EXPECT_EQ(GetSlotSize(kScreenSnapshotSlot, &w, &ht), 0) << d.name;
+        if (!d.entryOpens) {
+            EXPECT_EQ(GetSlotSize(kScreenSnapshotSlot, &w, &ht), 0) << d.name;
+        }
         // The game goes on: the message moves on.
         ASSERT_TRUE(h.RunUntil(LineShownWhole)) << d.name;
         h.Tap(kKeyReturn);
