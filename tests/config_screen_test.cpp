@@ -98,6 +98,8 @@ TEST(ConfigScreenFrames, ASpeedChosenOnTheScreenRevealsTheNextMessageAndIsKept) 
     h.MouseButton(1, false);
     ASSERT_TRUE(h.RunUntil([] { return !g_screenModes.configOpen && Settled(); }));
     EXPECT_FALSE(g_compositor.paused);
+    h.RunFrames(3);
+    EXPECT_FALSE(g_messageState.windowHidden) << "the click that closed the screen stays out of the game";
 
     // The next message: one character (two bytes) a frame.
     h.Tap(kKeyReturn);
