@@ -643,7 +643,10 @@ bool OtherLineWaits(const WindowPicture& p, const std::vector<uint8_t>& last) {
 // letters of the line before; none at the start). Return goes on from a
 // line; a press the game did not take (a slow machine may still be turning
 // the window's page) is given again while the same line still waits.
-void NextLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture& line, bool pressReturn) {
+// `orElse`, where given, also ends the wait: a picture without the message
+// window that the caller waits for.
+void NextLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture& line, bool pressReturn,
+              const std::function<bool(const WindowPicture&)>& orElse = {}) {
     if (pressReturn) {
         ASSERT_TRUE(x.Key("Return"));
     }
@@ -651,7 +654,8 @@ void NextLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture& line
     auto pressed = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end) {
         WindowPicture now;
-        if (x.WaitForPicture([&](const WindowPicture& p) { return OtherLineWaits(p, last); }, &now, 10s)) {
+        if (x.WaitForPicture([&](const WindowPicture& p) { return OtherLineWaits(p, last) || (orElse && orElse(p)); },
+                             &now, 10s)) {
             line = now;
             return;
         }
@@ -909,6 +913,76 @@ TEST(X11Input, TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption) {
     // The mist over the same sky: most of the sky brighter than it is bare.
     const double brighter = BrighterShare(mist, plain, {0, 40, 800, 250}, 24);
     EXPECT_GT(brighter, 0.3) << "the mist brightened only " << brighter << " of the sky";
+    EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
+}
+
+// Pixels of one colour in `area` (left, top, right, bottom).
+int CountOf(const WindowPicture& p, uint32_t rgb, const std::array<int, 4>& area) {
+    int n = 0;
+    for (int y = area[1]; y < area[3]; ++y)
+        for (int x = area[0]; x < area[2]; ++x) n += p.At(x, y) == rgb;
+    return n;
+}
+
+// The demo's page in novel mode: the speaker's name in pale yellow at the
+// top left, then the keyword link in the page's link green.
+constexpr uint32_t kNovelNameInk = 0xFFFFB0, kLinkInk = 0xB0FFB0, kEntryButton = 0x2E2860;
+constexpr std::array<int, 4> kNovelNameArea{20, 35, 120, 62}, kNovelTextArea{0, 60, 800, 200};
+
+// A player reads on to the novel-mode page and clicks the keyword its text
+// links to: the dictionary's entry screen opens (its PREV and LIST buttons,
+// drawn solid over the page).
+TEST(X11Input, AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry) {
+    TempHome home;
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
+    const auto novelPage = [](const WindowPicture& p) { return CountOf(p, kNovelNameInk, kNovelNameArea) > 100; };
+    WindowPicture line;
+    std::vector<uint8_t> last;
+    for (int n = 1; n <= 40 && !novelPage(line); ++n) {
+        ASSERT_NO_FATAL_FAILURE(NextLine(x, last, line, n > 1, novelPage)) << "line " << n;
+        last = Letters(line);
+    }
+    ASSERT_TRUE(novelPage(line)) << "the story never came to the novel page";
+    // The page's next message holds the link; a press the game did not take
+    // yet is given again while the page still waits without it.
+    WindowPicture linked;
+    const auto linkShown = [](const WindowPicture& p) { return CountOf(p, kLinkInk, kNovelTextArea) > 100; };
+    bool shown = false;
+    for (int tries = 0; tries < 6 && !shown; ++tries) {
+        ASSERT_TRUE(x.Key("Return"));
+        shown = x.WaitForPicture(linkShown, &linked, 10s);
+    }
+    ASSERT_TRUE(shown) << "no link showed on the novel page: " << x.Log();
+    // A click while the text still types itself only finishes it: the link
+    // is clicked once the page stands still, and again while it still shows.
+    const auto buttons = [](const WindowPicture& p) {
+        return CountOf(p, kEntryButton, {52, 505, 150, 533}) + CountOf(p, kEntryButton, {100, 550, 218, 578});
+    };
+    const auto entryShown = [&](const WindowPicture& p) { return buttons(p) > 4000; };
+    WindowPicture entry;
+    bool opened = false;
+    for (int tries = 0; tries < 3 && !opened; ++tries) {
+        WindowPicture before = linked;
+        ASSERT_TRUE(x.WaitForPicture(
+            [&](const WindowPicture& p) {
+                const bool still = linkShown(p) && p.SameAs(before, 0, 60, 800, 200);
+                before = p;
+                return still;
+            },
+            &linked))
+            << "the novel page never stood still with its link";
+        long sx = 0, sy = 0, n = 0;
+        for (int y = kNovelTextArea[1]; y < kNovelTextArea[3]; ++y)
+            for (int px = kNovelTextArea[0]; px < kNovelTextArea[2]; ++px)
+                if (linked.At(px, y) == kLinkInk) sx += px, sy += y, ++n;
+        ASSERT_TRUE(x.Click(int(sx / n), int(sy / n)));
+        opened = x.WaitForPicture(entryShown, &entry, 10s);
+        if (!opened) {
+            ASSERT_TRUE(linkShown(entry)) << "the click took the page on instead of opening the entry";
+        }
+    }
+    EXPECT_TRUE(opened) << "the link opened no entry (" << buttons(entry) << " pixels of its buttons): " << x.Log();
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
 }
 
