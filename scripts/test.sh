@@ -24,10 +24,11 @@ fail() {  # fail TEXT...
   printf '%s\n' "$@" >>"$summary"
 }
 
-run_tests() {
+run_tests() {  # run_tests DIR [CTEST ARGS...]
   local dir=$1 log
+  shift
   log=$(mktemp)
-  if ! (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 300) \
+  if ! (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 300 "$@") \
       2>&1 | tee "$log"; then
     fail "ctest in $dir failed:" "$(sed -n '/The following tests FAILED/,$p' "$log" | head -40)"
   fi
@@ -111,7 +112,11 @@ stage "sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1
 stage "sanitizer tests"
-run_tests "$here/build-asan"
+# The desktop tests that read the demo on for dozens of lines by Return
+# judge the screen at known lines; under the sanitizers a press can take
+# longer than their patience and the story runs ahead of them. They run in
+# the optimised pass; the sanitizers see the same program through the others.
+run_tests "$here/build-asan" -E 'X11Input\.(TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption|AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry)$'
 
 # Every fuzz target a few seconds on its seeds: a crash, a hang or running
 # out of memory fails the run (longer runs: scripts/fuzz.sh TARGET SECONDS).
