@@ -22,6 +22,7 @@
 #include "scene/weather.h"
 #include "script/frame_tick.h"
 #include "script/game_state.h"
+#include "script/return_to_title.h"
 #include "script/script_operands.h"
 #include "script/pending_steps.h"
 #include "script/save_rotation.h"
@@ -323,7 +324,9 @@ void ShutdownGameAfterScreens() {
     DestroyTicker();
     DestroyEffectAnimPlayer();
     FreeWeatherClip();
-    pending::FreeRunningGameBuffers();
+    // The layers' masks and animations of the running game; the planes and
+    // the window skin follow.
+    FreeSceneMasksAndAnimations();
     ReleaseOverlayPicture();
     ReleaseFrameOverlay();
     FreeSlotsAndPlanes();

@@ -20,7 +20,6 @@ inline bool IsWindowForcedOn() { return false; }
 
 
 // --- Game start-up and shutdown, in their order ---------------------------------
-inline void FreeRunningGameBuffers() {}
 
 // --- The input routing ---------------------------------------------------------
 // Voices and the script's sound effects.
