@@ -16,7 +16,6 @@ namespace hs::pending {
 // ---- Message window, novel page, choices, captions, ticker ----
 // The window buttons are drawn again after the display device came back.
 inline void MarkTextLayersForRedraw() {}
-inline bool IsWindowForcedOn() { return false; }
 
 
 // --- Game start-up and shutdown, in their order ---------------------------------
