@@ -29,6 +29,7 @@
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
 #include "text/keyword_links.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
@@ -52,12 +53,6 @@ idle:
     YieldFrame
     Jump idle
 )";
-
-bool LineShownWhole() {
-    const MessageState& m = g_messageState;
-    return m.messageActive && m.waitingForClick && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating() &&
-           !IsTransitionActive();
-}
 
 bool BacklogUp() { return g_backlog.screenOpen && !IsTransitionActive(); }
 

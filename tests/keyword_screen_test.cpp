@@ -23,6 +23,7 @@
 #include "state/message_state.h"
 #include "state/screen_modes.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
 #include "tests/support/temp_home.h"
 #include "text/keyword_dictionary.h"
 #include "text/message_window.h"
@@ -50,12 +51,6 @@ idle:
     YieldFrame
     Jump idle
 )";
-
-bool LineShownWhole() {
-    const MessageState& m = g_messageState;
-    return m.messageActive && m.waitingForClick && m.revealComplete && !IsTransitionActive() &&
-           !IsTextFadeActive() && !IsWindowAnimating();
-}
 
 bool EntryUp() { return g_screenModes.keywordEntryOpen && !IsTransitionActive(); }
 bool ListUp() { return g_screenModes.keywordListOpen && !IsTransitionActive(); }

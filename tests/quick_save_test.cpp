@@ -13,6 +13,7 @@
 #include "script/slot_save.h"
 #include "state/confirm_dialog.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
 #include "tests/support/golden.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
@@ -35,12 +36,6 @@ idle:
     YieldFrame
     Jump idle
 )";
-
-bool LineShownWhole() {
-    const MessageState& m = g_messageState;
-    return m.messageActive && m.waitingForClick && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating() &&
-           !IsTransitionActive();
-}
 
 std::string Text() { return Cp932ToUtf8(g_messageState.text); }
 

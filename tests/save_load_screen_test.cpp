@@ -23,6 +23,7 @@
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 
@@ -147,12 +148,6 @@ idle:
     YieldFrame
     Jump idle
 )";
-
-bool LineShownWhole() {
-    const MessageState& m = g_messageState;
-    return m.messageActive && m.waitingForClick && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating() &&
-           !IsTransitionActive();
-}
 
 std::string Text() { return Cp932ToUtf8(g_messageState.text); }
 
