@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace hs {
@@ -183,7 +184,12 @@ public:
         // program behind the game's back.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            // The game's own message only says the graphics are missing; the
+            // reason (no display, a refused connection) goes to the log.
+            std::fprintf(stderr, "video: %s\n", SDL_GetError());
+            return false;
+        }
         UserEventBase();
         return true;
     }
