@@ -116,6 +116,7 @@ public:
         while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (server_ > 0 && !number.empty()) display_ = ":" + number;
+        if (!display_.empty() && !TakesConnections()) display_.clear();
     }
     ~XSession() {
         if (x_) XCloseDisplay(x_);
@@ -150,15 +151,44 @@ public:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         log_ = home.str() + "/game.log";
-        game_ = Spawn({HS_PROGRAM}, -1, log_, true);
+        // On a machine starting many X servers at once, a program has now
+        // and then been refused its first connection to a server that took
+        // ours a moment before and took others after; it then says it found
+        // no display. That is the desktop's doing, not the game's: such a
+        // start is made again, and the test's message counts them.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                const pid_t group = game_;
+                End(game_);
+                if (group > 0) kill(-group, SIGKILL);
+                ++refusedStarts_;
+                if (!TakesConnections()) break;
+            }
+            game_ = Spawn({HS_PROGRAM}, -1, log_, true);
+            if (game_ <= 0) break;
+            // A slow start (a loaded machine, the sanitizers) takes its time;
+            // a program that ended will not show a window.
+            const auto end = std::chrono::steady_clock::now() + kPatience;
+            while (!FindWindow() && GameRuns() && !FoundNoDisplay() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(200ms);
+            if (!window_.empty() || !FoundNoDisplay()) break;
+        }
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (game_ <= 0) return false;
-        // A slow start (a loaded machine, the sanitizers) takes its time;
-        // a program that ended will not show a window.
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (!FindWindow() && GameRuns() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(200ms);
         return !window_.empty();
+    }
+    // The program's log says the desktop refused it its display.
+    bool FoundNoDisplay() { return Log().find("video: ") != std::string::npos; }
+    // Whether the server answers a connection of ours, within a deadline.
+    bool TakesConnections() {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Display* d = XOpenDisplay(display_.c_str())) {
+                XCloseDisplay(d);
+                return true;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
     }
 
     // The game's visible window. The renderer may make the window anew once
@@ -295,6 +325,15 @@ public:
         }
         return false;
     }
+    std::string ServerState() {
+        int status = 0;
+        std::string out = std::to_string(refusedStarts_) + " start(s) refused the display; server " + display_ + ((server_ > 0 && waitpid(server_, &status, WNOHANG) == 0) ? " runs" : " ended");
+        Display* d = XOpenDisplay(display_.c_str());
+        out += d ? ", takes a connection" : ", refuses a connection";
+        if (d) XCloseDisplay(d);
+        out += "; " + Output("ls -la /tmp/.X11-unix/X" + display_.substr(1) + " /tmp/.X" + display_.substr(1) + "-lock; cat /tmp/.X" + display_.substr(1) + "-lock; echo server pid " + std::to_string(server_) + "; date +%T.%N");
+        return out;
+    }
     bool GameRuns() {
         int status = 0;
         return game_ > 0 && waitpid(game_, &status, WNOHANG) == 0;
@@ -362,6 +401,7 @@ private:
     Display* x_ = nullptr;
     pid_t server_ = -1;
     pid_t game_ = -1;
+    int refusedStarts_ = 0;
     std::string display_;
     std::string window_;
     std::string log_ = "/dev/null";
@@ -391,7 +431,7 @@ void StartWith(XSession& x, TempHome& home, const TempDir& data, const std::stri
     ASSERT_TRUE(InstallWithScripts(home, data, {{"START", source}}));
     ASSERT_FALSE(x.display().empty()) << "no X server";
     ASSERT_TRUE(x.StartGame(home)) << "no game window; the game " << (x.GameRuns() ? "runs" : "ended") << ": "
-                                   << x.Log() << "; " << x.Windows() << "; where it stands:\n" << x.Stacks();
+                                   << x.Log() << "; " << x.Windows() << "; " << x.ServerState() << "; where it stands:\n" << x.Stacks();
     ASSERT_TRUE(x.Focus()) << "the window never took the focus; the game " << (x.GameRuns() ? "runs" : "ended")
                            << ": " << x.Log() << "; " << x.Windows();
 }
@@ -614,7 +654,7 @@ void StartDemo(XSession& x, TempHome& home) {
     ASSERT_FALSE(x.display().empty()) << "no X server";
     ASSERT_TRUE(home.Install(DemoDataDir()));
     ASSERT_TRUE(x.StartGame(home)) << "no game window; the game " << (x.GameRuns() ? "runs" : "ended") << ": "
-                                   << x.Log() << "; " << x.Windows() << "; where it stands:\n" << x.Stacks();
+                                   << x.Log() << "; " << x.Windows() << "; " << x.ServerState() << "; where it stands:\n" << x.Stacks();
     ASSERT_TRUE(x.Focus()) << "the window never took the focus: " << x.Log() << "; " << x.Windows();
 }
 
