@@ -21,9 +21,9 @@
 #include "scene/transition.h"
 #include "scene/weather.h"
 #include "script/frame_tick.h"
+#include "script/return_to_title.h"
 #include "script/game_state.h"
 #include "script/script_operands.h"
-#include "script/pending_steps.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"
@@ -323,7 +323,9 @@ void ShutdownGameAfterScreens() {
     DestroyTicker();
     DestroyEffectAnimPlayer();
     FreeWeatherClip();
-    pending::FreeRunningGameBuffers();
+    // The layers' masks and animations of the running game; the planes and
+    // the window skin follow.
+    FreeSceneMasksAndAnimations();
     ReleaseOverlayPicture();
     ReleaseFrameOverlay();
     FreeSlotsAndPlanes();

@@ -18,6 +18,8 @@
 #include "platform/string_table.h"
 #include "platform/surface_slots.h"
 #include "platform/window.h"
+#include "platform/slot_loaders.h"
+#include "state/scene_layers.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "script/interpreter.h"
@@ -285,10 +287,17 @@ TEST_F(GameStartupTest, DemoDataStartsWithEverySystemPictureAndShutdownFreesThem
     bool checkedStart = false, checkedShutdown = false;
     shell.afterStart = [&] {
         ExpectEverythingLoaded(false);
+        // A layer of the running game holds its mask and its zoomed mask.
+        ASSERT_TRUE(MakeMaskPlane(16, 8, Layer(2).mask));
+        ASSERT_TRUE(MakeMaskPlane(32, 16, Layer(2).zoomMask));
         checkedStart = true;
     };
     shell.afterShutdown = [&] {
         ExpectEverythingFreed();
+        for (int k = 0; k < kLayerCount; ++k) {
+            EXPECT_FALSE(Layer(k).mask) << "layer " << k;
+            EXPECT_FALSE(Layer(k).zoomMask) << "layer " << k;
+        }
         checkedShutdown = true;
     };
     EXPECT_EQ(RunWatched("", shell), 0);
