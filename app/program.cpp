@@ -23,7 +23,6 @@
 #include "script/save_rotation.h"
 #include "script/mouse_routing.h"
 #include "script/interpreter.h"
-#include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"

@@ -91,7 +91,9 @@ void DrawChip(ChipManager& manager, const Chip& chip, float x, float y, float al
 void DrawScreenQuad(ChipManager& manager, const Chip& chip, float alpha);
 
 // The device goes: every texture of every chip without an error is released
-// (the chips stay).
+// (the chips stay). No text is ever held as chips: the game draws its text on
+// surfaces, so the device's loss, return and the shutdown have no text
+// textures to release, remake or free.
 void ReleaseChipTextures();
 // The device is back: each chip from the archive is made again; chips from
 // surfaces stay without textures. 0 without a device.

@@ -28,7 +28,6 @@
 #include "state/system_planes.h"
 #include "state/script_variables.h"
 #include "scene/weather.h"
-#include "script/pending_steps.h"
 #include "state/screen_modes.h"
 #include "text/captions.h"
 #include "text/choice_window.h"
@@ -538,7 +537,8 @@ void RedrawAfterRestore() {
     MarkFaceForRedraw();
     CancelTransition();
     MarkCaptionsForRedraw();
-    pending::MarkTextLayersForRedraw();
+    // The message window and its buttons come back with the window image
+    // that the composition below asks to rebuild (`clearRequest`).
     RequestFogRefill();
     FillSlot(slot::kStartupFill, 0x402000);
     for (int layer = 0; layer < kLayerCount; ++layer) {

@@ -17,7 +17,6 @@
 #include "scene/layer_animation.h"
 #include "state/scene_tweens.h"
 #include "state/system_planes.h"
-#include "script/pending_steps.h"
 
 namespace hs {
 

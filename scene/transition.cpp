@@ -22,7 +22,6 @@
 #include "state/system_planes.h"
 #include "state/script_variables.h"
 #include "scene/weather.h"
-#include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "state/hurry.h"
 #include "state/message_state.h"

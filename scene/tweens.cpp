@@ -12,7 +12,6 @@
 #include "state/typewriter.h"
 #include "state/frame_tick.h"
 #include "state/script_variables.h"
-#include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "text/message_window.h"
 

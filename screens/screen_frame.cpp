@@ -16,7 +16,6 @@
 #include "script/frame_tick.h"
 #include "script/input_routing.h"
 #include "script/mouse_routing.h"
-#include "script/pending_steps.h"
 #include "state/backlog.h"
 #include "state/config_screen.h"
 #include "state/screen_modes.h"

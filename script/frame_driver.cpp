@@ -20,7 +20,6 @@
 #include "script/backlog.h"
 #include "script/choice_menu.h"
 #include "script/script_operands.h"
-#include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "text/captions.h"
 #include "text/choice_window.h"

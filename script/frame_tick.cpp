@@ -6,7 +6,6 @@
 #include "scene/compositor.h"
 #include "scene/transition.h"
 #include "script/message_decide.h"
-#include "script/pending_steps.h"
 #include "state/confirm_dialog.h"
 #include "state/screen_modes.h"
 #include "state/wait_flags.h"

@@ -24,7 +24,6 @@
 #include "script/game_state.h"
 #include "script/return_to_title.h"
 #include "script/script_operands.h"
-#include "script/pending_steps.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"

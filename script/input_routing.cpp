@@ -23,7 +23,6 @@
 #include "script/script_operands.h"
 #include "script/message_decide.h"
 #include "script/mouse_routing.h"
-#include "script/pending_steps.h"
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
 #include "script/save_rotation.h"

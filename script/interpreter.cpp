@@ -30,7 +30,6 @@
 #include "script/input_routing.h"
 #include "script/message_decide.h"
 #include "script/message_instructions.h"
-#include "script/pending_steps.h"
 #include "state/backlog_view.h"
 #include "state/screen_modes.h"
 #include "script/save_rotation.h"

@@ -15,7 +15,6 @@
 #include "script/image_map.h"
 #include "script/input_routing.h"
 #include "script/message_decide.h"
-#include "script/pending_steps.h"
 #include "state/screen_modes.h"
 #include "state/system_menu.h"
 #include "script/save_rotation.h"

@@ -20,7 +20,6 @@
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/script_operands.h"
-#include "script/pending_steps.h"
 #include "state/save_requests.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"

@@ -32,7 +32,6 @@
 #include "script/frame_tick.h"
 #include "script/image_map.h"
 #include "script/script_operands.h"
-#include "script/pending_steps.h"
 #include "script/return_to_title.h"
 #include "state/save_requests.h"
 #include "state/screen_modes.h"

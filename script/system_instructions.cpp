@@ -6,7 +6,6 @@
 #include "scene/transition.h"
 #include "script/input_routing.h"
 #include "script/confirm_dialog.h"
-#include "script/pending_steps.h"
 #include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"

@@ -8,7 +8,6 @@
 #include "platform/sound_stream.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
-#include "script/pending_steps.h"
 #include "script/sound_channels.h"
 #include "state/backlog_view.h"
 #include "state/message_state.h"

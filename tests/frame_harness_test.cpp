@@ -6,7 +6,6 @@
 #include "platform/shell_state.h"
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
-#include "script/pending_steps.h"
 #include "script/script_file.h"
 #include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"

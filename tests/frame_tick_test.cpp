@@ -7,7 +7,6 @@
 #include "screens/confirmed_action.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
-#include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "tests/support/fake_host.h"
 #include "state/message_state.h"

@@ -7,7 +7,6 @@
 #include "platform/app.h"
 #include "platform/ime.h"
 #include "platform/work_meter.h"
-#include "script/pending_steps.h"
 #include "support/script_fixture.h"
 #include "state/message_state.h"
 

@@ -3,6 +3,7 @@
 // completed and released by the decide input; the window's opacity; the open
 // squeeze step by step; the face beside the window; the click-wait icon.
 #include "host/cp932.h"
+#include "host/window.h"
 #include "platform/blend.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
@@ -13,6 +14,7 @@
 #include "state/message_state.h"
 #include "text/text_fade.h"
 #include "text/message_window.h"
+#include "text/message_text_draw.h"
 #include "text/typewriter.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
@@ -21,6 +23,8 @@
 #include "state/wait_flags.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace hs::testing {
 namespace {
@@ -369,6 +373,40 @@ TEST(HeldWindowFrames, TheFaceStaysBesideAKeptWindowButNotOnTheNovelPage) {
         EXPECT_EQ(FaceOnScreen(h.Screen()), !novel);
         h.Close();
     }
+}
+
+// A device made again (as a switch to full screen does) loses every surface;
+// the window comes back as a full redraw of its text lays it, with its base,
+// buttons and name. (A full redraw is the reference: the reveal's own
+// picture of the text differs from it by a few levels on the glyphs' edges.)
+TEST(MessageWindowFrames, TheWindowAndItsButtonsComeBackWhenTheDeviceIsMadeAgain) {
+    FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 4}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil([] { return g_messageState.revealComplete == 1 && !IsWindowAnimating(); }));
+    RedrawMessageText(0);
+    g_messageState.clearRequest = 1;
+    h.RunFrames(3);
+    int32_t wx = 0, wy = 0;
+    GetMessageWindowPos(wx, wy);
+    auto window = [&] {
+        std::vector<uint32_t> pixels;
+        const Surface& s = h.Screen();
+        for (int32_t y = wy; y < wy + 222 && y < 600; ++y)
+            for (int32_t x = wx; x < wx + 800; ++x) {
+                // The click-wait icon turns with its own clock.
+                const bool icon = x - wx >= 677 && x - wx < 677 + 34 && y - wy >= 147 && y - wy < 147 + 34;
+                pixels.push_back(icon ? 0 : Pixel(s, x, y));
+            }
+        return pixels;
+    };
+    const std::vector<uint32_t> before = window();
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        h.Post({WindowMessageKind::kCommand, kCommandToggleFullScreen, 0});
+        h.RunFrames(3);
+    }
+    ASSERT_EQ(g_messageState.messageActive, 1);
+    EXPECT_TRUE(window() == before) << "the window differs after the device came back";
+    h.Close();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // returns, skipping a script and the trailer totals.
 #include <gtest/gtest.h>
 
-#include "script/pending_steps.h"
 #include "support/script_fixture.h"
 #include "state/message_state.h"
 

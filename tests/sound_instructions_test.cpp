@@ -21,7 +21,6 @@
 #include "platform/string_table.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
-#include "script/pending_steps.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "state/message_state.h"

@@ -1,6 +1,6 @@
 // The shape of the program, read from its sources: which layer includes
-// which, where the platform's libraries may be seen, and that every step
-// still standing in for a missing owner really has no owner yet.
+// which, where the platform's libraries may be seen, and that no step of the
+// game stands in for its owner as a named no-op.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,11 +64,6 @@ int LayerOf(const std::string& folder) {
     return -1;
 }
 
-// The steps standing in for owners not built yet may be called from any layer
-// of the game, whichever will hold the owner; the header keeps no state and
-// includes nothing above the platform.
-const std::string kStandIns = "script/pending_steps.h";
-
 TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
     int files = 0;
     for (const auto& layer : kLayers) {
@@ -78,7 +73,6 @@ TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
                 if (file.string().rfind("host/tools/", 0) == 0) continue;
                 ++files;
                 for (const std::string& inc : ProjectIncludes(Read(kRoot / file))) {
-                    if (inc == kStandIns && LayerOf(folder) > LayerOf("state")) continue;
                     const int to = LayerOf(TopFolder(inc));
                     EXPECT_TRUE(to >= 0 && to <= LayerOf(folder)) << file.string() << " includes " << inc;
                 }
@@ -86,8 +80,6 @@ TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
         }
     }
     EXPECT_GT(files, 100) << "the sources were not found under " << kRoot;
-    for (const std::string& inc : ProjectIncludes(Read(kRoot / kStandIns)))
-        EXPECT_LE(LayerOf(TopFolder(inc)), LayerOf("platform")) << kStandIns << " includes " << inc;
 }
 
 // The loops of more than two units each of these folders still holds, as
@@ -195,46 +187,51 @@ TEST(Wiring, OnlyTheHostSeesTheSystemLibraries) {
     }
 }
 
-// A step in script/pending_steps.h stands for an owner that is not built.
-// Once a function of its name is defined in the engine, the callers must call
-// it: the pending step is then a forgotten connection.
-TEST(Wiring, NoPendingStepHasAnOwnerAlready) {
-    const std::string pending = Read(kRoot / "script/pending_steps.h");
-    ASSERT_FALSE(pending.empty());
-    static const std::regex step(R"re(^inline\s+[\w:<>*&\s]+?\b(\w+)\s*\()re");
-    std::vector<std::string> names;
-    std::istringstream lines(pending);
-    size_t stepLines = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("inline", 0) == 0) ++stepLines;
-        std::smatch m;
-        if (std::regex_search(line, m, step)) names.push_back(m[1]);
-    }
-    // Every step the file defines is read, however few are left.
-    ASSERT_GT(stepLines, 0u);
-    ASSERT_EQ(names.size(), stepLines);
-    // The composition root only hands the game's steps to the shell (its
-    // methods share their names); owners live in the subsystems.
-    std::string engine;
-    for (const std::string folder : {"host", "platform", "resources", "state", "script", "scene", "text", "screens"})
-        for (const fs::path& file : SourcesIn(folder))
-            if (file != fs::path("script/pending_steps.h")) engine += Read(kRoot / file) + "\n";
-    for (const std::string& name : names) {
-        // A definition: a return type, the name (perhaps qualified), the
-        // parameters and an opening brace, not a call or a declaration.
-        const std::regex definition("^[ \\t]*(inline[ \\t]+|static[ \\t]+)?[A-Za-z_][\\w:<>*& \\t]*[ \\t*&]"
-                                    "(\\w+::)*" + name + "[ \\t]*\\([^;{)]*\\)[ \\t]*(const[ \\t]*)?(override[ \\t]*)?\\{");
-        // The regex runs only from the lines that hold the name: over the
-        // whole tree it takes minutes in a sanitizer build.
-        bool defined = false;
-        for (size_t at = engine.find(name); at != std::string::npos && !defined; at = engine.find(name, at + 1)) {
-            const size_t lineStart = engine.rfind('\n', at) + 1;  // npos + 1 == 0
-            const std::string window = engine.substr(lineStart, at - lineStart + name.size() + 600);
-            defined = std::regex_search(window, definition, std::regex_constants::match_continuous);
+// A step of the game is made by calling its owner. A named stand-in that
+// does nothing (an empty body, or one that only returns a constant) hides a
+// forgotten connection: the callers believe the step was made. The host and
+// the platform may hold such bodies where the desktop has nothing to do; the
+// game's own layers hold none, and no header of stand-ins comes back.
+TEST(Wiring, NoStepOfTheGameIsANamedNoOp) {
+    for (const std::string folder : {"host", "platform", "resources", "state", "text", "scene", "script", "screens",
+                                     "app"})
+        for (const fs::path& file : SourcesIn(folder)) {
+            EXPECT_EQ(file.filename().string().find("pending"), std::string::npos) << file.string();
+            EXPECT_EQ(Read(kRoot / file).find("namespace pending"), std::string::npos) << file.string();
         }
-        EXPECT_FALSE(defined) << name << " is defined in the engine: call it where pending::" << name
-                              << " stands and remove the step";
-    }
+
+    // A function head on one line: a return type, the name (perhaps
+    // qualified), the parameters, then the opening brace.
+    static const std::regex head(R"re(^[ \t]*(inline[ \t]+|static[ \t]+|constexpr[ \t]+)*[A-Za-z_][\w:<>*& \t]*[ \t*&])re"
+                                 R"re(((\w+::)*\w+)[ \t]*\([^;{)]*\)[ \t]*(const[ \t]*)?(noexcept[ \t]*)?(override[ \t]*)?\{)re");
+    static const std::regex constantBody(R"re(^\s*(return\s+(false|true|nullptr|-?[0-9]+[uU]?)\s*;\s*)?\})re");
+    static const std::set<std::string> notFunctions = {"if", "for", "while", "switch", "catch", "return"};
+    int heads = 0;
+    for (const std::string folder : {"state", "text", "scene", "script", "screens", "app"})
+        for (const fs::path& file : SourcesIn(folder)) {
+            const std::string text = Read(kRoot / file);
+            size_t lineStart = 0;
+            while (lineStart < text.size()) {
+                size_t lineEnd = text.find('\n', lineStart);
+                if (lineEnd == std::string::npos) lineEnd = text.size();
+                const std::string line = text.substr(lineStart, lineEnd - lineStart);
+                const size_t brace = line.find('{');
+                std::smatch m;
+                // The regex runs only on lines that can hold a head: over the
+                // whole tree it is slow in a sanitizer build.
+                if (brace != std::string::npos && line.find('(') < brace && line.find('=') == std::string::npos &&
+                    std::regex_search(line, m, head) && !notFunctions.count(m[2].str())) {
+                    ++heads;
+                    const size_t bodyStart = lineStart + size_t(m.position(0) + m.length(0));
+                    const std::string body = text.substr(bodyStart, 200);
+                    EXPECT_FALSE(std::regex_search(body, constantBody)) << file.string() << ": " << m[2].str()
+                        << " does nothing: call the step's owner where it is called, or give the step to its "
+                           "owner with what it really does";
+                }
+                lineStart = lineEnd + 1;
+            }
+        }
+    EXPECT_GT(heads, 500) << "the function heads were not found";
 }
 
 }  // namespace

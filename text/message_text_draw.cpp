@@ -8,7 +8,6 @@
 #include "state/choice_menu.h"
 #include "state/hurry.h"
 #include "state/system_planes.h"
-#include "script/pending_steps.h"
 #include "state/wait_flags.h"
 #include "state/choice_window.h"
 #include "state/message_window.h"

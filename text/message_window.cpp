@@ -21,7 +21,6 @@
 #include "state/system_planes.h"
 #include "state/input_routing.h"
 #include "state/script_variables.h"
-#include "script/pending_steps.h"
 #include "state/script_state.h"
 #include "state/script_sound.h"
 #include "platform/screen_sounds.h"
