@@ -26,6 +26,7 @@
 #include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
 #include "screens/shortcut_menu.h"
+#include "script/confirm_dialog.h"
 #include "state/config_screen.h"
 #include "state/frame_tick.h"
 #include "state/input_routing.h"
@@ -479,7 +480,7 @@ void CloseAndReturn() {
 }
 
 // The common buttons; true when one was carried out.
-bool CarryOutCommon(int32_t id) {
+bool CarryOutCommon(int32_t id, bool byKeys) {
     switch (id) {
     case 101: case 102: case 103: SwitchConfigPage(id - 100); return true;
     case kConfigSave:
@@ -495,16 +496,28 @@ bool CarryOutCommon(int32_t id) {
         CloseConfigScreen(0);
         OpenShortcutMenu();
         return true;
+    case kConfigReset:
+        // The screen stays under the question and shows the defaults after a
+        // "yes"; after a "no" a pointer that glided onto the question glides
+        // back.
+        if (AskFromScreen(ConfirmedAction::kReset, kQuestionReset, !byKeys) && !byKeys)
+            g_confirmDialog.cursorReturnPending = 1;
+        return true;
     case kConfigBack:
         if (TitleMode()) return false;
         CloseAndReturn();
         return true;
     case kConfigTitle:
+        // The title screen is left without a question: nothing is lost.
         if (TitleMode()) {
             CloseAndReturn();
             return true;
         }
-        return false;
+        AskFromScreen(ConfirmedAction::kTitle, kQuestionTitle, !byKeys);
+        return true;
+    case kConfigQuit:
+        AskFromScreen(ConfirmedAction::kQuit, kQuestionQuit, !byKeys);
+        return true;
     default: return false;
     }
 }
@@ -591,7 +604,8 @@ void ClickConfigButton(int32_t byKeys, int32_t x, int32_t y) {
     const int32_t page = cs.page;
     if (id <= 0) return;
     if (id > 100) {
-        if (CarryOutCommon(id) && id != 101 && id != 102 && id != 103 && IsConfigScreenOpen()) PlayDecideSound();
+        if (CarryOutCommon(id, byKeys != 0) && id != 101 && id != 102 && id != 103 && IsConfigScreenOpen())
+            PlayDecideSound();
         return;
     }
     if (IsConfigSlider(page, id)) {

@@ -1,6 +1,5 @@
 #include "screens/shortcut_menu.h"
 
-#include "platform/cursor.h"
 #include "platform/input.h"
 #include "platform/screen_sounds.h"
 #include "platform/slot_numbers.h"
@@ -26,9 +25,6 @@ namespace {
 constexpr int32_t kNeededFrames = 18;
 constexpr int32_t kTitleModeGameFrame = 17;
 constexpr int32_t kItemCount = 8;
-// Where the pointer glides for a question asked by a click.
-constexpr int32_t kGlideX = 338, kGlideY = 343;
-constexpr uint32_t kGlideMs = 250;
 // Pad buttons 0, 1, 10 and 11 in ButtonState::held.
 constexpr uint32_t kPadDecide = 1u << 4;
 constexpr uint32_t kPadCancel = 1u << 5;
@@ -83,13 +79,6 @@ void Choose(int32_t item, int32_t cancelled) {
     CloseShortcutMenu(0, cancelled);
 }
 
-// The title and quit questions stand over the menu, which stays open under
-// them.
-void Ask(ConfirmedAction action, int32_t type, bool byMouse) {
-    if (AskConfirmation(action, byMouse ? kAnswerNone : kAnswerYes, type) && byMouse)
-        StartCursorGlide(kGlideX, kGlideY, kGlideMs);
-}
-
 // Decide on an item; a click has played the decide sound already.
 void Decide(int32_t item, bool byMouse) {
     switch (item) {
@@ -102,11 +91,13 @@ void Decide(int32_t item, bool byMouse) {
             return;
         }
         if (!byMouse) PlayDecideSound();
-        Ask(ConfirmedAction::kTitle, kQuestionTitle, byMouse);
+        // The title and quit questions stand over the menu, which stays open
+        // under them.
+        AskFromScreen(ConfirmedAction::kTitle, kQuestionTitle, byMouse);
         return;
     case kShortcutQuit:
         if (!byMouse) PlayDecideSound();
-        Ask(ConfirmedAction::kQuit, kQuestionQuit, byMouse);
+        AskFromScreen(ConfirmedAction::kQuit, kQuestionQuit, byMouse);
         return;
     default:
         if (item >= kShortcutConfig1 && item <= kShortcutLoad) Choose(item, 0);

@@ -6,6 +6,7 @@
 
 #include "platform/archive.h"
 #include "platform/blend.h"
+#include "platform/cursor.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
 #include "platform/sound_manager.h"
@@ -143,6 +144,15 @@ int32_t AskConfirmation(ConfirmedAction action, int32_t selection, int32_t type)
     d.action = action;
     const int32_t opened = OpenConfirmDialog(selection, type);
     if (!opened && !d.answered) d.action = ConfirmedAction::kNone;
+    return opened;
+}
+
+int32_t AskFromScreen(ConfirmedAction action, int32_t type, bool byMouse) {
+    // Where the pointer glides, over "yes".
+    constexpr int32_t kGlideX = 338, kGlideY = 343;
+    constexpr uint32_t kGlideMs = 250;
+    const int32_t opened = AskConfirmation(action, byMouse ? kAnswerNone : kAnswerYes, type);
+    if (opened && byMouse) StartCursorGlide(kGlideX, kGlideY, kGlideMs);
     return opened;
 }
 

@@ -21,6 +21,10 @@ int32_t OpenConfirmDialog(int32_t selection, int32_t type);
 // opened or was answered at once, and is dropped otherwise. Nothing changes
 // while another question stands. What OpenConfirmDialog returns.
 int32_t AskConfirmation(ConfirmedAction action, int32_t selection, int32_t type);
+// A screen's question: asked by Decide with "yes" lit, by a click with
+// nothing lit and the pointer gliding onto "yes". What AskConfirmation
+// returns.
+int32_t AskFromScreen(ConfirmedAction action, int32_t type, bool byMouse);
 // The load question for slot 1..199, or 200 + n for autosave n.
 int32_t AskToLoad(int32_t slot, int32_t selection);
 // The overwrite question for the save screen's panel `id` of `page`.

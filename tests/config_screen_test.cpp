@@ -3,15 +3,23 @@
 // message window's button, a page and a text speed chosen, closed with the
 // right button; the next message reveals at the new speed and the setting is
 // in the settings file after the program closed. Damaged screen pictures
-// make the open fail and leave the game as it was.
+// make the open fail and leave the game as it was. The reset, title and quit
+// buttons ask their questions over the screen, by click and by keys.
+#include "platform/cursor.h"
 #include "platform/settings.h"
+#include "platform/shell_state.h"
 #include "platform/surface_slots.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
+#include "screens/config_layout.h"
 #include "screens/config_screen.h"
+#include "script/confirm_dialog.h"
 #include "state/config_screen.h"
+#include "state/confirm_dialog.h"
 #include "state/message_state.h"
 #include "state/screen_modes.h"
+#include "state/script_state.h"
+#include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
 #include "text/message_window.h"
 #include "tools/writers/archive_writer.h"
@@ -152,6 +160,203 @@ TEST(ConfigScreenFrames, DamagedPicturesFailTheOpenAndTheGameGoesOn) {
             << name;
         h.Close();
     }
+}
+
+
+// ---- The reset, title and quit buttons -------------------------------------------
+
+// A question shown whole, the pointer done gliding onto it.
+bool QuestionUp() {
+    return g_confirmDialog.open && !g_confirmDialog.fading && !g_cursor.glide.running && Settled();
+}
+// The question gone and its answer carried out.
+bool QuestionGone() { return !g_confirmDialog.loaded && !g_confirmDialog.answered && !g_confirmDialog.open; }
+
+class ConfigButtons : public ::testing::Test {
+protected:
+    // A player's earlier choices, away from the defaults.
+    ConfigButtons()
+        : h_(WithStart(TwoMessages(), {{"MsgSpeed", 4}, {"MsgAlpha", 3}, {"SkipIcon", 0}, {"SelAuto", 1}})) {}
+
+    void Open() {
+        ASSERT_NO_FATAL_FAILURE(UntilFirstMessageWaits(h_));
+        ASSERT_NO_FATAL_FAILURE(OpenFromTheWindowButton(h_));
+        ASSERT_EQ(g_configScreen.page, 0);
+    }
+    // The keys walk down to the bottom row, then along it to `id`.
+    void KeysTo(int32_t id) {
+        const auto selected = [] { return g_configScreen.selectedId; };
+        for (int i = 0; i < 12 && selected() < kConfigReset; ++i) h_.Tap(kKeyDown);
+        ASSERT_GE(selected(), kConfigReset);
+        for (int i = 0; i < 4 && selected() != id; ++i) h_.Tap(selected() < id ? kKeyRight : kKeyLeft);
+        ASSERT_EQ(selected(), id);
+    }
+    // The question of `type` over the open screen. Asked by the keys it has
+    // "yes" lit; asked by a click the pointer glides onto "yes" and lights it.
+    void ExpectQuestion(int32_t type, bool byClick) {
+        ASSERT_TRUE(h_.RunUntil([] { return g_confirmDialog.open != 0; }, 10)) << "question " << type;
+        EXPECT_EQ(g_confirmDialog.type, type);
+        EXPECT_EQ(g_cursor.glide.running != 0, byClick);
+        if (!byClick) EXPECT_EQ(g_confirmDialog.selection, kAnswerYes);
+        ASSERT_TRUE(h_.RunUntil(QuestionUp, 120));
+        h_.RunFrames(1);
+        EXPECT_EQ(g_confirmDialog.selection, kAnswerYes);
+        EXPECT_TRUE(g_screenModes.configOpen) << "the screen stays under its question";
+    }
+    void AnswerByClick(int32_t answer) {
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(FindPoint(HitTestConfirmDialog, answer, &x, &y));
+        ClickAt(h_, x, y);
+    }
+    // Keys: "yes" is lit when asked by the keys; Down lights "no".
+    void AnswerByKeys(int32_t answer) {
+        if (answer == kAnswerNo) h_.Tap(kKeyDown);
+        ASSERT_EQ(g_confirmDialog.selection, answer);
+        h_.Tap(kKeyReturn);
+    }
+    void ExpectStillOnTheScreen() {
+        // The pointer that glided onto the question is back before the next click.
+        ASSERT_TRUE(h_.RunUntil([] { return QuestionGone() && !g_cursor.glide.running; }, 120));
+        h_.RunFrames(2);
+        EXPECT_TRUE(g_screenModes.configOpen);
+        EXPECT_TRUE(g_compositor.paused) << "the game still stands under the screen";
+        EXPECT_EQ(g_shell.quitRequested, 0);
+        EXPECT_FALSE(h_.ended());
+        EXPECT_EQ(g_confirmDialog.action, ConfirmedAction::kNone);
+    }
+    static void ExpectChangedSettings() {
+        EXPECT_EQ(g_settings.values[kMsgSpeed], 4);
+        EXPECT_EQ(g_settings.values[kMsgAlpha], 3);
+        EXPECT_EQ(g_settings.values[kSkipIcon], 0);
+        EXPECT_EQ(g_settings.values[kSelAuto], 1);
+        EXPECT_EQ(g_settings.values[kRButtonMode], 2);
+    }
+    static void ExpectDefaults() {
+        EXPECT_EQ(g_settings.values[kMsgSpeed], 2);
+        EXPECT_EQ(g_settings.values[kMsgAlpha], 7);
+        EXPECT_EQ(g_settings.values[kSkipIcon], 1);
+        EXPECT_EQ(g_settings.values[kSelAuto], 0);
+        EXPECT_EQ(g_settings.values[kRButtonMode], 0);
+    }
+
+    FrameHarness h_;
+};
+
+TEST_F(ConfigButtons, ResetAsksAndOnYesTheDefaultsComeBackAndAreKept) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // A value changed on the screen itself.
+    ClickControl(h_, 25);
+    ASSERT_NO_FATAL_FAILURE(ExpectChangedSettings());
+
+    // By a click: nothing lit; "no" changes nothing.
+    ClickControl(h_, kConfigReset);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionReset, true));
+    ASSERT_NO_FATAL_FAILURE(AnswerByClick(kAnswerNo));
+    ASSERT_NO_FATAL_FAILURE(ExpectStillOnTheScreen());
+    ASSERT_NO_FATAL_FAILURE(ExpectChangedSettings());
+    EXPECT_EQ(g_configScreen.selectedId, kConfigReset) << "the pointer glided back onto the button";
+
+    // "Yes": the defaults, shown on the page the next frames draw.
+    ClickControl(h_, kConfigReset);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionReset, true));
+    ASSERT_NO_FATAL_FAILURE(AnswerByClick(kAnswerYes));
+    ASSERT_NO_FATAL_FAILURE(ExpectStillOnTheScreen());
+    ASSERT_NO_FATAL_FAILURE(ExpectDefaults());
+    EXPECT_EQ(g_screenModes.configRedraw, 0) << "the page was drawn again";
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(FindPoint(HitTestConfigScreen, 23, &x, &y)) << "the default right button is in force";
+    EXPECT_TRUE(FindPoint(HitTestConfigScreen, 25, &x, &y));
+
+    // The settings file has the defaults once the program closed.
+    h_.Close();
+    g_settings = GameSettings{};
+    ASSERT_EQ(LoadSettings(0, 0), 1);
+    ExpectDefaults();
+}
+
+TEST_F(ConfigButtons, ResetByTheKeysAsksWithYesLit) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ClickControl(h_, 25);
+    ASSERT_NO_FATAL_FAILURE(KeysTo(kConfigReset));
+    h_.Tap(kKeyReturn);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionReset, false));
+    ASSERT_NO_FATAL_FAILURE(AnswerByKeys(kAnswerNo));
+    ASSERT_NO_FATAL_FAILURE(ExpectStillOnTheScreen());
+    ASSERT_NO_FATAL_FAILURE(ExpectChangedSettings());
+    EXPECT_EQ(g_configScreen.selectedId, kConfigReset) << "the keys stay on the button";
+
+    h_.Tap(kKeyReturn);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionReset, false));
+    ASSERT_NO_FATAL_FAILURE(AnswerByKeys(kAnswerYes));
+    ASSERT_NO_FATAL_FAILURE(ExpectStillOnTheScreen());
+    ASSERT_NO_FATAL_FAILURE(ExpectDefaults());
+}
+
+TEST_F(ConfigButtons, TitleAsksAndOnYesTheTitleStarts) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ClickControl(h_, kConfigTitle);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionTitle, true));
+    h_.RunFrames(1);
+    EXPECT_TRUE(MatchesGolden(h_.Screen(), "config_title_question", 0, 0.0));
+    ASSERT_NO_FATAL_FAILURE(AnswerByClick(kAnswerNo));
+    ASSERT_NO_FATAL_FAILURE(ExpectStillOnTheScreen());
+    EXPECT_STRNE(g_scriptState.name, "title");
+
+    ASSERT_NO_FATAL_FAILURE(KeysTo(kConfigTitle));
+    h_.Tap(kKeyReturn);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionTitle, false));
+    ASSERT_NO_FATAL_FAILURE(AnswerByKeys(kAnswerYes));
+    ASSERT_TRUE(h_.RunUntil([] { return QuestionGone() && !g_screenModes.configOpen; }, 120));
+    EXPECT_STREQ(g_scriptState.name, "title");
+    EXPECT_FALSE(g_compositor.paused) << "the title runs on a running clock";
+    EXPECT_FALSE(h_.ended());
+}
+
+TEST_F(ConfigButtons, QuitAsksAndOnYesTheProgramEnds) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(KeysTo(kConfigQuit));
+    h_.Tap(kKeyReturn);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionQuit, false));
+    ASSERT_NO_FATAL_FAILURE(AnswerByKeys(kAnswerNo));
+    ASSERT_NO_FATAL_FAILURE(ExpectStillOnTheScreen());
+
+    ClickControl(h_, kConfigQuit);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionQuit, true));
+    ASSERT_NO_FATAL_FAILURE(AnswerByClick(kAnswerYes));
+    EXPECT_TRUE(h_.RunUntil([&] { return h_.ended(); }, 60));
+}
+
+// On the title screen the title button goes back without a question; reset
+// and quit still ask. With questions turned off each is carried out at once.
+TEST_F(ConfigButtons, OnTheTitleScreenAndWithoutQuestions) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    g_scriptVariables.values[kVarTitleMode] = 1;
+    ClickControl(h_, kConfigQuit);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionQuit, true));
+    ASSERT_NO_FATAL_FAILURE(AnswerByClick(kAnswerNo));
+    ASSERT_NO_FATAL_FAILURE(ExpectStillOnTheScreen());
+    ClickControl(h_, kConfigTitle);
+    EXPECT_FALSE(g_confirmDialog.open);
+    EXPECT_FALSE(g_screenModes.configOpen);
+    EXPECT_TRUE(g_compositor.ScreenReturning);
+    ASSERT_TRUE(h_.RunUntil(Settled, 60));
+    EXPECT_FALSE(g_compositor.paused);
+    EXPECT_STRNE(g_scriptState.name, "title");
+    g_scriptVariables.values[kVarTitleMode] = 0;
+
+    // Questions off: the reset is done without one, then the quit.
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheWindowButton(h_));
+    ClickControl(h_, 25);
+    g_settings.values[kDialog] = 0;
+    ClickControl(h_, kConfigReset);
+    h_.RunFrames(1);
+    EXPECT_FALSE(g_confirmDialog.loaded);
+    EXPECT_TRUE(g_screenModes.configOpen);
+    ExpectDefaults();
+    EXPECT_EQ(g_settings.values[kDialog], 1) << "the reset turns the questions back on";
+    g_settings.values[kDialog] = 0;
+    ClickControl(h_, kConfigQuit);
+    EXPECT_TRUE(h_.RunUntil([&] { return h_.ended(); }, 10));
 }
 
 }  // namespace
