@@ -160,27 +160,6 @@ std::map<std::string, std::string> HarnessTestMnemonics() {
     return out;
 }
 
-// Instructions no player-facing run reaches yet; the list may only shrink.
-const std::set<int> kNotReachedYet = {
-    0x04 /* Quit */, 0x0C /* GetTimerResult */, 0x0D /* FillVariables */, 0x22 /* StopMusic */,
-    0x24 /* StopVoices */, 0x26 /* StopSoundEffect */, 0x27 /* PlayVoiceB */, 0x28 /* SlideSoundEffectVolume */,
-    0x29 /* FadeOutSoundEffect */, 0x30 /* SetMusicBalance */, 0x31 /* WaitSoundEffectEnd */,
-    0x32 /* WaitSoundEffectFade */, 0x33 /* GetMusicPosition */, 0x44 /* EndAnimationSequence */,
-    0x47 /* SetBackgroundVisible */, 0x4F /* StopAnimationSequence */, 0x58 /* SetAnimationFramePosition */,
-    0x63 /* SetPictureLayerAdditive */, 0x65 /* SetLayerZoomCentreScript */, 0x67 /* RunZoomTween */,
-    0x69 /* SetLayerZoomAnchorMode */, 0x73 /* LoadPictureView */, 0x74 /* SetPictureViewVisible */,
-    0x75 /* SetPictureViewSource */, 0x76 /* MovePictureViewDestination */, 0x77 /* MovePictureViewSource */,
-    0x81 /* Nop */, 0x83 /* OpenLoadScreen */, 0x84 /* OpenSaveScreen */, 0x85 /* SetSaveLock */,
-    0x86 /* GetSystemState */, 0x87 /* GetSkipState */, 0x88 /* GetTweenState */, 0x8A /* OpenBacklogScript */,
-    0x8B /* OpenConfigScript */, 0x8D /* AskQuit */, 0x8E /* RequestAutosave */,
-    0xA0 /* SetBackgroundScrollScript */, 0xA1 /* SetPictureLayerPosition */, 0xA3 /* MoveCrosshairScript */,
-    0xA6 /* StopMovie */, 0xAA /* ShowClockCaption */, 0xAB /* GetSaveState */, 0xAC /* RestartCaptions */,
-    0xB1 /* SetBackgroundZoomTarget */, 0xB9 /* SetLayerDefaultTone */, 0xBC /* FilterLayer */,
-    0xBE /* SwapPictureLayers */, 0xBF /* UpdateFlash */, 0xE2 /* QuickLoad */, 0xE5 /* NewNovelPage */,
-    0xE8 /* RedrawTextNamed */, 0xE9 /* RedrawText */, 0xEA /* ShowFramePictureScript */,
-    0xEB /* HideFramePictureScript */, 0xFF /* EndOfScript */
-};
-
 TEST(InstructionCoverage, EveryInstructionRunsInTheDemoOrAFrameHarnessTest) {
     const std::set<int> demo = DemoOpcodes();
     const std::map<std::string, std::string> tests = HarnessTestMnemonics();
@@ -189,11 +168,7 @@ TEST(InstructionCoverage, EveryInstructionRunsInTheDemoOrAFrameHarnessTest) {
     for (const OpcodeInfo* info : AllOpcodes()) {
         const bool ran = demo.count(info->opcode) || tests.count(info->name);
         reached += ran;
-        const bool listed = kNotReachedYet.count(info->opcode) != 0;
-        if (!ran && !listed) unreached += " " + Hex(info->opcode) + " " + info->name;
-        if (ran && listed)
-            ADD_FAILURE() << Hex(info->opcode) << " " << info->name
-                          << " is reached now: take it out of the list of those not reached yet";
+        if (!ran) unreached += " " + Hex(info->opcode) + " " + info->name;
     }
     EXPECT_TRUE(unreached.empty()) << "neither the demo nor a frame-harness test runs:" << unreached;
     std::printf("%d of %zu instructions reached\n", reached, AllOpcodes().size());
