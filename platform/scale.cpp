@@ -19,7 +19,7 @@
 #pragma GCC diagnostic pop
 
 #include "platform/cpu_features.h"
-#include "platform/render_device.h"
+#include "platform/render_device_state.h"
 #include "platform/work_meter.h"
 
 namespace hs {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/surface_slots.h"
+#include "platform/surface.h"
 
 namespace hs {
 

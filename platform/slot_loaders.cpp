@@ -1,7 +1,6 @@
 #include "platform/slot_loaders.h"
 
 #include "platform/archive.h"
-#include "platform/render_device.h"
 #include "platform/surface_slots.h"
 #include "platform/work_meter.h"
 

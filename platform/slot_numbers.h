@@ -1,7 +1,18 @@
-// Fixed surface slot numbers by role.
+// The range of surface slot numbers, and the fixed slot numbers by role.
 #pragma once
 
 #include <cstdint>
+
+namespace hs {
+
+// Slot numbers: 0..2047; -1 the back buffer where an operation accepts it;
+// -2 ends a blit list.
+constexpr int32_t kSlotCount = 2048;
+constexpr int32_t kBackBufferSlot = -1;
+constexpr int32_t kBlitListEnd = -2;
+inline bool IsSlotNumber(int32_t slot) { return slot >= 0 && slot < kSlotCount; }
+
+}  // namespace hs
 
 namespace hs::slot {
 

@@ -82,16 +82,9 @@ TEST(Wiring, EachLayerIncludesOnlyTheLayersBelowIt) {
     EXPECT_GT(files, 100) << "the sources were not found under " << kRoot;
 }
 
-// The loops of more than two units each of these folders still holds, as
-// sets of units; they may only shrink or go. Loop-free units stay out of them.
-const std::map<std::string, std::set<std::string>> kLoopsToUntie = {
-    {"platform", {"platform/movie", "platform/render_device", "platform/scale", "platform/screen_geometry",
-                  "platform/slot_loaders", "platform/surface_slots"}},
-};
-
 // Units (a header and its source) of one folder may lean on each other in
 // pairs, but no longer loop: a ring of three or more is a knot no one can
-// read a unit of alone. The loops above are the ones left to untie.
+// read a unit of alone.
 TEST(Wiring, NoUnitsOfOneFolderIncludeEachOtherInALoopOfMoreThanTwo) {
     std::map<std::string, std::set<std::string>> edges;  // unit -> units of its folder it includes
     for (const auto& layer : kLayers) {
@@ -141,14 +134,9 @@ TEST(Wiring, NoUnitsOfOneFolderIncludeEachOtherInALoopOfMoreThanTwo) {
     for (const std::string& unit : units)
         if (!index.count(unit)) visit(unit);
     for (const auto& loop : loops) {
-        const auto known = kLoopsToUntie.find(TopFolder(loop.front()));
-        bool withinKnown = known != kLoopsToUntie.end();
         std::string names;
-        for (const std::string& unit : loop) {
-            names += " " + unit;
-            if (withinKnown && !known->second.count(unit)) withinKnown = false;
-        }
-        EXPECT_TRUE(withinKnown) << "units including each other in a loop of " << loop.size() << ":" << names;
+        for (const std::string& unit : loop) names += " " + unit;
+        ADD_FAILURE() << "units including each other in a loop of " << loop.size() << ":" << names;
     }
     EXPECT_GT(edges.size(), 100u);
 }
