@@ -13,15 +13,17 @@
 // exits non-zero, saying why, on
 //   - any message box the game shows (a script error, a file it cannot read
 //     or write): the demo shows none on its own;
-//   - a frame slower than 100 ms of wall time whose own work (the thread's
+//   - a frame slower than 100 ms of wall time (the fake renderer's software
+//     drawing left out: a graphics card does that) whose own work (the thread's
 //     processor time) took more than half of that, so that a machine busy
-//     with other builds cannot fail it; under the sanitizers the limit is
-//     ten times that (with --frames-unjudged such frames are only named:
-//     the test command's short runs share the machine with every other
+//     with other builds cannot fail it; under the sanitizers, or with
+//     --frames-unjudged, such frames are only named (the sanitizers slow the
+//     program unevenly, and the test command's short runs share the machine with every other
 //     test, and time belongs to benchmarks there);
 //   - memory that keeps growing: on runs longer than two minutes, the
 //     resident set's peak over the last minute more than 10 % above its peak
-//     over the first;
+//     over the first (under the sanitizers the heap in use, without their
+//     quarantine);
 // and a crash or a sanitizer report ends it on the spot, the seed and the
 // last inputs printed before them.
 #include "host/cp932.h"
@@ -47,8 +49,9 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#include <sanitizer/common_interface_defs.h>
+// The sanitizer runtime's own calls (gcc ships no header for them).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
 #define HS_RANDOM_PLAY_ASAN 1
 #else
 #define HS_RANDOM_PLAY_ASAN 0
@@ -57,7 +60,7 @@
 namespace hs::testing {
 namespace {
 
-constexpr double kFrameLimitMs = HS_RANDOM_PLAY_ASAN ? 1000.0 : 100.0;
+constexpr double kFrameLimitMs = 100.0;
 // Frames of 15 ms at the title before the game is closed and started again.
 constexpr int kTitleFrames = 2000;
 constexpr size_t kRecentSteps = 40;
@@ -111,6 +114,7 @@ void PrintRecent() {
     std::fflush(stderr);
 }
 
+#if !HS_RANDOM_PLAY_ASAN
 // A fault signal (without the sanitizers, which report their own): the seed
 // and the last inputs first, then the signal's default end.
 void OnFault(int sig) {
@@ -118,6 +122,7 @@ void OnFault(int sig) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+#endif
 
 class Monkey {
 public:
@@ -319,11 +324,15 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
         while (elapsed() < seconds) {
             monkey.Act(*h);
 
+            // The fake renderer's software drawing stands for the graphics
+            // card's work: it is left out of the frame's time.
+            const test::FakeDrawTime d0 = test::FakeDrawing();
             const auto t0 = std::chrono::steady_clock::now();
             const double c0 = CpuMs();
             const bool running = h->RunFrames(1);
-            const double cpu = CpuMs() - c0;
-            const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double cpu = CpuMs() - c0 - (test::FakeDrawing().cpuMs - d0.cpuMs);
+            const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() -
+                                (test::FakeDrawing().wallMs - d0.wallMs);
             // The first frame of a start loads the title's pictures, and a
             // frame that makes the display again (full screen toggled, the
             // window activated in full screen, the renderer lost) loads them
@@ -370,8 +379,10 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
                 nextSample += std::chrono::seconds(1);
             }
             if (now >= nextReport) {
-                std::printf("random_play: %.0f s, %" PRIu64 " frames, %d starts, resident %ld KiB\n", elapsed(),
-                            f.frames, f.starts, f.rssKiB.empty() ? 0L : f.rssKiB.back());
+                std::printf("random_play: %.0f s, %" PRIu64 " frames, %d starts, resident %ld KiB, heap %ld KiB, "
+                            "slowest frame so far %.1f ms (%.1f ms of its own work)\n",
+                            elapsed(), f.frames, f.starts, f.rssKiB.empty() ? 0L : f.rssKiB.back(),
+                            f.heapKiB.empty() ? 0L : f.heapKiB.back(), f.slowestMs, f.slowestCpuMs);
                 std::fflush(stdout);
                 nextReport += std::chrono::seconds(10);
             }
@@ -400,10 +411,14 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
         std::printf("; heap in use (without the sanitizer's quarantine) peak %ld KiB first, %ld KiB last",
                     PeakOf(f.heapKiB, 0, 60), PeakOf(f.heapKiB, n > 60 ? n - 60 : 0, n));
     std::printf("\n");
-    if (failures.empty() && seconds > 120 && n > 120 && double(lastPeak) > double(firstPeak) * 1.10) {
+    // Under AddressSanitizer the resident set holds its quarantine of freed
+    // memory, which fills for minutes: the heap in use is judged instead.
+    const std::vector<long>& judged = HS_RANDOM_PLAY_ASAN ? f.heapKiB : f.rssKiB;
+    const long judgedFirst = PeakOf(judged, 0, 60), judgedLast = PeakOf(judged, n > 60 ? n - 60 : 0, n);
+    if (failures.empty() && seconds > 120 && n > 120 && double(judgedLast) > double(judgedFirst) * 1.10) {
         char line[160];
-        std::snprintf(line, sizeof line, "memory keeps growing: resident peak %ld KiB in the last minute, %ld KiB in the first",
-                      lastPeak, firstPeak);
+        std::snprintf(line, sizeof line, "memory keeps growing: %s peak %ld KiB in the last minute, %ld KiB in the first",
+                      HS_RANDOM_PLAY_ASAN ? "heap" : "resident", judgedLast, judgedFirst);
         failures.push_back(line);
     }
     std::fflush(stdout);
@@ -421,7 +436,7 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
-    bool judgeFrames = true;
+    bool judgeFrames = !HS_RANDOM_PLAY_ASAN;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames-unjudged") == 0) judgeFrames = false;
         else args.push_back(argv[i]);
