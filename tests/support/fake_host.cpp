@@ -1,10 +1,13 @@
 #include "tests/support/fake_host.h"
 
+#include <time.h>
+
 #include "host/cp932.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace hs {
@@ -137,8 +140,36 @@ uint32_t ReadXrgb(const HostPixels& p, int32_t x, int32_t y) {
 }
 }  // namespace
 
+FakeDrawTime& FakeDrawing() {
+    static FakeDrawTime time;
+    return time;
+}
+
+namespace {
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Adds the time of the scope's software drawing to FakeDrawing().
+class DrawTimer {
+public:
+    DrawTimer() : wall_(std::chrono::steady_clock::now()), cpu_(ThreadCpuMs()) {}
+    ~DrawTimer() {
+        FakeDrawing().wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_).count();
+        FakeDrawing().cpuMs += ThreadCpuMs() - cpu_;
+    }
+
+private:
+    std::chrono::steady_clock::time_point wall_;
+    double cpu_;
+};
+}  // namespace
+
 bool FakeRenderer::DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth, int32_t uploadHeight,
                                   const HostQuadCorner corners[4]) {
+    DrawTimer timer;
     log_.Note("DrawScreenQuad");
     std::fill(back_.begin(), back_.end(), 0);
     // An axis-aligned quad: corners 0 (top-left) and 2 (bottom-right).
@@ -165,6 +196,7 @@ bool FakeRenderer::DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth
 }
 
 bool FakeRenderer::UploadBackBuffer(const HostPixels& picture) {
+    DrawTimer timer;
     log_.Note("UploadBackBuffer");
     for (int32_t y = 0; y < std::min(height_, picture.height); ++y)
         for (int32_t x = 0; x < std::min(width_, picture.width); ++x)
@@ -178,6 +210,7 @@ bool FakeRenderer::Present() {
 }
 
 bool FakeRenderer::ReadBackBuffer(uint32_t* out) {
+    DrawTimer timer;
     std::copy(back_.begin(), back_.end(), out);
     return true;
 }
@@ -207,6 +240,7 @@ HostTextureId FakeRenderer::CreateTexture(int32_t width, int32_t height, HostTex
 }
 
 bool FakeRenderer::UpdateTexture(HostTextureId texture, const void* pixels, int32_t pitch) {
+    DrawTimer timer;
     auto it = textures_.find(texture);
     if (it == textures_.end() || it->second.lost || !pixels) return false;
     LoadSoftTexture(it->second, pixels, pitch);
@@ -236,6 +270,7 @@ void FakeRenderer::LoseTextures() {
 }
 
 bool FakeRenderer::BeginScene(int32_t width, int32_t height) {
+    DrawTimer timer;
     ++scenes;
     sceneWidth_ = width;
     sceneHeight_ = height;
@@ -245,6 +280,7 @@ bool FakeRenderer::BeginScene(int32_t width, int32_t height) {
 }
 
 bool FakeRenderer::DrawTriangles(HostTextureId texture, const HostVertex* vertices, int32_t count) {
+    DrawTimer timer;
     if (!inScene_ || !vertices) return false;
     const SoftTexture* t = nullptr;
     if (texture) {
@@ -258,6 +294,7 @@ bool FakeRenderer::DrawTriangles(HostTextureId texture, const HostVertex* vertic
 }
 
 bool FakeRenderer::EndScene(uint32_t* out, int32_t pitch) {
+    DrawTimer timer;
     if (!inScene_) return false;
     inScene_ = false;
     if (!out) return false;

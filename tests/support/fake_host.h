@@ -53,6 +53,15 @@ void SetStartupDialogScript(StartupDialogScript script);
 
 namespace hs::test {
 
+// The time the fake renderer spent drawing in software what a real one
+// hands to the graphics card, summed over every fake renderer: a run that
+// judges the game's own frame time leaves it out.
+struct FakeDrawTime {
+    double wallMs = 0;
+    double cpuMs = 0;  // the drawing thread's processor time
+};
+FakeDrawTime& FakeDrawing();
+
 // A renderer that keeps its back buffer in memory: the screen quad is drawn
 // by nearest sampling of the uploaded picture, so what a present shows can
 // be read back.
