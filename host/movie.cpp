@@ -140,18 +140,51 @@ private:
     }
 
     bool InitResampler() {
+        return InitResamplerFor(audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate);
+    }
+
+    // The resampler reads as many planes as the layout it was made for says;
+    // a damaged stream can decode frames of another layout, format or rate
+    // than its header announced, so each frame is checked against it.
+    bool InitResamplerFor(const AVChannelLayout& layout, int sampleFormat, int sampleRate) {
+        swr_free(&swr_);
+        resamplerChannels_ = 0;
+        if (sampleRate <= 0 || sampleFormat < 0 || sampleFormat >= AV_SAMPLE_FMT_NB) return false;
         AVChannelLayout out;
         av_channel_layout_default(&out, 2);
         AVChannelLayout in;
-        if (audio_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || audio_->ch_layout.nb_channels == 0)
-            av_channel_layout_default(&in, std::max(audio_->ch_layout.nb_channels, 1));
+        if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels == 0)
+            av_channel_layout_default(&in, std::max(layout.nb_channels, 1));
         else
-            av_channel_layout_copy(&in, &audio_->ch_layout);
-        const int r = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kOutRate, &in, audio_->sample_fmt,
-                                          audio_->sample_rate, 0, nullptr);
+            av_channel_layout_copy(&in, &layout);
+        const int channels = in.nb_channels;
+        const int r = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kOutRate, &in,
+                                          AVSampleFormat(sampleFormat), sampleRate, 0, nullptr);
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&out);
-        return r >= 0 && swr_init(swr_) >= 0;
+        if (r < 0 || swr_init(swr_) < 0) {
+            swr_free(&swr_);
+            return false;
+        }
+        resamplerChannels_ = channels;
+        resamplerFormat_ = sampleFormat;
+        resamplerRate_ = sampleRate;
+        return true;
+    }
+
+    // Whether the resampler takes this frame as it is, made anew for it when
+    // its layout, format or rate changed; a frame it cannot take is dropped.
+    bool ResamplerTakes(const AVFrame* f) {
+        const int channels = f->ch_layout.nb_channels;
+        if (channels <= 0 || f->nb_samples <= 0 || !f->extended_data) return false;
+        if (!swr_ || channels != resamplerChannels_ || f->format != resamplerFormat_ ||
+            f->sample_rate != resamplerRate_) {
+            if (!InitResamplerFor(f->ch_layout, f->format, f->sample_rate)) return false;
+        }
+        const int planes = av_sample_fmt_is_planar(AVSampleFormat(f->format)) ? channels : 1;
+        for (int i = 0; i < planes; ++i)
+            if (!f->extended_data[i]) return false;
+        return true;
     }
 
     int64_t PtsUs(const AVFrame* f, int index) const {
@@ -191,7 +224,7 @@ private:
                                        ? int64_t(frame_->nb_samples) * 1000000 / frame_->sample_rate
                                        : 0;
             if (pts + length > dropBeforeUs_) {
-                const int outMax = swr_get_out_samples(swr_, frame_->nb_samples);
+                const int outMax = ResamplerTakes(frame_) ? swr_get_out_samples(swr_, frame_->nb_samples) : 0;
                 if (outMax > 0) {
                     pcm_.resize(size_t(outMax) * 2);
                     uint8_t* out = reinterpret_cast<uint8_t*>(pcm_.data());
@@ -259,6 +292,9 @@ private:
     int audioIndex_ = -1;
     SwsContext* sws_ = nullptr;
     SwrContext* swr_ = nullptr;
+    int resamplerChannels_ = 0;
+    int resamplerFormat_ = -1;
+    int resamplerRate_ = 0;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     AudioSink sink_;

@@ -48,7 +48,6 @@ namespace {
 constexpr const char* kPicture = "cfgbg.yip";
 constexpr const char* kMask = "cfgbg.msk";
 constexpr int32_t kFirstSlot = slot::kSystemScreen;  // frame k in 923 + k
-constexpr int32_t kLastScreenSlot = 1023;
 constexpr int32_t kPreviewSlot = 1015;
 constexpr int32_t kPreviewWidth = 681;
 constexpr int32_t kPreviewHeight = 83;

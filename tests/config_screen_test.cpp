@@ -197,7 +197,9 @@ protected:
         ASSERT_TRUE(h_.RunUntil([] { return g_confirmDialog.open != 0; }, 10)) << "question " << type;
         EXPECT_EQ(g_confirmDialog.type, type);
         EXPECT_EQ(g_cursor.glide.running != 0, byClick);
-        if (!byClick) EXPECT_EQ(g_confirmDialog.selection, kAnswerYes);
+        if (!byClick) {
+            EXPECT_EQ(g_confirmDialog.selection, kAnswerYes);
+        }
         ASSERT_TRUE(h_.RunUntil(QuestionUp, 120));
         h_.RunFrames(1);
         EXPECT_EQ(g_confirmDialog.selection, kAnswerYes);

@@ -23,7 +23,6 @@ constexpr uint32_t kFadeOutMs = 1000;
 constexpr uint32_t kHoldMs = 2000;
 constexpr int32_t kCaptionCell = 15;
 constexpr int32_t kCaptionCellHeight = 30;
-constexpr int32_t kCaptionColor = 15;
 constexpr int32_t kCaptionMargin = 4;   // the text's place in its strip
 constexpr int32_t kTickerMargin = 2;
 constexpr int32_t kTickerRamp = 32;     // pixels at each end of the window that fade
