@@ -145,6 +145,7 @@ void ShutdownScreens() {
     FreeBacklogScreen();
     FreeShortcutMenu();
     FreeKeywordScreens();
+    ForgetKeptScreenPictures();
 }
 
 void CarryOutScreenRequests() {
