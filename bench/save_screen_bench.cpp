@@ -5,8 +5,9 @@
 // screen drawn and its wipe begun. The ten saves are real files, written by
 // the game's own save code from the save screen into the run's private
 // folder. Beside it, in the same run: the same screen over a page of empty
-// slots (what the ten files add), and the ten files' thumbnails read and
-// decoded plainly (the floor of that share).
+// slots (what the ten files add), the same screen reading its own pictures
+// from their files again (as its first opening in a run does), and the ten
+// files' thumbnails read and decoded plainly (the floor of that share).
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
 #include "scene/compositor.h"
@@ -81,8 +82,10 @@ int32_t ThumbnailsShown() {
 }
 
 // One opening per iteration on page `page` (0: the ten saves, 1: empty
-// slots), the way back to the game outside the measure.
-void OpenOnPage(benchmark::State& state, int32_t page, int32_t thumbnails) {
+// slots), the way back to the game outside the measure. `reread`: the
+// screen's own pictures are let go before each opening, so that it reads
+// them from their files as its first opening does.
+void OpenOnPage(benchmark::State& state, int32_t page, int32_t thumbnails, bool reread = false) {
     hs::testing::FrameHarness* h = Game();
     if (!h) {
         state.SkipWithError("the game with ten saves could not be made");
@@ -91,6 +94,7 @@ void OpenOnPage(benchmark::State& state, int32_t page, int32_t thumbnails) {
     for (auto _ : state) {
         state.PauseTiming();
         g_saveScreen.page = page;
+        if (reread) ForgetKeptScreenPictures();
         state.ResumeTiming();
         const int32_t opened = OpenSaveLoadScreen(0, 1);
         state.PauseTiming();
@@ -111,6 +115,10 @@ BENCHMARK(BM_OpenSaveScreenWithTenThumbnails)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSaveScreenOnEmptySlots(benchmark::State& state) { OpenOnPage(state, 1, 0); }
 BENCHMARK(BM_OpenSaveScreenOnEmptySlots)->Unit(benchmark::kMillisecond);
+
+// The first opening of a run: the screen's pictures read from their files.
+void BM_OpenSaveScreenReadingItsPictures(benchmark::State& state) { OpenOnPage(state, 0, kSaveLoadPanels, true); }
+BENCHMARK(BM_OpenSaveScreenReadingItsPictures)->Unit(benchmark::kMillisecond);
 
 // The ten files' thumbnails read whole and decoded by the image reader.
 void BM_PlainReadTenThumbnails(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "host/window.h"
 #include "platform/cpu_features.h"
 #include "platform/display_settings.h"
+#include "platform/kept_slot_copies.h"
 #include "platform/movie.h"
 #include "platform/scale.h"
 #include "platform/screen_geometry.h"
@@ -30,6 +31,7 @@ void ResetState() {
     d.backBuffer.reset();
     for (auto& s : d.slots) s.reset();
     d.spareMemory.clear();
+    ForgetSlotCopies("");
     d.mmxEnabled = d.sseEnabled = d.hardwareBlitter = d.flipChain = 0;
     d.windowMode = d.ready = d.vsync = 0;
     d.pixelFormat = PixelFormatInfo{};
@@ -199,6 +201,7 @@ void SimulateDeviceLoss() {
         Scribble(*s);
         s->lost = true;
     }
+    ForgetSlotCopies("");
     g_resetPending = true;
 }
 
@@ -208,6 +211,7 @@ int32_t RestoreLostSurfaces() {
     if (d.renderer && d.renderer->TakeReset()) g_resetPending = true;
     g_resetPending = false;
     d.outputStale = d.presentPending = true;
+    ForgetSlotCopies("");
     if (d.backBuffer && d.backBuffer->lost) {
         d.backBuffer->lost = false;
         FillSurface(d.backBuffer.get(), 0);
@@ -224,6 +228,8 @@ int32_t RestoreLostSurfaces() {
 }
 
 int32_t RestoreAllSlots() {
+    // The kept copies may be in the pixel format of a device that is gone.
+    ForgetSlotCopies("");
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
         const SlotSize size = g_surfaceSlots.sizes[slot];
         if (!size.inUse) continue;
@@ -243,6 +249,7 @@ void ReleaseRenderDevice() {
     if (d.ready) CurrentGame().ReleaseChipTextures();
     for (auto& s : d.slots) s.reset();
     d.spareMemory.clear();
+    ForgetSlotCopies("");
     d.backBuffer.reset();
     d.renderer.reset();
     d.ready = 0;

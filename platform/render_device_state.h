@@ -31,7 +31,7 @@ struct RenderDeviceState {
     std::unique_ptr<Surface> backBuffer;     // slot -1
     std::unique_ptr<Surface> slots[kSlotCount];
     // Memory of large surfaces freed lately, kept for the next work surface
-    // of its size (CreateScratchSlotSurface).
+    // of its size (CreateSlotSurfaceToOverwrite).
     std::vector<std::vector<uint8_t>> spareMemory;
     int32_t depth = 0;  // 16, 24 or 32
     int32_t backBufferWidth = 0;

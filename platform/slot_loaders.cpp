@@ -19,18 +19,21 @@ void ForgetSource(int32_t slot) {
 const char* ArchiveOrNull(const char* archive) { return archive && archive[0] ? archive : nullptr; }
 
 int32_t LoadFrameToSlot(const char* file, int32_t slot, int32_t frame, const char* archive, int32_t tone,
-                        bool refuseOddWidth, YipPicture& pic) {
+                        bool refuseOddWidth, YipPlanes& pic) {
     if (!IsSlotNumber(slot)) return 0;
     // One read gives the record (or the replacing PNG's size) and the planes
     // together, so the buffer always fits the picture.
-    if (!LoadYipPicture(file, archive, frame, tone, pic)) return 0;
+    if (!LoadYipPlanes(file, archive, frame, tone, pic)) return 0;
     const int32_t w = pic.frame.width, h = pic.frame.height;
-    if (!CreateSlotSurface(slot, w, h)) return 0;
+    // A refused picture still leaves the slot re-made to its size, black.
     if (refuseOddWidth && (w & 1)) {
-        ForgetSource(slot);
+        if (CreateSlotSurface(slot, w, h)) ForgetSource(slot);
         return 0;
     }
+    // The planes cover the whole surface: no black first.
+    if (!CreateSlotSurfaceToOverwrite(slot, w, h)) return 0;
     if (!UploadPlanesToSlot(pic.planes.data(), slot, w, h, frame, ArchiveOrNull(archive), file, tone)) {
+        FillSlot(slot, 0);
         ForgetSource(slot);
         return 0;
     }
@@ -40,13 +43,13 @@ int32_t LoadFrameToSlot(const char* file, int32_t slot, int32_t frame, const cha
 }  // namespace
 
 int32_t LoadImageToSlot(const char* file, int32_t slot, int32_t frame, const char* archive, int32_t tone) {
-    YipPicture pic;
+    YipPlanes pic;
     return LoadFrameToSlot(file, slot, frame, archive, tone, true, pic);
 }
 
 int32_t LoadImageToSlotWithInfo(const char* file, int32_t slot, int32_t frame, YipFrame* outRecord,
                                 int32_t* outBitDepth, const char* archive) {
-    YipPicture pic;
+    YipPlanes pic;
     if (!LoadFrameToSlot(file, slot, frame, archive, 0, false, pic)) return 0;
     if (outRecord) *outRecord = pic.frame;
     if (outBitDepth) *outBitDepth = pic.bitDepth;
@@ -58,8 +61,8 @@ int32_t LoadImageFramesToSlot(int32_t slot, uint32_t frameMask, const char* arch
     if (!LoadImageToSlot(file, slot, 1, archive, tone)) return 0;
     for (int k = 0; k < 32 && (frameMask >> k) != 0; ++k) {
         if (!(frameMask & (1u << k))) continue;
-        YipPicture pic;
-        if (!LoadYipPicture(file, archive, k + 2, tone, pic)) return 0;
+        YipPlanes pic;
+        if (!LoadYipPlanes(file, archive, k + 2, tone, pic)) return 0;
         if (!BlitPlanesToSlot(pic.planes.data(), slot, pic.frame.width, pic.frame.height, pic.frame.x,
                               pic.frame.y, frameMask, pic.frame.keyFlag != 0 ? 1 : 0))
             return 0;
@@ -67,19 +70,35 @@ int32_t LoadImageFramesToSlot(int32_t slot, uint32_t frameMask, const char* arch
     return 1;
 }
 
-bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out) {
+namespace {
+
+// `zeroed` false: the caller writes every byte of the plane, only the slack
+// around it is cleared.
+bool AllocateMaskPlane(int32_t width, int32_t height, bool zeroed, MaskPlane& out) {
     out = MaskPlane{};
     if (!YipFrameSizeOk(width, height)) return false;
     const size_t n = size_t(width) * size_t(height);
     out.block.reset(new (std::nothrow) uint8_t[n + 7]);
     if (!out.block) return false;
-    std::memset(out.block.get(), 0, n + 7);
     AddWork(n);
     const auto addr = reinterpret_cast<uintptr_t>(out.block.get());
-    out.plane = out.block.get() + ((8 - (addr & 7)) & 7);
+    const size_t lead = (8 - (addr & 7)) & 7;
+    out.plane = out.block.get() + lead;
+    if (zeroed) {
+        std::memset(out.block.get(), 0, n + 7);
+    } else {
+        std::memset(out.block.get(), 0, lead);
+        std::memset(out.plane + n, 0, 7 - lead);
+    }
     out.width = width;
     out.height = height;
     return true;
+}
+
+}  // namespace
+
+bool MakeMaskPlane(int32_t width, int32_t height, MaskPlane& out) {
+    return AllocateMaskPlane(width, height, true, out);
 }
 
 bool MaskFits(const MaskPlane& mask, int32_t slot) {
@@ -94,10 +113,13 @@ int32_t LoadMaskPlane(int32_t frame, const char* archive, const char* file, Mask
     int depth = 0;
     if (!GetYipFrameInfo(file, archive, &info, &depth, frame, 1) || depth != 8) return 0;
     MaskPlane plane;
-    if (!MakeMaskPlane(info.width, info.height, plane)) return 0;
+    if (!AllocateMaskPlane(info.width, info.height, false, plane)) return 0;
     YipFrame got;
     const size_t n = size_t(info.width) * size_t(info.height);
-    if (!LoadYipMask(file, archive, &got, plane.plane, n, frame, tone)) return 0;
+    // Every byte of the plane must come from the file (it was read twice).
+    if (!LoadYipMask(file, archive, &got, plane.plane, n, frame, tone) || got.width != info.width ||
+        got.height != info.height)
+        return 0;
     *out = std::move(plane);
     return 1;
 }
@@ -133,7 +155,7 @@ int32_t ReloadSlotFromSource(int32_t slot, const SlotSource& source) {
     // A kind-0 record of odd width can only come from LoadImageToSlotWithInfo
     // (the odd-width refusal forgets its record): reload it the way it was
     // loaded, or one such picture would fail every restore of the device.
-    YipPicture pic;
+    YipPlanes pic;
     return LoadFrameToSlot(src.fileName, slot, src.frame, src.archive, src.tone, false, pic);
 }
 

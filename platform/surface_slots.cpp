@@ -11,6 +11,13 @@ namespace hs {
 
 SurfaceSlots g_surfaceSlots;
 
+// Clears the bytes between each row's last pixel and the next row.
+static void ClearRowEnds(Surface& s) {
+    const size_t used = size_t(s.width) * size_t(s.BytesPerPixel());
+    if (size_t(s.pitch) == used) return;
+    for (int32_t y = 0; y < s.height; ++y) std::memset(s.Row(y) + used, 0, size_t(s.pitch) - used);
+}
+
 Surface* SlotSurface(int32_t slot) {
     if (slot == kBackBufferSlot) return g_renderDevice.backBuffer.get();
     if (!IsSlotNumber(slot)) return nullptr;
@@ -43,7 +50,7 @@ int32_t CreateSlotSurface(int32_t slot, int32_t width, int32_t height) {
     return 1;
 }
 
-int32_t CreateScratchSlotSurface(int32_t slot, int32_t width, int32_t height) {
+int32_t CreateSlotSurfaceToOverwrite(int32_t slot, int32_t width, int32_t height) {
     if (!g_renderDevice.ready || !IsSlotNumber(slot)) return 0;
     if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return 0;
     auto& spares = g_renderDevice.spareMemory;
@@ -58,21 +65,34 @@ int32_t CreateScratchSlotSurface(int32_t slot, int32_t width, int32_t height) {
     surface->format = g_renderDevice.pixelFormat;
     surface->pixels = std::move(*spare);
     spares.erase(spare);
+    ClearRowEnds(*surface);
     g_renderDevice.slots[slot] = std::move(surface);
     g_surfaceSlots.sizes[slot] = SlotSize{1, width, height};
     return 1;
 }
 
+int32_t CreateScratchSlotSurface(int32_t slot, int32_t width, int32_t height) {
+    return CreateSlotSurfaceToOverwrite(slot, width, height);
+}
+
 void FreeSlotSurface(int32_t slot) {
     if (!IsSlotNumber(slot) || !g_renderDevice.slots[slot]) return;
-    // Large surfaces leave their memory for the next work surface of their
-    // size: no fresh pages to fault in every frame.
+    // Large surfaces leave their memory for the next surface of their size
+    // whose every pixel is written next (a work surface, a picture loaded
+    // whole): no fresh pages to fault in and clear every frame, nor for each
+    // picture of a screen opened again. The oldest go first past the budget,
+    // which holds a screen's pictures.
     constexpr size_t kSpareFrom = 256 * 1024;
-    constexpr size_t kSpareCount = 2;
+    constexpr size_t kSpareBytes = size_t(16) << 20;
     auto& pixels = g_renderDevice.slots[slot]->pixels;
     auto& spares = g_renderDevice.spareMemory;
-    if (pixels.size() >= kSpareFrom) {
-        if (spares.size() == kSpareCount) spares.erase(spares.begin());
+    if (pixels.size() >= kSpareFrom && pixels.size() <= kSpareBytes) {
+        size_t kept = pixels.size();
+        for (const auto& m : spares) kept += m.size();
+        for (auto it = spares.begin(); kept > kSpareBytes;) {
+            kept -= it->size();
+            it = spares.erase(it);
+        }
         spares.push_back(std::move(pixels));
     }
     g_renderDevice.slots[slot].reset();

@@ -61,9 +61,12 @@ Surface* SlotSurface(int32_t slot);
 // 1 ready, 0 failed (no device, bad slot or size). Asking for the size a slot
 // already has keeps its surface, content and colour key.
 int32_t CreateSlotSurface(int32_t slot, int32_t width, int32_t height);
-// For a work surface made and freed within one drawing step whose caller
-// writes every pixel before reading it: as CreateSlotSurface, but the content
-// is left as it comes (the memory of a surface of that size freed before).
+// For a caller that writes every pixel before reading it (a picture loaded
+// whole, a work surface made and freed within one drawing step): as
+// CreateSlotSurface, but a new surface takes the memory of a surface of its
+// size freed lately when there is one, its content left as it comes (only
+// the bytes past each row's end are cleared); else it starts black.
+int32_t CreateSlotSurfaceToOverwrite(int32_t slot, int32_t width, int32_t height);
 int32_t CreateScratchSlotSurface(int32_t slot, int32_t width, int32_t height);
 void FreeSlotSurface(int32_t slot);
 // The surface's own size; 1, or 0 for an empty slot.

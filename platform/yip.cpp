@@ -109,9 +109,10 @@ bool ReadLayout(MemberStream& s, YipLayout& layout) {
     return ParseYipLayout(table.data(), table.size(), s.size(), layout);
 }
 
-// Reads frame `index`'s palette (when there is one) and decodes its body.
-bool ReadFrame(MemberStream& s, const YipLayout& layout, size_t index, std::vector<uint8_t>& planes,
-               uint8_t* palette) {
+// Reads frame `index`'s palette (when there is one) and decodes its body
+// into `out`, which must hold the frame's planes (`outSize` bytes).
+bool ReadFrameInto(MemberStream& s, const YipLayout& layout, size_t index, uint8_t* out, size_t outSize,
+                   uint8_t* palette) {
     if (!layout.FrameReadable(index)) return false;
     const YipFrame& f = layout.frames[index];
     uint64_t pos = layout.dataOffset[index];
@@ -121,11 +122,18 @@ bool ReadFrame(MemberStream& s, const YipLayout& layout, size_t index, std::vect
         if (palette) std::memcpy(palette, pal, sizeof pal);
         pos += kYipPaletteSize;
     }
-    std::vector<uint8_t> packed(f.packedSize);
-    if (!s.ReadAt(pos, packed.data(), packed.size())) return false;
     const size_t want = PlaneBytes(layout, f);
-    planes.resize(want);
-    return DecodeBodyExactly(packed.data(), packed.size(), planes.data(), want);
+    if (!out || want > outSize) return false;
+    OverwrittenBytes packed(f.packedSize);
+    return s.ReadAt(pos, packed.data(), packed.size()) && DecodeBodyExactly(packed.data(), packed.size(), out, want);
+}
+
+// The same into a buffer made to the frame's size.
+template <class Bytes>
+bool ReadFrame(MemberStream& s, const YipLayout& layout, size_t index, Bytes& planes, uint8_t* palette) {
+    if (!layout.FrameReadable(index)) return false;
+    planes.resize(PlaneBytes(layout, layout.frames[index]));
+    return ReadFrameInto(s, layout, index, planes.data(), planes.size(), palette);
 }
 
 // The PNG of the picture's stem in the same archive, read the way the
@@ -332,7 +340,8 @@ int GetYipFrameInfo(const char* name, const char* archive, YipFrame* out, int* o
 
 namespace {
 
-bool ReadYipPicture(const char* name, const char* archive, int frame, int tone, YipPicture& out) {
+template <class Picture>
+bool ReadYipPicture(const char* name, const char* archive, int frame, int tone, Picture& out) {
     PngImage png;
     if (frame == 1 && OpenReplacementPng(name, archive, false, png)) {
         out.frame = YipFrame{png.width, png.height, 0, 0, 0, 0};
@@ -348,9 +357,9 @@ bool ReadYipPicture(const char* name, const char* archive, int frame, int tone, 
         out.bitDepth = layout.bitDepth;
         if (layout.hasPalette()) {
             uint8_t palette[kYipPaletteSize];
-            std::vector<uint8_t> indices;
+            OverwrittenBytes indices;
             if (!ReadFrame(s, layout, index, indices, palette)) {
-                out = YipPicture{};
+                out = Picture{};
                 return false;
             }
             const size_t n = indices.size();
@@ -365,7 +374,7 @@ bool ReadYipPicture(const char* name, const char* archive, int frame, int tone, 
                 r[i] = e[2];
             }
         } else if (!ReadFrame(s, layout, index, out.planes, nullptr)) {
-            out = YipPicture{};
+            out = Picture{};
             return false;
         }
     }
@@ -373,19 +382,28 @@ bool ReadYipPicture(const char* name, const char* archive, int frame, int tone, 
     return true;
 }
 
+template <class Picture>
+bool LoadPicture(const char* name, const char* archive, int frame, int tone, Picture& out) {
+    out = Picture{};
+    if (OrOnNoMemory(false, [&] { return ReadYipPicture(name, archive, frame, tone, out); })) return true;
+    out = Picture{};
+    return false;
+}
+
 }  // namespace
 
 bool LoadYipPicture(const char* name, const char* archive, int frame, int tone, YipPicture& out) {
-    out = YipPicture{};
-    if (OrOnNoMemory(false, [&] { return ReadYipPicture(name, archive, frame, tone, out); })) return true;
-    out = YipPicture{};
-    return false;
+    return LoadPicture(name, archive, frame, tone, out);
+}
+
+bool LoadYipPlanes(const char* name, const char* archive, int frame, int tone, YipPlanes& out) {
+    return LoadPicture(name, archive, frame, tone, out);
 }
 
 int LoadYipImage(const char* name, YipFrame* out, const char* archive, uint8_t* planes, size_t planesSize,
                  int frame, int tone) {
-    YipPicture pic;
-    if (!planes || !LoadYipPicture(name, archive, frame, tone, pic)) return 0;
+    YipPlanes pic;
+    if (!planes || !LoadYipPlanes(name, archive, frame, tone, pic)) return 0;
     if (pic.planes.size() > planesSize) return 0;
     std::memcpy(planes, pic.planes.data(), pic.planes.size());
     if (out) *out = pic.frame;
@@ -400,10 +418,8 @@ int LoadYipMask(const char* name, const char* archive, YipFrame* out, uint8_t* m
         YipLayout layout;
         if (!OpenYipfFrame(s, archive, name, frame, layout) || layout.bitDepth != 8) return 0;
         const size_t index = size_t(frame - 1);
-        std::vector<uint8_t> plane;
-        if (!ReadFrame(s, layout, index, plane, nullptr) || plane.size() > maskSize) return 0;
-        std::memcpy(mask, plane.data(), plane.size());
-        ApplyMaskTone(tone, plane.size(), mask);
+        if (!ReadFrameInto(s, layout, index, mask, maskSize, nullptr)) return 0;
+        ApplyMaskTone(tone, PlaneBytes(layout, layout.frames[index]), mask);
         if (out) *out = layout.frames[index];
         return 1;
     });

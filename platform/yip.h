@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/overwritten_bytes.h"
+
 namespace hs {
 
 constexpr uint32_t kYipfTag = 0x46504959u;  // "YIPF" read as a little-endian u32
@@ -109,7 +111,8 @@ int GetYipFrameInfo(const char* name, const char* archive, YipFrame* out, int* o
 int LoadYipImage(const char* name, YipFrame* out, const char* archive, uint8_t* planes,
                  size_t planesSize, int frame, int tone);
 // Fills `mask` (width * height bytes) with the mask plane of an 8-bit container,
-// then applies the mask tone. Never looks for a PNG.
+// then applies the mask tone. Never looks for a PNG. The plane is unpacked
+// straight into `mask`: after a failure it may hold part of one.
 int LoadYipMask(const char* name, const char* archive, YipFrame* out, uint8_t* mask,
                 size_t maskSize, int frame, int tone);
 
@@ -121,6 +124,14 @@ struct YipPicture {
     std::vector<uint8_t> planes;
 };
 bool LoadYipPicture(const char* name, const char* archive, int frame, int tone, YipPicture& out);
+// The same for a loader that passes the planes on at once: the buffer is
+// not cleared before the frame is unpacked into it.
+struct YipPlanes {
+    YipFrame frame;
+    int bitDepth = 0;
+    OverwrittenBytes planes;
+};
+bool LoadYipPlanes(const char* name, const char* archive, int frame, int tone, YipPlanes& out);
 
 // ---- Open-container interface (frame indexes from 0) -----------------------
 

@@ -453,18 +453,34 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
     DrawSkipAutoIndicators(0, 0);
 }
 
-int32_t LoadScreenMask(std::span<const ScreenElementRect> elements, const char* maskFile, int32_t firstFrameOnly) {
-    if (!maskFile) return 0;
+bool ReadScreenMaskFrames(std::span<const ScreenElementRect> elements, const char* maskFile, int32_t firstFrameOnly,
+                          std::vector<MaskPlane>& frames) {
+    frames.clear();
+    if (!maskFile) return false;
     const char* archive = FindPictureArchive(maskFile);
     const int count = GetYipFrameCount(archive, maskFile);
-    if (count <= 0) return 0;
+    if (count <= 0) return false;
     // Frame f is placed by entry f - 1 of the table: frames past it have no place.
     const int last = firstFrameOnly ? 1 : std::min<int>(count, std::max<int>(int(elements.size()), 1));
-    std::vector<MaskPlane> frames(size_t(last) + 1);
+    frames.resize(size_t(last) + 1);
     for (int f = 1; f <= last; ++f)
-        if (!LoadMaskPlane(f, archive, maskFile, &frames[size_t(f)])) return 0;
+        if (!LoadMaskPlane(f, archive, maskFile, &frames[size_t(f)])) {
+            frames.clear();
+            return false;
+        }
+    return true;
+}
+
+int32_t LoadScreenMask(std::span<const ScreenElementRect> elements, const char* maskFile, int32_t firstFrameOnly) {
+    std::vector<MaskPlane> frames;
+    if (!ReadScreenMaskFrames(elements, maskFile, firstFrameOnly, frames)) return 0;
+    return ComposeScreenMask(elements, frames);
+}
+
+int32_t ComposeScreenMask(std::span<const ScreenElementRect> elements, std::span<const MaskPlane> frames) {
     // The screen is laid whole through frame 1, which must cover its picture.
-    if (!MaskFits(frames[1], slot::kSystemScreen)) return 0;
+    if (frames.size() < 2 || !MaskFits(frames[1], slot::kSystemScreen)) return 0;
+    const int last = std::min<int>(int(frames.size()) - 1, std::max<int>(int(elements.size()), 1));
     BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, slot::kSystemScreen, Point{0, 0},
                   Point{0, 0}, 0, frames[1].plane, kBlendMask);
     CopySlot(slot::kSystemScreen, slot::kScreenImage);

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/alpha_plane.h"
+#include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 #include "state/compositor_state.h"
 
@@ -38,6 +40,12 @@ struct ScreenElementRect {
 // it at entry f - 1 of `elements` (frames beyond the table are not read).
 // 1 / 0 (slot 923 untouched on failure).
 int32_t LoadScreenMask(std::span<const ScreenElementRect> elements, const char* maskFile, int32_t firstFrameOnly);
+// Its two halves, for a screen that keeps the mask between openings: the
+// frames it reads (frames[f] is frame f, frames[0] stays empty; false and no
+// frames on any failure), and the composing with frames read before.
+bool ReadScreenMaskFrames(std::span<const ScreenElementRect> elements, const char* maskFile, int32_t firstFrameOnly,
+                          std::vector<MaskPlane>& frames);
+int32_t ComposeScreenMask(std::span<const ScreenElementRect> elements, std::span<const MaskPlane> frames);
 // The dimmed game screen behind a menu; the page it went to, 0 without the dimming mask.
 int32_t CaptureMenuBackdrop();
 

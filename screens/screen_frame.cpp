@@ -144,6 +144,7 @@ void ShutdownScreens() {
     FreeBacklogScreen();
     FreeShortcutMenu();
     FreeKeywordScreens();
+    ForgetKeptScreenPictures();
 }
 
 void CarryOutScreenRequests() {

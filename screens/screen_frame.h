@@ -47,7 +47,7 @@ bool RouteLeftClickToOpenScreen(int32_t x, int32_t y);
 bool RouteRightClickToOpenScreen();
 
 // The shutdown's step for the screens: every screen's pictures, planes and
-// buffers freed.
+// buffers freed, the kept picture sets too.
 void ShutdownScreens();
 
 // Opens the screens that keys, buttons or the script asked for.

@@ -2,12 +2,17 @@
 
 #include "platform/archive.h"
 #include "platform/blend.h"
+#include "platform/kept_slot_copies.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
 #include "scene/frame_overlays.h"
 #include "scene/transition.h"
 #include "text/text_render.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace hs {
 
@@ -22,10 +27,116 @@ void CopyScreenSlot(int32_t dest, int32_t src) {
     RunBlitList(list);
 }
 
+// A screen's picture set as its files gave it: the frames (slot copies the
+// render device holds), their records, the mask's frames and the id mask.
+struct KeptScreenPictures {
+    std::string picture, mask, idMaskName;
+    bool firstFrameOnly = false;
+    int32_t idWidth = 0, idHeight = 0;
+    std::vector<ScreenElementRect> frames;
+    std::vector<MaskPlane> maskFrames;
+    MaskPlane idMask;
+};
+
+struct KeptScreenPictureSets {
+    std::vector<KeptScreenPictures> sets;  // the oldest first
+    void Reset();
+};
+KeptScreenPictureSets g_keptScreenPictures;
+
+std::string FrameCopyPrefix(const std::string& picture) { return "screen/" + picture + "/"; }
+std::string FrameCopyKey(const std::string& picture, int32_t k) {
+    return FrameCopyPrefix(picture) + std::to_string(k);
+}
+
+void KeptScreenPictureSets::Reset() {
+    for (const KeptScreenPictures& kept : sets) ForgetSlotCopies(FrameCopyPrefix(kept.picture));
+    sets.clear();
+}
+
+bool SameNames(const KeptScreenPictures& kept, const ScreenPictureNames& names) {
+    return kept.picture == names.picture && kept.mask == names.mask && kept.idMaskName == names.idMask &&
+           kept.firstFrameOnly == names.firstFrameOnly && kept.idWidth == names.idWidth &&
+           kept.idHeight == names.idHeight;
+}
+
+void ForgetKeptSet(const ScreenPictureNames& names) {
+    auto& sets = g_keptScreenPictures.sets;
+    for (auto it = sets.begin(); it != sets.end();) {
+        if (it->picture != names.picture) {
+            ++it;
+            continue;
+        }
+        ForgetSlotCopies(FrameCopyPrefix(it->picture));
+        it = sets.erase(it);
+    }
+}
+
+bool CopyMaskPlane(const MaskPlane& from, MaskPlane& to) {
+    if (!from || !MakeMaskPlane(from.width, from.height, to)) return false;
+    std::memcpy(to.plane, from.plane, size_t(from.width) * size_t(from.height));
+    return true;
+}
+
+// The kept set into the slots and `set`, composed over the frozen game.
+bool PutKeptSet(const KeptScreenPictures& kept, const ScreenPictureNames& names, ScreenPictureSet& set) {
+    const int32_t count = int32_t(kept.frames.size());
+    if (count <= 0 || count > names.maxFrames) return false;
+    set.frames = kept.frames;
+    for (int32_t k = 0; k < count; ++k) {
+        if (!PutSlotCopy(FrameCopyKey(kept.picture, k), kScreenFrameSlotFirst + k)) return false;
+        set.frameCount = k + 1;
+    }
+    return CopyMaskPlane(kept.idMask, set.idMask) && ComposeScreenMask(set.frames, kept.maskFrames);
+}
+
+// The frames as read, before the mask composes them, kept with the mask's
+// frames and the id mask; nothing kept when memory runs short. The mask's
+// frames to compose with: the kept ones, else `maskFrames` as they were.
+const std::vector<MaskPlane>& KeepSet(const ScreenPictureNames& names, const ScreenPictureSet& set,
+                                      std::vector<MaskPlane>& maskFrames) {
+    ForgetKeptSet(names);
+    auto& sets = g_keptScreenPictures.sets;
+    KeptScreenPictures kept;
+    kept.picture = names.picture;
+    kept.mask = names.mask;
+    kept.idMaskName = names.idMask;
+    kept.firstFrameOnly = names.firstFrameOnly;
+    kept.idWidth = names.idWidth;
+    kept.idHeight = names.idHeight;
+    kept.frames = set.frames;
+    for (int32_t k = 0; k < set.frameCount; ++k)
+        if (!KeepSlotCopy(FrameCopyKey(kept.picture, k), kScreenFrameSlotFirst + k)) {
+            ForgetSlotCopies(FrameCopyPrefix(kept.picture));
+            return maskFrames;
+        }
+    if (!CopyMaskPlane(set.idMask, kept.idMask)) {
+        ForgetSlotCopies(FrameCopyPrefix(kept.picture));
+        return maskFrames;
+    }
+    kept.maskFrames = std::move(maskFrames);
+    while (sets.size() >= kKeptScreenSets) {
+        ForgetSlotCopies(FrameCopyPrefix(sets.front().picture));
+        sets.erase(sets.begin());
+    }
+    sets.push_back(std::move(kept));
+    return sets.back().maskFrames;
+}
+
 }  // namespace
 
 bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set) {
     FreeScreenPictures(set);
+    if (names.keep) {
+        auto& sets = g_keptScreenPictures.sets;
+        const auto kept = std::find_if(sets.begin(), sets.end(), [&](const auto& k) { return SameNames(k, names); });
+        if (kept != sets.end()) {
+            if (PutKeptSet(*kept, names, set)) return true;
+            // The device dropped the copies (or memory ran short): read again.
+            FreeScreenPictures(set);
+            ForgetKeptSet(names);
+        }
+    }
     const char* archive = FindPictureArchive(names.picture);
     const int count = GetYipFrameCount(archive, names.picture);
     const int32_t room = kScreenFrameSlotLast - kScreenFrameSlotFirst + 1;
@@ -42,21 +153,38 @@ bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set) 
         set.frames[size_t(k)] = ScreenElementRect{info.width, info.height, info.x, info.y,
                                                   {int32_t(info.keyFlag), int32_t(info.packedSize)}};
     }
-    if (!LoadScreenMask(set.frames, names.mask, names.firstFrameOnly ? 1 : 0)) {
-        FreeScreenPictures(set);
-        return false;
-    }
+    std::vector<MaskPlane> maskFrames;
     const int32_t idWidth = names.idWidth ? names.idWidth : set.frames[0].width;
     const int32_t idHeight = names.idHeight ? names.idHeight : set.frames[0].height;
     // The ids are read with the background's row length: a mask of any other
     // size would be read past its end or askew.
-    if (!LoadMaskPlane(1, FindPictureArchive(names.idMask), names.idMask, &set.idMask) ||
+    if (!ReadScreenMaskFrames(set.frames, names.mask, names.firstFrameOnly ? 1 : 0, maskFrames) ||
+        !LoadMaskPlane(1, FindPictureArchive(names.idMask), names.idMask, &set.idMask) ||
         set.idMask.width != idWidth || set.idMask.height != idHeight) {
+        FreeScreenPictures(set);
+        return false;
+    }
+    // Kept as read: composing changes the frames.
+    const std::vector<MaskPlane>& compose = names.keep ? KeepSet(names, set, maskFrames) : maskFrames;
+    if (!ComposeScreenMask(set.frames, compose)) {
+        if (names.keep) ForgetKeptSet(names);
         FreeScreenPictures(set);
         return false;
     }
     return true;
 }
+
+size_t KeptScreenPictureBytes() {
+    size_t n = 0;
+    for (const KeptScreenPictures& kept : g_keptScreenPictures.sets) {
+        for (const MaskPlane& m : kept.maskFrames) n += m ? size_t(m.width) * size_t(m.height) + 7 : 0;
+        n += size_t(kept.idMask.width) * size_t(kept.idMask.height) + 7;
+        n += KeptSlotCopyBytes(FrameCopyPrefix(kept.picture));
+    }
+    return n;
+}
+
+void ForgetKeptScreenPictures() { g_keptScreenPictures.Reset(); }
 
 void FreeScreenPictures(ScreenPictureSet& set) {
     for (int32_t s = kScreenFrameSlotFirst; s <= kScreenFrameSlotLast; ++s) FreeSlotSurface(s);

@@ -7,6 +7,7 @@
 #include "platform/slot_loaders.h"
 #include "scene/compositor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct ScreenPictureNames {
     // The id mask's fixed size where the screen does not take frame 0's.
     int32_t idWidth = 0;
     int32_t idHeight = 0;
+    // The set as its files gave it is kept after its first reading, so that
+    // the next opening reads no file (ForgetKeptScreenPictures drops it).
+    bool keep = false;
 };
 
 struct ScreenPictureSet {
@@ -51,6 +55,13 @@ struct ScreenPictureSet {
 bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set);
 // Releases slots 923 to 1023 and the id mask.
 void FreeScreenPictures(ScreenPictureSet& set);
+// The sets kept for the screens that keep theirs: at most kKeptScreenSets
+// (the oldest goes first); their frames are slot copies the render device
+// holds and drops with its surfaces, after which they are read again.
+inline constexpr size_t kKeptScreenSets = 2;
+void ForgetKeptScreenPictures();
+// The bytes the kept sets hold (frames, mask frames and id masks).
+size_t KeptScreenPictureBytes();
 // The id under (x, y); 0 outside the id mask.
 int32_t HitTestIdMask(const ScreenPictureSet& set, int32_t x, int32_t y);
 // Frame k of the set whole at its place on the back page (with its colour

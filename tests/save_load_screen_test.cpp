@@ -6,11 +6,14 @@
 
 #include "host/cp932.h"
 #include "platform/cursor.h"
+#include "platform/kept_slot_copies.h"
+#include "platform/render_device.h"
 #include "platform/screen_geometry.h"
 #include "platform/surface_slots.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
 #include "screens/nav_grid.h"
+#include "screens/screen_frame.h"
 #include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
 #include "script/confirm_dialog.h"
@@ -23,6 +26,7 @@
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/golden.h"
 #include "tests/support/line_shown.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
@@ -310,6 +314,66 @@ TEST_F(SaveLoadScreenFrames, AnOverwriteAsksFirstANoKeepsTheOldSaveAndAYesReplac
     EXPECT_TRUE(g_screenModes.saveScreenOpen) << "the screen stays up after the overwrite";
 }
 
+// The screen as the player sees it once its opening wipe is over, with the
+// pointer away from every button.
+std::unique_ptr<Surface> OpenedScreen(FrameHarness& h, KeyCode key) {
+    h.MouseTo(400, 590);
+    h.RunFrames(1);
+    h.Tap(key);
+    if (!h.RunUntil([] { return ScreenUp(0) || ScreenUp(1); }, 40)) return nullptr;
+    h.RunFrames(2);
+    return std::make_unique<Surface>(h.Screen());
+}
+
+TEST_F(SaveLoadScreenFrames, TheScreensPicturesAreReadOnceAndShowTheSameAtEveryOpening) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    // Nothing lit by an earlier test's pointer (the hovered panel outlives a close).
+    g_saveScreen.cursor = NavCursor{};
+    EXPECT_EQ(KeptScreenPictureBytes(), 0u);
+    const auto first = OpenedScreen(h, kKeyF2);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(MatchesGolden(*first, "save_screen_open"));
+    const size_t kept = KeptScreenPictureBytes();
+    EXPECT_GT(kept, size_t(800 * 600)) << "the save screen's pictures stay read";
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
+    EXPECT_FALSE(SlotSurface(kScreenFrameSlotFirst)) << "a close still frees the screen's slots";
+    EXPECT_EQ(KeptScreenPictureBytes(), kept);
+
+    const auto second = OpenedScreen(h, kKeyF2);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(MatchesGolden(*second, "save_screen_open")) << "the kept pictures show as the read ones";
+    EXPECT_EQ(KeptScreenPictureBytes(), kept) << "nothing more is kept";
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
+
+    // A lost device drops the copies with its surfaces: the next opening
+    // reads the files again and shows the same.
+    SimulateDeviceLoss();
+    EXPECT_EQ(KeptSlotCopyBytes(), 0u);
+    ASSERT_EQ(RestoreLostSurfaces(), 1);
+    const auto afterLoss = OpenedScreen(h, kKeyF2);
+    ASSERT_TRUE(afterLoss);
+    EXPECT_TRUE(MatchesGolden(*afterLoss, "save_screen_open"));
+    EXPECT_EQ(KeptScreenPictureBytes(), kept);
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
+
+    // The load screen (there is a save to load) keeps its own set beside
+    // it; back on the save screen its set is still the one kept.
+    ASSERT_EQ(SaveGame(5, 0), 1);
+    ASSERT_TRUE(OpenedScreen(h, kKeyF3));
+    EXPECT_GT(KeptScreenPictureBytes(), kept);
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
+    const size_t both = KeptScreenPictureBytes();
+    ASSERT_TRUE(OpenedScreen(h, kKeyF2));
+    EXPECT_EQ(KeptScreenPictureBytes(), both);
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
+
+    // The screens' shutdown lets go of every kept picture.
+    ShutdownScreens();
+    EXPECT_EQ(KeptScreenPictureBytes(), 0u);
+    EXPECT_EQ(KeptSlotCopyBytes(), 0u);
+}
+
 TEST_F(SaveLoadScreenFrames, DamagedOrMissingPicturesFailTheLoadAndLeaveNothingBehind) {
     ASSERT_TRUE(h.started());
     struct Damage {
@@ -323,18 +387,23 @@ TEST_F(SaveLoadScreenFrames, DamagedOrMissingPicturesFailTheLoadAndLeaveNothingB
         {"an id mask of the wrong size", {"save.yip", "save.msk", "new.msk", kSaveLoadMaxFrames}},
         {"an id mask that is not 8-bit", {"save.yip", "save.msk", "new.yip", kSaveLoadMaxFrames}},
     };
-    for (const Damage& d : damages) {
-        ScreenPictureSet set;
-        EXPECT_FALSE(LoadScreenPictures(d.names, set)) << d.what;
-        EXPECT_EQ(set.frameCount, 0) << d.what;
-        EXPECT_FALSE(set.idMask) << d.what;
-        for (int32_t s = kScreenFrameSlotFirst; s <= kScreenFrameSlotLast; ++s)
-            ASSERT_FALSE(SlotSurface(s)) << d.what << ": slot " << s;
-    }
+    for (bool keep : {false, true})
+        for (Damage d : damages) {
+            d.names.keep = keep;
+            ScreenPictureSet set;
+            EXPECT_FALSE(LoadScreenPictures(d.names, set)) << d.what;
+            EXPECT_EQ(set.frameCount, 0) << d.what;
+            EXPECT_FALSE(set.idMask) << d.what;
+            EXPECT_EQ(KeptScreenPictureBytes(), 0u) << d.what << ": nothing kept";
+            EXPECT_EQ(KeptSlotCopyBytes(), 0u) << d.what << ": nothing kept";
+            for (int32_t s = kScreenFrameSlotFirst; s <= kScreenFrameSlotLast; ++s)
+                ASSERT_FALSE(SlotSurface(s)) << d.what << ": slot " << s;
+        }
     ScreenPictureSet good;
     ASSERT_TRUE(LoadScreenPictures({"save.yip", "save.msk", "saveip.msk", kSaveLoadMaxFrames}, good));
     EXPECT_EQ(good.frameCount, 24);
     FreeScreenPictures(good);
+    EXPECT_EQ(KeptScreenPictureBytes(), 0u) << "a screen that does not ask keeps nothing";
 
     // A failed open: the clock that the open paused runs again, the snapshot
     // is gone; a second pause in a row keeps the first pause's start.

@@ -158,6 +158,37 @@ TEST_F(SlotLoaderTest, OddWidthFailsAfterSizingTheSlotAndForgetsTheOldPicture) {
     ExpectSlotShows(2030, PatternFrame24(3, 2, 5));
 }
 
+// A picture loaded over the memory a freed surface of its size left behind
+// shows the picture alone: nothing of the old content, row ends clear. A
+// refused odd-width picture still leaves its slot black.
+TEST_F(SlotLoaderTest, PicturesLoadedIntoFreedMemoryShowNothingOld) {
+    // 258 pixels of 4 bytes: 8 bytes past each row's end.
+    WriteArc("CHIP.ARC", {{"big.yip", Container(kYipfTag, 24, {PatternFrame24(258, 300, 4)})},
+                          {"odd.yip", Container(kYipfTag, 24, {PatternFrame24(257, 300, 6)})}});
+    const auto leaveOldMemory = [] {
+        ASSERT_EQ(CreateSlotSurface(2031, 258, 300), 1);
+        Surface* old = SlotSurface(2031);
+        std::memset(old->pixels.data(), 0xAB, old->pixels.size());
+        FreeSlotSurface(2031);
+        ASSERT_FALSE(g_renderDevice.spareMemory.empty());
+    };
+    leaveOldMemory();
+    ASSERT_EQ(LoadImageToSlot("big.yip", 2030, 1, "CHIP.ARC", 0), 1);
+    EXPECT_TRUE(g_renderDevice.spareMemory.empty());  // the freed memory was taken
+    ExpectSlotShows(2030, PatternFrame24(258, 300, 4));
+    const Surface* s = SlotSurface(2030);
+    for (int32_t y = 0; y < s->height; ++y)
+        for (int32_t b = 258 * 4; b < s->pitch; ++b) ASSERT_EQ(s->Row(y)[b], 0) << y << "," << b;
+
+    FreeSlotSurface(2030);
+    leaveOldMemory();
+    EXPECT_EQ(LoadImageToSlot("odd.yip", 2030, 1, "CHIP.ARC", 0), 0);
+    s = SlotSurface(2030);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 257);
+    for (uint8_t v : s->pixels) ASSERT_EQ(v, 0);
+}
+
 TEST_F(SlotLoaderTest, PngReplacesFrameOneAlsoOnReload) {
     WriteArc("CHIP+.ARC", {{"p.yip", Container(kYipfTag, 24, {PatternFrame24(2, 2, 1)})}, {"p.png", PatternPng(4, 3, 7)}});
     ASSERT_EQ(LoadImageToSlot("p.yip", 2030, 1, "CHIP+.ARC", 0), 1);

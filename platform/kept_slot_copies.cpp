@@ -1,0 +1,69 @@
+#include "platform/kept_slot_copies.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/render_device_state.h"
+#include "platform/work_meter.h"
+
+namespace hs {
+
+KeptSlotCopies g_keptSlotCopies;
+
+namespace {
+
+std::vector<KeptSlotCopy>::iterator FindSlotCopy(const std::string& key) {
+    auto& kept = g_keptSlotCopies.copies;
+    return std::find_if(kept.begin(), kept.end(), [&](const KeptSlotCopy& c) { return c.key == key; });
+}
+
+}  // namespace
+
+bool KeepSlotCopy(const std::string& key, int32_t slot) {
+    auto& kept = g_keptSlotCopies.copies;
+    if (auto old = FindSlotCopy(key); old != kept.end()) kept.erase(old);
+    const Surface* s = IsSlotNumber(slot) ? SlotSurface(slot) : nullptr;
+    if (!s) return false;
+    try {
+        auto copy = std::make_unique<Surface>(*s);
+        copy->lost = false;
+        AddWork(copy->pixels.size());
+        kept.push_back(KeptSlotCopy{key, std::move(copy), g_surfaceSlots.sources[slot]});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+int32_t PutSlotCopy(const std::string& key, int32_t slot) {
+    const auto found = FindSlotCopy(key);
+    if (found == g_keptSlotCopies.copies.end() || !IsSlotNumber(slot)) return 0;
+    const Surface& from = *found->surface;
+    // Every byte, the row ends included, is copied over a new surface.
+    FreeSlotSurface(slot);
+    if (!CreateSlotSurfaceToOverwrite(slot, from.width, from.height)) return 0;
+    Surface& to = *SlotSurface(slot);
+    if (to.pixels.size() != from.pixels.size() || to.pitch != from.pitch || to.format.depth != from.format.depth) {
+        FreeSlotSurface(slot);
+        return 0;
+    }
+    std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
+    AddWork(from.pixels.size());
+    to.colorKey = from.colorKey;
+    g_surfaceSlots.sources[slot] = found->source;
+    return 1;
+}
+
+void ForgetSlotCopies(std::string_view prefix) {
+    std::erase_if(g_keptSlotCopies.copies, [&](const KeptSlotCopy& c) { return c.key.starts_with(prefix); });
+}
+
+size_t KeptSlotCopyBytes(std::string_view prefix) {
+    size_t n = 0;
+    for (const KeptSlotCopy& c : g_keptSlotCopies.copies)
+        if (c.key.starts_with(prefix)) n += c.surface->pixels.size();
+    return n;
+}
+
+}  // namespace hs
