@@ -112,7 +112,6 @@ public:
         avcodec_flush_buffers(video_);
         if (audio_) {
             avcodec_flush_buffers(audio_);
-            swr_free(&swr_);
             InitResampler();
         }
         ClearQueue();

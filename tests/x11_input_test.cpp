@@ -120,9 +120,7 @@ public:
     }
     ~XSession() {
         if (x_) XCloseDisplay(x_);
-        const pid_t group = game_;
-        End(game_);
-        if (group > 0) kill(-group, SIGKILL);
+        EndGame();
         End(server_);
     }
     const std::string& display() const { return display_; }
@@ -158,9 +156,7 @@ public:
         // start is made again, and the test's message counts them.
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (attempt > 0) {
-                const pid_t group = game_;
-                End(game_);
-                if (group > 0) kill(-group, SIGKILL);
+                EndGame();
                 ++refusedStarts_;
                 if (!TakesConnections()) break;
             }
@@ -175,6 +171,12 @@ public:
         }
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         return !window_.empty();
+    }
+    // The game and whatever it started (a message box's helper) end.
+    void EndGame() {
+        const pid_t group = game_;
+        End(game_);
+        if (group > 0) kill(-group, SIGKILL);
     }
     // The program's log says the desktop refused it its display.
     bool FoundNoDisplay() { return Log().find("video: ") != std::string::npos; }
@@ -327,11 +329,15 @@ public:
     }
     std::string ServerState() {
         int status = 0;
-        std::string out = std::to_string(refusedStarts_) + " start(s) refused the display; server " + display_ + ((server_ > 0 && waitpid(server_, &status, WNOHANG) == 0) ? " runs" : " ended");
+        const bool runs = server_ > 0 && waitpid(server_, &status, WNOHANG) == 0;
+        std::string out = std::to_string(refusedStarts_) + " start(s) refused the display; server " + display_ +
+                          (runs ? " runs" : " ended");
         Display* d = XOpenDisplay(display_.c_str());
         out += d ? ", takes a connection" : ", refuses a connection";
         if (d) XCloseDisplay(d);
-        out += "; " + Output("ls -la /tmp/.X11-unix/X" + display_.substr(1) + " /tmp/.X" + display_.substr(1) + "-lock; cat /tmp/.X" + display_.substr(1) + "-lock; echo server pid " + std::to_string(server_) + "; date +%T.%N");
+        const std::string number = display_.substr(1), lock = "/tmp/.X" + number + "-lock";
+        out += "; " + Output("ls -la /tmp/.X11-unix/X" + number + " " + lock + "; cat " + lock + "; echo server pid " +
+                             std::to_string(server_) + "; date +%T.%N");
         return out;
     }
     bool GameRuns() {
