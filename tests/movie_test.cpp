@@ -203,6 +203,24 @@ TEST(Movie, SameSizeIsCopiedPlainlyOtherSizesAreScaled) {
     EXPECT_GT(g, 200);
 }
 
+// A damaged movie (found by fuzzing) whose audio decodes to frames of another
+// channel layout than its header announced: the resampler made for the
+// header read a plane those frames did not have.
+TEST(Movie, AudioOfAnotherLayoutThanItsHeaderSaidPlaysOnWithoutCrashing) {
+    audio::Mixer mixer;
+    MovieRig rig(false);
+    rig.m.mixer = &mixer;
+    rig.m.playMode = 3;
+    const std::string path = std::string(HS_SOURCE_DIR) + "/tests/data/movie_audio_layout_changes.mpg";
+    ASSERT_TRUE(OpenMovie(rig.m, path.c_str(), nullptr, 0));
+    ASSERT_TRUE(StartMovie(rig.m));
+    std::vector<int16_t> out(441 * 2);
+    for (int i = 0; i < 100; ++i) {
+        rig.At(uint32_t(i) * 20);
+        mixer.Mix(out.data(), 441);
+    }
+}
+
 TEST(Movie, MissingFileLeavesNothingOpen) {
     MovieRig rig;
     EXPECT_EQ(OpenMovie(rig.m, "no_such_movie.mpg", nullptr, 0), 0);
