@@ -12,6 +12,7 @@
 #include "script/sound_instructions.h"
 #include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/title_menu.h"
 #include "state/message_state.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ constexpr uint32_t kSlowFrame = 45;
 TEST(SoundHarness, TheDemosMusicIsHeardAfterItsDelayAtItsBalance) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
+    ASSERT_TRUE(StartNewGame(h));
     h.RecordSound(true);
     h.RunFrames(32, kSlowFrame);  // 1.44 s
     EXPECT_EQ(Rms(h.heard, 0, 1440, 0), 0.0) << "nothing before the music's delay";

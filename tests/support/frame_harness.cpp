@@ -18,7 +18,10 @@
 
 namespace hs::testing {
 
-FrameHarness::FrameHarness(HarnessOptions options) : host(options.clockStart) {
+FrameHarness::FrameHarness(HarnessOptions options)
+    : ownHome_(options.home ? nullptr : std::make_unique<TempHome>()),
+      home(options.home ? *options.home : *ownHome_),
+      host(options.clockStart) {
     host.generator.keepSeed = true;
     host.generator.Reseed(options.seed);
     std::string dataDir = options.dataDir.empty() ? DemoDataDir() : options.dataDir;
