@@ -11,16 +11,16 @@
 // runs take the same ways and must end with the same variables and the same
 // system file.
 #include "host/cp932.h"
-#include "platform/input.h"
 #include "platform/cursor.h"
+#include "platform/input.h"
 #include "platform/movie.h"
 #include "platform/screen_geometry.h"
 #include "scene/transition.h"
 #include "script/choice_menu.h"
+#include "script/confirm_dialog.h"
 #include "script/image_map.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "script/confirm_dialog.h"
 #include "script/sound_instructions.h"
 #include "script/system_file.h"
 #include "screens/save_load_screen.h"
@@ -85,7 +85,6 @@ const char* const kBacklogInvitation = "バックログで聞き直せる";
 // 15 ms for the first, less for the second).
 constexpr int kFrameBudget = 6000;
 
-int16_t V(int i) { return g_scriptVariables.values[i]; }
 
 bool AtTitle() { return std::strcmp(g_scriptState.name, "title") == 0; }
 
@@ -122,8 +121,9 @@ struct Road {
 // The player: one device, one plan of ways.
 class Player {
 public:
-    Player(FrameHarness& h, Device device, Road& road, std::vector<std::string>& taken, int& frames)
-        : h_(h), device_(device), road_(road), taken_(taken), frames_(frames) {}
+    // `restarted`: the game's second start, in the folders of the first.
+    Player(FrameHarness& h, Device device, bool restarted, Road& road, std::vector<std::string>& taken, int& frames)
+        : h_(h), device_(device), restarted_(restarted), road_(road), taken_(taken), frames_(frames) {}
 
     // Plays until the program ends by the quit question; false (with the
     // reason in `failure`) when the budget ran out, the program ended
@@ -194,7 +194,7 @@ private:
     bool Choose() {
         std::vector<std::string> wanted;
         if (AtTitle()) {
-            if (restarted) wanted = {road_.loadAsked ? kTitleQuit : kTitleLoad};
+            if (restarted_) wanted = {road_.loadAsked ? kTitleQuit : kTitleLoad};
             else if (!road_.settingsVisited) wanted = {kTitleSettings};
             else wanted = {road_.storyEnded ? kTitleQuit : kTitleNewGame};
         } else {
@@ -503,15 +503,11 @@ private:
         return false;
     }
 
-public:
-    // Set for the second start of the game.
-    bool restarted = false;
-
-private:
     static constexpr int32_t kVoicedLineColour = 13;
 
     FrameHarness& h_;
     Device device_;
+    bool restarted_;
     Road& road_;
     std::vector<std::string>& taken_;
     int& frames_;
@@ -545,8 +541,7 @@ bool PlayStart(Device device, TempHome& home, Road& road, RunResult& r, bool aga
         return false;
     }
     int frames = 0;
-    Player player(h, device, road, r.taken, frames);
-    player.restarted = again;
+    Player player(h, device, again, road, r.taken, frames);
     const bool quit = player.PlayToQuit();
     EXPECT_TRUE(quit) << player.failure;
     (again ? r.framesSecond : r.framesFirst) = frames;

@@ -4,6 +4,7 @@
 // ignored and the device lost under it, and the demo's own scene changes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -133,8 +134,9 @@ TEST(TransitionFrames, TheDemoChangesItsScenes) {
         const MessageState& m = g_messageState;
         if (m.messageActive && m.revealComplete && m.waitingForClick && m.clickWaitAtEnd && !IsTextFadeActive())
             DecideMessage();
-        if (IsTransitionActive() && (kinds.empty() || kinds.back() != g_transitionState.kind) &&
-            g_transitionState.kind != 0)
+        // The scene changes' own, not the wipes of the story's save screen.
+        if (IsTransitionActive() && std::strcmp(g_scriptState.name, "scenes") == 0 &&
+            (kinds.empty() || kinds.back() != g_transitionState.kind) && g_transitionState.kind != 0)
             kinds.push_back(g_transitionState.kind);
     }
     EXPECT_EQ(kinds, (std::vector<int32_t>{11, 25, 27, 47}));

@@ -44,7 +44,9 @@ FrameHarness::FrameHarness(HarnessOptions options)
         }
         dataDir = data.str();
     }
-    if (!home.Install(dataDir)) {
+    // A home an earlier run used keeps the settings that run left.
+    const bool installed = options.home && std::filesystem::exists(SettingsKey::FilePath(kSettingsSubkey));
+    if (!installed && !home.Install(dataDir)) {
         ADD_FAILURE() << "hstool install failed for " << dataDir;
         return;
     }
