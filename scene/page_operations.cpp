@@ -96,21 +96,63 @@ void NearestMap(int32_t srcStart, int32_t srcLen, int32_t destLen, int32_t first
     }
 }
 
+// The same source indexes stepped in 32.32 fixed point without a division
+// or a table: the factor srcLen / destLen is rounded up, and what that adds
+// over a line, below destLen / 2^32, stays under the least distance of
+// such a quotient from the next whole number, 1 / (2 destLen), for lines up
+// to 46,000 pixels.
+struct CentreStep {
+    CentreStep() = default;
+    CentreStep(int32_t srcLen, int32_t destLen) {
+        const uint64_t k = ((uint64_t(srcLen) << 32) + uint64_t(destLen) - 1) / uint64_t(destLen);
+        at = k;
+        step = 2 * k;
+    }
+    int32_t Next() {
+        const int32_t i = int32_t(at >> 33);
+        at += step;
+        return i;
+    }
+    uint64_t at = 0, step = 0;
+};
+
+// The whole source row stretched nearest-pixel into `destLen` pixels.
+template <int B>
+void StretchRow(uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destLen) {
+    if (srcLen == destLen) {
+        std::memcpy(dest, src, size_t(destLen) * B);
+        return;
+    }
+    CentreStep at(srcLen, destLen);
+    for (int32_t i = 0; i < destLen; ++i) CopyPixel<B>(dest + size_t(i) * B, src + size_t(at.Next()) * B);
+}
+
+void StretchRowAny(int32_t bpp, uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destLen) {
+    switch (bpp) {
+    case 4: StretchRow<4>(dest, src, srcLen, destLen); break;
+    case 3: StretchRow<3>(dest, src, srcLen, destLen); break;
+    default: StretchRow<2>(dest, src, srcLen, destLen); break;
+    }
+}
+
 constexpr int32_t kWaveStrip = 16;
 
 // Columns x0 .. x0 + n - 1 of dest: column x0 + i takes rows [tops[i],
-// bottoms[i]) from the same column of src at the rows of maps[i]; the rows
-// outside keep their pixels.
+// bottoms[i]) from the same column of src, the whole column stretched into
+// them; the rows outside keep their pixels.
 template <int B>
 void GatherStrip(Surface& dest, const Surface& src, int32_t x0, int32_t n, const int32_t* tops,
-                 const int32_t* bottoms, const int32_t* const* maps) {
+                 const int32_t* bottoms) {
     const uint8_t* const base = src.pixels.data() + size_t(x0) * B;
     const size_t pitch = size_t(src.pitch);
+    CentreStep at[kWaveStrip];
+    for (int32_t i = 0; i < n; ++i)
+        if (bottoms[i] > tops[i]) at[i] = CentreStep(src.height, bottoms[i] - tops[i]);
     for (int32_t y = 0; y < src.height; ++y) {
         uint8_t* out = dest.Row(y) + size_t(x0) * B;
         for (int32_t i = 0; i < n; ++i) {
             if (y < tops[i] || y >= bottoms[i]) continue;
-            std::memcpy(out + size_t(i) * B, base + size_t(maps[i][y - tops[i]]) * pitch + size_t(i) * B, B);
+            std::memcpy(out + size_t(i) * B, base + size_t(at[i].Next()) * pitch + size_t(i) * B, B);
         }
     }
 }
@@ -492,27 +534,17 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
     const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
     if (!columns) {
         const double k = 4.0 * std::numbers::pi / double(h);
-        // Rows of one length share their map.
-        std::vector<std::vector<int32_t>> mapOfLength(size_t(w) + 1);
         for (int32_t y = 0; y < h; ++y) {
             const int32_t shift = int32_t(std::trunc(std::sin(double(phase + y) * k) * double(amplitude))) % w;
             const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
             if (left >= right) continue;
-            std::vector<int32_t>& map = mapOfLength[size_t(right - left)];
-            if (map.empty()) {
-                map.resize(size_t(right - left));
-                NearestMap(0, w, right - left, 0, right - left, map.data());
-            }
-            GatherRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), map.data(), right - left);
+            StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), w, right - left);
         }
         return 1;
     }
     const double k = 4.0 * std::numbers::pi / double(w);
     // A strip of columns at a time, down the rows: each row of the strip is
     // one stretch of the destination and a few nearby source rows.
-    // Columns of one length share their map.
-    std::vector<std::vector<int32_t>> mapOfLength(size_t(h) + 1);
-    const int32_t* maps[kWaveStrip];
     int32_t tops[kWaveStrip], bottoms[kWaveStrip];
     for (int32_t x0 = 0; x0 < w; x0 += kWaveStrip) {
         const int32_t n = std::min(kWaveStrip, w - x0);
@@ -520,18 +552,11 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
             const int32_t shift = int32_t(std::trunc(std::sin(double(phase + x0 + i) * k) * double(amplitude))) % h;
             tops[i] = std::max(shift, 0);
             bottoms[i] = std::min(h + shift, h);
-            const int32_t length = std::max(bottoms[i] - tops[i], 0);
-            std::vector<int32_t>& map = mapOfLength[size_t(length)];
-            if (map.empty() && length > 0) {
-                map.resize(size_t(length));
-                NearestMap(0, h, length, 0, length, map.data());
-            }
-            maps[i] = map.data();
         }
         switch (bpp) {
-        case 4: GatherStrip<4>(*d, *src, x0, n, tops, bottoms, maps); break;
-        case 3: GatherStrip<3>(*d, *src, x0, n, tops, bottoms, maps); break;
-        default: GatherStrip<2>(*d, *src, x0, n, tops, bottoms, maps); break;
+        case 4: GatherStrip<4>(*d, *src, x0, n, tops, bottoms); break;
+        case 3: GatherStrip<3>(*d, *src, x0, n, tops, bottoms); break;
+        default: GatherStrip<2>(*d, *src, x0, n, tops, bottoms); break;
         }
     }
     return 1;

@@ -270,21 +270,23 @@ TEST_F(RunnerTest, StretchesTakeThePixelUnderEachCentre) {
     const auto nearest = [](int64_t d, int64_t srcLen, int64_t destLen) {
         return int32_t((2 * d + 1) * srcLen / (2 * destLen));
     };
-    // Every row and every column of a wave, against the per-pixel rule.
-    for (int32_t columns : {0, 1}) {
+    // Every row and every column of a wave, against the per-pixel rule; the
+    // largest amplitudes squeeze lines to nearly every length down to one.
+    for (const auto& [columns, amplitude] : {std::pair{0, 173}, std::pair{1, 173}, std::pair{0, 799},
+                                             std::pair{1, 599}, std::pair{0, 1000}}) {
         Fill(kScreen, Colour{1, 1, 1});
-        ASSERT_EQ(WaveRows(kScreen, kOld, columns, 173, 29), 1);
+        ASSERT_EQ(WaveRows(kScreen, kOld, columns, amplitude, 29), 1);
         const int32_t lines = columns ? W : H, length = columns ? H : W;
         const double k = 4.0 * 3.14159265358979323846 / double(lines);
         for (int32_t i = 0; i < lines; ++i) {
-            const int32_t h = int32_t(std::trunc(std::sin(double(29 + i) * k) * 173.0)) % length;
+            const int32_t h = int32_t(std::trunc(std::sin(double(29 + i) * k) * double(amplitude))) % length;
             const int32_t from = std::max(h, 0), to = std::min(length + h, length);
             for (int32_t j = 0; j < length; ++j) {
                 const int32_t x = columns ? i : j, y = columns ? j : i;
                 const uint32_t want = j < from || j >= to ? 0x010101u
                                       : columns ? Code(x, nearest(j - from, H, to - from))
                                                 : Code(nearest(j - from, W, to - from), y);
-                ASSERT_EQ(Px(kScreen, x, y), want) << columns << " line " << i << " at " << j;
+                ASSERT_EQ(Px(kScreen, x, y), want) << columns << " amplitude " << amplitude << " line " << i << " at " << j;
             }
         }
     }
