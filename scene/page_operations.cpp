@@ -455,25 +455,59 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
     return 1;
 }
 
-int32_t BlendTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
-                         int32_t alpha) {
+namespace {
+
+// h = trunc(sin((phase + line) * 4 pi / lines) * amplitude) mod length: how far
+// line `line` of a wave is moved (the remainder keeps the sign).
+int32_t WaveShift(int32_t phase, int32_t line, int32_t lines, int32_t amplitude, int32_t length) {
+    const double k = 4.0 * std::numbers::pi / double(lines);
+    return int32_t(std::trunc(std::sin(double(phase + line) * k) * double(amplitude))) % length;
+}
+
+// The blend of the two turns row by row; with `wave`, each blended row is
+// stretched into the part of dest's row the row wave leaves it instead of
+// being stored whole.
+struct RowWave {
+    int32_t amplitude, phase;
+};
+
+int32_t BlendTurns(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap, int32_t alpha,
+                   const RowWave* wave) {
     const Surface* pa = SlotSurface(a);
     const Surface* pb = pa ? Matching(b, pa) : nullptr;
     Surface* d = pa ? Matching(dest, pa) : nullptr;
     if (!pb || !d || d == pa || d == pb) return 0;
-    const int32_t bpp = pa->BytesPerPixel(), w = pa->width;
+    if (wave && !g_renderDevice.ready) return 0;
+    const int32_t bpp = pa->BytesPerPixel(), w = pa->width, h = pa->height;
     const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
     const Turn ta = TurnOf(*pa, angleA), tb = TurnOf(*pb, angleB);
-    std::vector<uint8_t> turned(size_t(w) * size_t(bpp));
-    for (int32_t y = 0; y < pa->height; ++y) {
-        // The first turn straight into the destination row, the second blended over it.
-        uint8_t* row = d->Row(y);
+    std::vector<uint8_t> turned(size_t(w) * size_t(bpp)), blended(wave ? turned.size() : 0);
+    for (int32_t y = 0; y < h; ++y) {
+        // The first turn straight into the row, the second blended over it.
+        uint8_t* row = wave ? blended.data() : d->Row(y);
         TurnRow(ta, bpp, wrap != 0, y, row);
         TurnRow(tb, bpp, wrap != 0, y, turned.data());
         BlendRows(pa->format, row, 0, row, 0, turned.data(), 0, nullptr, 0, w, 1, factor, 0, 0);
+        if (!wave) continue;
+        const int32_t shift = WaveShift(wave->phase, y, h, wave->amplitude, w);
+        const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
+        if (left < right) StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, row, w, right - left);
     }
-    AddWork(uint64_t(w) * uint64_t(pa->height) * 4);
+    AddWork(uint64_t(w) * uint64_t(h) * 4);
     return 1;
+}
+
+}  // namespace
+
+int32_t BlendTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
+                         int32_t alpha) {
+    return BlendTurns(dest, a, angleA, b, angleB, wrap, alpha, nullptr);
+}
+
+int32_t WaveTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
+                        int32_t alpha, int32_t amplitude, int32_t phase) {
+    const RowWave wave{amplitude, phase};
+    return BlendTurns(dest, a, angleA, b, angleB, wrap, alpha, &wave);
 }
 
 namespace {
@@ -533,23 +567,21 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
     if (!d || d == src) return 0;
     const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
     if (!columns) {
-        const double k = 4.0 * std::numbers::pi / double(h);
         for (int32_t y = 0; y < h; ++y) {
-            const int32_t shift = int32_t(std::trunc(std::sin(double(phase + y) * k) * double(amplitude))) % w;
+            const int32_t shift = WaveShift(phase, y, h, amplitude, w);
             const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
             if (left >= right) continue;
             StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), w, right - left);
         }
         return 1;
     }
-    const double k = 4.0 * std::numbers::pi / double(w);
     // A strip of columns at a time, down the rows: each row of the strip is
     // one stretch of the destination and a few nearby source rows.
     int32_t tops[kWaveStrip], bottoms[kWaveStrip];
     for (int32_t x0 = 0; x0 < w; x0 += kWaveStrip) {
         const int32_t n = std::min(kWaveStrip, w - x0);
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t shift = int32_t(std::trunc(std::sin(double(phase + x0 + i) * k) * double(amplitude))) % h;
+            const int32_t shift = WaveShift(phase, x0 + i, w, amplitude, h);
             tops[i] = std::max(shift, 0);
             bottoms[i] = std::min(h + shift, h);
         }

@@ -46,6 +46,11 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
 // as RotatePage makes them, without work surfaces. 0 when dest is a or b.
 int32_t BlendTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
                          int32_t alpha);
+// What BlendTurnedPages into a work surface followed by WaveRows(dest, that
+// work surface, rows, amplitude, phase) leaves in dest, without the work
+// surface. 0 when dest is a or b, or without the display device.
+int32_t WaveTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
+                        int32_t alpha, int32_t amplitude, int32_t phase);
 // Slot 1 shows `leaving` moved left (up) by `offset` columns (rows) and the
 // first `offset` columns (rows) of `entering` after it.
 int32_t PushScrollHorizontal(int32_t offset, int32_t entering, int32_t leaving);
