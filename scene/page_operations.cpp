@@ -135,25 +135,43 @@ void StretchRowAny(int32_t bpp, uint8_t* dest, const uint8_t* src, int32_t srcLe
     }
 }
 
-constexpr int32_t kWaveStrip = 16;
+// The columns of a column wave: each column x of the destination takes
+// rows [tops[x], bottoms[x]) from the same column of the source, the whole
+// column stretched into them (at[x] steps through its source rows); the
+// rows outside keep their pixels. Between inner0 and inner1 every column
+// is drawn. Drawn row by row, so that reads and writes stream.
+struct ColumnWave {
+    ColumnWave(int32_t w, int32_t h, int32_t amplitude, int32_t phase);
+    std::vector<int32_t> tops, bottoms;
+    std::vector<CentreStep> at;
+    int32_t inner0 = 0, inner1 = 0;
+};
 
-// Columns x0 .. x0 + n - 1 of dest: column x0 + i takes rows [tops[i],
-// bottoms[i]) from the same column of src, the whole column stretched into
-// them; the rows outside keep their pixels.
+// Row y of the column wave of `src` into `out`.
 template <int B>
-void GatherStrip(Surface& dest, const Surface& src, int32_t x0, int32_t n, const int32_t* tops,
-                 const int32_t* bottoms) {
-    const uint8_t* const base = src.pixels.data() + size_t(x0) * B;
+void ColumnWaveRow(ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out) {
+    const uint8_t* const base = src.pixels.data();
     const size_t pitch = size_t(src.pitch);
-    CentreStep at[kWaveStrip];
-    for (int32_t i = 0; i < n; ++i)
-        if (bottoms[i] > tops[i]) at[i] = CentreStep(src.height, bottoms[i] - tops[i]);
-    for (int32_t y = 0; y < src.height; ++y) {
-        uint8_t* out = dest.Row(y) + size_t(x0) * B;
-        for (int32_t i = 0; i < n; ++i) {
-            if (y < tops[i] || y >= bottoms[i]) continue;
-            std::memcpy(out + size_t(i) * B, base + size_t(at[i].Next()) * pitch + size_t(i) * B, B);
-        }
+    const int32_t w = src.width;
+    CentreStep* const at = wave.at.data();
+    if (y >= wave.inner0 && y < wave.inner1) {
+        for (int32_t x = 0; x < w; ++x)
+            std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
+        return;
+    }
+    const int32_t* const tops = wave.tops.data();
+    const int32_t* const bottoms = wave.bottoms.data();
+    for (int32_t x = 0; x < w; ++x) {
+        if (y < tops[x] || y >= bottoms[x]) continue;
+        std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
+    }
+}
+
+void ColumnWaveRowAny(int32_t bpp, ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out) {
+    switch (bpp) {
+    case 4: ColumnWaveRow<4>(wave, src, y, out); break;
+    case 3: ColumnWaveRow<3>(wave, src, y, out); break;
+    default: ColumnWaveRow<2>(wave, src, y, out); break;
     }
 }
 
@@ -560,6 +578,22 @@ int32_t JitterRows(int32_t amount, int32_t dest, int32_t newPage, int32_t oldPag
     return 1;
 }
 
+namespace {
+
+ColumnWave::ColumnWave(int32_t w, int32_t h, int32_t amplitude, int32_t phase)
+    : tops(static_cast<size_t>(w)), bottoms(static_cast<size_t>(w)), at(static_cast<size_t>(w)), inner1(h) {
+    for (int32_t x = 0; x < w; ++x) {
+        const int32_t shift = WaveShift(phase, x, w, amplitude, h);
+        tops[x] = std::max(shift, 0);
+        bottoms[x] = std::min(h + shift, h);
+        if (bottoms[x] > tops[x]) at[x] = CentreStep(h, bottoms[x] - tops[x]);
+        inner0 = std::max(inner0, tops[x]);
+        inner1 = std::min(inner1, bottoms[x]);
+    }
+}
+
+}  // namespace
+
 int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitude, int32_t phase) {
     if (!g_renderDevice.ready) return 0;
     const Surface* src = SlotSurface(source);
@@ -575,21 +609,27 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
         }
         return 1;
     }
-    // A strip of columns at a time, down the rows: each row of the strip is
-    // one stretch of the destination and a few nearby source rows.
-    int32_t tops[kWaveStrip], bottoms[kWaveStrip];
-    for (int32_t x0 = 0; x0 < w; x0 += kWaveStrip) {
-        const int32_t n = std::min(kWaveStrip, w - x0);
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t shift = WaveShift(phase, x0 + i, w, amplitude, h);
-            tops[i] = std::max(shift, 0);
-            bottoms[i] = std::min(h + shift, h);
-        }
-        switch (bpp) {
-        case 4: GatherStrip<4>(*d, *src, x0, n, tops, bottoms); break;
-        case 3: GatherStrip<3>(*d, *src, x0, n, tops, bottoms); break;
-        default: GatherStrip<2>(*d, *src, x0, n, tops, bottoms); break;
-        }
+    ColumnWave wave(w, h, amplitude, phase);
+    for (int32_t y = 0; y < h; ++y) ColumnWaveRowAny(bpp, wave, *src, y, d->Row(y));
+    return 1;
+}
+
+int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32_t columnAmplitude,
+                            int32_t rowAmplitude, int32_t phase) {
+    if (!g_renderDevice.ready) return 0;
+    const Surface* src = SlotSurface(source);
+    Surface* mid = src ? Matching(between, src) : nullptr;
+    Surface* d = src ? Matching(dest, src) : nullptr;
+    if (!mid || !d || mid == src || d == src || d == mid) return 0;
+    const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
+    ColumnWave wave(w, h, columnAmplitude, phase);
+    for (int32_t y = 0; y < h; ++y) {
+        // Row y of the column wave is all the row wave needs of it.
+        uint8_t* row = mid->Row(y);
+        ColumnWaveRowAny(bpp, wave, *src, y, row);
+        const int32_t shift = WaveShift(phase, y, h, rowAmplitude, w);
+        const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
+        if (left < right) StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, row, w, right - left);
     }
     return 1;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/random.h"
@@ -261,6 +262,38 @@ TEST_F(RunnerTest, WaveAtAmplitudeZeroIsACopy) {
     EXPECT_EQ(At(kScreen, 760, 225), (Colour{1, 1, 1}));
     // Row 0: sin 0, a plain copy.
     EXPECT_EQ(Px(kScreen, 400, 0), Code(400, 0));
+}
+
+// The haze's two waves in one pass leave what the two waves one after the
+// other leave, in the surface between (whose uncovered rows keep what they
+// held) and in the destination; a surface given twice is refused.
+TEST_F(RunnerTest, ColumnsThenRowsInOnePassMatchTheTwoWaves) {
+    ASSERT_EQ(CreateSlotSurface(kWork, W, H), 1);
+    ASSERT_EQ(CreateSlotSurface(kWork - 1, W, H), 1);
+    std::mt19937 rng(17);
+    for (int32_t s : {kOld, kWork, kScreen})
+        for (auto& b : SlotSurface(s)->pixels) b = uint8_t(rng());
+    const std::vector<uint8_t> between = SlotSurface(kWork)->pixels, screen = SlotSurface(kScreen)->pixels;
+    for (const auto& [columns, rows, phase] : {std::tuple{0, 0, 0}, std::tuple{24, 40, 36}, std::tuple{40, 24, 1203},
+                                               std::tuple{599, 799, 7}, std::tuple{-30, 300, -50}}) {
+        SCOPED_TRACE(std::to_string(columns) + " " + std::to_string(rows) + " " + std::to_string(phase));
+        SlotSurface(kWork)->pixels = between;
+        SlotSurface(kScreen)->pixels = screen;
+        ASSERT_EQ(WaveColumnsThenRows(kScreen, kWork, kOld, columns, rows, phase), 1);
+        const std::vector<uint8_t> oneMid = SlotSurface(kWork)->pixels, oneOut = SlotSurface(kScreen)->pixels;
+        SlotSurface(kWork)->pixels = between;
+        SlotSurface(kScreen)->pixels = screen;
+        ASSERT_EQ(WaveRows(kWork, kOld, 1, columns, phase), 1);
+        ASSERT_EQ(WaveRows(kScreen, kWork, 0, rows, phase), 1);
+        EXPECT_TRUE(oneMid == SlotSurface(kWork)->pixels);
+        EXPECT_TRUE(oneOut == SlotSurface(kScreen)->pixels);
+    }
+    SlotSurface(kScreen)->pixels = screen;
+    EXPECT_EQ(WaveColumnsThenRows(kScreen, kWork, kWork, 24, 40, 0), 0);
+    EXPECT_EQ(WaveColumnsThenRows(kScreen, kScreen, kOld, 24, 40, 0), 0);
+    EXPECT_EQ(WaveColumnsThenRows(kOld, kWork, kOld, 24, 40, 0), 0);
+    EXPECT_EQ(WaveColumnsThenRows(kScreen, kWork - 2, kOld, 24, 40, 0), 0) << "no surface between";
+    EXPECT_TRUE(screen == SlotSurface(kScreen)->pixels);
 }
 
 // The blitter's stretch takes, for each destination pixel, the source pixel
