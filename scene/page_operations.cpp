@@ -116,6 +116,43 @@ struct CentreStep {
     uint64_t at = 0, step = 0;
 };
 
+#if defined(__x86_64__)
+// The first pixels of StretchRow at 32 bits, eight a step while the row
+// shrinks by less than half: the eight source pixels then lie among the
+// sixteen from the first one's, picked out of two vector loads. The places
+// are the stepper's own, worked out in 64-bit lanes. Returns how many
+// pixels it drew; `at` is left at the next.
+__attribute__((target("avx2"))) int32_t StretchRow32Wide(uint8_t* dest, const uint8_t* src, int32_t srcLen,
+                                                         int32_t destLen, CentreStep& at) {
+    if (2 * int64_t(destLen) <= int64_t(srcLen)) return 0;
+    const __m256i step4 = _mm256_set1_epi64x(int64_t(4 * at.step)), step8 = _mm256_set1_epi64x(int64_t(8 * at.step));
+    __m256i lo = _mm256_setr_epi64x(int64_t(at.at), int64_t(at.at + at.step), int64_t(at.at + 2 * at.step),
+                            int64_t(at.at + 3 * at.step));
+    __m256i hi = _mm256_add_epi64(lo, step4);
+    const __m256i pack = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i seven = _mm256_set1_epi32(7);
+    int32_t i = 0;
+    for (; i + 8 <= destLen; i += 8) {
+        const int32_t first = int32_t(uint64_t(_mm256_extract_epi64(lo, 0)) >> 33);
+        if (first + 16 > srcLen) break;
+        // The eight places, less the first, as 32-bit lanes 0..7.
+        const __m128i a = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_srli_epi64(lo, 33), pack));
+        const __m128i b = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_srli_epi64(hi, 33), pack));
+        const __m256i rel = _mm256_sub_epi32(_mm256_set_m128i(b, a), _mm256_set1_epi32(first));
+        const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(first) * 4));
+        const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(first) * 4 + 32));
+        const __m256i from0 = _mm256_permutevar8x32_epi32(p0, rel);
+        const __m256i from1 = _mm256_permutevar8x32_epi32(p1, rel);
+        const __m256i px = _mm256_blendv_epi8(from0, from1, _mm256_cmpgt_epi32(rel, seven));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + size_t(i) * 4), px);
+        lo = _mm256_add_epi64(lo, step8);
+        hi = _mm256_add_epi64(hi, step8);
+    }
+    at.at += uint64_t(i) * at.step;
+    return i;
+}
+#endif
+
 // The whole source row stretched nearest-pixel into `destLen` pixels.
 template <int B>
 void StretchRow(uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destLen) {
@@ -124,7 +161,11 @@ void StretchRow(uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destL
         return;
     }
     CentreStep at(srcLen, destLen);
-    for (int32_t i = 0; i < destLen; ++i) CopyPixel<B>(dest + size_t(i) * B, src + size_t(at.Next()) * B);
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (B == 4 && WideVectorKernels()) i = StretchRow32Wide(dest, src, srcLen, destLen, at);
+#endif
+    for (; i < destLen; ++i) CopyPixel<B>(dest + size_t(i) * B, src + size_t(at.Next()) * B);
 }
 
 void StretchRowAny(int32_t bpp, uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destLen) {
