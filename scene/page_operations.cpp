@@ -96,22 +96,123 @@ void NearestMap(int32_t srcStart, int32_t srcLen, int32_t destLen, int32_t first
     }
 }
 
-constexpr int32_t kWaveStrip = 16;
+// The same source indexes stepped in 32.32 fixed point without a division
+// or a table: the factor srcLen / destLen is rounded up, and what that adds
+// over a line, below destLen / 2^32, stays under the least distance of
+// such a quotient from the next whole number, 1 / (2 destLen), for lines up
+// to 46,000 pixels.
+struct CentreStep {
+    CentreStep() = default;
+    CentreStep(int32_t srcLen, int32_t destLen) {
+        const uint64_t k = ((uint64_t(srcLen) << 32) + uint64_t(destLen) - 1) / uint64_t(destLen);
+        at = k;
+        step = 2 * k;
+    }
+    int32_t Next() {
+        const int32_t i = int32_t(at >> 33);
+        at += step;
+        return i;
+    }
+    uint64_t at = 0, step = 0;
+};
 
-// Columns x0 .. x0 + n - 1 of dest: column x0 + i takes rows [tops[i],
-// bottoms[i]) from the same column of src at the rows of maps[i]; the rows
-// outside keep their pixels.
+#if defined(__x86_64__)
+// The first pixels of StretchRow at 32 bits, eight a step while the row
+// shrinks by less than half: the eight source pixels then lie among the
+// sixteen from the first one's, picked out of two vector loads. The places
+// are the stepper's own, worked out in 64-bit lanes. Returns how many
+// pixels it drew; `at` is left at the next.
+__attribute__((target("avx2"))) int32_t StretchRow32Wide(uint8_t* dest, const uint8_t* src, int32_t srcLen,
+                                                         int32_t destLen, CentreStep& at) {
+    if (2 * int64_t(destLen) <= int64_t(srcLen)) return 0;
+    const __m256i step4 = _mm256_set1_epi64x(int64_t(4 * at.step)), step8 = _mm256_set1_epi64x(int64_t(8 * at.step));
+    __m256i lo = _mm256_setr_epi64x(int64_t(at.at), int64_t(at.at + at.step), int64_t(at.at + 2 * at.step),
+                            int64_t(at.at + 3 * at.step));
+    __m256i hi = _mm256_add_epi64(lo, step4);
+    const __m256i pack = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i seven = _mm256_set1_epi32(7);
+    int32_t i = 0;
+    for (; i + 8 <= destLen; i += 8) {
+        const int32_t first = int32_t(uint64_t(_mm256_extract_epi64(lo, 0)) >> 33);
+        if (first + 16 > srcLen) break;
+        // The eight places, less the first, as 32-bit lanes 0..7.
+        const __m128i a = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_srli_epi64(lo, 33), pack));
+        const __m128i b = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_srli_epi64(hi, 33), pack));
+        const __m256i rel = _mm256_sub_epi32(_mm256_set_m128i(b, a), _mm256_set1_epi32(first));
+        const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(first) * 4));
+        const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(first) * 4 + 32));
+        const __m256i from0 = _mm256_permutevar8x32_epi32(p0, rel);
+        const __m256i from1 = _mm256_permutevar8x32_epi32(p1, rel);
+        const __m256i px = _mm256_blendv_epi8(from0, from1, _mm256_cmpgt_epi32(rel, seven));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + size_t(i) * 4), px);
+        lo = _mm256_add_epi64(lo, step8);
+        hi = _mm256_add_epi64(hi, step8);
+    }
+    at.at += uint64_t(i) * at.step;
+    return i;
+}
+#endif
+
+// The whole source row stretched nearest-pixel into `destLen` pixels.
 template <int B>
-void GatherStrip(Surface& dest, const Surface& src, int32_t x0, int32_t n, const int32_t* tops,
-                 const int32_t* bottoms, const int32_t* const* maps) {
-    const uint8_t* const base = src.pixels.data() + size_t(x0) * B;
+void StretchRow(uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destLen) {
+    if (srcLen == destLen) {
+        std::memcpy(dest, src, size_t(destLen) * B);
+        return;
+    }
+    CentreStep at(srcLen, destLen);
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (B == 4 && WideVectorKernels()) i = StretchRow32Wide(dest, src, srcLen, destLen, at);
+#endif
+    for (; i < destLen; ++i) CopyPixel<B>(dest + size_t(i) * B, src + size_t(at.Next()) * B);
+}
+
+void StretchRowAny(int32_t bpp, uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destLen) {
+    switch (bpp) {
+    case 4: StretchRow<4>(dest, src, srcLen, destLen); break;
+    case 3: StretchRow<3>(dest, src, srcLen, destLen); break;
+    default: StretchRow<2>(dest, src, srcLen, destLen); break;
+    }
+}
+
+// The columns of a column wave: each column x of the destination takes
+// rows [tops[x], bottoms[x]) from the same column of the source, the whole
+// column stretched into them (at[x] steps through its source rows); the
+// rows outside keep their pixels. Between inner0 and inner1 every column
+// is drawn. Drawn row by row, so that reads and writes stream.
+struct ColumnWave {
+    ColumnWave(int32_t w, int32_t h, int32_t amplitude, int32_t phase);
+    std::vector<int32_t> tops, bottoms;
+    std::vector<CentreStep> at;
+    int32_t inner0 = 0, inner1 = 0;
+};
+
+// Row y of the column wave of `src` into `out`.
+template <int B>
+void ColumnWaveRow(ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out) {
+    const uint8_t* const base = src.pixels.data();
     const size_t pitch = size_t(src.pitch);
-    for (int32_t y = 0; y < src.height; ++y) {
-        uint8_t* out = dest.Row(y) + size_t(x0) * B;
-        for (int32_t i = 0; i < n; ++i) {
-            if (y < tops[i] || y >= bottoms[i]) continue;
-            std::memcpy(out + size_t(i) * B, base + size_t(maps[i][y - tops[i]]) * pitch + size_t(i) * B, B);
-        }
+    const int32_t w = src.width;
+    CentreStep* const at = wave.at.data();
+    if (y >= wave.inner0 && y < wave.inner1) {
+        for (int32_t x = 0; x < w; ++x)
+            std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
+        return;
+    }
+    const int32_t* const tops = wave.tops.data();
+    const int32_t* const bottoms = wave.bottoms.data();
+    for (int32_t x = 0; x < w; ++x) {
+        if (y < tops[x] || y >= bottoms[x]) continue;
+        std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
+    }
+}
+
+void ColumnWaveRowAny(int32_t bpp, ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out) {
+    switch (bpp) {
+    case 4: ColumnWaveRow<4>(wave, src, y, out); break;
+    case 3: ColumnWaveRow<3>(wave, src, y, out); break;
+    default: ColumnWaveRow<2>(wave, src, y, out); break;
     }
 }
 
@@ -413,25 +514,59 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
     return 1;
 }
 
-int32_t BlendTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
-                         int32_t alpha) {
+namespace {
+
+// h = trunc(sin((phase + line) * 4 pi / lines) * amplitude) mod length: how far
+// line `line` of a wave is moved (the remainder keeps the sign).
+int32_t WaveShift(int32_t phase, int32_t line, int32_t lines, int32_t amplitude, int32_t length) {
+    const double k = 4.0 * std::numbers::pi / double(lines);
+    return int32_t(std::trunc(std::sin(double(phase + line) * k) * double(amplitude))) % length;
+}
+
+// The blend of the two turns row by row; with `wave`, each blended row is
+// stretched into the part of dest's row the row wave leaves it instead of
+// being stored whole.
+struct RowWave {
+    int32_t amplitude, phase;
+};
+
+int32_t BlendTurns(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap, int32_t alpha,
+                   const RowWave* wave) {
     const Surface* pa = SlotSurface(a);
     const Surface* pb = pa ? Matching(b, pa) : nullptr;
     Surface* d = pa ? Matching(dest, pa) : nullptr;
     if (!pb || !d || d == pa || d == pb) return 0;
-    const int32_t bpp = pa->BytesPerPixel(), w = pa->width;
+    if (wave && !g_renderDevice.ready) return 0;
+    const int32_t bpp = pa->BytesPerPixel(), w = pa->width, h = pa->height;
     const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
     const Turn ta = TurnOf(*pa, angleA), tb = TurnOf(*pb, angleB);
-    std::vector<uint8_t> turned(size_t(w) * size_t(bpp));
-    for (int32_t y = 0; y < pa->height; ++y) {
-        // The first turn straight into the destination row, the second blended over it.
-        uint8_t* row = d->Row(y);
+    std::vector<uint8_t> turned(size_t(w) * size_t(bpp)), blended(wave ? turned.size() : 0);
+    for (int32_t y = 0; y < h; ++y) {
+        // The first turn straight into the row, the second blended over it.
+        uint8_t* row = wave ? blended.data() : d->Row(y);
         TurnRow(ta, bpp, wrap != 0, y, row);
         TurnRow(tb, bpp, wrap != 0, y, turned.data());
         BlendRows(pa->format, row, 0, row, 0, turned.data(), 0, nullptr, 0, w, 1, factor, 0, 0);
+        if (!wave) continue;
+        const int32_t shift = WaveShift(wave->phase, y, h, wave->amplitude, w);
+        const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
+        if (left < right) StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, row, w, right - left);
     }
-    AddWork(uint64_t(w) * uint64_t(pa->height) * 4);
+    AddWork(uint64_t(w) * uint64_t(h) * 4);
     return 1;
+}
+
+}  // namespace
+
+int32_t BlendTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
+                         int32_t alpha) {
+    return BlendTurns(dest, a, angleA, b, angleB, wrap, alpha, nullptr);
+}
+
+int32_t WaveTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
+                        int32_t alpha, int32_t amplitude, int32_t phase) {
+    const RowWave wave{amplitude, phase};
+    return BlendTurns(dest, a, angleA, b, angleB, wrap, alpha, &wave);
 }
 
 namespace {
@@ -484,6 +619,22 @@ int32_t JitterRows(int32_t amount, int32_t dest, int32_t newPage, int32_t oldPag
     return 1;
 }
 
+namespace {
+
+ColumnWave::ColumnWave(int32_t w, int32_t h, int32_t amplitude, int32_t phase)
+    : tops(static_cast<size_t>(w)), bottoms(static_cast<size_t>(w)), at(static_cast<size_t>(w)), inner1(h) {
+    for (int32_t x = 0; x < w; ++x) {
+        const int32_t shift = WaveShift(phase, x, w, amplitude, h);
+        tops[x] = std::max(shift, 0);
+        bottoms[x] = std::min(h + shift, h);
+        if (bottoms[x] > tops[x]) at[x] = CentreStep(h, bottoms[x] - tops[x]);
+        inner0 = std::max(inner0, tops[x]);
+        inner1 = std::min(inner1, bottoms[x]);
+    }
+}
+
+}  // namespace
+
 int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitude, int32_t phase) {
     if (!g_renderDevice.ready) return 0;
     const Surface* src = SlotSurface(source);
@@ -491,48 +642,35 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
     if (!d || d == src) return 0;
     const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
     if (!columns) {
-        const double k = 4.0 * std::numbers::pi / double(h);
-        // Rows of one length share their map.
-        std::vector<std::vector<int32_t>> mapOfLength(size_t(w) + 1);
         for (int32_t y = 0; y < h; ++y) {
-            const int32_t shift = int32_t(std::trunc(std::sin(double(phase + y) * k) * double(amplitude))) % w;
+            const int32_t shift = WaveShift(phase, y, h, amplitude, w);
             const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
             if (left >= right) continue;
-            std::vector<int32_t>& map = mapOfLength[size_t(right - left)];
-            if (map.empty()) {
-                map.resize(size_t(right - left));
-                NearestMap(0, w, right - left, 0, right - left, map.data());
-            }
-            GatherRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), map.data(), right - left);
+            StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), w, right - left);
         }
         return 1;
     }
-    const double k = 4.0 * std::numbers::pi / double(w);
-    // A strip of columns at a time, down the rows: each row of the strip is
-    // one stretch of the destination and a few nearby source rows.
-    // Columns of one length share their map.
-    std::vector<std::vector<int32_t>> mapOfLength(size_t(h) + 1);
-    const int32_t* maps[kWaveStrip];
-    int32_t tops[kWaveStrip], bottoms[kWaveStrip];
-    for (int32_t x0 = 0; x0 < w; x0 += kWaveStrip) {
-        const int32_t n = std::min(kWaveStrip, w - x0);
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t shift = int32_t(std::trunc(std::sin(double(phase + x0 + i) * k) * double(amplitude))) % h;
-            tops[i] = std::max(shift, 0);
-            bottoms[i] = std::min(h + shift, h);
-            const int32_t length = std::max(bottoms[i] - tops[i], 0);
-            std::vector<int32_t>& map = mapOfLength[size_t(length)];
-            if (map.empty() && length > 0) {
-                map.resize(size_t(length));
-                NearestMap(0, h, length, 0, length, map.data());
-            }
-            maps[i] = map.data();
-        }
-        switch (bpp) {
-        case 4: GatherStrip<4>(*d, *src, x0, n, tops, bottoms, maps); break;
-        case 3: GatherStrip<3>(*d, *src, x0, n, tops, bottoms, maps); break;
-        default: GatherStrip<2>(*d, *src, x0, n, tops, bottoms, maps); break;
-        }
+    ColumnWave wave(w, h, amplitude, phase);
+    for (int32_t y = 0; y < h; ++y) ColumnWaveRowAny(bpp, wave, *src, y, d->Row(y));
+    return 1;
+}
+
+int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32_t columnAmplitude,
+                            int32_t rowAmplitude, int32_t phase) {
+    if (!g_renderDevice.ready) return 0;
+    const Surface* src = SlotSurface(source);
+    Surface* mid = src ? Matching(between, src) : nullptr;
+    Surface* d = src ? Matching(dest, src) : nullptr;
+    if (!mid || !d || mid == src || d == src || d == mid) return 0;
+    const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
+    ColumnWave wave(w, h, columnAmplitude, phase);
+    for (int32_t y = 0; y < h; ++y) {
+        // Row y of the column wave is all the row wave needs of it.
+        uint8_t* row = mid->Row(y);
+        ColumnWaveRowAny(bpp, wave, *src, y, row);
+        const int32_t shift = WaveShift(phase, y, h, rowAmplitude, w);
+        const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
+        if (left < right) StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, row, w, right - left);
     }
     return 1;
 }

@@ -46,6 +46,11 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
 // as RotatePage makes them, without work surfaces. 0 when dest is a or b.
 int32_t BlendTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
                          int32_t alpha);
+// What BlendTurnedPages into a work surface followed by WaveRows(dest, that
+// work surface, rows, amplitude, phase) leaves in dest, without the work
+// surface. 0 when dest is a or b, or without the display device.
+int32_t WaveTurnedPages(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t angleB, int32_t wrap,
+                        int32_t alpha, int32_t amplitude, int32_t phase);
 // Slot 1 shows `leaving` moved left (up) by `offset` columns (rows) and the
 // first `offset` columns (rows) of `entering` after it.
 int32_t PushScrollHorizontal(int32_t offset, int32_t entering, int32_t leaving);
@@ -58,6 +63,11 @@ int32_t JitterRows(int32_t amount, int32_t dest, int32_t newPage, int32_t oldPag
 // part of the destination a sine of two periods over the screen leaves it:
 // h = trunc(sin((phase + y) * 4 pi / H) * amplitude) mod W. Amplitude 0 copies.
 int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitude, int32_t phase);
+// WaveRows(between, source, columns, columnAmplitude, phase) and then
+// WaveRows(dest, between, rows, rowAmplitude, phase) in one pass. 0 (nothing
+// drawn) when two of the three are one surface or a surface is missing.
+int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32_t columnAmplitude,
+                            int32_t rowAmplitude, int32_t phase);
 
 // The crop whose left and right insets are (W div 64) * r and whose top and
 // bottom insets are trunc(H * r / 64): the zoom of the zooming kinds.

@@ -87,14 +87,17 @@ void RotatingFade(const RunnerStep& p) {
     const int32_t oldAngle = oldTurnsForward ? p.step : 360 - p.step;
     const int32_t newAngle = oldTurnsForward ? 360 - p.step : p.step;
     const int32_t alpha = int32_t(std::trunc(double(p.step) * kRotationFadePerDegree));
+    const int32_t amplitude = p.step <= 180 ? p.step : 360 - p.step;
+    const bool drawn =
+        wrap ? WaveTurnedPages(kScreen, p.oldPage, oldAngle, p.newPage, newAngle, 1, alpha, amplitude, p.step)
+             : BlendTurnedPages(kScreen, p.oldPage, oldAngle, p.newPage, newAngle, 0, alpha);
+    if (drawn) return;
+    // A page is the destination itself: both turned on the work surfaces first.
+    RotatePage(kWork, p.oldPage, oldAngle, wrap);
+    RotatePage(kWork2, p.newPage, newAngle, wrap);
     const int32_t blended = wrap ? kWork : kScreen;
-    if (!BlendTurnedPages(blended, p.oldPage, oldAngle, p.newPage, newAngle, wrap, alpha)) {
-        // A page is the destination itself: both turned on the work surfaces first.
-        RotatePage(kWork, p.oldPage, oldAngle, wrap);
-        RotatePage(kWork2, p.newPage, newAngle, wrap);
-        BlendPages(blended, kWork, kWork2, alpha);
-    }
-    if (wrap) WaveRows(kScreen, kWork, 0, p.step <= 180 ? p.step : 360 - p.step, p.step);
+    BlendPages(blended, kWork, kWork2, alpha);
+    if (wrap) WaveRows(kScreen, kWork, 0, amplitude, p.step);
 }
 
 // Rows o..H-1 of the work surface to the top of the screen image, rows 0..o-1 below them.

@@ -133,8 +133,8 @@ void DrawHaze(const ScreenEffectState& e) {
                           Point{0, kH - y}, Point{0, kH - y}, 0, fog, flags);
     }
     if (!CreateSlotSurface(kHazeScratch, kW, kH)) return;
-    WaveRows(kHazeScratch, slot::kEffectScratch, 1, std::min(e.amplitude, e.paramB), e.counter);
-    WaveRows(slot::kScreenImage, kHazeScratch, 0, std::min(e.amplitude, e.paramA), e.counter);
+    WaveColumnsThenRows(slot::kScreenImage, kHazeScratch, slot::kEffectScratch, std::min(e.amplitude, e.paramB),
+                        std::min(e.amplitude, e.paramA), e.counter);
 }
 
 // Type 6: a piece of the clean screen stretched over the whole of it.

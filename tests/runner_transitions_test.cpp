@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/random.h"
@@ -263,6 +264,38 @@ TEST_F(RunnerTest, WaveAtAmplitudeZeroIsACopy) {
     EXPECT_EQ(Px(kScreen, 400, 0), Code(400, 0));
 }
 
+// The haze's two waves in one pass leave what the two waves one after the
+// other leave, in the surface between (whose uncovered rows keep what they
+// held) and in the destination; a surface given twice is refused.
+TEST_F(RunnerTest, ColumnsThenRowsInOnePassMatchTheTwoWaves) {
+    ASSERT_EQ(CreateSlotSurface(kWork, W, H), 1);
+    ASSERT_EQ(CreateSlotSurface(kWork - 1, W, H), 1);
+    std::mt19937 rng(17);
+    for (int32_t s : {kOld, kWork, kScreen})
+        for (auto& b : SlotSurface(s)->pixels) b = uint8_t(rng());
+    const std::vector<uint8_t> between = SlotSurface(kWork)->pixels, screen = SlotSurface(kScreen)->pixels;
+    for (const auto& [columns, rows, phase] : {std::tuple{0, 0, 0}, std::tuple{24, 40, 36}, std::tuple{40, 24, 1203},
+                                               std::tuple{599, 799, 7}, std::tuple{-30, 300, -50}}) {
+        SCOPED_TRACE(std::to_string(columns) + " " + std::to_string(rows) + " " + std::to_string(phase));
+        SlotSurface(kWork)->pixels = between;
+        SlotSurface(kScreen)->pixels = screen;
+        ASSERT_EQ(WaveColumnsThenRows(kScreen, kWork, kOld, columns, rows, phase), 1);
+        const std::vector<uint8_t> oneMid = SlotSurface(kWork)->pixels, oneOut = SlotSurface(kScreen)->pixels;
+        SlotSurface(kWork)->pixels = between;
+        SlotSurface(kScreen)->pixels = screen;
+        ASSERT_EQ(WaveRows(kWork, kOld, 1, columns, phase), 1);
+        ASSERT_EQ(WaveRows(kScreen, kWork, 0, rows, phase), 1);
+        EXPECT_TRUE(oneMid == SlotSurface(kWork)->pixels);
+        EXPECT_TRUE(oneOut == SlotSurface(kScreen)->pixels);
+    }
+    SlotSurface(kScreen)->pixels = screen;
+    EXPECT_EQ(WaveColumnsThenRows(kScreen, kWork, kWork, 24, 40, 0), 0);
+    EXPECT_EQ(WaveColumnsThenRows(kScreen, kScreen, kOld, 24, 40, 0), 0);
+    EXPECT_EQ(WaveColumnsThenRows(kOld, kWork, kOld, 24, 40, 0), 0);
+    EXPECT_EQ(WaveColumnsThenRows(kScreen, kWork - 2, kOld, 24, 40, 0), 0) << "no surface between";
+    EXPECT_TRUE(screen == SlotSurface(kScreen)->pixels);
+}
+
 // The blitter's stretch takes, for each destination pixel, the source pixel
 // under its centre: (2d + 1) * source length div (2 * destination length).
 TEST_F(RunnerTest, StretchesTakeThePixelUnderEachCentre) {
@@ -270,21 +303,23 @@ TEST_F(RunnerTest, StretchesTakeThePixelUnderEachCentre) {
     const auto nearest = [](int64_t d, int64_t srcLen, int64_t destLen) {
         return int32_t((2 * d + 1) * srcLen / (2 * destLen));
     };
-    // Every row and every column of a wave, against the per-pixel rule.
-    for (int32_t columns : {0, 1}) {
+    // Every row and every column of a wave, against the per-pixel rule; the
+    // largest amplitudes squeeze lines to nearly every length down to one.
+    for (const auto& [columns, amplitude] : {std::pair{0, 173}, std::pair{1, 173}, std::pair{0, 799},
+                                             std::pair{1, 599}, std::pair{0, 1000}}) {
         Fill(kScreen, Colour{1, 1, 1});
-        ASSERT_EQ(WaveRows(kScreen, kOld, columns, 173, 29), 1);
+        ASSERT_EQ(WaveRows(kScreen, kOld, columns, amplitude, 29), 1);
         const int32_t lines = columns ? W : H, length = columns ? H : W;
         const double k = 4.0 * 3.14159265358979323846 / double(lines);
         for (int32_t i = 0; i < lines; ++i) {
-            const int32_t h = int32_t(std::trunc(std::sin(double(29 + i) * k) * 173.0)) % length;
+            const int32_t h = int32_t(std::trunc(std::sin(double(29 + i) * k) * double(amplitude))) % length;
             const int32_t from = std::max(h, 0), to = std::min(length + h, length);
             for (int32_t j = 0; j < length; ++j) {
                 const int32_t x = columns ? i : j, y = columns ? j : i;
                 const uint32_t want = j < from || j >= to ? 0x010101u
                                       : columns ? Code(x, nearest(j - from, H, to - from))
                                                 : Code(nearest(j - from, W, to - from), y);
-                ASSERT_EQ(Px(kScreen, x, y), want) << columns << " line " << i << " at " << j;
+                ASSERT_EQ(Px(kScreen, x, y), want) << columns << " amplitude " << amplitude << " line " << i << " at " << j;
             }
         }
     }
