@@ -14,11 +14,13 @@
 #include "state/message_state.h"
 #include "text/text_fade.h"
 #include "text/message_window.h"
-#include "text/message_text_draw.h"
 #include "text/typewriter.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/frame_tick.h"
+#include "script/save_rotation.h"
+#include "script/slot_save.h"
+#include "tests/support/line_shown.h"
 #include "script/game.h"
 #include "state/wait_flags.h"
 
@@ -375,38 +377,91 @@ TEST(HeldWindowFrames, TheFaceStaysBesideAKeptWindowButNotOnTheNovelPage) {
     }
 }
 
+// The message window's 800 x 222 as the screen shows it, but for the
+// click-wait icon, which turns with its own clock.
+std::vector<uint32_t> WindowPixels(const Surface& s) {
+    int32_t wx = 0, wy = 0;
+    GetMessageWindowPos(wx, wy);
+    std::vector<uint32_t> pixels;
+    for (int32_t y = wy; y < wy + 222 && y < 600; ++y)
+        for (int32_t x = wx; x < wx + 800; ++x) {
+            const bool icon = x - wx >= 677 && x - wx < 677 + 34 && y - wy >= 147 && y - wy < 147 + 34;
+            pixels.push_back(icon ? 0 : Pixel(s, x, y));
+        }
+    return pixels;
+}
+
+int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
 // A device made again (as a switch to full screen does) loses every surface;
 // the window comes back as a full redraw of its text lays it, with its base,
-// buttons and name. (A full redraw is the reference: the reveal's own
-// picture of the text differs from it by a few levels on the glyphs' edges.)
+// buttons and name.
 TEST(MessageWindowFrames, TheWindowAndItsButtonsComeBackWhenTheDeviceIsMadeAgain) {
     FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 4}}));
     ASSERT_TRUE(h.started());
     ASSERT_TRUE(h.RunUntil([] { return g_messageState.revealComplete == 1 && !IsWindowAnimating(); }));
-    RedrawMessageText(0);
-    g_messageState.clearRequest = 1;
     h.RunFrames(3);
-    int32_t wx = 0, wy = 0;
-    GetMessageWindowPos(wx, wy);
-    auto window = [&] {
-        std::vector<uint32_t> pixels;
-        const Surface& s = h.Screen();
-        for (int32_t y = wy; y < wy + 222 && y < 600; ++y)
-            for (int32_t x = wx; x < wx + 800; ++x) {
-                // The click-wait icon turns with its own clock.
-                const bool icon = x - wx >= 677 && x - wx < 677 + 34 && y - wy >= 147 && y - wy < 147 + 34;
-                pixels.push_back(icon ? 0 : Pixel(s, x, y));
-            }
-        return pixels;
-    };
-    const std::vector<uint32_t> before = window();
+    const std::vector<uint32_t> before = WindowPixels(h.Screen());
     for (int toggle = 0; toggle < 2; ++toggle) {
         h.Post({WindowMessageKind::kCommand, kCommandToggleFullScreen, 0});
         h.RunFrames(3);
     }
     ASSERT_EQ(g_messageState.messageActive, 1);
-    EXPECT_TRUE(window() == before) << "the window differs after the device came back";
+    EXPECT_TRUE(WindowPixels(h.Screen()) == before) << "the window differs after the device came back";
     h.Close();
+}
+
+// The text a reveal has left in the window is the text a full redraw lays:
+// the device made again (a switch to full screen and back), or a quick
+// save's thumbnail, draws the whole text layer anew, and nothing of the
+// window may change by it, neither the glyphs' soft edges nor their outline,
+// however the reveal went (at once, character by character without fades,
+// or with fades).
+TEST(MessageWindowFrames, AFullRedrawOfTheTextGivesThePictureTheRevealLeft) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, int32_t>> settings;
+    };
+    const Case cases[] = {
+        {"at once, edged", {{"MsgSpeed", 4}, {"FontEdge", 1}}},
+        {"at once, plain", {{"MsgSpeed", 4}, {"FontEdge", 0}}},
+        {"one by one, effects skipped", {{"MsgSpeed", 3}, {"FontEdge", 1}, {"EffectSkip", 1}}},
+        {"one by one, faded in", {{"MsgSpeed", 3}, {"FontEdge", 1}, {"EffectSkip", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, int32_t>> settings = c.settings;
+        settings.push_back({"DisableQuick", 0});
+        FrameHarness h(WithStart(SpeakerScript(), settings));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(2);
+        const std::vector<uint32_t> revealed = WindowPixels(h.Screen());
+
+        for (int toggle = 0; toggle < 2; ++toggle) {
+            h.Post({WindowMessageKind::kCommand, kCommandToggleFullScreen, 0});
+            h.RunFrames(3);
+        }
+        ASSERT_EQ(g_messageState.messageActive, 1);
+        EXPECT_EQ(DifferingPixels(WindowPixels(h.Screen()), revealed), 0) << "after the device came back";
+
+        h.Tap(kKeyF8);
+        ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 20));
+        // The quick-save button lights while its sound plays; the text
+        // area is what must stay.
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(2);
+        const std::vector<uint32_t> saved = WindowPixels(h.Screen());
+        int differing = 0;
+        for (int32_t y = 0; y < 222; ++y)
+            for (int32_t x = 0; x < 660; ++x) differing += saved[size_t(y) * 800 + size_t(x)] != revealed[size_t(y) * 800 + size_t(x)];
+        EXPECT_EQ(differing, 0) << "after a quick save";
+        h.Close();
+    }
 }
 
 }  // namespace
