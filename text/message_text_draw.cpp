@@ -198,11 +198,16 @@ void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
     }
     const bool skipAtStart = m.showAllAtOnce || IsSkipping(m) || m.revealAllRequest;
     const int32_t old = StepTypewriter(m, steps, elapsedMs, false);
+    const bool textChanges = m.revealedBytes != old || IsTextFadeActive() || g_typewriter.refreshWholeArea;
     DrawMessageBytes(m, old, m.revealedBytes, m.lineIndex, m.lineColumn, true, skipAtStart);
     if (g_typewriter.refreshWholeArea) {
         LayTextIntoWindow(Rect{0, 0, kTextPlaneWidth, kTextPlaneHeight});
         g_typewriter.refreshWholeArea = 0;
     }
+    // The face beside the window is a picture of the window's corner taken
+    // when it was laid: text revealed or fading in under its clear parts
+    // since then would stay hidden until some redraw took it again.
+    if (textChanges) MarkFaceForRedraw();
     DrawTextFadeRegions(kMessageWindowSlot, kMessageBackdropSlot, kMessageTextSlot, MessageTextPlane());
     StepTextFadeRegions(steps, elapsedMs);
     StepMessageCompletion(m, elapsedMs);
