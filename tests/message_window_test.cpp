@@ -440,10 +440,12 @@ int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
     return n + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-// Two lines said by a speaker, then a choice under them.
-std::string LineThenChoice(bool face) {
-    return std::string(face ? "    LoadFace \"face_a\"\n" : "") + R"(
-    ShowSpeakerMessage 1, 0, 0, 0, "案内", "道が二つに分かれています。\nどちらへ行きますか。%K"
+// Two lines said by a speaker (the block after the newest text pulsing with
+// `appear`), then a choice under them.
+std::string LineThenChoice(bool face, bool appear) {
+    return std::string(face ? "    LoadFace \"face_a\"\n" : "") +
+           "    ShowSpeakerMessage 1, 0, 0, 0, \"案内\", \"" + (appear ? "%AS01" : "") +
+           R"(道が二つに分かれています。\nどちらへ行きますか。%K"
     ShowChoices {20, "灯りの見える方へ", 1, set 1, v50, 0, 1} {22, "暗がりの奥へ", 1, set 1, v50, 0, 2}
 top:
     YieldFrame
@@ -459,6 +461,7 @@ TEST(MessageWindowFrames, TextLaidAgainShowsThePixelsTheRevealLeft) {
         const char* name;
         std::vector<std::pair<std::string, int32_t>> settings;
         bool face;
+        bool appear = false;
     };
     const Reveal reveals[] = {
         {"at once, edged", {{"MsgSpeed", 4}, {"FontEdge", 1}}, false},
@@ -466,6 +469,7 @@ TEST(MessageWindowFrames, TextLaidAgainShowsThePixelsTheRevealLeft) {
         {"one by one, effects skipped", {{"MsgSpeed", 3}, {"FontEdge", 1}, {"EffectSkip", 1}}, false},
         {"one by one, faded in", {{"MsgSpeed", 3}, {"FontEdge", 1}, {"EffectSkip", 0}}, false},
         {"faded in beside a face", {{"MsgSpeed", 2}, {"FontEdge", 1}, {"EffectSkip", 0}}, true},
+        {"faded in after a pulsing block", {{"MsgSpeed", 2}, {"FontEdge", 1}, {"EffectSkip", 0}}, false, true},
     };
     // In order on one line; the choice comes last, as it ends the line.
     struct Path {
@@ -521,7 +525,7 @@ TEST(MessageWindowFrames, TextLaidAgainShowsThePixelsTheRevealLeft) {
         SCOPED_TRACE(r.name);
         std::vector<std::pair<std::string, int32_t>> settings = r.settings;
         settings.push_back({"DisableQuick", 0});
-        FrameHarness h(WithStart(LineThenChoice(r.face), settings));
+        FrameHarness h(WithStart(LineThenChoice(r.face, r.appear), settings));
         ASSERT_TRUE(h.started());
         ASSERT_TRUE(h.RunUntil(LineShownWhole));
         h.RunFrames(2);
