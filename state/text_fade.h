@@ -27,6 +27,10 @@ struct TextFadeRegion {
     int32_t FinishAllFades = 0;
     // 500 ms, looping from the start of the program: the pulse of the block.
     ProgressCounter AppearCursorClock;
+    // Where the block was last laid, and on which surface: the text under it
+    // is laid again before the next pulse, so the block never stays behind.
+    Rect appearBlock;
+    int32_t appearBlockTarget = -1;
     void Reset();
 };
 extern TextFadeRegion g_textFade;

@@ -11,15 +11,21 @@
 #include "script/message_decide.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/title_menu.h"
+#include "state/choice_menu.h"
+#include "state/confirm_dialog.h"
 #include "state/keyword_states.h"
 #include "state/message_state.h"
 #include "text/text_fade.h"
-#include "text/message_window.h"
+#include "text/choice_window.h"
 #include "text/message_text_draw.h"
+#include "text/message_window.h"
 #include "text/typewriter.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/frame_tick.h"
+#include "script/save_rotation.h"
+#include "script/slot_save.h"
+#include "tests/support/line_shown.h"
 #include "script/game.h"
 #include "state/wait_flags.h"
 
@@ -380,38 +386,171 @@ TEST(HeldWindowFrames, TheFaceStaysBesideAKeptWindowButNotOnTheNovelPage) {
     }
 }
 
+// The message window's 800 x 222 as the screen shows it, but for the
+// click-wait icon, which turns with its own clock.
+std::vector<uint32_t> WindowPixels(const Surface& s) {
+    int32_t wx = 0, wy = 0;
+    GetMessageWindowPos(wx, wy);
+    std::vector<uint32_t> pixels;
+    for (int32_t y = wy; y < wy + 222 && y < 600; ++y)
+        for (int32_t x = wx; x < wx + 800; ++x) {
+            const bool icon = x - wx >= 677 && x - wx < 677 + 34 && y - wy >= 147 && y - wy < 147 + 34;
+            pixels.push_back(icon ? 0 : Pixel(s, x, y));
+        }
+    return pixels;
+}
+
 // A device made again (as a switch to full screen does) loses every surface;
 // the window comes back as a full redraw of its text lays it, with its base,
-// buttons and name. (A full redraw is the reference: the reveal's own
-// picture of the text differs from it by a few levels on the glyphs' edges.)
+// buttons and name.
 TEST(MessageWindowFrames, TheWindowAndItsButtonsComeBackWhenTheDeviceIsMadeAgain) {
     FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 4}}));
     ASSERT_TRUE(h.started());
     ASSERT_TRUE(h.RunUntil([] { return g_messageState.revealComplete == 1 && !IsWindowAnimating(); }));
-    RedrawMessageText(0);
-    g_messageState.clearRequest = 1;
     h.RunFrames(3);
-    int32_t wx = 0, wy = 0;
-    GetMessageWindowPos(wx, wy);
-    auto window = [&] {
-        std::vector<uint32_t> pixels;
-        const Surface& s = h.Screen();
-        for (int32_t y = wy; y < wy + 222 && y < 600; ++y)
-            for (int32_t x = wx; x < wx + 800; ++x) {
-                // The click-wait icon turns with its own clock.
-                const bool icon = x - wx >= 677 && x - wx < 677 + 34 && y - wy >= 147 && y - wy < 147 + 34;
-                pixels.push_back(icon ? 0 : Pixel(s, x, y));
-            }
-        return pixels;
-    };
-    const std::vector<uint32_t> before = window();
+    const std::vector<uint32_t> before = WindowPixels(h.Screen());
     for (int toggle = 0; toggle < 2; ++toggle) {
         h.Post({WindowMessageKind::kCommand, kCommandToggleFullScreen, 0});
         h.RunFrames(3);
     }
     ASSERT_EQ(g_messageState.messageActive, 1);
-    EXPECT_TRUE(window() == before) << "the window differs after the device came back";
+    EXPECT_TRUE(WindowPixels(h.Screen()) == before) << "the window differs after the device came back";
     h.Close();
+}
+
+// ---- The text laid again ------------------------------------------------------------
+
+// The window as the screen shows it, but for the buttons and the click-wait
+// icon: they light, fade and turn by themselves (a quick save makes the load
+// buttons available and lights its own), the text and the frame around it
+// must not change.
+std::vector<uint32_t> WindowWithoutButtons(const Surface& s) {
+    std::vector<Rect> moving{Rect{677, 147, 677 + kClickIconFrameWidth, 147 + kClickIconFrameWidth}};
+    for (int32_t k = 1; k <= 33; ++k)
+        if (g_windowSkin.HasFrame(k)) moving.push_back(g_windowSkin.frameRect[k]);
+    const Point at = WindowAt();
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < kWindowHeight; ++y)
+        for (int32_t x = 0; x < kWindowWidth; ++x) {
+            bool skip = at.y + y >= 600;
+            for (const Rect& r : moving) skip |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            pixels.push_back(skip ? 0 : Pixel(s, at.x + x, at.y + y));
+        }
+    return pixels;
+}
+
+int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+// Two lines said by a speaker (the block after the newest text pulsing with
+// `appear`), then a choice under them.
+std::string LineThenChoice(bool face, bool appear) {
+    return std::string(face ? "    LoadFace \"face_a\"\n" : "") +
+           "    ShowSpeakerMessage 1, 0, 0, 0, \"案内\", \"" + (appear ? "%AS01" : "") +
+           R"(道が二つに分かれています。\nどちらへ行きますか。%K"
+    ShowChoices {20, "灯りの見える方へ", 1, set 1, v50, 0, 1} {22, "暗がりの奥へ", 1, set 1, v50, 0, 2}
+top:
+    YieldFrame
+    Jump top
+)";
+}
+
+// Each way the text comes to be laid again once a line is shown whole: the
+// window must show the pixels the reveal left, each glyph's soft edge and
+// outline laid over the window once, however the reveal went.
+TEST(MessageWindowFrames, TextLaidAgainShowsThePixelsTheRevealLeft) {
+    struct Reveal {
+        const char* name;
+        std::vector<std::pair<std::string, int32_t>> settings;
+        bool face;
+        bool appear = false;
+    };
+    const Reveal reveals[] = {
+        {"at once, edged", {{"MsgSpeed", 4}, {"FontEdge", 1}}, false},
+        {"at once, plain", {{"MsgSpeed", 4}, {"FontEdge", 0}}, false},
+        {"one by one, effects skipped", {{"MsgSpeed", 3}, {"FontEdge", 1}, {"EffectSkip", 1}}, false},
+        {"one by one, faded in", {{"MsgSpeed", 3}, {"FontEdge", 1}, {"EffectSkip", 0}}, false},
+        {"faded in beside a face", {{"MsgSpeed", 2}, {"FontEdge", 1}, {"EffectSkip", 0}}, true},
+        {"faded in after a pulsing block", {{"MsgSpeed", 2}, {"FontEdge", 1}, {"EffectSkip", 0}}, false, true},
+    };
+    // In order on one line; the choice comes last, as it ends the line.
+    struct Path {
+        const char* name;
+        void (*run)(FrameHarness&);
+    };
+    const Path paths[] = {
+        {"the device made again",
+         [](FrameHarness& h) {
+             for (int toggle = 0; toggle < 2; ++toggle) {
+                 h.Post({WindowMessageKind::kCommand, kCommandToggleFullScreen, 0});
+                 h.RunFrames(3);
+             }
+         }},
+        {"a closed screen's redraw", [](FrameHarness&) { RedrawMessageText(0); }},
+        {"an overlay's redraw over a new backdrop",
+         [](FrameHarness&) {
+             RedrawMessageText(1);
+             g_messageState.clearRequest = 1;
+         }},
+        {"a quick save with its thumbnail",
+         [](FrameHarness& h) {
+             h.Tap(kKeyF8);
+             ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 20));
+         }},
+        {"the window moved",
+         [](FrameHarness&) {
+             g_settings.MsgPos[1] = 300;
+             RedrawMessageText(1);
+             g_messageState.clearRequest = 1;
+         }},
+        {"the window back in its place",
+         [](FrameHarness&) {
+             g_settings.MsgPos[1] = 378;
+             RedrawMessageText(1);
+             g_messageState.clearRequest = 1;
+         }},
+        {"the quick save loaded",
+         [](FrameHarness& h) {
+             g_scriptVariables.values[201] = 5;
+             h.Tap(kKeyF9);
+             ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }, 60));
+             h.Tap(kKeyReturn);
+             ASSERT_TRUE(h.RunUntil([] { return V(201) == 0; }, 60)) << "the save's variables come back";
+         }},
+        {"the line under the choices",
+         [](FrameHarness& h) {
+             ASSERT_TRUE(DecideMessage());
+             ASSERT_TRUE(h.RunUntil([] { return IsChoiceMenuOpen() && !IsChoiceFadeRunning(); }, 60));
+         }},
+    };
+    for (const Reveal& r : reveals) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::pair<std::string, int32_t>> settings = r.settings;
+        settings.push_back({"DisableQuick", 0});
+        FrameHarness h(WithStart(LineThenChoice(r.face, r.appear), settings));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(2);
+        const std::vector<uint32_t> revealed = WindowWithoutButtons(h.Screen());
+        for (const Path& p : paths) {
+            SCOPED_TRACE(p.name);
+            p.run(h);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            const bool choices = IsChoiceMenuOpen();
+            ASSERT_TRUE(h.RunUntil([choices] {
+                return (choices ? IsChoiceMenuOpen() : LineShownWhole()) && !IsTransitionActive();
+            }));
+            h.RunFrames(2);
+            EXPECT_EQ(DifferingPixels(WindowWithoutButtons(h.Screen()), revealed), 0);
+            if (r.face) {
+                EXPECT_TRUE(FaceOnScreen(h.Screen()));
+            }
+        }
+        h.Close();
+    }
 }
 
 }  // namespace

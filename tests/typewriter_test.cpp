@@ -234,6 +234,7 @@ protected:
         ASSERT_EQ(CreateMemoryDevice(800, 600, PixelLayout::Xrgb8888, 0), 1);
         ASSERT_EQ(CreateSlotSurface(kMessageWindowSlot, 800, 222), 1);
         ASSERT_EQ(CreateSlotSurface(kMessageTextSlot, 800, 222), 1);
+        ASSERT_EQ(CreateSlotSurface(kMessageBackdropSlot, 800, 222), 1);
         ASSERT_TRUE(MakeMaskPlane(800, 222, g_systemPlanes.messageWindow));
     }
     void TearDown() override {

@@ -116,9 +116,14 @@ Rect DrawSpeakerName(const MessageState& m, uint8_t* plane) {
 void LayTextIntoWindow(const Rect& rect) {
     uint8_t* plane = MessageTextPlane();
     if (!GlyphPath(plane) || rect.Empty()) return;
+    // Over the window's backdrop, not over what the window image holds: the
+    // rectangles of neighbouring pieces overlap by their edges, and a full
+    // refresh lays text that is there already; each pixel must take its
+    // coverage once, or the soft edges of a revealed line would differ from
+    // the same line redrawn whole.
     const Point at{rect.left, rect.top};
-    BlendSurfaces(Size{rect.Width(), rect.Height()}, at, kMessageWindowSlot, kMessageWindowSlot, kMessageTextSlot,
-                  at, at, 0, plane, kBlendMask);
+    BlendSurfaces(Size{rect.Width(), rect.Height()}, at, kMessageWindowSlot, kMessageBackdropSlot,
+                  kMessageTextSlot, at, at, 0, plane, kBlendMask);
 }
 
 void DrawMessageBytes(MessageState& m, int32_t from, int32_t to, int32_t& line, int32_t& column, bool queueFades,
@@ -193,12 +198,17 @@ void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
     }
     const bool skipAtStart = m.showAllAtOnce || IsSkipping(m) || m.revealAllRequest;
     const int32_t old = StepTypewriter(m, steps, elapsedMs, false);
+    const bool textChanges = m.revealedBytes != old || IsTextFadeActive() || g_typewriter.refreshWholeArea;
     DrawMessageBytes(m, old, m.revealedBytes, m.lineIndex, m.lineColumn, true, skipAtStart);
     if (g_typewriter.refreshWholeArea) {
         LayTextIntoWindow(Rect{0, 0, kTextPlaneWidth, kTextPlaneHeight});
         g_typewriter.refreshWholeArea = 0;
     }
-    DrawTextFadeRegions(kMessageWindowSlot, 4, kMessageTextSlot, MessageTextPlane());
+    // The face beside the window is a picture of the window's corner taken
+    // when it was laid: text revealed or fading in under its clear parts
+    // since then would stay hidden until some redraw took it again.
+    if (textChanges) MarkFaceForRedraw();
+    DrawTextFadeRegions(kMessageWindowSlot, kMessageBackdropSlot, kMessageTextSlot, MessageTextPlane());
     StepTextFadeRegions(steps, elapsedMs);
     StepMessageCompletion(m, elapsedMs);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "state/message_state.h"
 
@@ -14,6 +15,7 @@ namespace hs {
 
 inline constexpr int32_t kMessageTextSlot = 3;     // colours of the message text
 inline constexpr int32_t kMessageWindowSlot = 2;   // the composed window image
+inline constexpr int32_t kMessageBackdropSlot = slot::kUnderMessageWindow;  // the window without its text
 
 // The message window's coverage plane (800 x 222); null before start-up.
 uint8_t* MessageTextPlane();

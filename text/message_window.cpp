@@ -194,30 +194,34 @@ void DrawWindowButtons(Point origin) {
 
 // ---- Drawing --------------------------------------------------------------------
 
-// The backdrop (the screen under the window with the base and its overlay),
-// and the window image started from it.
-void RebuildBackdrop(Point origin, int32_t opacity) {
-    CopyClipped(kBackdropSlot, 0, 0, kScreenSlot, Rect{origin.x, origin.y, origin.x + kWindowWidth,
-                                                      origin.y + kWindowHeight});
-    LayFrame(kBackdropSlot, kFrameBase, Point{}, OpacityFactor(opacity));
-    LayFrame(kBackdropSlot, kFrameOverlay, Point{}, 256);
-    CopyClipped(kWindowSlot, 0, 0, kBackdropSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
-}
-
-void DrawNameBox(int32_t opacity, int32_t nameBytes) {
+void DrawNameBox(int32_t dest, int32_t opacity, int32_t nameBytes) {
     for (int32_t k : {int32_t(kFrameNameBox), int32_t(kFrameNameBox) + 1}) {
         if (!HasFrame(k)) continue;
         const Rect& r = g_windowSkin.frameRect[k];
         for (const NameBoxPiece& p : NameBoxPieces(r.Width(), nameBytes, kWindowWidth - r.left))
-            LayFramePiece(kWindowSlot, k, r.left + p.destX, r.top, OpacityFactor(opacity), p.srcX, p.width);
+            LayFramePiece(dest, k, r.left + p.destX, r.top, OpacityFactor(opacity), p.srcX, p.width);
     }
+}
+
+// The backdrop (the screen under the window with the base, its overlay and,
+// with `nameBox`, the speaker's name box), and the window image started from
+// it. The text is laid over this backdrop, never over the text already in the
+// window image: a glyph's soft edge laid twice would come out darker, and a
+// reveal would leave other pixels than a redraw of the same text.
+void RebuildBackdrop(Point origin, int32_t opacity, bool nameBox, int32_t nameBytes) {
+    CopyClipped(kBackdropSlot, 0, 0, kScreenSlot, Rect{origin.x, origin.y, origin.x + kWindowWidth,
+                                                      origin.y + kWindowHeight});
+    LayFrame(kBackdropSlot, kFrameBase, Point{}, OpacityFactor(opacity));
+    LayFrame(kBackdropSlot, kFrameOverlay, Point{}, 256);
+    if (nameBox) DrawNameBox(kBackdropSlot, opacity, nameBytes);
+    CopyClipped(kWindowSlot, 0, 0, kBackdropSlot, Rect{0, 0, kWindowWidth, kWindowHeight});
 }
 
 // The window image from the backdrop up: the name box and the name, and the
 // text plane laid in whole on the next text draw.
 void RebuildWindowImage(Point origin, int32_t opacity) {
     MessageState& m = Msg();
-    RebuildBackdrop(origin, opacity);
+    RebuildBackdrop(origin, opacity, m.hasSpeaker != 0, int32_t(strnlen(m.speaker, kMessageTextSize - 1)));
     m.clearRequest = 0;
     // A new message starts on a clear plane with its speaker's name; later
     // rebuilds find the name in the plane already (glyphs drawn twice over
@@ -228,10 +232,7 @@ void RebuildWindowImage(Point origin, int32_t opacity) {
         std::memset(plane, 0, size_t(kTextPlaneWidth) * kTextPlaneHeight);
         g_typewriter.clearPlanePending = 0;
     }
-    if (m.hasSpeaker) {
-        DrawNameBox(opacity, int32_t(strnlen(m.speaker, kMessageTextSize - 1)));
-        if (newMessage) DrawSpeakerName(m, plane);
-    }
+    if (m.hasSpeaker && newMessage) DrawSpeakerName(m, plane);
     g_typewriter.refreshWholeArea = 1;
 }
 
@@ -419,8 +420,7 @@ std::vector<NameBoxPiece> NameBoxPieces(int32_t frameWidth, int32_t nameBytes, i
 void RebuildWindowImageForEntry(int32_t nameBytes) {
     if (!SkinLoaded()) return;
     const int32_t opacity = GetMessageWindowAlpha();
-    RebuildBackdrop(WindowPos(), opacity);
-    if (nameBytes > 0) DrawNameBox(opacity, nameBytes);
+    RebuildBackdrop(WindowPos(), opacity, nameBytes > 0, nameBytes);
 }
 
 void CopyWindowImageToScreen() {

@@ -40,6 +40,8 @@ void DrawAppearBlock(const TextFadeRegion& f, int32_t i, int32_t target) {
     const int32_t alpha = int32_t(GetProgressRatio(f.AppearCursorClock) * 255.0);
     BlendSurfaces(Size{w, h}, Point{0, 0}, target, target, kAppearBlockSlot, Point{r.right, r.top},
                   Point{r.right, r.top}, alpha, nullptr, 0);
+    g_textFade.appearBlock = Rect{r.right, r.top, r.right + w, r.top + h};
+    g_textFade.appearBlockTarget = target;
 }
 
 }  // namespace
@@ -86,6 +88,16 @@ int32_t DrawTextFadeRegions(int32_t target, int32_t backdrop, int32_t colours, u
     if (!plane) return 0;
     int32_t rows = 0;
     if (!GetSlotSize(colours, nullptr, &rows)) return 0;
+    // Each pulse is laid over the text as it stands, not over the last pulse;
+    // the last one goes with the region's end.
+    int32_t targetWidth = 0, targetHeight = 0;
+    if (f.appearBlockTarget == target && GetSlotSize(target, &targetWidth, &targetHeight)) {
+        const Rect block =
+            Clip(f.appearBlock, Rect{0, 0, std::min(targetWidth, kPlaneWidth), std::min(targetHeight, rows)});
+        if (!block.Empty()) Compose(block, target, backdrop, colours, plane);
+        f.appearBlock = Rect{};
+        f.appearBlockTarget = -1;
+    }
     int32_t fadeOutEnded = 0;
     for (int32_t i = f.count - 1; i >= 0 && f.level[i] != 0; --i) {
         const Rect& r = f.rect[i];
