@@ -109,10 +109,13 @@ void BM_SaveState(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_PlainWrite(benchmark::State& state) {
+// The same bytes from a ready buffer: fopen, fwrite, fflush, fclose, rename;
+// with `syncs`, the file's fsync before its close and the folder's after the
+// rename.
+void WritePlainly(benchmark::State& state, const char* name, bool syncs) {
     PrepareState();
     const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
-    const std::string path = Folder() + "/plain001", tmp = path + ".tmp";
+    const std::string path = Folder() + "/" + name, tmp = path + ".tmp";
     for (auto _ : state) {
         std::FILE* f = std::fopen(tmp.c_str(), "wb");
         if (!f) {
@@ -121,10 +124,19 @@ void BM_PlainWrite(benchmark::State& state) {
         }
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fflush(f);
+        if (syncs) fsync(fileno(f));
         std::fclose(f);
         std::rename(tmp.c_str(), path.c_str());
+        if (!syncs) continue;
+        const int dir = open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
     }
 }
+
+void BM_PlainWrite(benchmark::State& state) { WritePlainly(state, "plain001", false); }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 
 // The save's own work without the disk: the picture packed and every record
@@ -160,28 +172,7 @@ void BM_PackThumbnail(benchmark::State& state) {
 BENCHMARK(BM_PackThumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The peer with the two syncs a crash-proof save needs and nothing else.
-void BM_PlainWriteAndSyncs(benchmark::State& state) {
-    PrepareState();
-    const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
-    const std::string path = Folder() + "/plain005", tmp = path + ".tmp";
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(tmp.c_str(), "wb");
-        if (!f) {
-            state.SkipWithError("open failed");
-            break;
-        }
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fflush(f);
-        fsync(fileno(f));
-        std::fclose(f);
-        std::rename(tmp.c_str(), path.c_str());
-        const int dir = open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
-    }
-}
+void BM_PlainWriteAndSyncs(benchmark::State& state) { WritePlainly(state, "plain005", true); }
 BENCHMARK(BM_PlainWriteAndSyncs)->Unit(benchmark::kMillisecond);
 
 // The same bytes written whole-or-nothing (temporary file, fsync, rename,
