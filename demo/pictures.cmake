@@ -106,6 +106,8 @@ endforeach()
 # letter archive of their first character ("Chip_c.arc", "Chip_l.arc").
 hs_demo_container(sky.yip sky.png)
 hs_demo_container(sky.mos MASK sky_mos.png)
+# The title's background (pictures/make_title_picture.py).
+hs_demo_container(title.yip title.png)
 hs_demo_container(mark.yip mark.png)
 hs_demo_container(mark.msk MASK mark_m.png)
 # The transitions' second background and the rule image of the rule-image wipe.

@@ -8,6 +8,7 @@
 #include "script/message_decide.h"
 #include "script/script_file.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/title_menu.h"
 #include "state/message_state.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
@@ -123,10 +124,12 @@ bool TextUnderTheFace() {
 TEST(DemoLayout, TokosFaceLeavesHerLinesUncovered) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
+    ASSERT_TRUE(StartNewGame(h));
     int linesBesideTheFace = 0;
     std::string last;
     for (int frame = 0; frame < 3000 && g_scriptState.name != std::string("greet"); ++frame) {
         ASSERT_TRUE(h.RunFrames(1));
+        LeaveSaveScreen(h);
         const MessageState& m = g_messageState;
         if (!m.messageActive || !m.revealComplete || IsTextFadeActive()) continue;
         if (g_messageWindow.face.loaded && last != m.text) {

@@ -52,8 +52,8 @@ protected:
     GameSettings savedSettings_;
 };
 
-TEST_F(DemoSceneTest, StartSetsTheSceneGoing) {
-    ASSERT_EQ(LoadScript("START"), 1);
+TEST_F(DemoSceneTest, TheStorySetsTheSceneGoing) {
+    ASSERT_EQ(LoadScript("story"), 1);
     ASSERT_EQ(RunScript(clock_.NowMs(), 0), 1);  // yields at the tweens' commit
     EXPECT_EQ(g_sceneTweens.move.active, 1);
     EXPECT_EQ(g_sceneTweens.zoom.active, 1);

@@ -1,4 +1,4 @@
-// The demo's storm as the player sees it, called as START calls it: the bars
+// The demo's storm as the player sees it, called as the story calls it: the bars
 // close in, the signal lamp glides in under the crosshair's closing ring,
 // lightning flashes while the screen shakes, a haze rises, and all of it
 // goes again; never a frame of nothing.

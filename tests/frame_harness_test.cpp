@@ -9,6 +9,7 @@
 #include "script/script_file.h"
 #include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/title_menu.h"
 #include "state/message_state.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,22 @@ namespace {
 
 int16_t V(int i) { return g_scriptVariables.values[i]; }
 
-TEST(Harness, TheDemoStartsAndRunsItsFirstScript) {
+TEST(Harness, TheDemoStartsOnItsTitleAndANewGameRunsTheStory) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
     EXPECT_STREQ(g_scriptState.name, "START");
     // The input method's field is made and at once detached.
     ASSERT_NE(g_imeTextField, nullptr);
     EXPECT_FALSE(ImeFieldActive());
-    // START sets its scene going, greets the player in the message window
+    // START goes to the title, which offers its ways on in title-screen mode.
+    ASSERT_TRUE(h.RunUntil(TitleOfferShown, 200));
+    EXPECT_EQ(V(994), 1) << "title-screen mode";
+    EXPECT_EQ(V(1000), 1) << "one visit to the title";
+    h.RunFrames(2);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "demo_title"));
+    ASSERT_TRUE(StartNewGame(h));
+    EXPECT_EQ(V(994), 0) << "the story is no title";
+    // The story sets its scene going, greets the player in the message window
     // (which stays while the count runs), then counts to five at half a second a
     // step: each wait of 500 ms ends in the first frame at or past it, 510
     // ms (34 frames) on.

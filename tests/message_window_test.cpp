@@ -10,6 +10,7 @@
 #include "script/interpreter.h"
 #include "script/message_decide.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/title_menu.h"
 #include "state/keyword_states.h"
 #include "state/message_state.h"
 #include "text/text_fade.h"
@@ -191,10 +192,12 @@ TEST(MessageWindowFrames, AMissingFaceTakesTheMissingFilePath) {
 TEST(MessageWindowFrames, TheDemoTellsItsStoryLineByLine) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
+    ASSERT_TRUE(StartNewGame(h));
     std::vector<std::string> lines;
     bool faceWhileSpeaking = false;
-    for (int frame = 0; frame < 3000 && lines.size() < 6; ++frame) {
+    for (int frame = 0; frame < 3000 && lines.size() < 7; ++frame) {
         h.RunFrames(1);
+        LeaveSaveScreen(h);
         const MessageState& m = g_messageState;
         if (!m.messageActive || !m.revealComplete) continue;
         const std::string text = Cp932ToUtf8(m.text);
@@ -204,13 +207,15 @@ TEST(MessageWindowFrames, TheDemoTellsItsStoryLineByLine) {
         }
         if (m.waitingForClick && m.clickWaitAtEnd && !IsTextFadeActive()) DecideMessage();
     }
-    ASSERT_GE(lines.size(), 5u);
+    ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[0], "HOLLOW†SIGNAL デモへようこそ。五つ数えるね。");
     // Her lines begin after wide spaces, clear of her face.
     EXPECT_EQ(lines[1], "　　　　　数えたよ。ここは夜灯の丘。\\n　　　　　クリックで続きます。") << "the ruby's base stays";
     EXPECT_EQ(lines[2], "　　　　　今夜は赤い星がよく見えるね……");
     EXPECT_EQ(lines[3], "　　　　　今夜は赤い星がよく見えるね……あ、流れ星") << "the appended part";
-    EXPECT_EQ(lines[4], "次の場面へ。\\nF8 でいまの所を記録、F9 で記録した所へ戻れます。");
+    EXPECT_EQ(lines[4], "ここで記録できます。\\nセーブ画面で枠を選んで記録し、画面を閉じると続きます。") << "the save point";
+    EXPECT_EQ(lines[5], "わたしの声は、バックログで聞き直せるよ。\\nホイールか Page Up、窓の LOG ボタンで開いてね。");
+    EXPECT_EQ(lines[6], "次の場面へ。\\nF8 でいまの所を記録、F9 で記録した所へ戻れます。");
     EXPECT_TRUE(faceWhileSpeaking);
     EXPECT_EQ(g_messageWindow.face.loaded, 0) << "unloaded after her lines";
     EXPECT_EQ(GetKeywordState(1), kKeywordMet) << "the keyword in her line";

@@ -12,6 +12,7 @@
 #include "script/sound_instructions.h"
 #include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/title_menu.h"
 #include "state/message_state.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,13 @@ constexpr uint32_t kSlowFrame = 45;
 TEST(SoundHarness, TheDemosMusicIsHeardAfterItsDelayAtItsBalance) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
+    // The story starts its music in the frame the title's new game is
+    // picked, one frame (15 ms) before the recording begins; the pick's
+    // decide sound (0.12 s) is heard first.
+    ASSERT_TRUE(StartNewGame(h));
     h.RecordSound(true);
     h.RunFrames(32, kSlowFrame);  // 1.44 s
-    EXPECT_EQ(Rms(h.heard, 0, 1440, 0), 0.0) << "nothing before the music's delay";
+    EXPECT_EQ(Rms(h.heard, 200, 1440, 0), 0.0) << "nothing before the music's delay";
     h.RunFrames(22, kSlowFrame);  // to 2.43 s
     const int32_t volume = g_settings.values[kVolume + kMusicGroup];
     ASSERT_NE(g_soundManager->slot(21), nullptr);
@@ -58,7 +63,7 @@ TEST(SoundHarness, TheDemosMusicIsHeardAfterItsDelayAtItsBalance) {
     for (int channel = 0; channel < 2; ++channel) {
         EXPECT_NEAR(Rms(h.heard, 1600, 2400, channel), expected, expected * 0.05) << channel;
         EXPECT_GT(Rms(h.heard, 1500, 1600, channel), 0.0) << "it starts when its delay is over";
-        EXPECT_EQ(Rms(h.heard, 0, 1490, channel), 0.0);
+        EXPECT_EQ(Rms(h.heard, 200, 1475, channel), 0.0);
     }
     // Two seconds on, past the file's first second and a half, it keeps
     // going round its loop.

@@ -4,6 +4,7 @@
 // ignored and the device lost under it, and the demo's own scene changes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "scene/transition_3d.h"
 #include "script/script_file.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/title_menu.h"
 #include "script/message_decide.h"
 #include "state/message_state.h"
 #include "text/text_fade.h"
@@ -121,17 +123,20 @@ TEST(TransitionFrames, TheThreeDTransitionIgnoresItsHoldLimitAndOutlivesADeviceL
 TEST(TransitionFrames, TheDemoChangesItsScenes) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
+    ASSERT_TRUE(StartNewGame(h));
     // The demo reaches its scene changes and passes through every kind it
     // uses. Frames 60 ms apart: every transition lasts a second or more.
     // Each message that waits for a click is moved on as the player would.
     std::vector<int32_t> kinds;
     for (int frame = 0; frame < 1000 && kinds.size() < 4; ++frame) {
         h.RunFrames(1, 60);
+        LeaveSaveScreen(h);
         const MessageState& m = g_messageState;
         if (m.messageActive && m.revealComplete && m.waitingForClick && m.clickWaitAtEnd && !IsTextFadeActive())
             DecideMessage();
-        if (IsTransitionActive() && (kinds.empty() || kinds.back() != g_transitionState.kind) &&
-            g_transitionState.kind != 0)
+        // The scene changes' own, not the wipes of the story's save screen.
+        if (IsTransitionActive() && std::strcmp(g_scriptState.name, "scenes") == 0 &&
+            (kinds.empty() || kinds.back() != g_transitionState.kind) && g_transitionState.kind != 0)
             kinds.push_back(g_transitionState.kind);
     }
     EXPECT_EQ(kinds, (std::vector<int32_t>{11, 25, 27, 47}));

@@ -654,14 +654,44 @@ TEST(X11Input, F8SavesTwoLinesOnF9BringsTheFirstLineBack) {
 
 // ---- The demo as a player meets it ----------------------------------------------
 
+// The demo's title stands: the game's name in gold letters along the top.
+bool TitleShown(const WindowPicture& p) {
+    int n = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 90; x < 710; ++x) n += p.At(x, y) == 0xFAE18C;
+    return n > 1000;
+}
+// The middle of the title's first entry, a new game, while no save exists
+// (three entries shown).
+constexpr int kNewGameX = 400, kNewGameY = 175;
+
 // The demo's data installed for `home` as the README's run command does it,
-// the game started on its X server, its window given the focus.
-void StartDemo(XSession& x, TempHome& home) {
+// the game started on its X server, its window given the focus, its title
+// shown.
+void StartDemoOnTitle(XSession& x, TempHome& home) {
     ASSERT_FALSE(x.display().empty()) << "no X server";
     ASSERT_TRUE(home.Install(DemoDataDir()));
     ASSERT_TRUE(x.StartGame(home)) << "no game window; the game " << (x.GameRuns() ? "runs" : "ended") << ": "
                                    << x.Log() << "; " << x.Windows() << "; " << x.ServerState() << "; where it stands:\n" << x.Stacks();
     ASSERT_TRUE(x.Focus()) << "the window never took the focus: " << x.Log() << "; " << x.Windows();
+    ASSERT_TRUE(x.WaitForPicture(TitleShown)) << "the title never showed: " << x.Log();
+}
+
+// The demo started and a new game picked on its title by a click on the
+// first entry, given again while the title stands (its offer takes no click
+// while it fades in).
+void StartDemo(XSession& x, TempHome& home) {
+    ASSERT_NO_FATAL_FAILURE(StartDemoOnTitle(x, home));
+    bool left = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !left && std::chrono::steady_clock::now() < end;) {
+        WindowPicture now;
+        if (x.Picture(now) && TitleShown(now)) {
+            ASSERT_TRUE(x.Click(kNewGameX, kNewGameY));
+        }
+        left = x.WaitForPicture([](const WindowPicture& p) { return !TitleShown(p); }, nullptr, 5s);
+    }
+    ASSERT_TRUE(left) << "the title's new game never began the story: " << x.Log();
 }
 
 // The letters of the message: the light pixels of the text area. What shows
@@ -758,6 +788,20 @@ bool ClickUntil(XSession& x, int px, int py, int button, const std::function<boo
     return false;
 }
 
+// As NextLine, through the story's save point: the save screen it opens is
+// closed by the right button, as by a player who records nothing, and the
+// line after it is the next.
+void NextStoryLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture& line, bool pressReturn,
+                   const std::function<bool(const WindowPicture&)>& orElse = {}) {
+    const auto saveScreen = [](const WindowPicture& p) { return SaveLoadPanels(p, false); };
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, last, line, pressReturn,
+                                     [&](const WindowPicture& p) { return saveScreen(p) || (orElse && orElse(p)); }));
+    if (!saveScreen(line)) return;
+    ASSERT_TRUE(ClickUntil(x, 400, 300, 3, saveScreen, [](const WindowPicture& p) { return !SaveLoadPanels(p, false); }))
+        << "the right button never closed the story's save screen: " << x.Log();
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, last, line, false, orElse));
+}
+
 // Answers the question standing with "yes", by the mouse, until `done`
 // shows: the question takes no click during its opening wipe, which a slow
 // machine may show already drawn.
@@ -767,9 +811,9 @@ bool AnswerYesUntil(XSession& x, const std::function<bool(const WindowPicture&)>
 
 // The player's save outlives the program: the message window's SAVE button
 // opens the save screen, a click saves into the third slot, the window's
-// close asks and "yes" ends the game; started again, F3 opens the load
-// screen, the third slot is loaded after its question, and the line shown
-// at the save is back.
+// close asks and "yes" ends the game; started again on the title, F3 opens
+// the load screen, the third slot is loaded after its question, and the
+// line shown at the save is back.
 TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
     TempHome home;
     XSession x;
@@ -811,11 +855,18 @@ TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
     ASSERT_TRUE(ended) << "yes never ended the game: " << x.Log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
 
-    ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
-    WindowPicture again;
-    ASSERT_NO_FATAL_FAILURE(NextLine(x, {}, again, false));
-    ASSERT_NE(Letters(again), saved) << "the story starts on another line than the one saved";
-    ASSERT_TRUE(x.Key("F3"));
+    ASSERT_NO_FATAL_FAILURE(StartDemoOnTitle(x, home));
+    // F3 again while the title stands: its offer takes no key while it
+    // fades in.
+    bool loadScreen = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !loadScreen && std::chrono::steady_clock::now() < end;) {
+        WindowPicture now;
+        if (x.Picture(now) && TitleShown(now)) {
+            ASSERT_TRUE(x.Key("F3"));
+        }
+        loadScreen = x.WaitForPicture([](const WindowPicture& p) { return SaveLoadPanels(p, true); }, nullptr, 5s);
+    }
     ASSERT_TRUE(WaitForSaveLoadScreen(x, true)) << "F3 opened no load screen: " << x.Log();
     ASSERT_TRUE(x.Picture(screen));
     EXPECT_GT(Brightness(screen.Mean(kThumb3Left, kThumb3Top, kThumb3Right, kThumb3Bottom)), 60)
@@ -934,7 +985,7 @@ TEST(X11Input, TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption) {
     WindowPicture line;
     std::vector<uint8_t> last;
     for (int n = 1; n <= 20 && !inTheRoom(line); ++n) {
-        ASSERT_NO_FATAL_FAILURE(NextLine(x, last, line, n > 1)) << "line " << n;
+        ASSERT_NO_FATAL_FAILURE(NextStoryLine(x, last, line, n > 1)) << "line " << n;
         last = Letters(line);
     }
     ASSERT_TRUE(inTheRoom(line)) << "the story never came to the room";
@@ -986,7 +1037,7 @@ TEST(X11Input, AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry) {
     WindowPicture line;
     std::vector<uint8_t> last;
     for (int n = 1; n <= 40 && !novelPage(line); ++n) {
-        ASSERT_NO_FATAL_FAILURE(NextLine(x, last, line, n > 1, novelPage)) << "line " << n;
+        ASSERT_NO_FATAL_FAILURE(NextStoryLine(x, last, line, n > 1, novelPage)) << "line " << n;
         last = Letters(line);
     }
     ASSERT_TRUE(novelPage(line)) << "the story never came to the novel page";

@@ -18,7 +18,10 @@
 
 namespace hs::testing {
 
-FrameHarness::FrameHarness(HarnessOptions options) : host(options.clockStart) {
+FrameHarness::FrameHarness(HarnessOptions options)
+    : ownHome_(options.home ? nullptr : std::make_unique<TempHome>()),
+      home(options.home ? *options.home : *ownHome_),
+      host(options.clockStart) {
     host.generator.keepSeed = true;
     host.generator.Reseed(options.seed);
     std::string dataDir = options.dataDir.empty() ? DemoDataDir() : options.dataDir;
@@ -41,7 +44,9 @@ FrameHarness::FrameHarness(HarnessOptions options) : host(options.clockStart) {
         }
         dataDir = data.str();
     }
-    if (!home.Install(dataDir)) {
+    // A home an earlier run used keeps the settings that run left.
+    const bool installed = options.home && std::filesystem::exists(SettingsKey::FilePath(kSettingsSubkey));
+    if (!installed && !home.Install(dataDir)) {
         ADD_FAILURE() << "hstool install failed for " << dataDir;
         return;
     }

@@ -16,6 +16,7 @@
 #include "tests/support/temp_home.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,10 @@ struct HarnessOptions {
     // A game controller plugged in, with this JoyPad choice of the display
     // settings (0: none plugged in, the choice left alone).
     int32_t joyPad = 0;
+    // The settings and save folders of an earlier run, for a game started
+    // again where the last one left its files (null: a fresh home of its
+    // own). It must outlive the harness.
+    TempHome* home = nullptr;
 };
 
 // The demo's data with START replaced by `source`, and settings changed.
@@ -109,7 +114,11 @@ public:
 
     uint32_t now() { return host.clock.NowMs(); }
 
-    TempHome home;
+private:
+    std::unique_ptr<TempHome> ownHome_;
+
+public:
+    TempHome& home;
     TempDir data{"hs_harness_data"};
     test::FakeHost host;
     Program program;
