@@ -15,8 +15,8 @@
 //
 // The picture in front comes in two kinds (the cases' argument): 0, smooth
 // ramps of a period of 100 bytes, on which the packer's search tree turns
-// into long chains; 1, the demo's first scene (the sky, two characters,
-// the lamp, the window with a line) captured by the game's own capture, as
+// into long chains; 1, a scene of the demo's pictures (the sky, two
+// characters, the lamp, the window with a line) captured by the game's own capture, as
 // a player's save carries it.
 //
 // The load reads the whole file, checks every record and decodes the
@@ -53,13 +53,27 @@ std::string Folder() {
     return dir;
 }
 
-// The demo's first scene as the game captures it for a save: the game run
+const char* const kScene = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    LoadPictureLayerScript 0, 60, 240, 0, 0, 0, "chara_a"
+    LoadPictureLayerScript 1, 560, 240, 0, 0, 0, "chara_b"
+    LoadLayerAnimationScript 4, 340, 420, 0, "lamp"
+    StartAnimationSequence 4, 0, 0
+    ShowSpriteOverlay 0, 150, -20, "mark"
+    SetReadFlagScript 1
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "　　　　　今夜は%CF00F赤い星%C0000がよく見えるね……%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+// A scene of the demo's pictures as the game captures it for a save: the game run
 // until its first line waits, then the capture a quick save makes. Empty
 // when the game could not be brought there.
 const std::vector<uint8_t>& ScenePicture() {
     static const std::vector<uint8_t> planes = [] {
         std::vector<uint8_t> captured;
-        hs::testing::FrameHarness h;
+        hs::testing::FrameHarness h(hs::testing::WithStart(kScene));
         if (h.started() && h.RunUntil([] {
                 return g_messageState.messageActive && g_messageState.waitingForClick &&
                        g_messageState.revealComplete;
