@@ -1,20 +1,42 @@
 // Saving the game's whole state and reading it back beside writing the same
-// bytes plainly (write, flush, rename) and reading them plainly, in one run.
-// The save adds the records' field-by-field writing, the fsync of the file
-// and of its folder; the load adds the field-by-field reading and every
-// check. Both sides decode the picture in front of the file.
+// bytes plainly and reading them plainly, in one run.
+//
+// BM_SaveState is what a save costs the game: the picture packed into its
+// container, every record written field by field into one buffer
+// (BuildSaveFile), then the whole-or-nothing write (WriteFileAtomic: a
+// temporary file beside the save, one write of the buffer, fsync, rename
+// over the save, fsync of the folder). BM_PlainWrite, its peer, writes the
+// same bytes from a ready buffer with fopen, fwrite, fflush, fclose and
+// rename, and syncs nothing. BM_PlainWriteAndSyncs adds to the peer the two
+// syncs alone (the file's and the folder's), and BM_PlainWriteSynced is
+// WriteFileAtomic alone on the ready buffer: between them, what the disk
+// costs a save that must survive a crash. BM_BuildRecords,
+// BM_BuildSaveFile and BM_PackThumbnail take the save's own work apart.
+//
+// The picture in front comes in two kinds (the cases' argument): 0, smooth
+// ramps of a period of 100 bytes, on which the packer's search tree turns
+// into long chains; 1, a scene of the demo's pictures (the sky, two
+// characters, the lamp, the window with a line) captured by the game's own capture, as
+// a player's save carries it.
+//
+// The load reads the whole file, checks every record and decodes the
+// picture; its peer reads the file with fread and decodes the same picture.
 #include "host/paths.h"
 #include "platform/yip.h"
 #include "script/game_state.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"
 #include "script/slot_save.h"
+#include "state/message_state.h"
+#include "tests/support/frame_harness.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -31,15 +53,54 @@ std::string Folder() {
     return dir;
 }
 
-// The start-up state with a script and a captured picture.
-void PrepareState() {
+const char* const kScene = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    LoadPictureLayerScript 0, 60, 240, 0, 0, 0, "chara_a"
+    LoadPictureLayerScript 1, 560, 240, 0, 0, 0, "chara_b"
+    LoadLayerAnimationScript 4, 340, 420, 0, "lamp"
+    StartAnimationSequence 4, 0, 0
+    ShowSpriteOverlay 0, 150, -20, "mark"
+    SetReadFlagScript 1
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "　　　　　今夜は%CF00F赤い星%C0000がよく見えるね……%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+// A scene of the demo's pictures as the game captures it for a save: the game run
+// until its first line waits, then the capture a quick save makes. Empty
+// when the game could not be brought there.
+const std::vector<uint8_t>& ScenePicture() {
+    static const std::vector<uint8_t> planes = [] {
+        std::vector<uint8_t> captured;
+        hs::testing::FrameHarness h(hs::testing::WithStart(kScene));
+        if (h.started() && h.RunUntil([] {
+                return g_messageState.messageActive && g_messageState.waitingForClick &&
+                       g_messageState.revealComplete;
+            }, 2000)) {
+            CaptureSaveThumbnail();
+            if (g_saveThumbnail.captured) captured = g_saveThumbnail.planes;
+            FreeSaveThumbnail();
+        }
+        h.Close();
+        return captured;
+    }();
+    return planes;
+}
+
+// The start-up state with a script and a captured picture of the kind asked
+// for (0 ramps, 1 the demo's scene); false when there is no such picture.
+bool PrepareState(int64_t picture = 0) {
+    std::vector<uint8_t> planes(size_t(100) * 75 * 3);
+    if (picture == 1) planes = ScenePicture();
+    else
+        for (size_t i = 0; i < planes.size(); ++i) planes[i] = uint8_t((i % 100) * 2 + (i / 7500) * 40);
     FreeGameSurfaces();
     ResetGameState();
     std::strcpy(g_scriptState.name, "START");
-    g_saveThumbnail.planes.resize(size_t(100) * 75 * 3);
-    for (size_t i = 0; i < g_saveThumbnail.planes.size(); ++i)
-        g_saveThumbnail.planes[i] = uint8_t((i % 100) * 2 + (i / 7500) * 40);
+    g_saveThumbnail.planes = planes;
     g_saveThumbnail.captured = 1;
+    return planes.size() == size_t(100) * 75 * 3;
 }
 
 void DecodePicture(const std::vector<uint8_t>& file) {
@@ -53,50 +114,80 @@ void DecodePicture(const std::vector<uint8_t>& file) {
 }
 
 void BM_SaveState(benchmark::State& state) {
-    PrepareState();
+    if (!PrepareState(state.range(0))) return state.SkipWithError("no scene captured");
     const std::string path = Folder() + "/save001";
     for (auto _ : state) {
         const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
         if (!WriteFileAtomic(path, bytes)) state.SkipWithError("write failed");
     }
 }
-BENCHMARK(BM_SaveState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_PlainWrite(benchmark::State& state) {
+// The same bytes from a ready buffer: fopen, fwrite, fflush, fclose, rename;
+// with `syncs`, the file's fsync before its close and the folder's after the
+// rename.
+void WritePlainly(benchmark::State& state, const char* name, bool syncs) {
     PrepareState();
     const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
-    const std::string path = Folder() + "/plain001", tmp = path + ".tmp";
+    const std::string path = Folder() + "/" + name, tmp = path + ".tmp";
     for (auto _ : state) {
         std::FILE* f = std::fopen(tmp.c_str(), "wb");
-        if (!f) state.SkipWithError("open failed");
+        if (!f) {
+            state.SkipWithError("open failed");
+            break;
+        }
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fflush(f);
+        if (syncs) fsync(fileno(f));
         std::fclose(f);
         std::rename(tmp.c_str(), path.c_str());
+        if (!syncs) continue;
+        const int dir = open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
     }
 }
+
+void BM_PlainWrite(benchmark::State& state) { WritePlainly(state, "plain001", false); }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 
 // The save's own work without the disk: the picture packed and every record
 // written into the one buffer.
 void BM_BuildSaveFile(benchmark::State& state) {
-    PrepareState();
+    if (!PrepareState(state.range(0))) return state.SkipWithError("no scene captured");
     for (auto _ : state) {
         const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_BuildSaveFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSaveFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Of that, the records alone: the same state saved without a picture.
+void BM_BuildRecords(benchmark::State& state) {
+    PrepareState();
+    FreeSaveThumbnail();
+    for (auto _ : state) {
+        const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_BuildRecords)->Unit(benchmark::kMillisecond);
 
 // Of that, the packing of the picture in front.
 void BM_PackThumbnail(benchmark::State& state) {
-    PrepareState();
+    if (!PrepareState(state.range(0))) return state.SkipWithError("no scene captured");
     for (auto _ : state) {
         const std::vector<uint8_t> bytes = EncodeSaveThumbnail(g_saveThumbnail);
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_PackThumbnail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackThumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The peer with the two syncs a crash-proof save needs and nothing else.
+void BM_PlainWriteAndSyncs(benchmark::State& state) { WritePlainly(state, "plain005", true); }
+BENCHMARK(BM_PlainWriteAndSyncs)->Unit(benchmark::kMillisecond);
 
 // The same bytes written whole-or-nothing (temporary file, fsync, rename,
 // folder sync) without building them: what the disk costs the save.
@@ -153,7 +244,10 @@ void BM_PlainReadAndDecode(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<uint8_t> bytes;
         std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) state.SkipWithError("open failed");
+        if (!f) {
+            state.SkipWithError("open failed");
+            break;
+        }
         bytes.resize(2200000);
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
         std::fclose(f);

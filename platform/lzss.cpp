@@ -104,11 +104,23 @@ namespace {
 // The encoder's search tree: ring positions ordered by the 17-byte strings
 // that start at them. kRoot is the sentinel holding the tree in its right
 // child; kNil marks a missing link (and, as a parent, "not in the tree").
+//
+// A string stays unchanged while its position is in the tree: the byte
+// stored at r + 17 belongs only to positions r + 1 to r + 17, which have all
+// left the tree by then. So the tree stays ordered, and its strings are all
+// different (an equal one takes the old one's place). On the smooth pictures
+// a save carries, most strings have an equal one in the window and the tree
+// degenerates into long chains; an index of the strings by a hash of their
+// 17 bytes finds the equal one at once. Such a walk would end at that very
+// node with a match of 17, and the new position takes its place: exactly
+// what the walk does, without walking. Only strings without an equal one
+// walk the tree.
 class LzssEncoder {
 public:
     explicit LzssEncoder(std::vector<uint8_t>* out) : out_(out) {
         std::memset(ring_, 0, sizeof ring_);
-        for (int i = 0; i < kNodes; ++i) parent_[i] = left_[i] = right_[i] = kNil;
+        for (int i = 0; i < kNodes; ++i) parent_[i] = child_[i][0] = child_[i][1] = kNil;
+        for (uint16_t& h : head_) h = kNil;
     }
 
     void Encode(const uint8_t* src, size_t length) {
@@ -117,8 +129,9 @@ public:
         for (int i = 0; i < lookAhead; ++i) Store(1 + i, src[srcPos++]);
         int r = 1;
         // The first string goes in without a search: the first item is a literal.
-        right_[kRoot] = r;
+        child_[kRoot][1] = uint16_t(r);
         parent_[r] = kRoot;
+        Index(r, Key(ring_ + r).Bucket());
         matchLen_ = 0;
 
         uint8_t group[1 + 8 * 2];
@@ -164,6 +177,25 @@ private:
     static constexpr int kRoot = kRingSize;
     static constexpr int kNil = kRingSize + 1;
     static constexpr int kNodes = kRingSize + 2;
+    static constexpr int kBucketBits = 13;
+
+    // The 17 bytes of a string as two words and a byte.
+    struct Key {
+        uint64_t a, b;
+        uint8_t c;
+        explicit Key(const uint8_t* p) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + 8, 8);
+            c = p[16];
+        }
+        bool operator==(const Key& o) const { return a == o.a && b == o.b && c == o.c; }
+        unsigned Bucket() const {
+            uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full ^ c * 0x165667B19E3779F9ull;
+            h ^= h >> 32;
+            h *= 0xD6E8FEB86659FD93ull;
+            return unsigned(h >> (64 - kBucketBits));
+        }
+    };
 
     // Positions 0..15 are mirrored after the ring so that a 17-byte string
     // starting anywhere can be read without wrapping.
@@ -172,96 +204,131 @@ private:
         if (pos < kLookAhead - 1) ring_[kRingSize + pos] = c;
     }
 
-    // How many of the 17 bytes two strings share, and the sign of the first
-    // difference. Periodic pictures (the save thumbnail's smooth ramps) make
-    // the tree deep and most comparisons run long, so eight bytes are
-    // compared at a time; the result is the byte-by-byte one.
-    static int CommonPrefix(const uint8_t* key, const uint8_t* cur, int& diff) {
-        static_assert(kLookAhead == 17, "two words and a byte");
-        for (int at = 0; at < 16; at += 8) {
-            uint64_t a, b;
-            std::memcpy(&a, key + at, 8);
-            std::memcpy(&b, cur + at, 8);
-            if (const uint64_t x = a ^ b) {
-                const int i = at + (ByteOrderIsLittle() ? __builtin_ctzll(x) : __builtin_clzll(x)) / 8;
-                diff = int(key[i]) - int(cur[i]);
-                return i;
-            }
-        }
-        diff = int(key[16]) - int(cur[16]);
-        return diff != 0 ? 16 : kLookAhead;
+    static constexpr bool ByteOrderIsLittle() { return std::endian::native == std::endian::little; }
+    static uint64_t BigEndian(uint64_t w) { return ByteOrderIsLittle() ? __builtin_bswap64(w) : w; }
+    // The first byte in which two words differ (x their exclusive or, not 0).
+    static int FirstDifference(uint64_t x) {
+        return (ByteOrderIsLittle() ? __builtin_ctzll(x) : __builtin_clzll(x)) / 8;
     }
 
-    static constexpr bool ByteOrderIsLittle() { return std::endian::native == std::endian::little; }
+    void Index(int n, unsigned bucket) {
+        bucket_[n] = uint16_t(bucket);
+        next_[n] = head_[bucket];
+        head_[bucket] = uint16_t(n);
+    }
+
+    void Unindex(int p) {
+        uint16_t* link = &head_[bucket_[p]];
+        while (*link != p) link = &next_[*link];
+        *link = next_[p];
+    }
+
+    // n takes the place of p, whose string is the same, in the tree and in
+    // the index.
+    void Replace(int p, int n, uint16_t* link) {
+        parent_[n] = parent_[p];
+        child_[n][0] = child_[p][0];
+        child_[n][1] = child_[p][1];
+        parent_[child_[p][0]] = uint16_t(n);
+        parent_[child_[p][1]] = uint16_t(n);
+        const int q = parent_[p];
+        child_[q][child_[q][1] == p] = uint16_t(n);
+        parent_[p] = kNil;
+        *link = uint16_t(n);
+        next_[n] = next_[p];
+        bucket_[n] = bucket_[p];
+    }
 
     void Insert(int n) {
         matchLen_ = 0;
         if (n == 0) return;  // position 0 is the end marker; never a source
-        int bestPos = matchPos_, bestLen = 0;
-        left_[n] = right_[n] = kNil;
-        int p = right_[kRoot];
+        const Key key(ring_ + n);
+        const unsigned bucket = key.Bucket();
+        for (uint16_t* link = &head_[bucket]; *link != kNil; link = &next_[*link]) {
+            if (Key(ring_ + *link) == key) {
+                matchPos_ = *link;
+                matchLen_ = kLookAhead;
+                Replace(*link, n, link);
+                return;
+            }
+        }
+        child_[n][0] = child_[n][1] = kNil;
+        int p = child_[kRoot][1];
         if (p == kNil) {
-            right_[kRoot] = n;
+            child_[kRoot][1] = uint16_t(n);
             parent_[n] = kRoot;
+            Index(n, bucket);
             return;
         }
-        const uint8_t* key = ring_ + n;
+        // The strings are compared eight bytes at a time; the words read as
+        // big-endian numbers order them as their bytes do. The walk branches
+        // on the comparison rather than indexing by it: along the chains the
+        // direction is nearly always the same, and the next node is fetched
+        // before the comparison is done.
+        const uint64_t keyA = BigEndian(key.a), keyB = BigEndian(key.b);
+        int bestPos = p, bestLen = 0;
         for (;;) {
-            const uint8_t* cur = ring_ + p;
-            int diff = 0;
-            const int i = CommonPrefix(key, cur, diff);
+            const Key cur(ring_ + p);
+            int i;
+            bool greater;
+            if (key.a != cur.a) {
+                i = FirstDifference(key.a ^ cur.a);
+                greater = keyA > BigEndian(cur.a);
+            } else if (key.b != cur.b) {
+                i = 8 + FirstDifference(key.b ^ cur.b);
+                greater = keyB > BigEndian(cur.b);
+            } else {
+                // Never equal: the index holds every string of the tree.
+                i = 16;
+                greater = key.c > cur.c;
+            }
             if (i >= bestLen) {
                 bestPos = p;
                 bestLen = i;
             }
-            if (i == kLookAhead) {
-                // Same string: the newer position takes the old node's place.
-                parent_[n] = parent_[p];
-                left_[n] = left_[p];
-                right_[n] = right_[p];
-                parent_[left_[p]] = n;
-                parent_[right_[p]] = n;
-                int q = parent_[p];
-                if (right_[q] == p) right_[q] = n;
-                else left_[q] = n;
-                parent_[p] = kNil;
-                break;
+            if (greater) {
+                if (child_[p][1] == kNil) {
+                    child_[p][1] = uint16_t(n);
+                    break;
+                }
+                p = child_[p][1];
+            } else {
+                if (child_[p][0] == kNil) {
+                    child_[p][0] = uint16_t(n);
+                    break;
+                }
+                p = child_[p][0];
             }
-            int* next = diff < 0 ? &left_[p] : &right_[p];
-            if (*next == kNil) {
-                *next = n;
-                parent_[n] = p;
-                break;
-            }
-            p = *next;
         }
+        parent_[n] = uint16_t(p);
+        Index(n, bucket);
         matchPos_ = bestPos;
         matchLen_ = bestLen;
     }
 
     void Remove(int p) {
         if (parent_[p] == kNil) return;
+        Unindex(p);
         int q;
-        if (right_[p] == kNil) {
-            q = left_[p];
-        } else if (left_[p] == kNil) {
-            q = right_[p];
+        if (child_[p][1] == kNil) {
+            q = child_[p][0];
+        } else if (child_[p][0] == kNil) {
+            q = child_[p][1];
         } else {
-            q = left_[p];
-            if (right_[q] != kNil) {
-                do q = right_[q]; while (right_[q] != kNil);
-                right_[parent_[q]] = left_[q];
-                parent_[left_[q]] = parent_[q];
-                left_[q] = left_[p];
-                parent_[left_[p]] = q;
+            q = child_[p][0];
+            if (child_[q][1] != kNil) {
+                do q = child_[q][1]; while (child_[q][1] != kNil);
+                child_[parent_[q]][1] = child_[q][0];
+                parent_[child_[q][0]] = parent_[q];
+                child_[q][0] = child_[p][0];
+                parent_[child_[p][0]] = uint16_t(q);
             }
-            right_[q] = right_[p];
-            parent_[right_[p]] = q;
+            child_[q][1] = child_[p][1];
+            parent_[child_[p][1]] = uint16_t(q);
         }
         parent_[q] = parent_[p];
-        int up = parent_[p];
-        if (right_[up] == p) right_[up] = q;
-        else left_[up] = q;
+        const int up = parent_[p];
+        child_[up][child_[up][1] == p] = uint16_t(q);
         parent_[p] = kNil;
     }
 
@@ -269,9 +336,13 @@ private:
     uint8_t ring_[kRingSize + kLookAhead - 1];
     // Writes to the kNil entries happen when a missing child is relinked;
     // they are never read as links.
-    int parent_[kNodes];
-    int left_[kNodes];
-    int right_[kNodes];
+    uint16_t parent_[kNodes];
+    uint16_t child_[kNodes][2];  // smaller, greater
+    // The index: per bucket the first position, per position the next one
+    // in its bucket and its bucket.
+    uint16_t head_[1 << kBucketBits];
+    uint16_t next_[kNodes];
+    uint16_t bucket_[kNodes];
     int matchPos_ = 0;
     int matchLen_ = 0;
 };

@@ -1,4 +1,7 @@
 #include "platform/lzss.h"
+#include "script/save_thumbnail.h"
+#include "state/message_state.h"
+#include "tests/support/frame_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,67 @@ TEST(LzssGolden, LongerInputsPackToTheSameStreams) {
     }
 }
 
+// Inputs of the lengths around the ring's and the look-ahead's edges, in the
+// shapes a picture takes (noise, ramps, flat runs), pinned the same way.
+Bytes Shaped(const std::string& kind, size_t n) {
+    Bytes b(n);
+    std::mt19937 rng(unsigned(n) + 11);
+    for (size_t i = 0; i < n; ++i) {
+        if (kind == "random") b[i] = uint8_t(rng());
+        else if (kind == "ramps") b[i] = uint8_t((i % 100) * 2 + (i / 7500) * 40);
+        else b[i] = uint8_t(i < n / 2 ? 0x30 : 0xC0);  // two constant runs
+    }
+    return b;
+}
+
+uint64_t Fnv(const Bytes& b) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t c : b) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+TEST(LzssGolden, EdgeLengthsOfEachShapePackToTheSameStreams) {
+    const struct {
+        const char* kind;
+        size_t length, size;
+        uint64_t hash;
+    } cases[] = {
+        {"random", 0, 3, 0xa944454f3a925281ull},
+        {"random", 1, 4, 0xa39d379718c4c08full},
+        {"random", 17, 22, 0x84e7f9166dd6c3c2ull},
+        {"random", 18, 23, 0x8e8bca8a30ea05d0ull},
+        {"random", 4095, 4596, 0x1bc299b6cb901f0cull},
+        {"random", 4096, 4597, 0x71162df6126df66full},
+        {"random", 4097, 4598, 0x921bdf0f8e73eb6aull},
+        {"random", 22500, 25160, 0xd5b34313831635b4ull},
+        {"ramps", 0, 3, 0xa944454f3a925281ull},
+        {"ramps", 1, 4, 0x91599a98306c74a2ull},
+        {"ramps", 17, 22, 0xf5167526bb56e1d0ull},
+        {"ramps", 18, 23, 0xc03b4f0f1b019240ull},
+        {"ramps", 4095, 614, 0xaa2549321b8edbfeull},
+        {"ramps", 4096, 616, 0x0b9667f24f1cfdf0ull},
+        {"ramps", 4097, 617, 0xeca77cc872783ba1ull},
+        {"ramps", 22500, 2962, 0xec0223c5c4d619deull},
+        {"runs", 0, 3, 0xa944454f3a925281ull},
+        {"runs", 1, 4, 0x123d5a94826d7462ull},
+        {"runs", 17, 9, 0xfb77cb5692a4fe69ull},
+        {"runs", 18, 9, 0xc5ed8ebcdd4febaeull},
+        {"runs", 4095, 519, 0xf889e11f96abf038ull},
+        {"runs", 4096, 519, 0x514b56c7f8d08d50ull},
+        {"runs", 4097, 519, 0x6b47c7c807888951ull},
+        {"runs", 22500, 2818, 0xe41f7b806a100a1full},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.length));
+        const Bytes in = Shaped(c.kind, c.length);
+        const Bytes packed = Encode(in);
+        EXPECT_EQ(packed.size(), c.size);
+        EXPECT_EQ(Fnv(packed), c.hash);
+        ptrdiff_t r;
+        EXPECT_EQ(Decode(packed, in.size(), &r), in);
+    }
+}
+
 TEST(LzssGolden, DecoderUsesAbsoluteRingPositions) {
     struct Case {
         const char* what;
@@ -160,6 +224,186 @@ Bytes Pattern(const std::string& kind, size_t n, unsigned seed) {
         }
     }
     return b;
+}
+
+// The packer written as plainly as it can be: the ring read modulo its size,
+// strings compared a byte at a time, the tree walked from its top for every
+// position. The engine's packer must write exactly its bytes.
+Bytes PlainEncode(const Bytes& src) {
+    constexpr int N = 4096, F = 17, kRoot = N, kNil = N + 1;
+    Bytes ring(N, 0);
+    std::vector<int> up(N + 2, kNil), lo(N + 2, kNil), hi(N + 2, kNil);
+    int matchPos = 0, matchLen = 0;
+    auto at = [&](int pos, int i) { return int(ring[size_t((pos + i) % N)]); };
+    auto relink = [&](int parent, int old, int now) { (hi[parent] == old ? hi[parent] : lo[parent]) = now; };
+    auto insert = [&](int n) {
+        matchLen = 0;
+        if (n == 0) return;
+        lo[n] = hi[n] = kNil;
+        int p = hi[kRoot];
+        if (p == kNil) {
+            hi[kRoot] = n;
+            up[n] = kRoot;
+            return;
+        }
+        for (;;) {
+            int i = 0;
+            while (i < F && at(n, i) == at(p, i)) ++i;
+            if (i >= matchLen) {
+                matchPos = p;
+                matchLen = i;
+            }
+            if (i == F) {
+                up[n] = up[p];
+                lo[n] = lo[p];
+                hi[n] = hi[p];
+                up[lo[p]] = n;
+                up[hi[p]] = n;
+                relink(up[p], p, n);
+                up[p] = kNil;
+                return;
+            }
+            int& next = at(n, i) < at(p, i) ? lo[p] : hi[p];
+            if (next == kNil) {
+                next = n;
+                up[n] = p;
+                return;
+            }
+            p = next;
+        }
+    };
+    auto remove = [&](int p) {
+        if (up[p] == kNil) return;
+        int q;
+        if (hi[p] == kNil) {
+            q = lo[p];
+        } else if (lo[p] == kNil) {
+            q = hi[p];
+        } else {
+            q = lo[p];
+            while (hi[q] != kNil) q = hi[q];
+            if (q != lo[p]) {
+                hi[up[q]] = lo[q];
+                up[lo[q]] = up[q];
+                lo[q] = lo[p];
+                up[lo[p]] = q;
+            }
+            hi[q] = hi[p];
+            up[hi[p]] = q;
+        }
+        up[q] = up[p];
+        relink(up[p], p, q);
+        up[p] = kNil;
+    };
+
+    size_t next = 0;
+    int left = 0;
+    while (left < F && next < src.size()) ring[size_t(1 + left++)] = src[next++];
+    int r = 1;
+    hi[kRoot] = r;
+    up[r] = kRoot;
+    Bytes out, group(1, 0);
+    int items = 0;
+    while (left > 0) {
+        if (matchLen > left) matchLen = left;
+        int take = 1;
+        if (matchLen <= 1) {
+            group[0] = uint8_t(group[0] | 1 << items);
+            group.push_back(ring[size_t(r)]);
+        } else {
+            group.push_back(uint8_t(matchPos >> 4));
+            group.push_back(uint8_t((matchPos & 15) << 4 | (matchLen - 2)));
+            take = matchLen;
+        }
+        if (++items == 8) {
+            out.insert(out.end(), group.begin(), group.end());
+            group.assign(1, 0);
+            items = 0;
+        }
+        for (int k = 0; k < take; ++k) {
+            const int s = (r + F) % N;
+            remove(s);
+            if (next < src.size()) ring[size_t(s)] = src[next++];
+            else --left;
+            r = (r + 1) % N;
+            if (left > 0) insert(r);
+        }
+    }
+    group.push_back(0);
+    group.push_back(0);
+    out.insert(out.end(), group.begin(), group.end());
+    return out;
+}
+
+// Many shapes and lengths, the ring wrapping several times: runs, repeats of
+// near and far strings, noise of few and of all byte values, strings equal
+// for 1 to 17 bytes.
+TEST(LzssEncode, WritesThePlainPackersBytesForEveryShape) {
+    std::mt19937 rng(20261215);
+    std::vector<Bytes> inputs;
+    for (const std::string kind : {"random", "four", "zeros", "picture"})
+        for (size_t len : {0, 1, 2, 16, 17, 18, 34, 35, 4095, 4096, 4097, 22500})
+            inputs.push_back(Pattern(kind, len, unsigned(len) + 3));
+    for (const std::string kind : {"random", "ramps", "runs"})
+        inputs.push_back(Shaped(kind, 30000));
+    for (int n = 0; n < 60; ++n) {
+        Bytes b(size_t(rng() % 20000));
+        size_t i = 0;
+        while (i < b.size()) {
+            const unsigned kind = rng() % 5;
+            const size_t span = std::min<size_t>(b.size() - i, 1 + rng() % 400);
+            const size_t back = 1 + rng() % (kind == 2 ? 20 : 5000);
+            const unsigned period = 1 + rng() % 130;
+            for (size_t k = 0; k < span; ++k, ++i) {
+                switch (kind) {
+                case 0: b[i] = uint8_t(rng()); break;
+                case 1: b[i] = uint8_t(rng() % 3); break;
+                case 2:
+                case 3: b[i] = i >= back ? b[i - back] : uint8_t(k); break;
+                default: b[i] = uint8_t((k % period) * 3 + (rng() % 16 == 0)); break;
+                }
+            }
+        }
+        inputs.push_back(std::move(b));
+    }
+    for (const Bytes& in : inputs) {
+        SCOPED_TRACE(in.size());
+        ASSERT_EQ(Encode(in), PlainEncode(in));
+    }
+}
+
+// A thumbnail as a save takes it: a scene of the demo's pictures (the sky,
+// two characters, the lamp, the window with a line) captured by the game.
+const char* const kScene = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    LoadPictureLayerScript 0, 60, 240, 0, 0, 0, "chara_a"
+    LoadPictureLayerScript 1, 560, 240, 0, 0, 0, "chara_b"
+    LoadLayerAnimationScript 4, 340, 420, 0, "lamp"
+    StartAnimationSequence 4, 0, 0
+    ShowSpriteOverlay 0, 150, -20, "mark"
+    SetReadFlagScript 1
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "　　　　　今夜は%CF00F赤い星%C0000がよく見えるね……%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+TEST(LzssEncode, ASceneThumbnailPacksAsThePlainPackerPacksIt) {
+    testing::FrameHarness h(testing::WithStart(kScene));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil([] {
+        return g_messageState.messageActive && g_messageState.waitingForClick && g_messageState.revealComplete;
+    }, 2000));
+    CaptureSaveThumbnail();
+    ASSERT_EQ(g_saveThumbnail.captured, 1);
+    const Bytes planes = g_saveThumbnail.planes;
+    FreeSaveThumbnail();
+    h.Close();
+    ASSERT_EQ(planes.size(), 22500u);
+    const Bytes packed = Encode(planes);
+    EXPECT_EQ(packed, PlainEncode(planes));
+    ptrdiff_t r;
+    EXPECT_EQ(Decode(packed, planes.size(), &r), planes);
 }
 
 TEST(LzssRoundTrip, EveryLengthAndKindComesBackExactly) {
