@@ -11,13 +11,11 @@
 #include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
 #include "screens/shortcut_menu.h"
-#include "scene/transition.h"
 #include "state/backlog_view.h"
-#include "state/compositor_state.h"
-#include "state/message_state.h"
 #include "state/screen_modes.h"
 #include "tests/support/frame_harness.h"
-#include "text/message_window.h"
+#include "tests/support/line_shown.h"
+#include "tests/support/screen_return.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,31 +33,12 @@ idle:
     Jump idle
 )";
 
-bool LineShown() {
-    const MessageState& m = g_messageState;
-    return m.messageActive && m.waitingForClick && m.revealComplete && !IsWindowAnimating() && !IsTransitionActive();
-}
-
-// The screen's wipe to its end, then the right button takes the player back
-// to the line (the entry and the list go back in one step each).
-bool BackToTheGame(hs::testing::FrameHarness& h) {
-    if (!h.RunUntil([] { return !IsTransitionActive(); }, 100)) return false;
-    for (int tries = 0; tries < 3 && IsSystemScreenOpen(); ++tries) {
-        h.MouseButton(1, true);
-        h.RunFrames(1);
-        h.MouseButton(1, false);
-        h.RunUntil([] { return !IsTransitionActive(); }, 100);
-    }
-    return h.RunUntil([] { return !IsSystemScreenOpen() && !g_compositor.ScreenReturning; }, 100) &&
-           h.RunUntil(LineShown, 100);
-}
-
 // The game on its line, the message recorded in the backlog; null when it
 // could not be made so.
 hs::testing::FrameHarness* Game() {
     static std::unique_ptr<hs::testing::FrameHarness> game = [] {
         auto h = std::make_unique<hs::testing::FrameHarness>(hs::testing::WithStart(kOneLine));
-        if (!h->started() || !h->RunUntil(LineShown)) return std::unique_ptr<hs::testing::FrameHarness>();
+        if (!h->started() || !h->RunUntil(hs::testing::LineShownWhole)) return std::unique_ptr<hs::testing::FrameHarness>();
         h->MouseTo(400, 590);
         h->RunFrames(1);
         return h;
@@ -85,7 +64,7 @@ void Open(benchmark::State& state, const std::function<int32_t()>& open, bool re
             state.SkipWithError("the screen did not open");
             break;
         }
-        if (!BackToTheGame(*h)) {
+        if (!hs::testing::BackToTheLine(*h)) {
             state.SkipWithError("the screen did not close");
             break;
         }

@@ -15,10 +15,10 @@
 #include "screens/screen_pictures.h"
 #include "screens/shortcut_menu.h"
 #include "state/backlog_view.h"
-#include "state/compositor_state.h"
 #include "state/screen_modes.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/line_shown.h"
+#include "tests/support/screen_return.h"
 
 #include <functional>
 #include <memory>
@@ -55,17 +55,6 @@ protected:
         h.RunFrames(2);
         return std::make_unique<Surface>(h.Screen());
     }
-    // The right button, as often as it takes, back to the game's line.
-    bool BackToTheGame() {
-        for (int tries = 0; tries < 3 && IsSystemScreenOpen(); ++tries) {
-            h.MouseButton(1, true);
-            h.RunFrames(1);
-            h.MouseButton(1, false);
-            h.RunUntil([] { return !IsTransitionActive(); }, 60);
-        }
-        return h.RunUntil([] { return !IsSystemScreenOpen() && !g_compositor.ScreenReturning; }, 60) &&
-               h.RunUntil(LineShownWhole, 100);
-    }
     static std::vector<int32_t> Ids(const Screen& s) {
         std::vector<int32_t> ids;
         if (s.hitTest)
@@ -95,7 +84,7 @@ TEST_F(KeptScreenPictures, EveryScreenShowsTheSameAtItsNextOpeningAndAfterADevic
         ASSERT_TRUE(first);
         const std::vector<int32_t> ids = Ids(s);
         EXPECT_GT(KeptScreenPictureBytes(), size_t(800 * 600)) << "its pictures stay read";
-        ASSERT_TRUE(BackToTheGame());
+        ASSERT_TRUE(BackToTheLine(h));
         EXPECT_FALSE(SlotSurface(kScreenFrameSlotFirst)) << "a close still frees the screen's slots";
         // With what the way back passed through (the entry goes back by the list).
         const size_t kept = KeptScreenPictureBytes();
@@ -105,7 +94,7 @@ TEST_F(KeptScreenPictures, EveryScreenShowsTheSameAtItsNextOpeningAndAfterADevic
         EXPECT_TRUE(second->pixels == first->pixels) << "the kept pictures show as the read ones";
         EXPECT_EQ(Ids(s), ids) << "the kept button mask answers as the read one";
         EXPECT_EQ(KeptScreenPictureBytes(), kept) << "nothing more is kept";
-        ASSERT_TRUE(BackToTheGame());
+        ASSERT_TRUE(BackToTheLine(h));
         EXPECT_EQ(KeptScreenPictureBytes(), kept);
 
         // A lost device drops the copies with its surfaces; the next opening
@@ -118,7 +107,7 @@ TEST_F(KeptScreenPictures, EveryScreenShowsTheSameAtItsNextOpeningAndAfterADevic
         ASSERT_TRUE(afterRestore);
         EXPECT_TRUE(afterRestore->pixels == first->pixels) << "read again after the restore";
         EXPECT_EQ(Ids(s), ids);
-        ASSERT_TRUE(BackToTheGame());
+        ASSERT_TRUE(BackToTheLine(h));
         EXPECT_EQ(KeptScreenPictureBytes(), kept);
     }
 
@@ -126,7 +115,7 @@ TEST_F(KeptScreenPictures, EveryScreenShowsTheSameAtItsNextOpeningAndAfterADevic
     // lets go of all of them.
     for (const Screen& s : screens) {
         ASSERT_TRUE(Opened(s)) << s.name;
-        ASSERT_TRUE(BackToTheGame()) << s.name;
+        ASSERT_TRUE(BackToTheLine(h)) << s.name;
     }
     EXPECT_GT(KeptScreenPictureBytes(), size_t(5) * 800 * 600);
     ShutdownScreens();
@@ -146,7 +135,7 @@ TEST_F(KeptScreenPictures, TheConfigurationsPagesEachKeepTheirOwnButtons) {
         ForgetKeptScreenPictures();
         ASSERT_TRUE(Opened(Screen{"", [page] { return OpenConfigScreen(page, 0); }, nullptr}));
         read[size_t(page - 1)] = Ids(page1);
-        ASSERT_TRUE(BackToTheGame());
+        ASSERT_TRUE(BackToTheLine(h));
     }
     EXPECT_NE(read[0], read[1]);
     EXPECT_NE(read[1], read[2]);
@@ -158,11 +147,11 @@ TEST_F(KeptScreenPictures, TheConfigurationsPagesEachKeepTheirOwnButtons) {
         h.RunFrames(2);
         EXPECT_EQ(Ids(page1), read[size_t(page - 1)]) << "page " << page << " on the open screen";
     }
-    ASSERT_TRUE(BackToTheGame());
+    ASSERT_TRUE(BackToTheLine(h));
     for (int32_t page : {2, 1, 3}) {
         ASSERT_TRUE(Opened(Screen{"", [page] { return OpenConfigScreen(page, 0); }, nullptr}));
         EXPECT_EQ(Ids(page1), read[size_t(page - 1)]) << "page " << page << " opened again";
-        ASSERT_TRUE(BackToTheGame());
+        ASSERT_TRUE(BackToTheLine(h));
     }
 }
 
