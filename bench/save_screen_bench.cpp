@@ -19,6 +19,8 @@
 #include "state/message_state.h"
 #include "state/screen_modes.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
+#include "tests/support/screen_return.h"
 #include "text/message_window.h"
 
 #include <benchmark/benchmark.h>
@@ -39,28 +41,12 @@ idle:
     Jump idle
 )";
 
-bool LineShown() {
-    const MessageState& m = g_messageState;
-    return m.messageActive && m.waitingForClick && m.revealComplete && !IsWindowAnimating() && !IsTransitionActive();
-}
-
-// The screen's wipe to its end, then the right button takes the player back
-// to the line.
-bool BackToTheGame(hs::testing::FrameHarness& h) {
-    if (!h.RunUntil([] { return !IsTransitionActive(); }, 100)) return false;
-    h.MouseButton(1, true);
-    h.RunFrames(1);
-    h.MouseButton(1, false);
-    return h.RunUntil([] { return !IsSystemScreenOpen() && !g_compositor.ScreenReturning; }, 100) &&
-           h.RunUntil(LineShown, 100);
-}
-
 // The game on its line with saves 1 to 10 written from the save screen;
 // null when it could not be made so.
 hs::testing::FrameHarness* Game() {
     static std::unique_ptr<hs::testing::FrameHarness> game = [] {
         auto h = std::make_unique<hs::testing::FrameHarness>(hs::testing::WithStart(kOneLine));
-        if (!h->started() || !h->RunUntil(LineShown)) return std::unique_ptr<hs::testing::FrameHarness>();
+        if (!h->started() || !h->RunUntil(hs::testing::LineShownWhole)) return std::unique_ptr<hs::testing::FrameHarness>();
         h->MouseTo(400, 590);
         h->RunFrames(1);
         if (!OpenSaveLoadScreen(0, 1) || !h->RunUntil([] { return !IsTransitionActive(); }, 100))
@@ -69,7 +55,7 @@ hs::testing::FrameHarness* Game() {
             SaveFromSaveScreen(n);
             if (!SaveFileExists(n)) return std::unique_ptr<hs::testing::FrameHarness>();
         }
-        if (!BackToTheGame(*h)) return std::unique_ptr<hs::testing::FrameHarness>();
+        if (!hs::testing::BackToTheLine(*h)) return std::unique_ptr<hs::testing::FrameHarness>();
         return h;
     }();
     return game.get();
@@ -102,7 +88,7 @@ void OpenOnPage(benchmark::State& state, int32_t page, int32_t thumbnails, bool 
             state.SkipWithError("the screen did not open with its thumbnails");
             break;
         }
-        if (!BackToTheGame(*h)) {
+        if (!hs::testing::BackToTheLine(*h)) {
             state.SkipWithError("the screen did not close");
             break;
         }

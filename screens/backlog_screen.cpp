@@ -29,7 +29,9 @@ namespace {
 
 // Frames: 0 background, 1-4 the buttons, 5-8 hovered, 9/10 page and line up
 // at the top, 11/12 line and page down at the bottom.
-constexpr ScreenPictureNames kPictures{"blog.yip", "blog.msk", "blogip.msk", 16};
+// Kept between openings, as every screen's.
+constexpr ScreenPictureNames kPictures{
+    .picture = "blog.yip", .mask = "blog.msk", .idMask = "blogip.msk", .maxFrames = 16, .keep = true};
 constexpr int32_t kFirstTextY = 38;
 constexpr int32_t kFirstRubyY = 30;
 constexpr int32_t kLineStep = 33;

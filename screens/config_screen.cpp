@@ -57,11 +57,11 @@ constexpr uint32_t kOpenWipeMs = 300;
 constexpr int32_t kThirdGroup = 20;
 
 // What the open screen holds besides its record: its picture set (the
-// frames' places and the page's button mask), the alpha of every frame after
-// the background and the sample's coverage plane.
+// frames' places, the page's button mask and the alpha of every frame after
+// the background, which `alpha` points into) and the sample's coverage plane.
 struct ConfigPictures {
     ScreenPictureSet set;
-    MaskPlane alpha[kConfigFrameCount];
+    MaskPlane* alpha[kConfigFrameCount] = {};
     MaskPlane preview;
 };
 ConfigPictures g_pictures;
@@ -89,20 +89,21 @@ void CopySlot(int32_t dest, int32_t src) {
 ScreenPictureNames PictureNames(int32_t page) {
     static char idMask[3][16];
     std::snprintf(idMask[page], sizeof idMask[page], "cfg_p%dm.msk", page + 1);
-    ScreenPictureNames names{kPicture, kMask, idMask[page], kConfigFrameCount, true, slot::kScreenWidth,
-                             slot::kScreenHeight};
-    return names;
+    // The mask is read as a whole screen, row by row. Opened often, and its
+    // many frames and alphas take long to read: they are read once and kept
+    // while the game runs.
+    return ScreenPictureNames{.picture = kPicture,
+                              .mask = kMask,
+                              .idMask = idMask[page],
+                              .maxFrames = kConfigFrameCount,
+                              .firstFrameOnly = true,
+                              .frameAlphas = true,
+                              .idWidth = slot::kScreenWidth,
+                              .idHeight = slot::kScreenHeight,
+                              .keep = true};
 }
 
-bool LoadIdMask(int32_t page) {
-    const ScreenPictureNames names = PictureNames(page);
-    MaskPlane plane;
-    if (!LoadMaskPlane(1, FindPictureArchive(names.idMask), names.idMask, &plane)) return false;
-    // The mask is read as a whole screen, row by row.
-    if (plane.width != slot::kScreenWidth || plane.height != slot::kScreenHeight) return false;
-    g_pictures.set.idMask = std::move(plane);
-    return true;
-}
+bool LoadIdMask(int32_t page) { return LoadScreenIdMask(PictureNames(page), g_pictures.set); }
 
 void FreePictures() {
     FreeScreenPictures(g_pictures.set);
@@ -117,11 +118,11 @@ bool LoadPictures(int32_t page) {
     if (set.frameCount != kConfigFrameCount) return false;
     if (!CreateSlotSurface(kPreviewSlot, kPreviewWidth, kPreviewHeight)) return false;
     if (!MakeMaskPlane(kPreviewWidth, kPreviewHeight, g_pictures.preview)) return false;
-    const char* maskArchive = FindPictureArchive(kMask);
     for (int32_t k = 1; k < kConfigFrameCount; ++k) {
-        MaskPlane& a = g_pictures.alpha[k];
+        MaskPlane* a = ScreenFrameAlpha(set, k);
         // Each frame is drawn through its own alpha, which must cover it.
-        if (!LoadMaskPlane(k + 1, maskArchive, kMask, &a) || !MaskFits(a, kFirstSlot + k)) return false;
+        if (!a || !MaskFits(*a, kFirstSlot + k)) return false;
+        g_pictures.alpha[k] = a;
     }
     return true;
 }
@@ -133,10 +134,10 @@ int32_t BackPage() { return g_transitionState.backPage; }
 // A piece of frame f, through the frame's alpha, onto the back page at the
 // piece's place moved by the frame's placement.
 void DrawPiece(int32_t f, const Rect& piece, Point to) {
-    const MaskPlane& a = g_pictures.alpha[f];
+    const MaskPlane* a = g_pictures.alpha[f];
     if (!a || piece.Empty()) return;
     BlendSurfaces(Size{piece.Width(), piece.Height()}, Point{piece.left, piece.top}, BackPage(), BackPage(),
-                  kFirstSlot + f, to, to, 0, a.plane, kBlendMask);
+                  kFirstSlot + f, to, to, 0, a->plane, kBlendMask);
 }
 void DrawPieceInPlace(int32_t f, const Rect& piece) {
     const ScreenElementRect& fr = Frame(f);
@@ -148,10 +149,10 @@ void DrawFrame(int32_t f) {
 }
 // A piece of frame f with its alpha scaled by factor/256, at `to`.
 void DrawPieceFaded(int32_t f, const Rect& piece, Point to, uint16_t factor) {
-    MaskPlane& a = g_pictures.alpha[f];
+    MaskPlane* a = g_pictures.alpha[f];
     if (!a || piece.Empty()) return;
     BlendThroughScaledMask(Size{piece.Width(), piece.Height()}, Point{piece.left, piece.top}, BackPage(),
-                           kFirstSlot + f, to, a.plane, a.width, a.height, factor);
+                           kFirstSlot + f, to, a->plane, a->width, a->height, factor);
 }
 
 void DrawCommonButtons() {

@@ -54,10 +54,19 @@ namespace {
 // List frames: 0 background; 1-3 back, title, quit and 4-6 hovered; 7/8
 // scroll up and down and 9/10 hovered; 11 + r row r's highlight; 22 + t tab
 // t's highlight; 32 + t the current tab.
-constexpr ScreenPictureNames kListPictures{"key_w.yip", "key_w.msk", "key_wi.msk", kKeywordListMaxFrames};
+// Both kept between openings, as every screen's.
+constexpr ScreenPictureNames kListPictures{.picture = "key_w.yip",
+                                           .mask = "key_w.msk",
+                                           .idMask = "key_wi.msk",
+                                           .maxFrames = kKeywordListMaxFrames,
+                                           .keep = true};
 // Entry frames: 0 background; 1-4 back, title, quit, list and 5-8 hovered;
 // 9/10 previous and next page and 11/12 hovered.
-constexpr ScreenPictureNames kEntryPictures{"key_d.yip", "key_d.msk", "key_di.msk", kKeywordEntryMaxFrames};
+constexpr ScreenPictureNames kEntryPictures{.picture = "key_d.yip",
+                                            .mask = "key_d.msk",
+                                            .idMask = "key_di.msk",
+                                            .maxFrames = kKeywordEntryMaxFrames,
+                                            .keep = true};
 
 constexpr int32_t kNewMarkSlot = 2027;
 constexpr int32_t kTextColor = 15;

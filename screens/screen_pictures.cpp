@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
+#include <utility>
 
 namespace hs {
 
@@ -28,14 +31,15 @@ void CopyScreenSlot(int32_t dest, int32_t src) {
 }
 
 // A screen's picture set as its files gave it: the frames (slot copies the
-// render device holds), their records, the mask's frames and the id mask.
+// render device holds), their records, the mask's frames and the id masks
+// read for it (a screen whose pages have their own keeps each page's).
 struct KeptScreenPictures {
-    std::string picture, mask, idMaskName;
+    std::string picture, mask;
     bool firstFrameOnly = false;
-    int32_t idWidth = 0, idHeight = 0;
+    bool frameAlphas = false;
     std::vector<ScreenElementRect> frames;
-    std::vector<MaskPlane> maskFrames;
-    MaskPlane idMask;
+    std::shared_ptr<std::vector<MaskPlane>> maskFrames;
+    std::vector<std::pair<std::string, MaskPlane>> idMasks;
 };
 
 struct KeptScreenPictureSets {
@@ -55,9 +59,15 @@ void KeptScreenPictureSets::Reset() {
 }
 
 bool SameNames(const KeptScreenPictures& kept, const ScreenPictureNames& names) {
-    return kept.picture == names.picture && kept.mask == names.mask && kept.idMaskName == names.idMask &&
-           kept.firstFrameOnly == names.firstFrameOnly && kept.idWidth == names.idWidth &&
-           kept.idHeight == names.idHeight;
+    return kept.picture == names.picture && kept.mask == names.mask && kept.firstFrameOnly == names.firstFrameOnly &&
+           kept.frameAlphas == names.frameAlphas;
+}
+
+KeptScreenPictures* FindKeptSet(const ScreenPictureNames& names) {
+    if (!names.keep) return nullptr;
+    auto& sets = g_keptScreenPictures.sets;
+    const auto kept = std::find_if(sets.begin(), sets.end(), [&](const auto& k) { return SameNames(k, names); });
+    return kept == sets.end() ? nullptr : &*kept;
 }
 
 void ForgetKeptSet(const ScreenPictureNames& names) {
@@ -78,64 +88,101 @@ bool CopyMaskPlane(const MaskPlane& from, MaskPlane& to) {
     return true;
 }
 
+// The id mask into `set`: a copy of the one `kept` holds under its name, else
+// read from its file (and kept there when `kept` is given). The ids are read
+// with the background's row length: a mask of any other size would be read
+// past its end or askew, and is refused.
+bool LoadIdMask(const ScreenPictureNames& names, ScreenPictureSet& set, KeptScreenPictures* kept) {
+    set.idMask = MaskPlane();
+    if (set.frames.empty() || !names.idMask) return false;
+    const int32_t idWidth = names.idWidth ? names.idWidth : set.frames[0].width;
+    const int32_t idHeight = names.idHeight ? names.idHeight : set.frames[0].height;
+    const MaskPlane* from = nullptr;
+    if (kept)
+        for (const auto& [name, plane] : kept->idMasks)
+            if (name == names.idMask) from = &plane;
+    if (from) {
+        if (!CopyMaskPlane(*from, set.idMask)) return false;
+    } else {
+        if (!LoadMaskPlane(1, FindPictureArchive(names.idMask), names.idMask, &set.idMask)) return false;
+        if (kept && set.idMask.width == idWidth && set.idMask.height == idHeight) {
+            MaskPlane copy;
+            if (CopyMaskPlane(set.idMask, copy)) kept->idMasks.emplace_back(names.idMask, std::move(copy));
+        }
+    }
+    if (set.idMask.width != idWidth || set.idMask.height != idHeight) {
+        set.idMask = MaskPlane();
+        return false;
+    }
+    return true;
+}
+
+// The frames composed over the frozen game through the mask's frames (its
+// first only, where the screen blends the others itself at draw time, and
+// then holds them as its frames' alphas).
+bool ComposeSet(const ScreenPictureNames& names, ScreenPictureSet& set,
+                std::shared_ptr<std::vector<MaskPlane>> maskFrames) {
+    std::span<const MaskPlane> compose = *maskFrames;
+    if (names.firstFrameOnly) compose = compose.first(std::min<size_t>(compose.size(), 2));
+    if (!ComposeScreenMask(set.frames, compose)) return false;
+    if (names.frameAlphas) set.maskFrames = std::move(maskFrames);
+    return true;
+}
+
 // The kept set into the slots and `set`, composed over the frozen game.
-bool PutKeptSet(const KeptScreenPictures& kept, const ScreenPictureNames& names, ScreenPictureSet& set) {
+bool PutKeptSet(KeptScreenPictures& kept, const ScreenPictureNames& names, ScreenPictureSet& set) {
     const int32_t count = int32_t(kept.frames.size());
-    if (count <= 0 || count > names.maxFrames) return false;
+    if (count <= 0 || count > names.maxFrames || !kept.maskFrames) return false;
     set.frames = kept.frames;
     for (int32_t k = 0; k < count; ++k) {
         if (!PutSlotCopy(FrameCopyKey(kept.picture, k), kScreenFrameSlotFirst + k)) return false;
         set.frameCount = k + 1;
     }
-    return CopyMaskPlane(kept.idMask, set.idMask) && ComposeScreenMask(set.frames, kept.maskFrames);
+    return LoadIdMask(names, set, &kept) && ComposeSet(names, set, kept.maskFrames);
 }
 
-// The frames as read, before the mask composes them, kept with the mask's
-// frames and the id mask; nothing kept when memory runs short. The mask's
-// frames to compose with: the kept ones, else `maskFrames` as they were.
-const std::vector<MaskPlane>& KeepSet(const ScreenPictureNames& names, const ScreenPictureSet& set,
-                                      std::vector<MaskPlane>& maskFrames) {
+// Keeps the frames as read, before the mask composes them, with the mask's
+// frames and the id mask; the kept set, or null when memory ran short (and
+// nothing is kept).
+KeptScreenPictures* KeepSet(const ScreenPictureNames& names, const ScreenPictureSet& set,
+                            std::shared_ptr<std::vector<MaskPlane>> maskFrames) {
     ForgetKeptSet(names);
     auto& sets = g_keptScreenPictures.sets;
     KeptScreenPictures kept;
     kept.picture = names.picture;
     kept.mask = names.mask;
-    kept.idMaskName = names.idMask;
     kept.firstFrameOnly = names.firstFrameOnly;
-    kept.idWidth = names.idWidth;
-    kept.idHeight = names.idHeight;
+    kept.frameAlphas = names.frameAlphas;
     kept.frames = set.frames;
     for (int32_t k = 0; k < set.frameCount; ++k)
         if (!KeepSlotCopy(FrameCopyKey(kept.picture, k), kScreenFrameSlotFirst + k)) {
             ForgetSlotCopies(FrameCopyPrefix(kept.picture));
-            return maskFrames;
+            return nullptr;
         }
-    if (!CopyMaskPlane(set.idMask, kept.idMask)) {
+    MaskPlane idMask;
+    if (!CopyMaskPlane(set.idMask, idMask)) {
         ForgetSlotCopies(FrameCopyPrefix(kept.picture));
-        return maskFrames;
+        return nullptr;
     }
+    kept.idMasks.emplace_back(names.idMask, std::move(idMask));
     kept.maskFrames = std::move(maskFrames);
     while (sets.size() >= kKeptScreenSets) {
         ForgetSlotCopies(FrameCopyPrefix(sets.front().picture));
         sets.erase(sets.begin());
     }
     sets.push_back(std::move(kept));
-    return sets.back().maskFrames;
+    return &sets.back();
 }
 
 }  // namespace
 
 bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set) {
     FreeScreenPictures(set);
-    if (names.keep) {
-        auto& sets = g_keptScreenPictures.sets;
-        const auto kept = std::find_if(sets.begin(), sets.end(), [&](const auto& k) { return SameNames(k, names); });
-        if (kept != sets.end()) {
-            if (PutKeptSet(*kept, names, set)) return true;
-            // The device dropped the copies (or memory ran short): read again.
-            FreeScreenPictures(set);
-            ForgetKeptSet(names);
-        }
+    if (KeptScreenPictures* kept = FindKeptSet(names)) {
+        if (PutKeptSet(*kept, names, set)) return true;
+        // The device dropped the copies (or memory ran short): read again.
+        FreeScreenPictures(set);
+        ForgetKeptSet(names);
     }
     const char* archive = FindPictureArchive(names.picture);
     const int count = GetYipFrameCount(archive, names.picture);
@@ -153,20 +200,17 @@ bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set) 
         set.frames[size_t(k)] = ScreenElementRect{info.width, info.height, info.x, info.y,
                                                   {int32_t(info.keyFlag), int32_t(info.packedSize)}};
     }
-    std::vector<MaskPlane> maskFrames;
-    const int32_t idWidth = names.idWidth ? names.idWidth : set.frames[0].width;
-    const int32_t idHeight = names.idHeight ? names.idHeight : set.frames[0].height;
-    // The ids are read with the background's row length: a mask of any other
-    // size would be read past its end or askew.
-    if (!ReadScreenMaskFrames(set.frames, names.mask, names.firstFrameOnly ? 1 : 0, maskFrames) ||
-        !LoadMaskPlane(1, FindPictureArchive(names.idMask), names.idMask, &set.idMask) ||
-        set.idMask.width != idWidth || set.idMask.height != idHeight) {
+    // The mask's every frame where the screen takes its frames' alphas from it.
+    std::vector<MaskPlane> read;
+    if (!ReadScreenMaskFrames(set.frames, names.mask, names.firstFrameOnly && !names.frameAlphas ? 1 : 0, read) ||
+        !LoadIdMask(names, set, nullptr)) {
         FreeScreenPictures(set);
         return false;
     }
+    auto maskFrames = std::make_shared<std::vector<MaskPlane>>(std::move(read));
     // Kept as read: composing changes the frames.
-    const std::vector<MaskPlane>& compose = names.keep ? KeepSet(names, set, maskFrames) : maskFrames;
-    if (!ComposeScreenMask(set.frames, compose)) {
+    if (names.keep) KeepSet(names, set, maskFrames);
+    if (!ComposeSet(names, set, std::move(maskFrames))) {
         if (names.keep) ForgetKeptSet(names);
         FreeScreenPictures(set);
         return false;
@@ -174,11 +218,23 @@ bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set) 
     return true;
 }
 
+bool LoadScreenIdMask(const ScreenPictureNames& names, ScreenPictureSet& set) {
+    return LoadIdMask(names, set, FindKeptSet(names));
+}
+
+MaskPlane* ScreenFrameAlpha(const ScreenPictureSet& set, int32_t k) {
+    if (!set.maskFrames || k < 1 || size_t(k) + 1 >= set.maskFrames->size()) return nullptr;
+    MaskPlane& alpha = (*set.maskFrames)[size_t(k) + 1];
+    return alpha ? &alpha : nullptr;
+}
+
 size_t KeptScreenPictureBytes() {
+    const auto planeBytes = [](const MaskPlane& m) { return m ? size_t(m.width) * size_t(m.height) + 7 : 0; };
     size_t n = 0;
     for (const KeptScreenPictures& kept : g_keptScreenPictures.sets) {
-        for (const MaskPlane& m : kept.maskFrames) n += m ? size_t(m.width) * size_t(m.height) + 7 : 0;
-        n += size_t(kept.idMask.width) * size_t(kept.idMask.height) + 7;
+        if (kept.maskFrames)
+            for (const MaskPlane& m : *kept.maskFrames) n += planeBytes(m);
+        for (const auto& idMask : kept.idMasks) n += planeBytes(idMask.second);
         n += KeptSlotCopyBytes(FrameCopyPrefix(kept.picture));
     }
     return n;

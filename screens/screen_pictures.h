@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace hs {
@@ -33,6 +34,9 @@ struct ScreenPictureNames {
     int32_t maxFrames;
     // Only the background is composed; the screen blends its frames itself.
     bool firstFrameOnly = false;
+    // With firstFrameOnly: the mask's further frames are read too and held
+    // in the set as its frames' alphas (ScreenFrameAlpha).
+    bool frameAlphas = false;
     // The id mask's fixed size where the screen does not take frame 0's.
     int32_t idWidth = 0;
     int32_t idHeight = 0;
@@ -45,6 +49,10 @@ struct ScreenPictureSet {
     int32_t frameCount = 0;
     std::vector<ScreenElementRect> frames;  // frame k's size and place
     MaskPlane idMask;                       // rows of idMask.width bytes
+    // The mask's frames as read, where the screen asked for its frames'
+    // alphas; shared with the kept set: a draw that scales one for itself
+    // puts it back as it was.
+    std::shared_ptr<std::vector<MaskPlane>> maskFrames;
     void Reset() { *this = ScreenPictureSet{}; }
 };
 
@@ -53,12 +61,21 @@ struct ScreenPictureSet {
 // id mask is not an 8-bit picture of the expected size; what was loaded is
 // then freed again.
 bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set);
+// Another id mask of the same picture (a screen's page of its own) into
+// `set`: the kept copy where the set is kept, else read; false for a missing
+// or damaged mask or one of the wrong size (the set is then left without one).
+bool LoadScreenIdMask(const ScreenPictureNames& names, ScreenPictureSet& set);
+// Frame k's alpha (the mask's frame k + 1, counting from 1) where the set holds its frames'
+// alphas; null for frame 0, a frame past the mask's, or an empty one.
+MaskPlane* ScreenFrameAlpha(const ScreenPictureSet& set, int32_t k);
 // Releases slots 923 to 1023 and the id mask.
 void FreeScreenPictures(ScreenPictureSet& set);
-// The sets kept for the screens that keep theirs: at most kKeptScreenSets
-// (the oldest goes first); their frames are slot copies the render device
-// holds and drops with its surfaces, after which they are read again.
-inline constexpr size_t kKeptScreenSets = 2;
+// The sets kept for the screens that keep theirs: at most kKeptScreenSets,
+// one per picture of the screens (the save and the load screen, the
+// configuration, the backlog, the keyword list and entry, the shortcut menu),
+// the oldest going first past that; their frames are slot copies the render
+// device holds and drops with its surfaces, after which they are read again.
+inline constexpr size_t kKeptScreenSets = 7;
 void ForgetKeptScreenPictures();
 // The bytes the kept sets hold (frames, mask frames and id masks).
 size_t KeptScreenPictureBytes();

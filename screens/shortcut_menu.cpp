@@ -31,10 +31,15 @@ constexpr uint32_t kPadCancel = 1u << 5;
 constexpr uint32_t kPadLoad = 1u << 12;
 constexpr uint32_t kPadConfig = 1u << 13;
 
-// No fixed slots of its own lie above its frames: every frame slot may be used.
-constexpr ScreenPictureNames kPictures{"shortcut.yip", "shortcut.msk", "shortip.msk",
-                                       kScreenFrameSlotLast - kScreenFrameSlotFirst + 1, false,
-                                       slot::kScreenWidth, slot::kScreenHeight};
+// No fixed slots of its own lie above its frames: every frame slot may be
+// used. Kept between openings, as every screen's.
+constexpr ScreenPictureNames kPictures{.picture = "shortcut.yip",
+                                       .mask = "shortcut.msk",
+                                       .idMask = "shortip.msk",
+                                       .maxFrames = kScreenFrameSlotLast - kScreenFrameSlotFirst + 1,
+                                       .idWidth = slot::kScreenWidth,
+                                       .idHeight = slot::kScreenHeight,
+                                       .keep = true};
 
 // Row 0: items 1 to 5 in columns 0 to 4; row 1: items 6, 7, 8 in columns 4 to 6.
 constexpr ScreenNavGrid kGrid = {

@@ -23,12 +23,13 @@
 //   - memory that keeps growing: on runs longer than two minutes, the
 //     resident set's peak over the last minute more than 10 % above its peak
 //     over the first (under the sanitizers the heap in use, without their
-//     quarantine);
+//     quarantine), the pictures the system screens keep left out of both;
 // and a crash or a sanitizer report ends it on the spot, the seed and the
 // last inputs printed before them.
 #include "host/cp932.h"
 #include "host/window.h"
 #include "platform/string_table.h"
+#include "screens/screen_pictures.h"
 #include "state/script_state.h"
 #include "tests/support/frame_harness.h"
 
@@ -374,8 +375,13 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
             }
             const auto now = std::chrono::steady_clock::now();
             if (now >= nextSample) {
-                f.rssKiB.push_back(ResidentKiB());
-                f.heapKiB.push_back(HeapKiB());
+                // The system screens keep their pictures once opened, a
+                // bounded set that a run fills as it meets each screen:
+                // left out, so that only growth beyond it counts.
+                const long keptKiB = long(KeptScreenPictureBytes() / 1024);
+                f.rssKiB.push_back(ResidentKiB() - keptKiB);
+                const long heap = HeapKiB();
+                f.heapKiB.push_back(heap < 0 ? heap : heap - keptKiB);
                 nextSample += std::chrono::seconds(1);
             }
             if (now >= nextReport) {

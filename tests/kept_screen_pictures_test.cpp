@@ -1,0 +1,159 @@
+// Every system screen keeps its pictures between openings: an opening again
+// shows what the first showed, without reading or keeping more; a lost and
+// restored device drops what was kept and the next opening reads it again
+// and shows the same; the screens' shutdown lets go of all of it.
+#include <gtest/gtest.h>
+
+#include "platform/kept_slot_copies.h"
+#include "platform/render_device.h"
+#include "platform/surface_slots.h"
+#include "scene/transition.h"
+#include "screens/backlog_screen.h"
+#include "screens/config_screen.h"
+#include "screens/keyword_screen.h"
+#include "screens/screen_frame.h"
+#include "screens/screen_pictures.h"
+#include "screens/shortcut_menu.h"
+#include "state/backlog_view.h"
+#include "state/screen_modes.h"
+#include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
+#include "tests/support/screen_return.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace hs::testing {
+namespace {
+
+const char* const kOneLine = R"(
+    ShowMessage 1, 0, 0, "画面を開きます。%TS003信号%TEの話%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+struct Screen {
+    const char* name;
+    std::function<int32_t()> open;
+    // The ids its buttons answer at a grid of points (empty: not looked at).
+    std::function<int32_t(int32_t, int32_t)> hitTest;
+};
+
+class KeptScreenPictures : public ::testing::Test {
+protected:
+    KeptScreenPictures() : h(WithStart(kOneLine)) {}
+
+    // The screen as the player sees it once its opening wipe is over, with
+    // the pointer where it was at every opening.
+    std::unique_ptr<Surface> Opened(const Screen& s) {
+        h.MouseTo(400, 3);
+        h.RunFrames(1);
+        if (!s.open() || !h.RunUntil([] { return IsSystemScreenOpen() && !IsTransitionActive(); }, 60))
+            return nullptr;
+        h.RunFrames(2);
+        return std::make_unique<Surface>(h.Screen());
+    }
+    static std::vector<int32_t> Ids(const Screen& s) {
+        std::vector<int32_t> ids;
+        if (s.hitTest)
+            for (int32_t y = 4; y < 600; y += 8)
+                for (int32_t x = 4; x < 800; x += 8) ids.push_back(s.hitTest(x, y));
+        return ids;
+    }
+
+    FrameHarness h;
+};
+
+TEST_F(KeptScreenPictures, EveryScreenShowsTheSameAtItsNextOpeningAndAfterADeviceRestore) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    const Screen screens[] = {
+        {"the configuration's first page", [] { return OpenConfigScreen(1, 0); }, HitTestConfigScreen},
+        {"the configuration's sound page", [] { return OpenConfigScreen(3, 0); }, HitTestConfigScreen},
+        {"the backlog", [] { return OpenBacklogScreen(kBacklogFromRing); }, nullptr},
+        {"the keyword list", [] { return OpenKeywordList(0, 0); }, HitTestKeywordList},
+        {"a keyword's entry", [] { return OpenKeywordEntry(3, 0); }, HitTestKeywordEntry},
+        {"the shortcut menu", [] { return OpenShortcutMenu(); }, HitTestShortcutMenu},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        ForgetKeptScreenPictures();
+        const auto first = Opened(s);
+        ASSERT_TRUE(first);
+        const std::vector<int32_t> ids = Ids(s);
+        EXPECT_GT(KeptScreenPictureBytes(), size_t(800 * 600)) << "its pictures stay read";
+        ASSERT_TRUE(BackToTheLine(h));
+        EXPECT_FALSE(SlotSurface(kScreenFrameSlotFirst)) << "a close still frees the screen's slots";
+        // With what the way back passed through (the entry goes back by the list).
+        const size_t kept = KeptScreenPictureBytes();
+
+        const auto second = Opened(s);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(second->pixels == first->pixels) << "the kept pictures show as the read ones";
+        EXPECT_EQ(Ids(s), ids) << "the kept button mask answers as the read one";
+        EXPECT_EQ(KeptScreenPictureBytes(), kept) << "nothing more is kept";
+        ASSERT_TRUE(BackToTheLine(h));
+        EXPECT_EQ(KeptScreenPictureBytes(), kept);
+
+        // A lost device drops the copies with its surfaces; the next opening
+        // reads the files again and shows the same.
+        SimulateDeviceLoss();
+        EXPECT_EQ(KeptSlotCopyBytes(), 0u);
+        ASSERT_EQ(RestoreLostSurfaces(), 1);
+        h.RunFrames(2);
+        const auto afterRestore = Opened(s);
+        ASSERT_TRUE(afterRestore);
+        EXPECT_TRUE(afterRestore->pixels == first->pixels) << "read again after the restore";
+        EXPECT_EQ(Ids(s), ids);
+        ASSERT_TRUE(BackToTheLine(h));
+        EXPECT_EQ(KeptScreenPictureBytes(), kept);
+    }
+
+    // Every screen's set kept beside the others, then the screens' shutdown
+    // lets go of all of them.
+    for (const Screen& s : screens) {
+        ASSERT_TRUE(Opened(s)) << s.name;
+        ASSERT_TRUE(BackToTheLine(h)) << s.name;
+    }
+    EXPECT_GT(KeptScreenPictureBytes(), size_t(5) * 800 * 600);
+    ShutdownScreens();
+    EXPECT_EQ(KeptScreenPictureBytes(), 0u);
+    EXPECT_EQ(KeptSlotCopyBytes(), 0u);
+}
+
+// The configuration keeps each page's button mask beside its pictures: going
+// from page to page on the open screen, and opening it again on another
+// page, each page answers with its own buttons.
+TEST_F(KeptScreenPictures, TheConfigurationsPagesEachKeepTheirOwnButtons) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    const Screen page1{"page 1", [] { return OpenConfigScreen(1, 0); }, HitTestConfigScreen};
+    std::vector<std::vector<int32_t>> read(3);
+    for (int32_t page = 1; page <= 3; ++page) {
+        ForgetKeptScreenPictures();
+        ASSERT_TRUE(Opened(Screen{"", [page] { return OpenConfigScreen(page, 0); }, nullptr}));
+        read[size_t(page - 1)] = Ids(page1);
+        ASSERT_TRUE(BackToTheLine(h));
+    }
+    EXPECT_NE(read[0], read[1]);
+    EXPECT_NE(read[1], read[2]);
+
+    ForgetKeptScreenPictures();
+    ASSERT_TRUE(Opened(page1));
+    for (int32_t page : {2, 3, 1, 3}) {
+        SwitchConfigPage(page);
+        h.RunFrames(2);
+        EXPECT_EQ(Ids(page1), read[size_t(page - 1)]) << "page " << page << " on the open screen";
+    }
+    ASSERT_TRUE(BackToTheLine(h));
+    for (int32_t page : {2, 1, 3}) {
+        ASSERT_TRUE(Opened(Screen{"", [page] { return OpenConfigScreen(page, 0); }, nullptr}));
+        EXPECT_EQ(Ids(page1), read[size_t(page - 1)]) << "page " << page << " opened again";
+        ASSERT_TRUE(BackToTheLine(h));
+    }
+}
+
+}  // namespace
+}  // namespace hs::testing
