@@ -28,6 +28,7 @@
 #include "script/script_file.h"
 #include "script/slot_save.h"
 #include "state/message_state.h"
+#include "tests/support/demo_scene.h"
 #include "tests/support/frame_harness.h"
 
 #include <benchmark/benchmark.h>
@@ -53,19 +54,6 @@ std::string Folder() {
     return dir;
 }
 
-const char* const kScene = R"(
-    LoadBackgroundScript 0, 100, 0, 0, "sky"
-    LoadPictureLayerScript 0, 60, 240, 0, 0, 0, "chara_a"
-    LoadPictureLayerScript 1, 560, 240, 0, 0, 0, "chara_b"
-    LoadLayerAnimationScript 4, 340, 420, 0, "lamp"
-    StartAnimationSequence 4, 0, 0
-    ShowSpriteOverlay 0, 150, -20, "mark"
-    SetReadFlagScript 1
-    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "　　　　　今夜は%CF00F赤い星%C0000がよく見えるね……%K"
-idle:
-    YieldFrame
-    Jump idle
-)";
 
 // A scene of the demo's pictures as the game captures it for a save: the game run
 // until its first line waits, then the capture a quick save makes. Empty
@@ -73,7 +61,7 @@ idle:
 const std::vector<uint8_t>& ScenePicture() {
     static const std::vector<uint8_t> planes = [] {
         std::vector<uint8_t> captured;
-        hs::testing::FrameHarness h(hs::testing::WithStart(kScene));
+        hs::testing::FrameHarness h(hs::testing::WithStart(hs::testing::kDemoSceneWithLine));
         if (h.started() && h.RunUntil([] {
                 return g_messageState.messageActive && g_messageState.waitingForClick &&
                        g_messageState.revealComplete;

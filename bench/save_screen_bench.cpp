@@ -45,10 +45,8 @@ idle:
 // null when it could not be made so.
 hs::testing::FrameHarness* Game() {
     static std::unique_ptr<hs::testing::FrameHarness> game = [] {
-        auto h = std::make_unique<hs::testing::FrameHarness>(hs::testing::WithStart(kOneLine));
-        if (!h->started() || !h->RunUntil(hs::testing::LineShownWhole)) return std::unique_ptr<hs::testing::FrameHarness>();
-        h->MouseTo(400, 590);
-        h->RunFrames(1);
+        auto h = hs::testing::GameOnItsLine(kOneLine);
+        if (!h) return h;
         if (!OpenSaveLoadScreen(0, 1) || !h->RunUntil([] { return !IsTransitionActive(); }, 100))
             return std::unique_ptr<hs::testing::FrameHarness>();
         for (int32_t n = 1; n <= kSaveLoadPanels; ++n) {

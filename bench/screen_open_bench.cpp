@@ -36,13 +36,7 @@ idle:
 // The game on its line, the message recorded in the backlog; null when it
 // could not be made so.
 hs::testing::FrameHarness* Game() {
-    static std::unique_ptr<hs::testing::FrameHarness> game = [] {
-        auto h = std::make_unique<hs::testing::FrameHarness>(hs::testing::WithStart(kOneLine));
-        if (!h->started() || !h->RunUntil(hs::testing::LineShownWhole)) return std::unique_ptr<hs::testing::FrameHarness>();
-        h->MouseTo(400, 590);
-        h->RunFrames(1);
-        return h;
-    }();
+    static std::unique_ptr<hs::testing::FrameHarness> game = hs::testing::GameOnItsLine(kOneLine);
     return game.get();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/lzss.h"
 #include "script/save_thumbnail.h"
 #include "state/message_state.h"
+#include "tests/support/demo_scene.h"
 #include "tests/support/frame_harness.h"
 
 #include <gtest/gtest.h>
@@ -374,22 +375,9 @@ TEST(LzssEncode, WritesThePlainPackersBytesForEveryShape) {
 
 // A thumbnail as a save takes it: a scene of the demo's pictures (the sky,
 // two characters, the lamp, the window with a line) captured by the game.
-const char* const kScene = R"(
-    LoadBackgroundScript 0, 100, 0, 0, "sky"
-    LoadPictureLayerScript 0, 60, 240, 0, 0, 0, "chara_a"
-    LoadPictureLayerScript 1, 560, 240, 0, 0, 0, "chara_b"
-    LoadLayerAnimationScript 4, 340, 420, 0, "lamp"
-    StartAnimationSequence 4, 0, 0
-    ShowSpriteOverlay 0, 150, -20, "mark"
-    SetReadFlagScript 1
-    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "　　　　　今夜は%CF00F赤い星%C0000がよく見えるね……%K"
-idle:
-    YieldFrame
-    Jump idle
-)";
 
 TEST(LzssEncode, ASceneThumbnailPacksAsThePlainPackerPacksIt) {
-    testing::FrameHarness h(testing::WithStart(kScene));
+    testing::FrameHarness h(testing::WithStart(testing::kDemoSceneWithLine));
     ASSERT_TRUE(h.started());
     ASSERT_TRUE(h.RunUntil([] {
         return g_messageState.messageActive && g_messageState.waitingForClick && g_messageState.revealComplete;

@@ -8,7 +8,19 @@
 #include "tests/support/frame_harness.h"
 #include "tests/support/line_shown.h"
 
+#include <memory>
+
 namespace hs::testing {
+
+// The game started on `script` and brought to its first line shown whole,
+// the pointer parked on the window's lower edge; null when it could not be.
+inline std::unique_ptr<FrameHarness> GameOnItsLine(const char* script) {
+    auto h = std::make_unique<FrameHarness>(WithStart(script));
+    if (!h->started() || !h->RunUntil(LineShownWhole)) return nullptr;
+    h->MouseTo(400, 590);
+    h->RunFrames(1);
+    return h;
+}
 
 inline bool BackToTheLine(FrameHarness& h) {
     for (int tries = 0; tries < 3 && IsSystemScreenOpen(); ++tries) {
