@@ -523,6 +523,16 @@ int32_t WaveShift(int32_t phase, int32_t line, int32_t lines, int32_t amplitude,
     return int32_t(std::trunc(std::sin(double(phase + line) * k) * double(amplitude))) % length;
 }
 
+// Row y of a row wave: the whole `w`-pixel source row stretched into the
+// part of dest's row its shift leaves it; the rest of dest's row keeps its
+// pixels.
+void WaveRowInto(int32_t bpp, uint8_t* destRow, const uint8_t* srcRow, int32_t w, int32_t h, int32_t y,
+                 int32_t amplitude, int32_t phase) {
+    const int32_t shift = WaveShift(phase, y, h, amplitude, w);
+    const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
+    if (left < right) StretchRowAny(bpp, destRow + size_t(left) * bpp, srcRow, w, right - left);
+}
+
 // The blend of the two turns row by row; with `wave`, each blended row is
 // stretched into the part of dest's row the row wave leaves it instead of
 // being stored whole.
@@ -547,10 +557,7 @@ int32_t BlendTurns(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t a
         TurnRow(ta, bpp, wrap != 0, y, row);
         TurnRow(tb, bpp, wrap != 0, y, turned.data());
         BlendRows(pa->format, row, 0, row, 0, turned.data(), 0, nullptr, 0, w, 1, factor, 0, 0);
-        if (!wave) continue;
-        const int32_t shift = WaveShift(wave->phase, y, h, wave->amplitude, w);
-        const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
-        if (left < right) StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, row, w, right - left);
+        if (wave) WaveRowInto(bpp, d->Row(y), row, w, h, y, wave->amplitude, wave->phase);
     }
     AddWork(uint64_t(w) * uint64_t(h) * 4);
     return 1;
@@ -642,12 +649,7 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
     if (!d || d == src) return 0;
     const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
     if (!columns) {
-        for (int32_t y = 0; y < h; ++y) {
-            const int32_t shift = WaveShift(phase, y, h, amplitude, w);
-            const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
-            if (left >= right) continue;
-            StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, src->Row(y), w, right - left);
-        }
+        for (int32_t y = 0; y < h; ++y) WaveRowInto(bpp, d->Row(y), src->Row(y), w, h, y, amplitude, phase);
         return 1;
     }
     ColumnWave wave(w, h, amplitude, phase);
@@ -668,9 +670,7 @@ int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32
         // Row y of the column wave is all the row wave needs of it.
         uint8_t* row = mid->Row(y);
         ColumnWaveRowAny(bpp, wave, *src, y, row);
-        const int32_t shift = WaveShift(phase, y, h, rowAmplitude, w);
-        const int32_t left = std::max(shift, 0), right = std::min(w + shift, w);
-        if (left < right) StretchRowAny(bpp, d->Row(y) + size_t(left) * bpp, row, w, right - left);
+        WaveRowInto(bpp, d->Row(y), row, w, h, y, rowAmplitude, phase);
     }
     return 1;
 }
