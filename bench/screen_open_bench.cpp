@@ -26,17 +26,10 @@ namespace {
 
 using namespace hs;
 
-const char* const kOneLine = R"(
-    ShowMessage 1, 0, 0, "画面を開きます。%TS003信号%TEの話%K"
-idle:
-    YieldFrame
-    Jump idle
-)";
-
 // The game on its line, the message recorded in the backlog; null when it
 // could not be made so.
 hs::testing::FrameHarness* Game() {
-    static std::unique_ptr<hs::testing::FrameHarness> game = hs::testing::GameOnItsLine(kOneLine);
+    static std::unique_ptr<hs::testing::FrameHarness> game = hs::testing::GameOnItsLine(hs::testing::kLineUnderTheScreens);
     return game.get();
 }
 

@@ -27,13 +27,6 @@
 namespace hs::testing {
 namespace {
 
-const char* const kOneLine = R"(
-    ShowMessage 1, 0, 0, "画面を開きます。%TS003信号%TEの話%K"
-idle:
-    YieldFrame
-    Jump idle
-)";
-
 struct Screen {
     const char* name;
     std::function<int32_t()> open;
@@ -43,7 +36,7 @@ struct Screen {
 
 class KeptScreenPictures : public ::testing::Test {
 protected:
-    KeptScreenPictures() : h(WithStart(kOneLine)) {}
+    KeptScreenPictures() : h(WithStart(kLineUnderTheScreens)) {}
 
     // The screen as the player sees it once its opening wipe is over, with
     // the pointer where it was at every opening.

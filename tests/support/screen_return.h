@@ -12,6 +12,15 @@
 
 namespace hs::testing {
 
+// A line with a keyword link for the screens to open over, recorded in the
+// backlog; the game idles under them.
+inline const char* const kLineUnderTheScreens = R"(
+    ShowMessage 1, 0, 0, "画面を開きます。%TS003信号%TEの話%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
 // The game started on `script` and brought to its first line shown whole,
 // the pointer parked on the window's lower edge; null when it could not be.
 inline std::unique_ptr<FrameHarness> GameOnItsLine(const char* script) {
