@@ -20,10 +20,11 @@
 //     --frames-unjudged, such frames are only named (the sanitizers slow the
 //     program unevenly, and the test command's short runs share the machine with every other
 //     test, and time belongs to benchmarks there);
-//   - memory that keeps growing: on runs longer than two minutes, the
-//     resident set's peak over the last minute more than 10 % above its peak
-//     over the first (under the sanitizers the heap in use, without their
-//     quarantine), the pictures the system screens keep left out of both;
+//   - memory that keeps growing: on runs longer than two minutes, the peak
+//     of the heap in use over the last minute more than 10 % above its peak
+//     over the first (under the sanitizers without their quarantine), the
+//     pictures the system screens keep left out; the resident set is shown
+//     beside it, and the heap in use after each game closed;
 // and a crash or a sanitizer report ends it on the spot, the seed and the
 // last inputs printed before them.
 #include "host/cp932.h"
@@ -56,6 +57,7 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
 #define HS_RANDOM_PLAY_ASAN 1
 #else
 #define HS_RANDOM_PLAY_ASAN 0
+#include <malloc.h>
 #endif
 
 namespace hs::testing {
@@ -95,12 +97,15 @@ long ResidentKiB() {
     return 0;
 }
 
-// The heap in use (KiB): under AddressSanitizer without its quarantine.
+// The heap in use (KiB): under AddressSanitizer without its quarantine;
+// else what the C library's allocator has handed out and not had back, in
+// every arena, its own mappings of large blocks included.
 long HeapKiB() {
 #if HS_RANDOM_PLAY_ASAN
     return long(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
-    return -1;
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
 #endif
 }
 
@@ -290,6 +295,9 @@ struct Figures {
     double slowestSwitchMs = 0;               // the slowest first frame or display switch
     std::vector<long> rssKiB;                 // one sample a second
     std::vector<long> heapKiB;
+    long keptMostKiB = 0;                     // the system screens' kept pictures at most
+    std::vector<long> closedHeapKiB;          // the heap in use after each game closed
+    std::vector<long> closedRssKiB;
 };
 
 long PeakOf(const std::vector<long>& v, size_t from, size_t to) {
@@ -379,9 +387,10 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
                 // bounded set that a run fills as it meets each screen:
                 // left out, so that only growth beyond it counts.
                 const long keptKiB = long(KeptScreenPictureBytes() / 1024);
+                f.keptMostKiB = std::max(f.keptMostKiB, keptKiB);
                 f.rssKiB.push_back(ResidentKiB() - keptKiB);
                 const long heap = HeapKiB();
-                f.heapKiB.push_back(heap < 0 ? heap : heap - keptKiB);
+                f.heapKiB.push_back(heap - keptKiB);
                 nextSample += std::chrono::seconds(1);
             }
             if (now >= nextReport) {
@@ -403,6 +412,8 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
             }
         }
         h.reset();
+        f.closedHeapKiB.push_back(HeapKiB());
+        f.closedRssKiB.push_back(ResidentKiB());
     }
 
     const size_t n = f.rssKiB.size();
@@ -413,18 +424,35 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
                 "most work in one frame %.1f ms; limit %.0f ms; the slowest start or display switch %.1f ms\n",
                 f.slowestMs, f.slowestFrame, f.slowestCpuMs, f.mostCpuMs, kFrameLimitMs, f.slowestSwitchMs);
     std::printf("random_play: resident peak %ld KiB in the first minute, %ld KiB in the last", firstPeak, lastPeak);
-    if (HS_RANDOM_PLAY_ASAN)
-        std::printf("; heap in use (without the sanitizer's quarantine) peak %ld KiB first, %ld KiB last",
-                    PeakOf(f.heapKiB, 0, 60), PeakOf(f.heapKiB, n > 60 ? n - 60 : 0, n));
+    std::printf("; heap in use%s peak %ld KiB first, %ld KiB last\n",
+                HS_RANDOM_PLAY_ASAN ? " (without the sanitizer's quarantine)" : "", PeakOf(f.heapKiB, 0, 60),
+                PeakOf(f.heapKiB, n > 60 ? n - 60 : 0, n));
+    std::printf("random_play: the screens' kept pictures (left out of both) %ld KiB at most\n", f.keptMostKiB);
+    std::printf("random_play: each minute's peak, resident / heap in use (KiB):");
+    for (size_t m = 0; m * 60 < n; ++m)
+        std::printf(" %ld/%ld", PeakOf(f.rssKiB, m * 60, m * 60 + 60), PeakOf(f.heapKiB, m * 60, m * 60 + 60));
     std::printf("\n");
-    // Under AddressSanitizer the resident set holds its quarantine of freed
-    // memory, which fills for minutes: the heap in use is judged instead.
-    const std::vector<long>& judged = HS_RANDOM_PLAY_ASAN ? f.heapKiB : f.rssKiB;
+    if (!f.closedHeapKiB.empty()) {
+        const auto most = [](const std::vector<long>& v) { return *std::max_element(v.begin(), v.end()); };
+        std::printf("random_play: with the game closed (%zu times), heap in use %ld KiB the first time, %ld KiB at "
+                    "most, %ld KiB the last; resident %ld, %ld and %ld KiB\n",
+                    f.closedHeapKiB.size(), f.closedHeapKiB.front(), most(f.closedHeapKiB), f.closedHeapKiB.back(),
+                    f.closedRssKiB.front(), most(f.closedRssKiB), f.closedRssKiB.back());
+    }
+    // The resident set is not judged: it holds the memory the program has
+    // freed and the allocator keeps for reuse (and under AddressSanitizer its
+    // quarantine), so it follows the heap's highest point so far and is
+    // higher in the last minute whenever the heaviest moment of a random run
+    // comes after the first. With every game closed the heap in use falls
+    // back to a megabyte or two while the resident set stays at a hundred
+    // and more: the heap in use is what shows a leak or a record that grows.
+    const std::vector<long>& judged = f.heapKiB;
     const long judgedFirst = PeakOf(judged, 0, 60), judgedLast = PeakOf(judged, n > 60 ? n - 60 : 0, n);
     if (failures.empty() && seconds > 120 && n > 120 && double(judgedLast) > double(judgedFirst) * 1.10) {
         char line[160];
-        std::snprintf(line, sizeof line, "memory keeps growing: %s peak %ld KiB in the last minute, %ld KiB in the first",
-                      HS_RANDOM_PLAY_ASAN ? "heap" : "resident", judgedLast, judgedFirst);
+        std::snprintf(line, sizeof line,
+                      "memory keeps growing: heap in use peak %ld KiB in the last minute, %ld KiB in the first",
+                      judgedLast, judgedFirst);
         failures.push_back(line);
     }
     std::fflush(stdout);
