@@ -19,8 +19,10 @@
 // characters, the lamp, the window with a line) captured by the game's own capture, as
 // a player's save carries it.
 //
-// The load reads the whole file, checks every record and decodes the
-// picture; its peer reads the file with fread and decodes the same picture.
+// The load reads the whole file as LoadGame does (ReadSaveFile: one read
+// into memory kept from the last load), checks every record and decodes the
+// picture; its peer reads the file with fread into a fresh vector and
+// decodes the same picture.
 #include "host/paths.h"
 #include "platform/yip.h"
 #include "script/game_state.h"
@@ -91,13 +93,12 @@ bool PrepareState(int64_t picture = 0) {
     return planes.size() == size_t(100) * 75 * 3;
 }
 
-void DecodePicture(const std::vector<uint8_t>& file) {
+void DecodePicture(const uint8_t* file, size_t size) {
     size_t blocksAt = 0;
     YipLayout layout;
     std::vector<uint8_t> planes;
-    if (FindSaveBlocks(file.data(), file.size(), blocksAt) && blocksAt &&
-        ParseYipLayout(file.data(), blocksAt, blocksAt, layout))
-        DecodeYipBody(file.data(), blocksAt, layout, 0, planes);
+    if (FindSaveBlocks(file, size, blocksAt) && blocksAt && ParseYipLayout(file, blocksAt, blocksAt, layout))
+        DecodeYipBody(file, blocksAt, layout, 0, planes);
     benchmark::DoNotOptimize(planes.data());
 }
 
@@ -193,11 +194,12 @@ void BM_LoadAndCheckState(benchmark::State& state) {
     const std::string path = Folder() + "/save002";
     WriteFileAtomic(path, BuildSaveFile(1, 0, 1));
     for (auto _ : state) {
-        std::vector<uint8_t> bytes;
-        ReadWholeFile(path, bytes);
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        if (!ReadSaveFile(path, data, size)) state.SkipWithError("read failed");
         std::string why;
-        if (!CheckSaveFile(bytes.data(), bytes.size(), &why)) state.SkipWithError(why.c_str());
-        DecodePicture(bytes);
+        if (!CheckSaveFile(data, size, &why)) state.SkipWithError(why.c_str());
+        DecodePicture(data, size);
     }
 }
 BENCHMARK(BM_LoadAndCheckState)->Unit(benchmark::kMillisecond);
@@ -218,9 +220,10 @@ void BM_ReadWholeFileOnly(benchmark::State& state) {
     const std::string path = Folder() + "/plain003";
     WriteFileAtomic(path, BuildSaveFile(1, 0, 1));
     for (auto _ : state) {
-        std::vector<uint8_t> bytes;
-        ReadWholeFile(path, bytes);
-        benchmark::DoNotOptimize(bytes.data());
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        if (!ReadSaveFile(path, data, size)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(data);
     }
 }
 BENCHMARK(BM_ReadWholeFileOnly)->Unit(benchmark::kMillisecond);
@@ -239,7 +242,7 @@ void BM_PlainReadAndDecode(benchmark::State& state) {
         bytes.resize(2200000);
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
         std::fclose(f);
-        DecodePicture(bytes);
+        DecodePicture(bytes.data(), bytes.size());
     }
 }
 BENCHMARK(BM_PlainReadAndDecode)->Unit(benchmark::kMillisecond);

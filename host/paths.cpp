@@ -3,10 +3,12 @@
 #include "host/ascii.h"
 #include "host/cp932.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,6 +139,47 @@ bool ReadWholeFile(const std::string& p, std::vector<uint8_t>& out, size_t maxSi
     if (std::ferror(f)) ok = false;
     std::fclose(f);
     if (!ok) out.clear();
+    return ok;
+}
+
+bool ReadWholeFile(const std::string& p, FileBytes& out, size_t maxSize) {
+    out.size = 0;
+    const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    size_t expect = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (uint64_t(st.st_size) > maxSize) {
+            close(fd);
+            return false;
+        }
+        expect = size_t(st.st_size);
+    }
+    // One byte beyond the length the file tells: the read that finds it
+    // empty ends the file without a second call.
+    size_t size = 0;
+    bool ok = true;
+    for (size_t want = expect + 1;;) {
+        if (out.capacity < want) {
+            std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[want]);
+            if (!grown) { ok = false; break; }
+            if (size) std::memcpy(grown.get(), out.data.get(), size);
+            out.data = std::move(grown);
+            out.capacity = want;
+        }
+        const ssize_t n = read(fd, out.data.get() + size, out.capacity - size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        size += size_t(n);
+        if (size > maxSize) { ok = false; break; }
+        if (size == out.capacity) want = std::min(maxSize, out.capacity * 2) + 1;
+    }
+    close(fd);
+    out.size = ok ? size : 0;
     return ok;
 }
 

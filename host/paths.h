@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,18 @@ bool MakeDirectories(const std::string& utf8Path);
 // Reads a whole file; fails (returns false) when it is larger than maxSize.
 bool ReadWholeFile(const std::string& utf8Path, std::vector<uint8_t>& out,
                    size_t maxSize = size_t(1) << 31);
+
+// Memory a file is read into, kept from one read to the next: it grows to
+// the largest file read and is never cleared first.
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t capacity = 0;
+    size_t size = 0;  // the bytes of the last file read
+};
+
+// Reads a whole file into `out` with one read sized by its length (a file
+// that grows meanwhile is read on); fails when it is larger than maxSize.
+bool ReadWholeFile(const std::string& utf8Path, FileBytes& out, size_t maxSize);
 
 // Writes a file whole or not at all: a temporary file beside it, every write
 // checked, flushed to disk, renamed over the target, the folder synced. On

@@ -683,23 +683,38 @@ namespace {
 // A fresh SavedGame in memory kept from one load to the next. The record is
 // megabytes large: fresh pages of that size each time cost far more to fault
 // in than the whole parse, and the allocator hands a freed block of that size
-// back to the system.
-// Freed with the game (FreeSaveBlock).
+// back to the system. Every member has its initializer, so the record is
+// made without clearing it whole first (which `SavedGame()` would do, and
+// then the initializers again).
+// Freed with the game (FreeSaveBlock), as is the file's memory.
 std::unique_ptr<SavedGame> g_keptSave;
+FileBytes g_keptFile;
 
 SavedGame& FreshSavedGame() {
     if (!g_keptSave) {
-        g_keptSave = std::make_unique<SavedGame>();
+        g_keptSave = std::make_unique_for_overwrite<SavedGame>();
     } else {
         g_keptSave->~SavedGame();
-        new (g_keptSave.get()) SavedGame();
+        new (g_keptSave.get()) SavedGame;
     }
     return *g_keptSave;
 }
 
 }  // namespace
 
-void FreeSaveBlock() { g_keptSave.reset(); }
+void FreeSaveBlock() {
+    g_keptSave.reset();
+    g_keptFile = FileBytes{};
+}
+
+bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size) {
+    // A little more than the largest save lets a longer file show as one.
+    constexpr size_t kMaxSaveSize = kThumbnailHeaderSize + (size_t(1) << 20) + kSlotBlocksSize;
+    const bool ok = ReadWholeFile(path, g_keptFile, kMaxSaveSize);
+    data = g_keptFile.data.get();
+    size = g_keptFile.size;
+    return ok;
+}
 
 bool CheckSaveFile(const uint8_t* data, size_t size, std::string* why) {
     return ParseSaveFile(data, size, FreshSavedGame(), why);
@@ -708,18 +723,17 @@ bool CheckSaveFile(const uint8_t* data, size_t size, std::string* why) {
 int LoadGame(int32_t slot, int32_t autosave) {
     const std::string path = SlotSavePath(slot, autosave);
     const std::string name = SlotFileName(slot, autosave);
-    std::vector<uint8_t> bytes;
-    // A little more than the largest save lets a longer file show as one.
-    constexpr size_t kMaxSaveSize = kThumbnailHeaderSize + (size_t(1) << 20) + kSlotBlocksSize;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
     // A missing save is the caller's to word (nothing was there to refuse).
     if (path.empty() || !FileExists(path)) return 0;
-    if (!ReadWholeFile(path, bytes, kMaxSaveSize)) {
+    if (!ReadSaveFile(path, data, size)) {
         TellPlayer(name, "cannot be read");
         return 0;
     }
     std::string why;
     SavedGame* saved = &FreshSavedGame();
-    if (!ParseSaveFile(bytes.data(), bytes.size(), *saved, &why)) {
+    if (!ParseSaveFile(data, size, *saved, &why)) {
         TellPlayer(name, why);
         return 0;
     }

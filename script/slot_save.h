@@ -70,6 +70,11 @@ bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
 // thumbnail. False when the file cannot be opened or is too short.
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
 
+// Reads a save file whole into memory kept for the next load (freed by
+// FreeSaveBlock), as LoadGame does; `data` stays valid until the next read.
+// False when it cannot be read or is longer than any save.
+bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size);
+
 // The bytes SaveGame writes for the slot: the held thumbnail, when one was
 // captured, and the running game's records with the given counter.
 std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace hs;
@@ -93,6 +94,43 @@ TEST(Paths, AtomicWriteReplacesWholeOrNothing) {
     EXPECT_FALSE(WriteFileAtomic((dir / "missing" / "f").string(), std::string("x"), &err));
     EXPECT_FALSE(err.empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+// The kept memory grows to the largest file and is reused for smaller ones;
+// a file past the limit, a missing one and a pipe that tells no length
+// (read on until its end) each come out right.
+TEST(Paths, ReadWholeFileIntoKeptMemory) {
+    fs::path dir = fs::temp_directory_path() / ("hs_kept_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string big = (dir / "big").string(), small = (dir / "small").string();
+    std::vector<uint8_t> bytes(300000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + i / 251);
+    ASSERT_TRUE(WriteFileAtomic(big, bytes));
+    ASSERT_TRUE(WriteFileAtomic(small, std::string("tiny")));
+    FileBytes kept;
+    ASSERT_TRUE(ReadWholeFile(big, kept, bytes.size()));
+    ASSERT_EQ(kept.size, bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), kept.data.get()));
+    const uint8_t* memory = kept.data.get();
+    ASSERT_TRUE(ReadWholeFile(small, kept, 100));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data.get()), kept.size), "tiny");
+    EXPECT_EQ(kept.data.get(), memory);
+    EXPECT_FALSE(ReadWholeFile(big, kept, bytes.size() - 1));
+    EXPECT_EQ(kept.size, 0u);
+    EXPECT_FALSE(ReadWholeFile((dir / "missing").string(), kept, 100));
+    // Less than a pipe holds, written whole before the read.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    constexpr size_t kPiped = 60000;
+    ASSERT_EQ(write(fds[1], bytes.data(), kPiped), ssize_t(kPiped));
+    close(fds[1]);
+    FileBytes piped;
+    const bool read = ReadWholeFile("/proc/self/fd/" + std::to_string(fds[0]), piped, 1 << 20);
+    close(fds[0]);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(piped.size, kPiped);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kPiped, piped.data.get()));
     fs::remove_all(dir);
 }
 
