@@ -261,44 +261,32 @@ private:
             return;
         }
         // The strings are compared eight bytes at a time; the words read as
-        // big-endian numbers order them as their bytes do. The walk branches
-        // on the comparison rather than indexing by it: along the chains the
-        // direction is nearly always the same, and the next node is fetched
-        // before the comparison is done.
-        const uint64_t keyA = BigEndian(key.a), keyB = BigEndian(key.b);
+        // big-endian numbers order them as their bytes do, the first sixteen
+        // bytes as one 128-bit number. The walk does not branch on the
+        // comparison: both children are fetched while the strings are
+        // compared and the one to follow is picked, so a direction that
+        // changes from node to node costs no mispredicted jump.
+        using U128 = unsigned __int128;
+        const U128 keyHead = U128(BigEndian(key.a)) << 64 | BigEndian(key.b);
         int bestPos = p, bestLen = 0;
         for (;;) {
             const Key cur(ring_ + p);
-            int i;
-            bool greater;
-            if (key.a != cur.a) {
-                i = FirstDifference(key.a ^ cur.a);
-                greater = keyA > BigEndian(cur.a);
-            } else if (key.b != cur.b) {
-                i = 8 + FirstDifference(key.b ^ cur.b);
-                greater = keyB > BigEndian(cur.b);
-            } else {
-                // Never equal: the index holds every string of the tree.
-                i = 16;
-                greater = key.c > cur.c;
-            }
+            const uint16_t smaller = child_[p][0], bigger = child_[p][1];
+            const U128 curHead = U128(BigEndian(cur.a)) << 64 | BigEndian(cur.b);
+            const uint64_t xa = key.a ^ cur.a, xb = key.b ^ cur.b;
+            // Never all 17 equal: the index holds every string of the tree.
+            const int i = xa ? FirstDifference(xa) : xb ? 8 + FirstDifference(xb) : 16;
+            const bool greater = keyHead > curHead || (keyHead == curHead && key.c > cur.c);
             if (i >= bestLen) {
                 bestPos = p;
                 bestLen = i;
             }
-            if (greater) {
-                if (child_[p][1] == kNil) {
-                    child_[p][1] = uint16_t(n);
-                    break;
-                }
-                p = child_[p][1];
-            } else {
-                if (child_[p][0] == kNil) {
-                    child_[p][0] = uint16_t(n);
-                    break;
-                }
-                p = child_[p][0];
+            const uint16_t next = greater ? bigger : smaller;
+            if (next == kNil) {
+                child_[p][greater] = uint16_t(n);
+                break;
             }
+            p = next;
         }
         parent_[n] = uint16_t(p);
         Index(n, bucket);

@@ -88,13 +88,21 @@ struct SavedGame {
     MusicRecord music;
     LayerDefaultTone defaultTone;
     LayerRecord layers[kLayerCount];
-    LayerAnimation animations[kLayerCount];
+    // The layers' animations and the backlog are most of the file. They are
+    // checked in place and read once, at the commit, straight from the file's
+    // bytes into the game's records: `animationBytes` and `backlogBytes`
+    // point into the bytes the save was parsed from.
+    const uint8_t* animationBytes[kLayerCount] = {};
+    struct CelPlace {
+        int32_t x = 0, y = 0;
+    };
+    CelPlace celPlaces[kLayerCount][kAnimFrameCount];
     PictureView pictureView;
     SoundEffectChannel effects[kEffectRecords];
     RuleImage ruleImage;
     WeatherState weather;
     TransitionLiveLayers liveLayers;
-    BacklogRing backlog;
+    const uint8_t* backlogBytes = nullptr;
     ImageMapState imageMap;
     OverlayPicture overlayPicture;
     FacePicture face;
@@ -122,6 +130,15 @@ struct SavedGame {
     char chapterTitle[kChapterTitleSize] = {};
     ScriptState script;    // the saved script, loaded
 };
+
+// One layer animation read to be checked, kept from one load to the next
+// (freed by FreeSaveBlock): the record is large.
+std::unique_ptr<LayerAnimation> g_checkedAnimation;
+
+LayerAnimation& CheckedAnimation() {
+    if (!g_checkedAnimation) g_checkedAnimation = std::make_unique<LayerAnimation>();
+    return *g_checkedAnimation;
+}
 
 // A name from a save that the game will open as a file ("<name><ext>").
 bool NameOk(const char* name, const char* ext) {
@@ -270,8 +287,12 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
     for (int layer = 0; layer < kLayerCount; ++layer) {
         if (!ReadLayerRecord(r, g.layers[layer]) || !NameOk(g.layers[layer].name, ".yip"))
             return Refuse(why, "a layer record is damaged");
-        if (!ReadLayerAnimation(r, g.animations[layer]) || !NameOk(g.animations[layer].name, ".yip"))
+        LayerAnimation& checked = CheckedAnimation();
+        g.animationBytes[layer] = data + r.pos();
+        if (!ReadLayerAnimation(r, checked) || !NameOk(checked.name, ".yip"))
             return Refuse(why, "a layer animation is damaged");
+        for (int f = 0; f < kAnimFrameCount; ++f)
+            g.celPlaces[layer][f] = {checked.frames[f].x, checked.frames[f].y};
     }
     if (!ReadPictureView(r, g.pictureView) || !NameOk(g.pictureView.name, ".yip"))
         return Refuse(why, "the picture view is damaged");
@@ -288,11 +309,11 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
     if (r.remaining() < 12 || LoadU32(data + r.pos() + 4) > uint32_t(kBacklogEntryCount) ||
         LoadU32(data + r.pos() + 8) >= uint32_t(kBacklogEntryCount))
         return Refuse(why, "the backlog's indexes are out of range");
-    if (!ReadBacklogRing(r, g.backlog)) return Refuse(why, "the backlog is damaged");
-    // The ring's first word is the backlog screen's flag. No save is made
-    // under that screen, and a file saying it is up would raise a screen with
-    // nothing of it loaded over the game.
-    g.backlog.screenOpen = 0;
+    // Past its indexes the ring's reader finds nothing to refuse: it brings
+    // the entries' counts and texts into range.
+    if (r.remaining() < kBacklogRingSize) return Refuse(why, "the backlog is damaged");
+    g.backlogBytes = data + r.pos();
+    r.skip(kBacklogRingSize);
     if (!ReadImageMapState(r, g.imageMap) || !NameOk(g.imageMap.tblName, ""))
         return Refuse(why, "the image map is damaged");
     if (!ReadOverlayPicture(r, g.overlayPicture) || !FieldNameOk(g.overlayPicture.name, ".yip"))
@@ -368,16 +389,23 @@ void CommitRecords(SavedGame& g) {
     g_choiceMenu = g.choiceMenu;
     g_scriptSound.music = g.music;
     g_sceneLayers.defaultTone = g.defaultTone;
+    // The same readers on the same checked bytes: they take them again.
     for (int layer = 0; layer < kLayerCount; ++layer) {
         Layer(layer) = std::move(g.layers[layer]);
-        Animation(layer) = g.animations[layer];
+        ByteReader animation(g.animationBytes[layer], kLayerAnimationSize);
+        ReadLayerAnimation(animation, Animation(layer));
     }
     g_sceneTweens.view = std::move(g.pictureView);
     for (int c = 0; c < kEffectRecords; ++c) g_soundChannels.effects[c] = g.effects[c];
     g_transitionState.ruleImage = g.ruleImage;
     g_weather = std::move(g.weather);
     g_transitionState.liveLayers = g.liveLayers;
-    g_backlog = g.backlog;
+    ByteReader backlog(g.backlogBytes, kBacklogRingSize);
+    ReadBacklogRing(backlog, g_backlog);
+    // The ring's first word is the backlog screen's flag. No save is made
+    // under that screen, and a file saying it is up would raise a screen with
+    // nothing of it loaded over the game.
+    g_backlog.screenOpen = 0;
     g_imageMap = std::move(g.imageMap);
     g_screenEffects.overlay = std::move(g.overlayPicture);
     g_messageWindow.face = g.face;
@@ -485,8 +513,8 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
         // The cels stand where the save had them, whatever their file says.
         LayerAnimation& a = Animation(layer);
         for (int f = 0; f < kAnimFrameCount; ++f) {
-            a.frames[f].x = saved.animations[layer].frames[f].x;
-            a.frames[f].y = saved.animations[layer].frames[f].y;
+            a.frames[f].x = saved.celPlaces[layer][f].x;
+            a.frames[f].y = saved.celPlaces[layer][f].y;
         }
         for (AnimSequenceState& st : a.states)
             if (st.restarted) {
@@ -705,6 +733,7 @@ SavedGame& FreshSavedGame() {
 void FreeSaveBlock() {
     g_keptSave.reset();
     g_keptFile = FileBytes{};
+    g_checkedAnimation.reset();
 }
 
 bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size) {

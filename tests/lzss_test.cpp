@@ -373,6 +373,30 @@ TEST(LzssEncode, WritesThePlainPackersBytesForEveryShape) {
     }
 }
 
+// Strings that agree on all but one of their 17 bytes, the differing one
+// at each place in turn and greater or smaller at random: the comparison of
+// the first sixteen bytes as one number and of the last byte alone, in both
+// directions, decides every step of the walk.
+TEST(LzssEncode, StringsDifferingInOneByteAtEachPlacePackAsThePlainPackerPacksThem) {
+    std::mt19937 rng(17);
+    for (int place = 0; place < 17; ++place) {
+        SCOPED_TRACE(place);
+        Bytes in;
+        Bytes block(17);
+        for (uint8_t& c : block) c = uint8_t(0x40 + rng() % 4);
+        for (int copy = 0; copy < 600; ++copy) {
+            Bytes next = block;
+            next[size_t(place)] = uint8_t(block[size_t(place)] + (rng() % 2 ? 1 : -1) * int(1 + rng() % 3));
+            // Now and then a shifted copy, so that strings also start inside
+            // the blocks.
+            const size_t from = rng() % 8 == 0 ? rng() % 17 : 0;
+            in.insert(in.end(), next.begin() + long(from), next.end());
+            if (rng() % 3 == 0) block = next;
+        }
+        ASSERT_EQ(Encode(in), PlainEncode(in));
+    }
+}
+
 // A thumbnail as a save takes it: a scene of the demo's pictures (the sky,
 // two characters, the lamp, the window with a line) captured by the game.
 
