@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
 #include <string>
@@ -47,13 +48,19 @@ namespace {
 
 using namespace hs;
 
+// The files written here are the bench's alone: the folder goes at exit.
+char g_folder[] = "/tmp/hs_save_benchXXXXXX";
+
 std::string Folder() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/hs_save_benchXXXXXX";
-        const char* made = mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp");
+    static const bool made = [] {
+        if (!mkdtemp(g_folder)) return false;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(g_folder, ignored);
+        });
+        return true;
     }();
-    return dir;
+    return made ? std::string(g_folder) : std::string("/tmp");
 }
 
 
