@@ -298,78 +298,80 @@ __attribute__((target("avx2"))) __m256i TurnLanes32(const Turn& t, __m256i numX,
 // wrap, which then moves them all alike), they are taken from one vector
 // load per row, put in place by their column less the first's.
 constexpr int32_t kFewRowsTurn = 292;
-constexpr int32_t kPrefetchRows = 3;
+
+// Eight pixels through TurnLanes32, out of the way of the loop below.
+template <bool Wrap>
+__attribute__((target("avx2"), noinline)) void TurnStepOfLanes(const Turn& t, int32_t numX, int32_t numY,
+                                                               uint8_t* out) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i px =
+        TurnLanes32<Wrap>(t, _mm256_add_epi32(_mm256_set1_epi32(numX), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(t.c))),
+                          _mm256_add_epi32(_mm256_set1_epi32(numY), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(t.s))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), px);
+}
 
 // Pixels [x0, x1) of row y of the turned picture eight pixels a step at 32
 // bits; the last pixels go through the portable row.
 template <bool Wrap>
 __attribute__((target("avx2"))) void TurnRow32Wide(const Turn& t, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
     const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
-    const int32_t dy = y - cy;
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(c));
-    const __m256i laneY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s));
-    const bool fewRows = s >= -kFewRowsTurn && s <= kFewRowsTurn && w >= 8;
+    const uint8_t* const base = t.base;
     const ptrdiff_t pitch = ptrdiff_t(t.pitch);
-    // The source rows of a turn stream through the cache along a slant the
-    // processor does not foresee: what the same pixels read kPrefetchRows
-    // rows further down is asked for ahead.
-    const ptrdiff_t ahead = ptrdiff_t((kPrefetchRows * c) >> 10) * pitch - ptrdiff_t((kPrefetchRows * s) >> 10) * 4;
-    // The eight columns lie within [first, first + 8): from the first lane's
-    // on when the columns grow, else from seven before it; `spread` puts
-    // each lane's column less `first` in bits 10 and up.
-    const int32_t firstLess = c >= 0 ? 0 : 7, spread = firstLess << 10;
-    // The wrap's shift of the last steps; checked again where a step's
-    // places leave the page with it.
-    int32_t shiftX = 0, shiftY = 0;
+    const int32_t dy = y - cy;
     // The numerators at the first pixel of each step of eight.
     int32_t numX = c * (x0 - cx) - s * dy, numY = s * (x0 - cx) + c * dy;
     int32_t x = x0;
-    for (; x + 8 <= x1; x += 8, numX += 8 * c, numY += 8 * s) {
-        if (fewRows) {
-            int32_t first = cx + shiftX + (numX >> 10) - firstLess;
-            int32_t top = cy + shiftY + (numY >> 10);
+    if (s >= -kFewRowsTurn && s <= kFewRowsTurn && w >= 8) {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(c));
+        const __m256i laneY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s));
+        // The eight columns lie within [first, first + 8): from the first
+        // lane's on when the columns grow, else from seven before it;
+        // `spread` puts each lane's column less `first` in bits 10 and up.
+        const int32_t firstLess = c >= 0 ? 0 : 7, spread = firstLess << 10, lastRow = 7 * s;
+        // The wrap's shift of the last steps is taken until a step's places
+        // leave the page with it.
+        int32_t firstAt = cx - firstLess, topAt = cy;
+        for (; x + 8 <= x1; x += 8, numX += 8 * c, numY += 8 * s) {
+            int32_t first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
             // The last lane's row less the first's: 0, +-1 or +-2.
-            const int32_t rows = ((numY & 1023) + 7 * s) >> 10;
+            const int32_t rows = ((numY & 1023) + lastRow) >> 10;
             bool inside = uint32_t(first) <= uint32_t(w - 8) && uint32_t(top) < uint32_t(h) &&
                           uint32_t(top + rows) < uint32_t(h);
-            if (!inside && Wrap) {
+            if (Wrap && !inside) {
                 // The first lane's own shift; every lane inside with it has the same.
                 const int32_t ax = cx + (numX >> 10), ay = cy + (numY >> 10);
-                shiftX = ax < 0 ? w : ax >= w ? -w : 0;
-                shiftY = ay < 0 ? h : ay >= h ? -h : 0;
-                first = ax + shiftX - firstLess;
-                top = ay + shiftY;
+                firstAt = cx - firstLess + (ax < 0 ? w : ax >= w ? -w : 0);
+                topAt = cy + (ay < 0 ? h : ay >= h ? -h : 0);
+                first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
                 inside = uint32_t(first) <= uint32_t(w - 8) && uint32_t(top) < uint32_t(h) &&
                          uint32_t(top + rows) < uint32_t(h);
             }
-            if (inside) {
-                const __m256i column =
-                    _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32((numX & 1023) + spread), laneX), 10);
-                const uint8_t* const row = t.base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4;
-                _mm_prefetch(reinterpret_cast<const char*>(row + ahead), _MM_HINT_T0);
-                __m256i px =
-                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), column);
-                if (rows != 0) {
-                    const __m256i rowOf =
-                        _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(numY & 1023), laneY), 10);
-                    const ptrdiff_t next = rows > 0 ? pitch : -pitch;
-                    const __m256i second = _mm256_permutevar8x32_epi32(
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + next)), column);
-                    px = _mm256_blendv_epi8(second, px, _mm256_cmpeq_epi32(rowOf, _mm256_setzero_si256()));
-                    if (rows == 2 || rows == -2) {
-                        const __m256i third = _mm256_permutevar8x32_epi32(
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * next)), column);
-                        px = _mm256_blendv_epi8(px, third, _mm256_cmpeq_epi32(rowOf, _mm256_set1_epi32(rows)));
-                    }
-                }
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), px);
+            if (!inside) {
+                TurnStepOfLanes<Wrap>(t, numX, numY, out + size_t(x) * 4);
                 continue;
             }
+            const __m256i column =
+                _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32((numX & 1023) + spread), laneX), 10);
+            const uint8_t* const row = base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4;
+            __m256i px = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), column);
+            // The neighbouring row the last lanes read (the same row when
+            // all read one: that is as quick as a branch the processor
+            // cannot foretell).
+            const __m256i rowOf = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(numY & 1023), laneY), 10);
+            const ptrdiff_t next = rows > 0 ? pitch : rows < 0 ? -pitch : 0;
+            const __m256i second =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + next)), column);
+            px = _mm256_blendv_epi8(second, px, _mm256_cmpeq_epi32(rowOf, _mm256_setzero_si256()));
+            if (rows == 2 || rows == -2) {
+                const __m256i third = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * next)), column);
+                px = _mm256_blendv_epi8(px, third, _mm256_cmpeq_epi32(rowOf, _mm256_set1_epi32(rows)));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), px);
         }
-        const __m256i px = TurnLanes32<Wrap>(t, _mm256_add_epi32(_mm256_set1_epi32(numX), laneX),
-                                             _mm256_add_epi32(_mm256_set1_epi32(numY), laneY));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), px);
+    } else {
+        for (; x + 8 <= x1; x += 8, numX += 8 * c, numY += 8 * s) TurnStepOfLanes<Wrap>(t, numX, numY, out + size_t(x) * 4);
     }
     if (x < x1) TurnRowFrom<4, Wrap>(t, y, x, x1, out);
 }
@@ -399,12 +401,6 @@ void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int3
 
 // Row y of the turned picture into `out`.
 void TurnRow(const Turn& t, int32_t bpp, bool wrap, int32_t y, uint8_t* out) { TurnSpan(t, bpp, wrap, y, 0, t.w, out); }
-
-// Turned pixels are made in strips of columns down the page: the few
-// source rows a strip's row reads are read again by the strip's next rows
-// while they are still in the cache (a whole row of a turn reads across
-// hundreds of source rows).
-constexpr int32_t kTurnStrip = 128;
 
 // The turn's factors for `angle` degrees: 1024 cos and 1024 sin, truncated.
 Turn TurnOf(const Surface& src, int32_t angle) {
@@ -592,14 +588,11 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
     }
     std::vector<uint8_t> turned(turns.size() * rowBytes);
     std::vector<const uint8_t*> rows(turnOf.size());
-    for (int32_t x0 = 0; x0 < w; x0 += kTurnStrip) {
-        const int32_t x1 = std::min(w, x0 + kTurnStrip);
-        for (int32_t y = 0; y < src->height; ++y) {
-            for (size_t k = 0; k < turns.size(); ++k) TurnSpan(turns[k], bpp, wrap != 0, y, x0, x1, &turned[k * rowBytes]);
-            for (size_t i = 0; i < rows.size(); ++i)
-                rows[i] = (turnOf[i] < 0 ? src->Row(y) : &turned[size_t(turnOf[i]) * rowBytes]) + size_t(x0) * bpp;
-            BlendRowSeries(src->format, d->Row(y) + size_t(x0) * bpp, rows.data(), count, x1 - x0, factor);
-        }
+    for (int32_t y = 0; y < src->height; ++y) {
+        for (size_t k = 0; k < turns.size(); ++k) TurnRow(turns[k], bpp, wrap != 0, y, &turned[k * rowBytes]);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = turnOf[i] < 0 ? src->Row(y) : &turned[size_t(turnOf[i]) * rowBytes];
+        BlendRowSeries(src->format, d->Row(y), rows.data(), count, w, factor);
     }
     AddWork(uint64_t(count) * uint64_t(w) * uint64_t(src->height) * 4);
     return 1;
