@@ -1,7 +1,7 @@
 // One step of every screen transition kind at 800x600 (32 bits per pixel),
 // drawn into the screen image from two noise pages, as the runner draws it
 // once a frame: the table wipes at their middle step, the runner's kinds at
-// theirs. One row per kind. Kind 47 draws on the renderer (SDL's software
+// theirs. One row per kind, and the spins' first step besides. Kind 47 draws on the renderer (SDL's software
 // renderer unless SDL_RENDER_DRIVER names another), read back into the screen
 // image, as on a machine without a GPU.
 #include <benchmark/benchmark.h>
@@ -68,13 +68,14 @@ void TableKind(benchmark::State& state, int32_t kind) {
     }
 }
 
-void RunnerKind(benchmark::State& state, int32_t kind) {
+// `step` -1: the middle step.
+void RunnerKind(benchmark::State& state, int32_t kind, int32_t step) {
     SharedPages();
     int32_t range = 0, end = 0;
     RunnerKindRange(kind, range, end);
     RunnerStep pass;
     pass.kind = kind;
-    pass.step = kind == 46 ? 5000 : kind == 21 ? 8 : range / 2;
+    pass.step = step >= 0 ? step : kind == 46 ? 5000 : kind == 21 ? 8 : range / 2;
     pass.p255 = 127;
     pass.oldPage = slot::kPageA;
     pass.newPage = slot::kPageB;
@@ -126,7 +127,11 @@ const int kRegistered = [] {
             ->Unit(benchmark::kMicrosecond);
     for (int32_t kind : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
                          44, 45, 46, 127, 142, 144, 145})
-        benchmark::RegisterBenchmark(("Kind/" + std::to_string(kind)).c_str(), RunnerKind, kind)
+        benchmark::RegisterBenchmark(("Kind/" + std::to_string(kind)).c_str(), RunnerKind, kind, -1)
+            ->Unit(benchmark::kMicrosecond);
+    // The spins' first step, their dearest: eight turns, none of them whole.
+    for (int32_t kind : {32, 33})
+        benchmark::RegisterBenchmark(("Kind/" + std::to_string(kind) + "/first").c_str(), RunnerKind, kind, 0)
             ->Unit(benchmark::kMicrosecond);
     // Last: it replaces the memory device the others share.
     benchmark::RegisterBenchmark("Kind/47", ChipKind)->Unit(benchmark::kMicrosecond);

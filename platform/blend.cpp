@@ -402,6 +402,73 @@ bool ClipAxis(int64_t pos[3], int64_t& len, int k, int64_t limit) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__x86_64__)
+// 32 bytes less 128 each: as signed bytes.
+__attribute__((target("avx2"))) inline __m256i LoadLess128(const uint8_t* p) {
+    return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(int8_t(0x80)));
+}
+
+// A series of linear blends sixteen pixels a step. a + (b - a) f / 256 is
+// (b f + a (256 - f)) >> 8, which one multiply-add of a byte pair gives when
+// both bytes are taken less 128 (as signed bytes): the sum is then the true
+// one less 32768, which fits 16 bits, and its high byte is the blended value
+// less 128, in place for the next pair, whose low byte takes the next row's
+// byte. Factor 1..255.
+__attribute__((target("avx2"))) int32_t BlendSeries32Wide(uint8_t* dest, const uint8_t* const* rows, int32_t count,
+                                                           int32_t width, uint32_t factor, uint32_t keep) {
+    // The pairs' weights: f for the low byte, 256 - f for the high one.
+    const __m256i weights = _mm256_set1_epi16(int16_t(((256 - factor) << 8) | factor));
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i rgb = _mm256_set1_epi32(int32_t(keep));
+    int32_t i = 0;
+    for (; i + 16 <= width; i += 16) {
+        const size_t at = size_t(i) * 4;
+        __m256i b0 = LoadLess128(rows[0] + at), b1 = LoadLess128(rows[0] + at + 32);
+        const __m256i d0 = LoadLess128(dest + at), d1 = LoadLess128(dest + at + 32);
+        __m256i r0 = _mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(b0, d0));
+        __m256i r1 = _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(b0, d0));
+        __m256i r2 = _mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(b1, d1));
+        __m256i r3 = _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(b1, d1));
+        for (int32_t k = 1; k < count; ++k) {
+            b0 = LoadLess128(rows[k] + at), b1 = LoadLess128(rows[k] + at + 32);
+            // The unpack's high bytes are dropped by the blend.
+            r0 = _mm256_maddubs_epi16(weights, _mm256_blendv_epi8(r0, _mm256_unpacklo_epi8(b0, b0), lowBytes));
+            r1 = _mm256_maddubs_epi16(weights, _mm256_blendv_epi8(r1, _mm256_unpackhi_epi8(b0, b0), lowBytes));
+            r2 = _mm256_maddubs_epi16(weights, _mm256_blendv_epi8(r2, _mm256_unpacklo_epi8(b1, b1), lowBytes));
+            r3 = _mm256_maddubs_epi16(weights, _mm256_blendv_epi8(r3, _mm256_unpackhi_epi8(b1, b1), lowBytes));
+        }
+        const __m256i bias = _mm256_set1_epi8(int8_t(0x80));
+        const __m256i out0 = _mm256_packus_epi16(_mm256_srli_epi16(r0, 8), _mm256_srli_epi16(r1, 8));
+        const __m256i out1 = _mm256_packus_epi16(_mm256_srli_epi16(r2, 8), _mm256_srli_epi16(r3, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + at), _mm256_and_si256(_mm256_xor_si256(out0, bias), rgb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + at + 32),
+                            _mm256_and_si256(_mm256_xor_si256(out1, bias), rgb));
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+void BlendRowSeries(const PixelFormatInfo& format, uint8_t* dest, const uint8_t* const* rows, int32_t count,
+                    int32_t width, uint32_t alpha) {
+    if (count <= 0 || width <= 0) return;
+    alpha = std::min(alpha, 255u);
+    int32_t done = 0;
+#if defined(__x86_64__)
+    const Channels ch = ChannelsOf(format);
+    if (format.depth == 32 && ByteChannels(ch) && alpha > 0 && WideVectorKernels())
+        done = BlendSeries32Wide(dest, rows, count, width, alpha, ch.c[0].mask | ch.c[1].mask | ch.c[2].mask);
+#endif
+    if (done == width) return;
+    const int32_t bpp = BytesPerPixel(format);
+    for (int32_t k = 0; k < count; ++k)
+        BlendRows(format, dest + size_t(done) * bpp, 0, dest + size_t(done) * bpp, 0, rows[k] + size_t(done) * bpp, 0,
+                  nullptr, 0, width - done, 1, alpha, 0, 0);
+}
+
 uint32_t BlendPixel(const PixelFormatInfo& format, uint32_t pixelA, uint32_t pixelB, uint32_t factor,
                     bool additive) {
     return BlendWith(ChannelsOf(format), pixelA, pixelB, factor, additive);

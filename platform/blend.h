@@ -69,6 +69,12 @@ void BlendRows(const PixelFormatInfo& format, uint8_t* dest, int32_t destPitch, 
                const uint8_t* b, int32_t bPitch, const uint8_t* mask, int32_t maskStride, int32_t width,
                int32_t height, uint32_t alpha, uint32_t colorKey, uint32_t flags);
 
+// BlendRows(dest, dest, rows[k], alpha) for k = 0 .. count - 1 in turn, over
+// one row of `width` pixels: the linear blend only. At 32 bits each pixel
+// goes through every blend in registers and is stored once.
+void BlendRowSeries(const PixelFormatInfo& format, uint8_t* dest, const uint8_t* const* rows, int32_t count,
+                    int32_t width, uint32_t alpha);
+
 // The per-pixel rule itself (one pixel of `format`; the factor already 0..256):
 // the reference the kernels are held to.
 uint32_t BlendPixel(const PixelFormatInfo& format, uint32_t pixelA, uint32_t pixelB, uint32_t factor,

@@ -224,15 +224,15 @@ struct Turn {
     int32_t w, h, c, s;
 };
 
-// Pixels [x0, w) of row y of the turned picture.
+// Pixels [x0, x1) of row y of the turned picture, into the same places of `out`.
 template <int B, bool Wrap>
-void TurnRowFrom(const Turn& t, int32_t y, int32_t x0, uint8_t* out) {
+void TurnRowFrom(const Turn& t, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
     const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
     const int32_t dy = y - cy;
     int32_t numX = c * (x0 - cx) - s * dy;
     int32_t numY = s * (x0 - cx) + c * dy;
     out += size_t(x0) * B;
-    for (int32_t x = x0; x < w; ++x, numX += c, numY += s, out += B) {
+    for (int32_t x = x0; x < x1; ++x, numX += c, numY += s, out += B) {
         int32_t sx = cx + (numX >> 10);
         int32_t sy = cy + (numY >> 10);
         if (Wrap) {
@@ -250,80 +250,157 @@ void TurnRowFrom(const Turn& t, int32_t y, int32_t x0, uint8_t* out) {
 }
 
 #if defined(__x86_64__)
-// The same row eight pixels a step at 32 bits: the places worked out in
-// vector lanes, the pixels read one by one (the gather instruction is slower
-// than that on some processors); the last pixels go through the row above.
+// Eight pixels of a row at 32 bits from their places' numerators: the places
+// worked out in vector lanes, the pixels read one by one (the gather
+// instruction is slower than that on some processors).
 template <bool Wrap>
-__attribute__((target("avx2"))) void TurnRow32Wide(const Turn& t, int32_t y, uint8_t* out) {
-    const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
-    const int32_t dy = y - cy;
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i numX = _mm256_add_epi32(_mm256_set1_epi32(c * -cx - s * dy), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(c)));
-    __m256i numY = _mm256_add_epi32(_mm256_set1_epi32(s * -cx + c * dy), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s)));
-    const __m256i stepX = _mm256_set1_epi32(8 * c), stepY = _mm256_set1_epi32(8 * s);
-    const __m256i vcx = _mm256_set1_epi32(cx), vcy = _mm256_set1_epi32(cy);
+__attribute__((target("avx2"))) __m256i TurnLanes32(const Turn& t, __m256i numX, __m256i numY) {
+    const int32_t w = t.w, h = t.h;
     const __m256i vw = _mm256_set1_epi32(w), vh = _mm256_set1_epi32(h);
-    const __m256i lastX = _mm256_set1_epi32(w - 1), lastY = _mm256_set1_epi32(h - 1);
     const __m256i minus1 = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256();
-    const __m256i pitch = _mm256_set1_epi32(int32_t(t.pitch));
-    const uint8_t* const base = t.base;
-    int32_t x = 0;
-    for (; x + 8 <= w; x += 8, numX = _mm256_add_epi32(numX, stepX), numY = _mm256_add_epi32(numY, stepY)) {
-        __m256i sx = _mm256_add_epi32(vcx, _mm256_srai_epi32(numX, 10));
-        __m256i sy = _mm256_add_epi32(vcy, _mm256_srai_epi32(numY, 10));
-        if (Wrap) {
-            sx = _mm256_add_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sx), vw));
-            sx = _mm256_sub_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(sx, lastX), vw));
-            sy = _mm256_add_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sy), vh));
-            sy = _mm256_sub_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(sy, lastY), vh));
-        }
-        const __m256i inside =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minus1), _mm256_cmpgt_epi32(vw, sx)),
-                             _mm256_and_si256(_mm256_cmpgt_epi32(sy, minus1), _mm256_cmpgt_epi32(vh, sy)));
-        // The outside lanes read pixel 0 and are blacked out after.
-        const __m256i offset =
-            _mm256_and_si256(inside, _mm256_add_epi32(_mm256_mullo_epi32(sy, pitch), _mm256_slli_epi32(sx, 2)));
-        const __m128i lo = _mm256_castsi256_si128(offset), hi = _mm256_extracti128_si256(offset, 1);
-        const auto at = [base](int32_t o) {
-            int32_t v;
-            std::memcpy(&v, base + o, 4);
-            return v;
-        };
-        __m128i p0 = _mm_cvtsi32_si128(at(_mm_cvtsi128_si32(lo)));
-        __m128i p1 = _mm_cvtsi32_si128(at(_mm_cvtsi128_si32(hi)));
-        p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 1)), 1);
-        p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 1)), 1);
-        p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 2)), 2);
-        p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 2)), 2);
-        p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 3)), 3);
-        p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 3)), 3);
-        const __m256i px = _mm256_and_si256(_mm256_set_m128i(p1, p0), inside);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), px);
+    __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(w / 2), _mm256_srai_epi32(numX, 10));
+    __m256i sy = _mm256_add_epi32(_mm256_set1_epi32(h / 2), _mm256_srai_epi32(numY, 10));
+    if (Wrap) {
+        const __m256i lastX = _mm256_set1_epi32(w - 1), lastY = _mm256_set1_epi32(h - 1);
+        sx = _mm256_add_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sx), vw));
+        sx = _mm256_sub_epi32(sx, _mm256_and_si256(_mm256_cmpgt_epi32(sx, lastX), vw));
+        sy = _mm256_add_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(zero, sy), vh));
+        sy = _mm256_sub_epi32(sy, _mm256_and_si256(_mm256_cmpgt_epi32(sy, lastY), vh));
     }
-    if (x < w) TurnRowFrom<4, Wrap>(t, y, x, out);
+    const __m256i inside =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, minus1), _mm256_cmpgt_epi32(vw, sx)),
+                         _mm256_and_si256(_mm256_cmpgt_epi32(sy, minus1), _mm256_cmpgt_epi32(vh, sy)));
+    // The outside lanes read pixel 0 and are blacked out after.
+    const __m256i offset = _mm256_and_si256(
+        inside, _mm256_add_epi32(_mm256_mullo_epi32(sy, _mm256_set1_epi32(int32_t(t.pitch))), _mm256_slli_epi32(sx, 2)));
+    const __m128i lo = _mm256_castsi256_si128(offset), hi = _mm256_extracti128_si256(offset, 1);
+    const uint8_t* const base = t.base;
+    const auto at = [base](int32_t o) {
+        int32_t v;
+        std::memcpy(&v, base + o, 4);
+        return v;
+    };
+    __m128i p0 = _mm_cvtsi32_si128(at(_mm_cvtsi128_si32(lo)));
+    __m128i p1 = _mm_cvtsi32_si128(at(_mm_cvtsi128_si32(hi)));
+    p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 1)), 1);
+    p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 1)), 1);
+    p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 2)), 2);
+    p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 2)), 2);
+    p0 = _mm_insert_epi32(p0, at(_mm_extract_epi32(lo, 3)), 3);
+    p1 = _mm_insert_epi32(p1, at(_mm_extract_epi32(hi, 3)), 3);
+    return _mm256_and_si256(_mm256_set_m128i(p1, p0), inside);
+}
+
+// Where a line of the page moves to the next by less than 2048 / 7 in the
+// numerator of its row (within about 16 degrees of upright or upside down),
+// eight neighbouring pixels of the result read eight neighbouring columns
+// of at most three neighbouring rows: when all eight lie inside (after the
+// wrap, which then moves them all alike), they are taken from one vector
+// load per row, put in place by their column less the first's.
+constexpr int32_t kFewRowsTurn = 292;
+
+// Eight pixels through TurnLanes32, out of the way of the loop below.
+template <bool Wrap>
+__attribute__((target("avx2"), noinline)) void TurnStepOfLanes(const Turn& t, int32_t numX, int32_t numY,
+                                                               uint8_t* out) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i px =
+        TurnLanes32<Wrap>(t, _mm256_add_epi32(_mm256_set1_epi32(numX), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(t.c))),
+                          _mm256_add_epi32(_mm256_set1_epi32(numY), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(t.s))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), px);
+}
+
+// Pixels [x0, x1) of row y of the turned picture eight pixels a step at 32
+// bits; the last pixels go through the portable row.
+template <bool Wrap>
+__attribute__((target("avx2"))) void TurnRow32Wide(const Turn& t, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
+    const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
+    const uint8_t* const base = t.base;
+    const ptrdiff_t pitch = ptrdiff_t(t.pitch);
+    const int32_t dy = y - cy;
+    // The numerators at the first pixel of each step of eight.
+    int32_t numX = c * (x0 - cx) - s * dy, numY = s * (x0 - cx) + c * dy;
+    int32_t x = x0;
+    if (s >= -kFewRowsTurn && s <= kFewRowsTurn && w >= 8) {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(c));
+        const __m256i laneY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s));
+        // The eight columns lie within [first, first + 8): from the first
+        // lane's on when the columns grow, else from seven before it;
+        // `spread` puts each lane's column less `first` in bits 10 and up.
+        const int32_t firstLess = c >= 0 ? 0 : 7, spread = firstLess << 10, lastRow = 7 * s;
+        // The wrap's shift of the last steps is taken until a step's places
+        // leave the page with it.
+        int32_t firstAt = cx - firstLess, topAt = cy;
+        for (; x + 8 <= x1; x += 8, numX += 8 * c, numY += 8 * s) {
+            int32_t first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
+            // The last lane's row less the first's: 0, +-1 or +-2.
+            const int32_t rows = ((numY & 1023) + lastRow) >> 10;
+            bool inside = uint32_t(first) <= uint32_t(w - 8) && uint32_t(top) < uint32_t(h) &&
+                          uint32_t(top + rows) < uint32_t(h);
+            if (Wrap && !inside) {
+                // The first lane's own shift; every lane inside with it has the same.
+                const int32_t ax = cx + (numX >> 10), ay = cy + (numY >> 10);
+                firstAt = cx - firstLess + (ax < 0 ? w : ax >= w ? -w : 0);
+                topAt = cy + (ay < 0 ? h : ay >= h ? -h : 0);
+                first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
+                inside = uint32_t(first) <= uint32_t(w - 8) && uint32_t(top) < uint32_t(h) &&
+                         uint32_t(top + rows) < uint32_t(h);
+            }
+            if (!inside) {
+                TurnStepOfLanes<Wrap>(t, numX, numY, out + size_t(x) * 4);
+                continue;
+            }
+            const __m256i column =
+                _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32((numX & 1023) + spread), laneX), 10);
+            const uint8_t* const row = base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4;
+            __m256i px = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), column);
+            // The neighbouring row the last lanes read (the same row when
+            // all read one: that is as quick as a branch the processor
+            // cannot foretell).
+            const __m256i rowOf = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(numY & 1023), laneY), 10);
+            const ptrdiff_t next = rows > 0 ? pitch : rows < 0 ? -pitch : 0;
+            const __m256i second =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + next)), column);
+            px = _mm256_blendv_epi8(second, px, _mm256_cmpeq_epi32(rowOf, _mm256_setzero_si256()));
+            if (rows == 2 || rows == -2) {
+                const __m256i third = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * next)), column);
+                px = _mm256_blendv_epi8(px, third, _mm256_cmpeq_epi32(rowOf, _mm256_set1_epi32(rows)));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), px);
+        }
+    } else {
+        for (; x + 8 <= x1; x += 8, numX += 8 * c, numY += 8 * s) TurnStepOfLanes<Wrap>(t, numX, numY, out + size_t(x) * 4);
+    }
+    if (x < x1) TurnRowFrom<4, Wrap>(t, y, x, x1, out);
 }
 #endif
 
-// Row y of the turned picture into `out` (a row of the source's width).
-void TurnRow(const Turn& t, int32_t bpp, bool wrap, int32_t y, uint8_t* out) {
+// Pixels [x0, x1) of row y of the turned picture into the same places of
+// `out` (a row of the source's width).
+void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
 #if defined(__x86_64__)
     if (bpp == 4 && WideVectorKernels()) {
         if (wrap)
-            TurnRow32Wide<true>(t, y, out);
+            TurnRow32Wide<true>(t, y, x0, x1, out);
         else
-            TurnRow32Wide<false>(t, y, out);
+            TurnRow32Wide<false>(t, y, x0, x1, out);
         return;
     }
 #endif
     switch (bpp * 2 + (wrap ? 1 : 0)) {
-    case 9: TurnRowFrom<4, true>(t, y, 0, out); break;
-    case 8: TurnRowFrom<4, false>(t, y, 0, out); break;
-    case 7: TurnRowFrom<3, true>(t, y, 0, out); break;
-    case 6: TurnRowFrom<3, false>(t, y, 0, out); break;
-    case 5: TurnRowFrom<2, true>(t, y, 0, out); break;
-    default: TurnRowFrom<2, false>(t, y, 0, out); break;
+    case 9: TurnRowFrom<4, true>(t, y, x0, x1, out); break;
+    case 8: TurnRowFrom<4, false>(t, y, x0, x1, out); break;
+    case 7: TurnRowFrom<3, true>(t, y, x0, x1, out); break;
+    case 6: TurnRowFrom<3, false>(t, y, x0, x1, out); break;
+    case 5: TurnRowFrom<2, true>(t, y, x0, x1, out); break;
+    default: TurnRowFrom<2, false>(t, y, x0, x1, out); break;
     }
 }
+
+// Row y of the turned picture into `out`.
+void TurnRow(const Turn& t, int32_t bpp, bool wrap, int32_t y, uint8_t* out) { TurnSpan(t, bpp, wrap, y, 0, t.w, out); }
 
 // The turn's factors for `angle` degrees: 1024 cos and 1024 sin, truncated.
 Turn TurnOf(const Surface& src, int32_t angle) {
@@ -496,19 +573,26 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
     Surface* d = src ? Matching(dest, src) : nullptr;
     if (!d || d == src) return 0;
     const int32_t bpp = src->BytesPerPixel(), w = src->width;
+    const size_t rowBytes = size_t(w) * size_t(bpp);
     const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
+    // Each distinct turn is made once a row; a whole turn reads the source
+    // as it stands (-1).
     std::vector<Turn> turns;
-    for (int32_t i = 0; i < count; ++i) turns.push_back(TurnOf(*src, angles[i]));
-    std::vector<uint8_t> turned(size_t(w) * size_t(bpp));
+    std::vector<int32_t> turnOf(size_t(std::max(count, 0)), -1);
+    for (int32_t i = 0; i < count; ++i) {
+        const Turn t = TurnOf(*src, angles[i]);
+        if (t.c == 1024 && t.s == 0) continue;
+        const auto same = std::find_if(turns.begin(), turns.end(), [&](const Turn& u) { return u.c == t.c && u.s == t.s; });
+        turnOf[size_t(i)] = int32_t(same - turns.begin());
+        if (same == turns.end()) turns.push_back(t);
+    }
+    std::vector<uint8_t> turned(turns.size() * rowBytes);
+    std::vector<const uint8_t*> rows(turnOf.size());
     for (int32_t y = 0; y < src->height; ++y) {
-        uint8_t* row = d->Row(y);
-        for (const Turn& t : turns) {
-            // A whole turn reads the source as it stands.
-            const bool still = t.c == 1024 && t.s == 0;
-            if (!still) TurnRow(t, bpp, wrap != 0, y, turned.data());
-            BlendRows(src->format, row, 0, row, 0, still ? src->Row(y) : turned.data(), 0, nullptr, 0, w, 1, factor,
-                      0, 0);
-        }
+        for (size_t k = 0; k < turns.size(); ++k) TurnRow(turns[k], bpp, wrap != 0, y, &turned[k * rowBytes]);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = turnOf[i] < 0 ? src->Row(y) : &turned[size_t(turnOf[i]) * rowBytes];
+        BlendRowSeries(src->format, d->Row(y), rows.data(), count, w, factor);
     }
     AddWork(uint64_t(count) * uint64_t(w) * uint64_t(src->height) * 4);
     return 1;
