@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/render_device_state.h"
 #include "platform/scale.h"
@@ -184,14 +185,8 @@ static bool PlaneSizeOk(int32_t width, int32_t height) {
     return width >= 1 && height >= 1 && width <= kMaxSurfaceSide && height <= kMaxSurfaceSide;
 }
 
-int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t frame,
-                           const char* archive, const char* fileName, int32_t tone) {
-    Surface* s = IsSlotNumber(slot) ? g_renderDevice.slots[slot].get() : nullptr;
-    if (!s || !planes || !PlaneSizeOk(width, height)) return 0;
-    if (s->width < width || s->height < height) return 0;
-    PlanesToSurface(*s, planes, width, height, Rect{0, 0, width, height}, 0, 0, false);
-    s->colorKey = s->GetPixel(0, 0);
-    SlotSource& src = g_surfaceSlots.sources[slot];
+static void SetOneFrameSource(SlotSource& src, int32_t width, int32_t height, int32_t frame, const char* archive,
+                              const char* fileName, int32_t tone) {
     src.kind = 0;
     src.frame = frame;
     src.width = width;
@@ -199,7 +194,35 @@ int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, i
     src.tone = tone;
     CopyName(src.archive, archive);
     CopyName(src.fileName, fileName);
+}
+
+int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t frame,
+                           const char* archive, const char* fileName, int32_t tone) {
+    Surface* s = IsSlotNumber(slot) ? g_renderDevice.slots[slot].get() : nullptr;
+    if (!s || !planes || !PlaneSizeOk(width, height)) return 0;
+    if (s->width < width || s->height < height) return 0;
+    PlanesToSurface(*s, planes, width, height, Rect{0, 0, width, height}, 0, 0, false);
+    s->colorKey = s->GetPixel(0, 0);
+    SetOneFrameSource(g_surfaceSlots.sources[slot], width, height, frame, archive, fileName, tone);
     return 1;
+}
+
+std::unique_ptr<Surface> PlanesToNewSurface(const uint8_t* planes, int32_t width, int32_t height, int32_t frame,
+                                            const char* archive, const char* fileName, int32_t tone,
+                                            SlotSource& source) {
+    if (!g_renderDevice.ready || !planes || !PlaneSizeOk(width, height)) return nullptr;
+    std::unique_ptr<Surface> s;
+    try {
+        s = CreateSurface(width, height, g_renderDevice.pixelFormat);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!s) return nullptr;
+    PlanesToSurface(*s, planes, width, height, Rect{0, 0, width, height}, 0, 0, false);
+    s->colorKey = s->GetPixel(0, 0);
+    source = SlotSource{};
+    SetOneFrameSource(source, width, height, frame, archive, fileName, tone);
+    return s;
 }
 
 int32_t BlitPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t x, int32_t y,
