@@ -53,18 +53,8 @@ bool KeepSlotCopy(const std::string& key, int32_t slot) {
 int32_t PutSlotCopy(const std::string& key, int32_t slot) {
     const auto found = FindSlotCopy(key);
     if (found == g_keptSlotCopies.copies.end() || !IsSlotNumber(slot)) return 0;
-    const Surface& from = *found->surface;
     // Every byte, the row ends included, is copied over a new surface.
-    FreeSlotSurface(slot);
-    if (!CreateSlotSurfaceToOverwrite(slot, from.width, from.height)) return 0;
-    Surface& to = *SlotSurface(slot);
-    if (to.pixels.size() != from.pixels.size() || to.pitch != from.pitch || to.format.depth != from.format.depth) {
-        FreeSlotSurface(slot);
-        return 0;
-    }
-    std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
-    AddWork(from.pixels.size());
-    to.colorKey = from.colorKey;
+    if (!CopySurfaceToSlot(slot, *found->surface)) return 0;
     g_surfaceSlots.sources[slot] = found->source;
     return 1;
 }

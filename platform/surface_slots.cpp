@@ -72,6 +72,43 @@ int32_t CreateSlotSurfaceToOverwrite(int32_t slot, int32_t width, int32_t height
     return 1;
 }
 
+int32_t CopySurfaceToSlot(int32_t slot, const Surface& from) {
+    if (!g_renderDevice.ready || !IsSlotNumber(slot)) return 0;
+    FreeSlotSurface(slot);
+    const PixelFormatInfo& format = g_renderDevice.pixelFormat;
+    const int32_t bpp = BytesPerPixel(format);
+    if (from.format.depth != format.depth || from.width < 1 || from.height < 1 || from.width > kMaxSurfaceSide ||
+        from.height > kMaxSurfaceSide)
+        return 0;
+    const size_t bytes = size_t((from.width * bpp + 15) & ~15) * size_t(from.height);
+    if (from.pitch != ((from.width * bpp + 15) & ~15) || from.pixels.size() != bytes) return 0;
+    try {
+        auto surface = std::make_unique<Surface>();
+        surface->width = from.width;
+        surface->height = from.height;
+        surface->pitch = from.pitch;
+        surface->format = format;
+        surface->colorKey = from.colorKey;
+        auto& spares = g_renderDevice.spareMemory;
+        auto spare = std::find_if(spares.begin(), spares.end(), [&](const auto& m) { return m.size() == bytes; });
+        if (spare != spares.end()) {
+            surface->pixels = std::move(*spare);
+            spares.erase(spare);
+            std::memcpy(surface->pixels.data(), from.pixels.data(), bytes);
+        } else {
+            // Fresh memory is written once, by the copy: clearing it first
+            // would touch every page twice.
+            surface->pixels = from.pixels;
+        }
+        AddWork(bytes);
+        g_renderDevice.slots[slot] = std::move(surface);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    g_surfaceSlots.sizes[slot] = SlotSize{1, from.width, from.height};
+    return 1;
+}
+
 int32_t CreateScratchSlotSurface(int32_t slot, int32_t width, int32_t height) {
     return CreateSlotSurfaceToOverwrite(slot, width, height);
 }

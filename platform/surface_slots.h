@@ -84,6 +84,11 @@ void ReleaseSlotDC(int32_t slot, void* dc);
 // Three consecutive planes (blue, green, red) of width * height bytes into the
 // slot from its top-left corner; sets the colour key to the top-left pixel and
 // the slot's reload record. 1 / 0.
+// A new surface in the slot, a copy of `from` (in the device's pixel format
+// and row length) with its colour key: into the memory a freed surface of
+// its size left where there is some. 1; 0 for a surface of another format or
+// no memory (the slot is then empty).
+int32_t CopySurfaceToSlot(int32_t slot, const Surface& from);
 int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t frame,
                            const char* archive, const char* fileName, int32_t tone);
 // The same planes into a new surface of the device's pixel format, outside

@@ -23,6 +23,7 @@
 #include "tests/support/frame_harness.h"
 #include "tests/support/line_shown.h"
 #include "tests/support/screen_return.h"
+#include "tools/writers/archive_writer.h"
 
 #include <algorithm>
 #include <functional>
@@ -189,6 +190,25 @@ TEST_F(KeptScreenPictures, TheStartReadsEveryScreenAheadAsItsOpeningWouldReadIt)
         ASSERT_TRUE(BackToTheLine(h)) << s.name;
     }
     EXPECT_TRUE(KeptCopies() == aheadCopies) << "the openings kept the very copies read ahead";
+}
+
+// A damaged picture read ahead keeps nothing of its screen's set, the other
+// screens' sets kept beside it; its opening then reads the file itself and
+// fails as it would have.
+TEST_F(KeptScreenPictures, ADamagedPictureReadAheadKeepsNothingOfItsSet) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    ASSERT_TRUE(WriteArchive(h.data.Path("CHIP+.ARC"), {{"cfgbg.msk", std::vector<uint8_t>(64, 0xA5)}}, nullptr));
+    ForgetKeptScreenPictures();
+    ReadScreenPicturesAhead();
+    EXPECT_EQ(KeptSlotCopyBytes("screen/cfgbg.yip/"), 0u) << "nothing of the damaged set";
+    EXPECT_GT(KeptSlotCopyBytes("screen/save.yip/"), 0u) << "the others kept";
+    EXPECT_GT(KeptSlotCopyBytes("screen/shortcut.yip/"), 0u);
+    const size_t kept = KeptScreenPictureBytes();
+    EXPECT_FALSE(OpenConfigScreen(1, 0));
+    h.RunFrames(2);
+    EXPECT_FALSE(IsSystemScreenOpen());
+    EXPECT_EQ(KeptScreenPictureBytes(), kept);
 }
 
 // A window losing and winning the focus keeps what the screens read; a
