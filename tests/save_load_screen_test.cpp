@@ -378,6 +378,8 @@ TEST_F(SaveLoadScreenFrames, TheScreensPicturesAreReadOnceAndShowTheSameAtEveryO
 
 TEST_F(SaveLoadScreenFrames, DamagedOrMissingPicturesFailTheLoadAndLeaveNothingBehind) {
     ASSERT_TRUE(h.started());
+    // What the start read ahead let go: only what these loads keep counts.
+    ForgetKeptScreenPictures();
     struct Damage {
         const char* what;
         ScreenPictureNames names;
