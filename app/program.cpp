@@ -32,7 +32,12 @@
 
 namespace hs {
 
-int Program::StartGame(const char* name, int32_t isSave) { return hs::StartGame(MainWindow(), name, isSave); }
+int Program::StartGame(const char* name, int32_t isSave) {
+    if (!hs::StartGame(MainWindow(), name, isSave)) return 0;
+    // The player waits for the start anyway: no screen's opening reads its pictures later.
+    ReadScreenPicturesAhead();
+    return 1;
+}
 void Program::ShutdownGame() {
     ShutdownGameBeforeScreens();
     ShutdownScreens();
@@ -60,7 +65,11 @@ void Program::ShiftSceneTimers(uint32_t span) { hs::ShiftSceneTimers(span, 0); }
 void Program::EndSliderDrag() { hs::EndSliderDrag(); }
 void Program::CopyMessageToClipboard() { hs::CopyMessageToClipboard(); }
 bool Program::ConfigScreenOnSoundPage() { return hs::ConfigScreenOnSoundPage(); }
-void Program::RedrawAfterRestore() { hs::RedrawAfterRestore(); }
+void Program::RedrawAfterRestore() {
+    hs::RedrawAfterRestore();
+    // The new display dropped what the screens kept, in the old one's pixel format.
+    ReadScreenPicturesAhead();
+}
 void Program::RedrawMessageText() { hs::RedrawMessageText(0); }
 int32_t Program::RebuildChipTextures() { return g_chipManager ? RestoreChipTextures() : 1; }
 void Program::ReleaseChipTextures() { hs::ReleaseChipTextures(); }

@@ -4,10 +4,11 @@
 // demo's own pictures, through the real program on the tests' frame harness;
 // the way back to the game stays outside the measure. Each screen twice in
 // the same run: an opening again (the player's usual case) and a first one,
-// the pictures read from their files.
+// the pictures read from their files; and every screen's pictures read ahead.
 #include "screens/backlog_screen.h"
 #include "screens/config_screen.h"
 #include "screens/keyword_screen.h"
+#include "screens/screen_frame.h"
 #include "screens/save_load_screen.h"
 #include "screens/screen_pictures.h"
 #include "screens/shortcut_menu.h"
@@ -75,6 +76,23 @@ int32_t OpenLoad() { return OpenSaveLoadScreen(1, 1); }
     BENCHMARK(BM_Open##NAME)->Unit(benchmark::kMillisecond);                                 \
     void BM_Open##NAME##ReadingItsPictures(benchmark::State& state) { Open(state, OPEN, true); } \
     BENCHMARK(BM_Open##NAME##ReadingItsPictures)->Unit(benchmark::kMillisecond);
+
+// Every screen's pictures read ahead, as the game's start and a display
+// made again do, from nothing kept.
+void BM_ReadScreenPicturesAhead(benchmark::State& state) {
+    if (!Game()) {
+        state.SkipWithError("the game could not be brought to its line");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetKeptScreenPictures();
+        state.ResumeTiming();
+        ReadScreenPicturesAhead();
+    }
+    state.counters["kept_MiB"] = double(KeptScreenPictureBytes()) / (1 << 20);
+}
+BENCHMARK(BM_ReadScreenPicturesAhead)->Unit(benchmark::kMillisecond);
 
 HS_SCREEN_BENCH(ConfigScreen, OpenConfig)
 HS_SCREEN_BENCH(ConfigSoundPage, OpenSoundPage)

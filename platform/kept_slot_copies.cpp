@@ -20,37 +20,41 @@ std::vector<KeptSlotCopy>::iterator FindSlotCopy(const std::string& key) {
 
 }  // namespace
 
-bool KeepSlotCopy(const std::string& key, int32_t slot) {
+bool KeepSurfaceCopy(const std::string& key, std::unique_ptr<Surface> surface, const SlotSource& source) {
     auto& kept = g_keptSlotCopies.copies;
     if (auto old = FindSlotCopy(key); old != kept.end()) kept.erase(old);
-    const Surface* s = IsSlotNumber(slot) ? SlotSurface(slot) : nullptr;
-    if (!s) return false;
+    if (!surface) return false;
+    surface->lost = false;
     try {
-        auto copy = std::make_unique<Surface>(*s);
-        copy->lost = false;
-        AddWork(copy->pixels.size());
-        kept.push_back(KeptSlotCopy{key, std::move(copy), g_surfaceSlots.sources[slot]});
+        kept.push_back(KeptSlotCopy{key, std::move(surface), source});
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
 }
 
+bool KeepSlotCopy(const std::string& key, int32_t slot) {
+    const Surface* s = IsSlotNumber(slot) ? SlotSurface(slot) : nullptr;
+    if (!s) {
+        KeepSurfaceCopy(key, nullptr, SlotSource{});
+        return false;
+    }
+    std::unique_ptr<Surface> copy;
+    try {
+        copy = std::make_unique<Surface>(*s);
+    } catch (const std::bad_alloc&) {
+        KeepSurfaceCopy(key, nullptr, SlotSource{});
+        return false;
+    }
+    AddWork(copy->pixels.size());
+    return KeepSurfaceCopy(key, std::move(copy), g_surfaceSlots.sources[slot]);
+}
+
 int32_t PutSlotCopy(const std::string& key, int32_t slot) {
     const auto found = FindSlotCopy(key);
     if (found == g_keptSlotCopies.copies.end() || !IsSlotNumber(slot)) return 0;
-    const Surface& from = *found->surface;
     // Every byte, the row ends included, is copied over a new surface.
-    FreeSlotSurface(slot);
-    if (!CreateSlotSurfaceToOverwrite(slot, from.width, from.height)) return 0;
-    Surface& to = *SlotSurface(slot);
-    if (to.pixels.size() != from.pixels.size() || to.pitch != from.pitch || to.format.depth != from.format.depth) {
-        FreeSlotSurface(slot);
-        return 0;
-    }
-    std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
-    AddWork(from.pixels.size());
-    to.colorKey = from.colorKey;
+    if (!CopySurfaceToSlot(slot, *found->surface)) return 0;
     g_surfaceSlots.sources[slot] = found->source;
     return 1;
 }

@@ -31,6 +31,9 @@ extern KeptSlotCopies g_keptSlotCopies;
 // Keeps a copy of the slot's surface and reload record under `key` (a copy
 // kept before under that key is replaced). False for an empty slot or no memory.
 bool KeepSlotCopy(const std::string& key, int32_t slot);
+// Keeps `surface` (in the device's pixel format) under `key` as a copy of a
+// slot loaded by `source` would be. False for no surface or no memory.
+bool KeepSurfaceCopy(const std::string& key, std::unique_ptr<Surface> surface, const SlotSource& source);
 // Puts the copy kept under `key` into `slot`, with its size, colour key and
 // reload record. 1 done; 0 when nothing is kept under that key (never kept,
 // forgotten, or dropped by the device) or the slot could not be made.

@@ -211,7 +211,9 @@ int32_t RestoreLostSurfaces() {
     if (d.renderer && d.renderer->TakeReset()) g_resetPending = true;
     g_resetPending = false;
     d.outputStale = d.presentPending = true;
-    ForgetSlotCopies("");
+    // The kept copies are plain memory in the device's unchanged pixel
+    // format: a loss dropped them already, and a restore with nothing lost
+    // (every window activation) keeps them.
     if (d.backBuffer && d.backBuffer->lost) {
         d.backBuffer->lost = false;
         FillSurface(d.backBuffer.get(), 0);

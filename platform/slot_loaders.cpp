@@ -56,6 +56,16 @@ int32_t LoadImageToSlotWithInfo(const char* file, int32_t slot, int32_t frame, Y
     return 1;
 }
 
+std::unique_ptr<Surface> LoadImageToSurface(const char* file, int32_t frame, const char* archive, YipFrame* outRecord,
+                                            SlotSource& source) {
+    YipPlanes pic;
+    if (!LoadYipPlanes(file, archive, frame, 0, pic)) return nullptr;
+    auto s = PlanesToNewSurface(pic.planes.data(), pic.frame.width, pic.frame.height, frame, ArchiveOrNull(archive),
+                                file, 0, source);
+    if (s && outRecord) *outRecord = pic.frame;
+    return s;
+}
+
 int32_t LoadImageFramesToSlot(int32_t slot, uint32_t frameMask, const char* archive, const char* file,
                               int32_t tone) {
     if (!LoadImageToSlot(file, slot, 1, archive, tone)) return 0;

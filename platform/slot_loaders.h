@@ -19,6 +19,11 @@ int32_t LoadImageToSlot(const char* file, int32_t slot, int32_t frame, const cha
 // the container's bit depth.
 int32_t LoadImageToSlotWithInfo(const char* file, int32_t slot, int32_t frame, YipFrame* outRecord,
                                 int32_t* outBitDepth, const char* archive);
+// The same picture as LoadImageToSlotWithInfo makes of it, into a surface of
+// its own outside the slots, with the slot record that would reload it in
+// `source`; null when the file is missing or damaged or memory ran short.
+std::unique_ptr<Surface> LoadImageToSurface(const char* file, int32_t frame, const char* archive, YipFrame* outRecord,
+                                            SlotSource& source);
 // Frame 1, then frame k + 2 drawn over it at its own position for each set
 // bit k of `frameMask` (pure green left out where the frame's keyFlag is set).
 int32_t LoadImageFramesToSlot(int32_t slot, uint32_t frameMask, const char* archive, const char* file,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/render_device_state.h"
 #include "platform/scale.h"
@@ -68,6 +69,43 @@ int32_t CreateSlotSurfaceToOverwrite(int32_t slot, int32_t width, int32_t height
     ClearRowEnds(*surface);
     g_renderDevice.slots[slot] = std::move(surface);
     g_surfaceSlots.sizes[slot] = SlotSize{1, width, height};
+    return 1;
+}
+
+int32_t CopySurfaceToSlot(int32_t slot, const Surface& from) {
+    if (!g_renderDevice.ready || !IsSlotNumber(slot)) return 0;
+    FreeSlotSurface(slot);
+    const PixelFormatInfo& format = g_renderDevice.pixelFormat;
+    const int32_t bpp = BytesPerPixel(format);
+    if (from.format.depth != format.depth || from.width < 1 || from.height < 1 || from.width > kMaxSurfaceSide ||
+        from.height > kMaxSurfaceSide)
+        return 0;
+    const size_t bytes = size_t((from.width * bpp + 15) & ~15) * size_t(from.height);
+    if (from.pitch != ((from.width * bpp + 15) & ~15) || from.pixels.size() != bytes) return 0;
+    try {
+        auto surface = std::make_unique<Surface>();
+        surface->width = from.width;
+        surface->height = from.height;
+        surface->pitch = from.pitch;
+        surface->format = format;
+        surface->colorKey = from.colorKey;
+        auto& spares = g_renderDevice.spareMemory;
+        auto spare = std::find_if(spares.begin(), spares.end(), [&](const auto& m) { return m.size() == bytes; });
+        if (spare != spares.end()) {
+            surface->pixels = std::move(*spare);
+            spares.erase(spare);
+            std::memcpy(surface->pixels.data(), from.pixels.data(), bytes);
+        } else {
+            // Fresh memory is written once, by the copy: clearing it first
+            // would touch every page twice.
+            surface->pixels = from.pixels;
+        }
+        AddWork(bytes);
+        g_renderDevice.slots[slot] = std::move(surface);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    g_surfaceSlots.sizes[slot] = SlotSize{1, from.width, from.height};
     return 1;
 }
 
@@ -184,14 +222,8 @@ static bool PlaneSizeOk(int32_t width, int32_t height) {
     return width >= 1 && height >= 1 && width <= kMaxSurfaceSide && height <= kMaxSurfaceSide;
 }
 
-int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t frame,
-                           const char* archive, const char* fileName, int32_t tone) {
-    Surface* s = IsSlotNumber(slot) ? g_renderDevice.slots[slot].get() : nullptr;
-    if (!s || !planes || !PlaneSizeOk(width, height)) return 0;
-    if (s->width < width || s->height < height) return 0;
-    PlanesToSurface(*s, planes, width, height, Rect{0, 0, width, height}, 0, 0, false);
-    s->colorKey = s->GetPixel(0, 0);
-    SlotSource& src = g_surfaceSlots.sources[slot];
+static void SetOneFrameSource(SlotSource& src, int32_t width, int32_t height, int32_t frame, const char* archive,
+                              const char* fileName, int32_t tone) {
     src.kind = 0;
     src.frame = frame;
     src.width = width;
@@ -199,7 +231,35 @@ int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, i
     src.tone = tone;
     CopyName(src.archive, archive);
     CopyName(src.fileName, fileName);
+}
+
+int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t frame,
+                           const char* archive, const char* fileName, int32_t tone) {
+    Surface* s = IsSlotNumber(slot) ? g_renderDevice.slots[slot].get() : nullptr;
+    if (!s || !planes || !PlaneSizeOk(width, height)) return 0;
+    if (s->width < width || s->height < height) return 0;
+    PlanesToSurface(*s, planes, width, height, Rect{0, 0, width, height}, 0, 0, false);
+    s->colorKey = s->GetPixel(0, 0);
+    SetOneFrameSource(g_surfaceSlots.sources[slot], width, height, frame, archive, fileName, tone);
     return 1;
+}
+
+std::unique_ptr<Surface> PlanesToNewSurface(const uint8_t* planes, int32_t width, int32_t height, int32_t frame,
+                                            const char* archive, const char* fileName, int32_t tone,
+                                            SlotSource& source) {
+    if (!g_renderDevice.ready || !planes || !PlaneSizeOk(width, height)) return nullptr;
+    std::unique_ptr<Surface> s;
+    try {
+        s = CreateSurface(width, height, g_renderDevice.pixelFormat);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!s) return nullptr;
+    PlanesToSurface(*s, planes, width, height, Rect{0, 0, width, height}, 0, 0, false);
+    s->colorKey = s->GetPixel(0, 0);
+    source = SlotSource{};
+    SetOneFrameSource(source, width, height, frame, archive, fileName, tone);
+    return s;
 }
 
 int32_t BlitPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t x, int32_t y,

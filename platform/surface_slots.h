@@ -84,8 +84,19 @@ void ReleaseSlotDC(int32_t slot, void* dc);
 // Three consecutive planes (blue, green, red) of width * height bytes into the
 // slot from its top-left corner; sets the colour key to the top-left pixel and
 // the slot's reload record. 1 / 0.
+// A new surface in the slot, a copy of `from` (in the device's pixel format
+// and row length) with its colour key: into the memory a freed surface of
+// its size left where there is some. 1; 0 for a surface of another format or
+// no memory (the slot is then empty).
+int32_t CopySurfaceToSlot(int32_t slot, const Surface& from);
 int32_t UploadPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t frame,
                            const char* archive, const char* fileName, int32_t tone);
+// The same planes into a new surface of the device's pixel format, outside
+// the slots, and into `source` the record a slot loaded from them would
+// hold. Null when the device is not ready or memory ran short.
+std::unique_ptr<Surface> PlanesToNewSurface(const uint8_t* planes, int32_t width, int32_t height, int32_t frame,
+                                            const char* archive, const char* fileName, int32_t tone,
+                                            SlotSource& source);
 // An overlay frame of planes at (x, y), clipped to the slot; with `keyed`,
 // pure green (0, 255, 0) leaves the slot's pixel. 1 / 0.
 int32_t BlitPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t x, int32_t y,

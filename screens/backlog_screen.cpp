@@ -144,6 +144,8 @@ void Scroll(int32_t first) {
 
 }  // namespace
 
+void KeepBacklogPicturesAhead() { KeepScreenPicturesAhead(kPictures); }
+
 void FreeBacklogScreen() {
     FreeScreenPictures(g_pictures);
     FreeSlotSurface(kBacklogTextSlot);

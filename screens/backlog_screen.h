@@ -17,6 +17,8 @@ inline constexpr int32_t kBacklogHoverSlot = 940;
 int32_t OpenBacklogScreen(int32_t source);
 void CloseBacklogScreen();
 void FreeBacklogScreen();
+// Its pictures read into what the screens keep.
+void KeepBacklogPicturesAhead();
 // Draws into the back page when a redraw is due; true when it drew.
 bool DrawBacklogScreen();
 // Carries out an item (a scroll button, or line k at 5 + k); `byMouse` a

@@ -552,6 +552,11 @@ int32_t OpenConfigScreen(int32_t page, int32_t openedByScript) {
 
 void FreeConfigScreen() { FreePictures(); }
 
+void KeepConfigPicturesAhead() {
+    for (int32_t page = 0; page < 3; ++page)
+        if (!KeepScreenPicturesAhead(PictureNames(page))) return;
+}
+
 void CloseConfigScreen(int32_t flag) {
     FreePictures();
     g_configScreen.dragging = 0;

@@ -19,6 +19,8 @@ int32_t OpenConfigScreen(int32_t page, int32_t openedByScript);
 void CloseConfigScreen(int32_t flag);
 // Releases the pictures (nothing else of the screen changes).
 void FreeConfigScreen();
+// Its pictures, with every page's button mask, read into what the screens keep.
+void KeepConfigPicturesAhead();
 // Another page (1..3, others 3) with its wipe; closes the screen when the
 // page's button mask cannot be read.
 void SwitchConfigPage(int32_t page);

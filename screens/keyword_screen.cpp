@@ -430,6 +430,11 @@ int32_t OpenKeywordEntry(int32_t keyword, int32_t fromList) {
     return 1;
 }
 
+void KeepKeywordPicturesAhead() {
+    KeepScreenPicturesAhead(kListPictures);
+    KeepScreenPicturesAhead(kEntryPictures);
+}
+
 void FreeKeywordScreens() {
     FreeList();
     FreeEntry();

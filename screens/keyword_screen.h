@@ -50,6 +50,8 @@ int32_t OpenKeywordEntry(int32_t keyword, int32_t fromList);
 void CloseKeywordEntry();
 // What both screens hold, freed at shutdown whether they are open or not.
 void FreeKeywordScreens();
+// The list's and the entry's pictures read into what the screens keep.
+void KeepKeywordPicturesAhead();
 // Page `page` of a keyword in the open entry, without loading the pictures
 // again; false (nothing changed) for a page or keyword the dictionary does
 // not hold.

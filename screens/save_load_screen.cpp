@@ -362,19 +362,32 @@ void CloseSaveLoadScreen(int32_t flag) {
     if (flag == 0) ResumeGameClock(0);
 }
 
+namespace {
+
+ScreenPictureNames SaveLoadPictureNames(int32_t mode) {
+    ScreenPictureNames names = mode == 0
+        ? ScreenPictureNames{"save.yip", "save.msk", "saveip.msk", kSaveLoadMaxFrames}
+        : ScreenPictureNames{"load.yip", "load.msk", "loadip.msk", kSaveLoadMaxFrames};
+    // Opened often: its pictures are read once and kept while the game runs.
+    names.keep = true;
+    return names;
+}
+
+}  // namespace
+
+void KeepSaveLoadPicturesAhead() {
+    KeepScreenPicturesAhead(SaveLoadPictureNames(0));
+    KeepScreenPicturesAhead(SaveLoadPictureNames(1));
+}
+
 int32_t OpenSaveLoadScreen(int32_t mode, int32_t freshOpen) {
     SaveScreenState& s = g_saveScreen;
     if (s.loaded) FreeSaveLoadScreen();
     if (!BeginScreenOpen()) return 0;
     const int32_t hovered = s.cursor.hovered;
     if (freshOpen || hovered == 24 || (hovered == kIdBack && TitleMode())) s.cursor.hovered = 0;
-    ScreenPictureNames names = mode == 0
-        ? ScreenPictureNames{"save.yip", "save.msk", "saveip.msk", kSaveLoadMaxFrames}
-        : ScreenPictureNames{"load.yip", "load.msk", "loadip.msk", kSaveLoadMaxFrames};
-    // Opened often: its pictures are read once and kept while the game runs.
-    names.keep = true;
     // Every role of the picture needs its frame.
-    if (!LoadScreenPictures(names, s.pictures) || s.pictures.frameCount < kSaveLoadNeededFrames ||
+    if (!LoadScreenPictures(SaveLoadPictureNames(mode), s.pictures) || s.pictures.frameCount < kSaveLoadNeededFrames ||
         !CreateSlotSurface(kSaveTextSlot, kW, kH) || !MakeMaskPlane(kW, kH, s.textPlane)) {
         FreeSaveLoadScreen();
         FailScreenOpen(s.pictures);

@@ -51,6 +51,8 @@ extern const ScreenNavGrid kLoadNavGrid;
 
 // 1 opened, 0 failed (nothing left loaded, no flag set, the clock running).
 int32_t OpenSaveLoadScreen(int32_t mode, int32_t freshOpen);
+// The save and the load screen's pictures read into what the screens keep.
+void KeepSaveLoadPicturesAhead();
 // Frees the screen, drops the pending thumbnail and clears the screen's
 // flags; flag 0 resumes the game clock, kCloseForReturn leaves it to the
 // return wipe.

@@ -138,6 +138,14 @@ bool RouteRightClickToOpenScreen() {
     return false;
 }
 
+void ReadScreenPicturesAhead() {
+    KeepSaveLoadPicturesAhead();
+    KeepConfigPicturesAhead();
+    KeepBacklogPicturesAhead();
+    KeepKeywordPicturesAhead();
+    KeepShortcutMenuPicturesAhead();
+}
+
 void ShutdownScreens() {
     FreeSaveLoadScreen();
     FreeConfigScreen();

@@ -49,6 +49,10 @@ bool RouteRightClickToOpenScreen();
 // The shutdown's step for the screens: every screen's pictures, planes and
 // buffers freed, the kept picture sets too.
 void ShutdownScreens();
+// Every screen's pictures read ahead into what the screens keep (at most
+// their bound), where they are not kept already: at the game's start and
+// after the display was made again, so that no opening reads them.
+void ReadScreenPicturesAhead();
 
 // Opens the screens that keys, buttons or the script asked for.
 void CarryOutScreenRequests();

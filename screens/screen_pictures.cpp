@@ -141,13 +141,23 @@ bool PutKeptSet(KeptScreenPictures& kept, const ScreenPictureNames& names, Scree
     return LoadIdMask(names, set, &kept) && ComposeSet(names, set, kept.maskFrames);
 }
 
+// The set among the kept ones, the oldest going first past their number.
+KeptScreenPictures* AddKeptSet(KeptScreenPictures&& kept) {
+    auto& sets = g_keptScreenPictures.sets;
+    while (sets.size() >= kKeptScreenSets) {
+        ForgetSlotCopies(FrameCopyPrefix(sets.front().picture));
+        sets.erase(sets.begin());
+    }
+    sets.push_back(std::move(kept));
+    return &sets.back();
+}
+
 // Keeps the frames as read, before the mask composes them, with the mask's
 // frames and the id mask; the kept set, or null when memory ran short (and
 // nothing is kept).
 KeptScreenPictures* KeepSet(const ScreenPictureNames& names, const ScreenPictureSet& set,
                             std::shared_ptr<std::vector<MaskPlane>> maskFrames) {
     ForgetKeptSet(names);
-    auto& sets = g_keptScreenPictures.sets;
     KeptScreenPictures kept;
     kept.picture = names.picture;
     kept.mask = names.mask;
@@ -166,12 +176,7 @@ KeptScreenPictures* KeepSet(const ScreenPictureNames& names, const ScreenPicture
     }
     kept.idMasks.emplace_back(names.idMask, std::move(idMask));
     kept.maskFrames = std::move(maskFrames);
-    while (sets.size() >= kKeptScreenSets) {
-        ForgetSlotCopies(FrameCopyPrefix(sets.front().picture));
-        sets.erase(sets.begin());
-    }
-    sets.push_back(std::move(kept));
-    return &sets.back();
+    return AddKeptSet(std::move(kept));
 }
 
 }  // namespace
@@ -215,6 +220,50 @@ bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set) 
         FreeScreenPictures(set);
         return false;
     }
+    return true;
+}
+
+bool KeepScreenPicturesAhead(const ScreenPictureNames& names) {
+    if (!names.keep) return false;
+    if (KeptScreenPictures* kept = FindKeptSet(names); kept && KeptSlotCopyBytes(FrameCopyPrefix(kept->picture))) {
+        // Kept already: only this page's id mask may be new.
+        ScreenPictureSet page;
+        page.frames = kept->frames;
+        return LoadIdMask(names, page, kept);
+    }
+    ForgetKeptSet(names);
+    const char* archive = FindPictureArchive(names.picture);
+    const int count = GetYipFrameCount(archive, names.picture);
+    const int32_t room = kScreenFrameSlotLast - kScreenFrameSlotFirst + 1;
+    if (count <= 0 || count > names.maxFrames || count > room) return false;
+    // Each frame straight into its kept copy, as an opening would load it
+    // into its slot: the slots stay the open screen's.
+    KeptScreenPictures kept;
+    kept.picture = names.picture;
+    kept.mask = names.mask;
+    kept.firstFrameOnly = names.firstFrameOnly;
+    kept.frameAlphas = names.frameAlphas;
+    kept.frames.resize(size_t(count));
+    const auto fail = [&] {
+        ForgetSlotCopies(FrameCopyPrefix(kept.picture));
+        return false;
+    };
+    for (int k = 0; k < count; ++k) {
+        YipFrame info;
+        SlotSource source;
+        auto frame = LoadImageToSurface(names.picture, k + 1, archive, &info, source);
+        if (!frame || !KeepSurfaceCopy(FrameCopyKey(kept.picture, k), std::move(frame), source)) return fail();
+        kept.frames[size_t(k)] = ScreenElementRect{info.width, info.height, info.x, info.y,
+                                                   {int32_t(info.keyFlag), int32_t(info.packedSize)}};
+    }
+    std::vector<MaskPlane> read;
+    if (!ReadScreenMaskFrames(kept.frames, names.mask, names.firstFrameOnly && !names.frameAlphas ? 1 : 0, read))
+        return fail();
+    ScreenPictureSet page;
+    page.frames = kept.frames;
+    if (!LoadIdMask(names, page, &kept)) return fail();
+    kept.maskFrames = std::make_shared<std::vector<MaskPlane>>(std::move(read));
+    AddKeptSet(std::move(kept));
     return true;
 }
 

@@ -61,6 +61,12 @@ struct ScreenPictureSet {
 // id mask is not an 8-bit picture of the expected size; what was loaded is
 // then freed again.
 bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set);
+// Reads a set that keeps its pictures ahead of its opening, into what the
+// screens keep (nothing when it is kept already but for the id mask a page
+// of its own names): at a moment the player already waits, so that the
+// opening reads no file. The frame slots are left alone. False when a file
+// is missing or damaged or memory ran short (nothing of it is then kept).
+bool KeepScreenPicturesAhead(const ScreenPictureNames& names);
 // Another id mask of the same picture (a screen's page of its own) into
 // `set`: the kept copy where the set is kept, else read; false for a missing
 // or damaged mask or one of the wrong size (the set is then left without one).

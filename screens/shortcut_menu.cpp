@@ -165,6 +165,8 @@ int32_t OpenShortcutMenu() {
 
 void FreeShortcutMenu() { FreeScreenPictures(g_pictures); }
 
+void KeepShortcutMenuPicturesAhead() { KeepScreenPicturesAhead(kPictures); }
+
 void CloseShortcutMenu(int32_t noAction, int32_t cancelled) {
     const int32_t chosen = g_shortcutMenu.chosen;
     if (!noAction) {

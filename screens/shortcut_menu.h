@@ -30,6 +30,8 @@ int32_t OpenShortcutMenu();
 void CloseShortcutMenu(int32_t noAction, int32_t cancelled);
 // Releases the menu's pictures (nothing else of it changes).
 void FreeShortcutMenu();
+// Its pictures read into what the screens keep.
+void KeepShortcutMenuPicturesAhead();
 // Draws the menu into the back page.
 void DrawShortcutMenu();
 // -1 outside the screen, else the item under the point when it is enabled, else 0.

@@ -13,6 +13,7 @@
 #include "scene/transition.h"
 #include "screens/config_layout.h"
 #include "screens/config_screen.h"
+#include "screens/screen_pictures.h"
 #include "script/confirm_dialog.h"
 #include "state/config_screen.h"
 #include "state/confirm_dialog.h"
@@ -139,6 +140,8 @@ TEST(ConfigScreenFrames, DamagedPicturesFailTheOpenAndTheGameGoesOn) {
     for (const auto& [name, bytes] : damages) {
         FrameHarness h(WithStart(TwoMessages()));
         ASSERT_TRUE(WriteArchive(h.data.Path("CHIP+.ARC"), {{name, bytes}}, nullptr));
+        // Read whole at the start: let go, so that the opening reads the damaged files.
+        ForgetKeptScreenPictures();
         UntilFirstMessageWaits(h);
         int32_t x = 0, y = 0;
         ASSERT_TRUE(FindPoint(HitTestMessageWindow, kButtonConfig, &x, &y));

@@ -276,6 +276,8 @@ TEST(KeywordScreenDamage, DamagedPicturesOpenNothingAndTheGameGoesOn) {
     for (Damage& d : damages) {
         FrameHarness h(WithStart(kLinkedLine));
         ASSERT_TRUE(WriteArchive(h.data.Path("CHIP+.ARC"), {{d.name, d.bytes}}, nullptr)) << d.name;
+        // Read whole at the start: let go, so that the opening reads the damaged files.
+        ForgetKeptScreenPictures();
         ASSERT_TRUE(h.RunUntil(LineShownWhole)) << d.name;
         Point link;
         ASSERT_TRUE(LinkPoint(1, &link)) << d.name;

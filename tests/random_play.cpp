@@ -383,9 +383,9 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
             }
             const auto now = std::chrono::steady_clock::now();
             if (now >= nextSample) {
-                // The system screens keep their pictures once opened, a
-                // bounded set that a run fills as it meets each screen:
-                // left out, so that only growth beyond it counts.
+                // The system screens keep their pictures, a bounded set read
+                // at each start and after each display switch: left out, so
+                // that only growth beyond it counts.
                 const long keptKiB = long(KeptScreenPictureBytes() / 1024);
                 f.keptMostKiB = std::max(f.keptMostKiB, keptKiB);
                 f.rssKiB.push_back(ResidentKiB() - keptKiB);

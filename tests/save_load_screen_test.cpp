@@ -330,6 +330,8 @@ TEST_F(SaveLoadScreenFrames, TheScreensPicturesAreReadOnceAndShowTheSameAtEveryO
     ASSERT_TRUE(h.RunUntil(LineShownWhole));
     // Nothing lit by an earlier test's pointer (the hovered panel outlives a close).
     g_saveScreen.cursor = NavCursor{};
+    // Read ahead at the start: let go, so that this opening reads the files.
+    ForgetKeptScreenPictures();
     EXPECT_EQ(KeptScreenPictureBytes(), 0u);
     const auto first = OpenedScreen(h, kKeyF2);
     ASSERT_TRUE(first);
@@ -376,6 +378,8 @@ TEST_F(SaveLoadScreenFrames, TheScreensPicturesAreReadOnceAndShowTheSameAtEveryO
 
 TEST_F(SaveLoadScreenFrames, DamagedOrMissingPicturesFailTheLoadAndLeaveNothingBehind) {
     ASSERT_TRUE(h.started());
+    // What the start read ahead let go: only what these loads keep counts.
+    ForgetKeptScreenPictures();
     struct Damage {
         const char* what;
         ScreenPictureNames names;

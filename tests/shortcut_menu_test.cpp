@@ -442,6 +442,8 @@ TEST(ShortcutMenuPictures, DamagedPicturesFailTheOpenAndTheGameGoesOn) {
         const std::vector<ArchiveSourceMember> members = {{name, bytes}};
         ASSERT_TRUE(h.RunUntil(LineWaits, 900));
         ASSERT_TRUE(WriteArchive(h.data.Path("CHIP+.ARC"), members, nullptr)) << name;
+        // Read whole at the start: let go, so that the opening reads the damaged files.
+        ForgetKeptScreenPictures();
         h.Tap(kKeyF12);
         h.RunFrames(3);
         if (name == "unused.msk") {
