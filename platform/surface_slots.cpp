@@ -51,21 +51,34 @@ int32_t CreateSlotSurface(int32_t slot, int32_t width, int32_t height) {
     return 1;
 }
 
-int32_t CreateSlotSurfaceToOverwrite(int32_t slot, int32_t width, int32_t height) {
-    if (!g_renderDevice.ready || !IsSlotNumber(slot)) return 0;
-    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return 0;
-    auto& spares = g_renderDevice.spareMemory;
-    const int32_t bpp = BytesPerPixel(g_renderDevice.pixelFormat);
-    const size_t bytes = size_t((width * bpp + 15) & ~15) * size_t(height);
-    auto spare = std::find_if(spares.begin(), spares.end(), [&](const auto& m) { return m.size() == bytes; });
-    if (g_renderDevice.slots[slot] || spare == spares.end()) return CreateSlotSurface(slot, width, height);
+// A surface of the device's format and this size, its pixels not yet given.
+static std::unique_ptr<Surface> DeviceSurfaceShape(int32_t width, int32_t height) {
     auto surface = std::make_unique<Surface>();
     surface->width = width;
     surface->height = height;
-    surface->pitch = (width * bpp + 15) & ~15;
+    surface->pitch = (width * BytesPerPixel(g_renderDevice.pixelFormat) + 15) & ~15;
     surface->format = g_renderDevice.pixelFormat;
-    surface->pixels = std::move(*spare);
+    return surface;
+}
+
+// Gives `s` the memory a freed surface of its size left, its content as it
+// comes; false when none is spare.
+static bool TakeSpareMemory(Surface& s) {
+    auto& spares = g_renderDevice.spareMemory;
+    const size_t bytes = size_t(s.pitch) * size_t(s.height);
+    auto spare = std::find_if(spares.begin(), spares.end(), [&](const auto& m) { return m.size() == bytes; });
+    if (spare == spares.end()) return false;
+    s.pixels = std::move(*spare);
     spares.erase(spare);
+    return true;
+}
+
+int32_t CreateSlotSurfaceToOverwrite(int32_t slot, int32_t width, int32_t height) {
+    if (!g_renderDevice.ready || !IsSlotNumber(slot)) return 0;
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return 0;
+    if (g_renderDevice.slots[slot]) return CreateSlotSurface(slot, width, height);
+    auto surface = DeviceSurfaceShape(width, height);
+    if (!TakeSpareMemory(*surface)) return CreateSlotSurface(slot, width, height);
     ClearRowEnds(*surface);
     g_renderDevice.slots[slot] = std::move(surface);
     g_surfaceSlots.sizes[slot] = SlotSize{1, width, height};
@@ -83,17 +96,9 @@ int32_t CopySurfaceToSlot(int32_t slot, const Surface& from) {
     const size_t bytes = size_t((from.width * bpp + 15) & ~15) * size_t(from.height);
     if (from.pitch != ((from.width * bpp + 15) & ~15) || from.pixels.size() != bytes) return 0;
     try {
-        auto surface = std::make_unique<Surface>();
-        surface->width = from.width;
-        surface->height = from.height;
-        surface->pitch = from.pitch;
-        surface->format = format;
+        auto surface = DeviceSurfaceShape(from.width, from.height);
         surface->colorKey = from.colorKey;
-        auto& spares = g_renderDevice.spareMemory;
-        auto spare = std::find_if(spares.begin(), spares.end(), [&](const auto& m) { return m.size() == bytes; });
-        if (spare != spares.end()) {
-            surface->pixels = std::move(*spare);
-            spares.erase(spare);
+        if (TakeSpareMemory(*surface)) {
             std::memcpy(surface->pixels.data(), from.pixels.data(), bytes);
         } else {
             // Fresh memory is written once, by the copy: clearing it first
