@@ -114,71 +114,74 @@ bool MakeDirectories(const std::string& p) {
     return mkdir(p.c_str(), 0755) == 0 || errno == EEXIST ? IsDirectory(p) : false;
 }
 
-bool ReadWholeFile(const std::string& p, std::vector<uint8_t>& out, size_t maxSize) {
-    out.clear();
-    FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) return false;
-    bool ok = true;
-    // The file's size, when it tells one, is read in one go into memory set
-    // aside once; a file that grows meanwhile goes on below.
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        if (size_t(st.st_size) > maxSize) {
-            std::fclose(f);
-            return false;
-        }
-        out.resize(size_t(st.st_size));
-        out.resize(std::fread(out.data(), 1, out.size(), f));
-    }
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out.size() + n > maxSize) { ok = false; break; }
-        out.insert(out.end(), buf, buf + n);
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    if (!ok) out.clear();
-    return ok;
-}
+namespace {
 
-bool ReadWholeFile(const std::string& p, FileBytes& out, size_t maxSize) {
-    out.size = 0;
+// Reads a whole file with one read sized by the length it tells, into memory
+// `grow(want, kept)` gives: `want` bytes whose first `kept` are those read so
+// far, or null when memory ran short (`data` holds `capacity` bytes to begin
+// with). A file that grows meanwhile is read on into twice the memory. The
+// bytes read into `size`; false past maxSize, on a failed read or short memory.
+template <class Grow>
+bool ReadFileInto(const std::string& p, size_t maxSize, uint8_t* data, size_t capacity, Grow&& grow, size_t& size) {
+    size = 0;
     const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    // Closed also when growing throws.
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     struct stat st;
     size_t expect = 0;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        if (uint64_t(st.st_size) > maxSize) {
-            close(fd);
-            return false;
-        }
+        if (uint64_t(st.st_size) > maxSize) return false;
         expect = size_t(st.st_size);
     }
     // One byte beyond the length the file tells: the read that finds it
     // empty ends the file without a second call.
-    size_t size = 0;
-    bool ok = true;
     for (size_t want = expect + 1;;) {
-        if (out.capacity < want) {
-            std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[want]);
-            if (!grown) { ok = false; break; }
-            if (size) std::memcpy(grown.get(), out.data.get(), size);
-            out.data = std::move(grown);
-            out.capacity = want;
+        if (capacity < want) {
+            data = grow(want, size);
+            if (!data) return false;
+            capacity = want;
         }
-        const ssize_t n = read(fd, out.data.get() + size, out.capacity - size);
+        const ssize_t n = read(fd, data + size, capacity - size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            return false;
         }
-        if (n == 0) break;
+        if (n == 0) return true;
         size += size_t(n);
-        if (size > maxSize) { ok = false; break; }
-        if (size == out.capacity) want = std::min(maxSize, out.capacity * 2) + 1;
+        if (size > maxSize) return false;
+        if (size == capacity) want = std::min(maxSize, capacity * 2) + 1;
     }
-    close(fd);
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& p, std::vector<uint8_t>& out, size_t maxSize) {
+    out.clear();
+    size_t size = 0;
+    const auto grow = [&](size_t want, size_t) {
+        out.resize(want);
+        return out.data();
+    };
+    const bool ok = ReadFileInto(p, maxSize, out.data(), 0, grow, size);
+    out.resize(ok ? size : 0);
+    return ok;
+}
+
+bool ReadWholeFile(const std::string& p, FileBytes& out, size_t maxSize) {
+    const auto grow = [&](size_t want, size_t kept) -> uint8_t* {
+        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[want]);
+        if (!grown) return nullptr;
+        if (kept) std::memcpy(grown.get(), out.data.get(), kept);
+        out.data = std::move(grown);
+        out.capacity = want;
+        return out.data.get();
+    };
+    size_t size = 0;
+    const bool ok = ReadFileInto(p, maxSize, out.data.get(), out.capacity, grow, size);
     out.size = ok ? size : 0;
     return ok;
 }
