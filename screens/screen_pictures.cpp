@@ -63,6 +63,36 @@ bool SameNames(const KeptScreenPictures& kept, const ScreenPictureNames& names) 
            kept.frameAlphas == names.frameAlphas;
 }
 
+// A set to be kept under these names, nothing of it read yet.
+KeptScreenPictures NewKeptSet(const ScreenPictureNames& names) {
+    KeptScreenPictures kept;
+    kept.picture = names.picture;
+    kept.mask = names.mask;
+    kept.firstFrameOnly = names.firstFrameOnly;
+    kept.frameAlphas = names.frameAlphas;
+    return kept;
+}
+
+// The picture's frame count; 0 when it has none or more than the screen's
+// slots hold.
+int FrameCountToLoad(const ScreenPictureNames& names, const char* archive) {
+    const int count = GetYipFrameCount(archive, names.picture);
+    const int32_t room = kScreenFrameSlotLast - kScreenFrameSlotFirst + 1;
+    return count <= 0 || count > names.maxFrames || count > room ? 0 : count;
+}
+
+ScreenElementRect FramePlace(const YipFrame& info) {
+    return ScreenElementRect{info.width, info.height, info.x, info.y,
+                             {int32_t(info.keyFlag), int32_t(info.packedSize)}};
+}
+
+// The mask's frames the set composes with: its every frame where the screen
+// takes its frames' alphas from it.
+bool ReadMaskFrames(const ScreenPictureNames& names, std::span<const ScreenElementRect> frames,
+                    std::vector<MaskPlane>& read) {
+    return ReadScreenMaskFrames(frames, names.mask, names.firstFrameOnly && !names.frameAlphas ? 1 : 0, read);
+}
+
 KeptScreenPictures* FindKeptSet(const ScreenPictureNames& names) {
     if (!names.keep) return nullptr;
     auto& sets = g_keptScreenPictures.sets;
@@ -158,11 +188,7 @@ KeptScreenPictures* AddKeptSet(KeptScreenPictures&& kept) {
 KeptScreenPictures* KeepSet(const ScreenPictureNames& names, const ScreenPictureSet& set,
                             std::shared_ptr<std::vector<MaskPlane>> maskFrames) {
     ForgetKeptSet(names);
-    KeptScreenPictures kept;
-    kept.picture = names.picture;
-    kept.mask = names.mask;
-    kept.firstFrameOnly = names.firstFrameOnly;
-    kept.frameAlphas = names.frameAlphas;
+    KeptScreenPictures kept = NewKeptSet(names);
     kept.frames = set.frames;
     for (int32_t k = 0; k < set.frameCount; ++k)
         if (!KeepSlotCopy(FrameCopyKey(kept.picture, k), kScreenFrameSlotFirst + k)) {
@@ -190,9 +216,8 @@ bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set) 
         ForgetKeptSet(names);
     }
     const char* archive = FindPictureArchive(names.picture);
-    const int count = GetYipFrameCount(archive, names.picture);
-    const int32_t room = kScreenFrameSlotLast - kScreenFrameSlotFirst + 1;
-    if (count <= 0 || count > names.maxFrames || count > room) return false;
+    const int count = FrameCountToLoad(names, archive);
+    if (!count) return false;
     set.frames.resize(size_t(count));
     for (int k = 0; k < count; ++k) {
         YipFrame info;
@@ -202,13 +227,10 @@ bool LoadScreenPictures(const ScreenPictureNames& names, ScreenPictureSet& set) 
             return false;
         }
         set.frameCount = k + 1;
-        set.frames[size_t(k)] = ScreenElementRect{info.width, info.height, info.x, info.y,
-                                                  {int32_t(info.keyFlag), int32_t(info.packedSize)}};
+        set.frames[size_t(k)] = FramePlace(info);
     }
-    // The mask's every frame where the screen takes its frames' alphas from it.
     std::vector<MaskPlane> read;
-    if (!ReadScreenMaskFrames(set.frames, names.mask, names.firstFrameOnly && !names.frameAlphas ? 1 : 0, read) ||
-        !LoadIdMask(names, set, nullptr)) {
+    if (!ReadMaskFrames(names, set.frames, read) || !LoadIdMask(names, set, nullptr)) {
         FreeScreenPictures(set);
         return false;
     }
@@ -233,16 +255,11 @@ bool KeepScreenPicturesAhead(const ScreenPictureNames& names) {
     }
     ForgetKeptSet(names);
     const char* archive = FindPictureArchive(names.picture);
-    const int count = GetYipFrameCount(archive, names.picture);
-    const int32_t room = kScreenFrameSlotLast - kScreenFrameSlotFirst + 1;
-    if (count <= 0 || count > names.maxFrames || count > room) return false;
+    const int count = FrameCountToLoad(names, archive);
+    if (!count) return false;
     // Each frame straight into its kept copy, as an opening would load it
     // into its slot: the slots stay the open screen's.
-    KeptScreenPictures kept;
-    kept.picture = names.picture;
-    kept.mask = names.mask;
-    kept.firstFrameOnly = names.firstFrameOnly;
-    kept.frameAlphas = names.frameAlphas;
+    KeptScreenPictures kept = NewKeptSet(names);
     kept.frames.resize(size_t(count));
     const auto fail = [&] {
         ForgetSlotCopies(FrameCopyPrefix(kept.picture));
@@ -253,12 +270,10 @@ bool KeepScreenPicturesAhead(const ScreenPictureNames& names) {
         SlotSource source;
         auto frame = LoadImageToSurface(names.picture, k + 1, archive, &info, source);
         if (!frame || !KeepSurfaceCopy(FrameCopyKey(kept.picture, k), std::move(frame), source)) return fail();
-        kept.frames[size_t(k)] = ScreenElementRect{info.width, info.height, info.x, info.y,
-                                                   {int32_t(info.keyFlag), int32_t(info.packedSize)}};
+        kept.frames[size_t(k)] = FramePlace(info);
     }
     std::vector<MaskPlane> read;
-    if (!ReadScreenMaskFrames(kept.frames, names.mask, names.firstFrameOnly && !names.frameAlphas ? 1 : 0, read))
-        return fail();
+    if (!ReadMaskFrames(names, kept.frames, read)) return fail();
     ScreenPictureSet page;
     page.frames = kept.frames;
     if (!LoadIdMask(names, page, &kept)) return fail();

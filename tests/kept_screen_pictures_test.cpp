@@ -192,6 +192,32 @@ TEST_F(KeptScreenPictures, TheStartReadsEveryScreenAheadAsItsOpeningWouldReadIt)
     EXPECT_TRUE(KeptCopies() == aheadCopies) << "the openings kept the very copies read ahead";
 }
 
+// The sets the start read are the ones the openings take: with every
+// screen's picture damaged after the start, each screen still opens, and
+// fails once what was kept is let go. (That they show what reading the files
+// shows is pinned above.)
+TEST_F(KeptScreenPictures, OpeningsAfterTheStartReadNoScreenPicture) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    // The kept frames' keys name the pictures: "screen/<picture>/<frame>".
+    std::vector<ArchiveSourceMember> damaged;
+    for (const KeptSlotCopy& c : g_keptSlotCopies.copies) {
+        const std::string picture = c.key.substr(7, c.key.rfind('/') - 7);
+        if (std::none_of(damaged.begin(), damaged.end(), [&](const auto& m) { return m.name == picture; }))
+            damaged.push_back({picture, std::vector<uint8_t>(64, 0xA5)});
+    }
+    ASSERT_EQ(damaged.size(), 7u);
+    ASSERT_TRUE(WriteArchive(h.data.Path("CHIP+.ARC"), damaged, nullptr));
+    for (const Screen& s : kEveryScreen) {
+        ASSERT_TRUE(Opened(s)) << s.name << " opens from what the start kept";
+        ASSERT_TRUE(BackToTheLine(h)) << s.name;
+    }
+    ForgetKeptScreenPictures();
+    EXPECT_FALSE(OpenShortcutMenu()) << "the damaged picture is read once nothing is kept";
+    h.RunFrames(2);
+    EXPECT_FALSE(IsSystemScreenOpen());
+}
+
 // A damaged picture read ahead keeps nothing of its screen's set, the other
 // screens' sets kept beside it; its opening then reads the file itself and
 // fails as it would have.
