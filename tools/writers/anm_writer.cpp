@@ -12,6 +12,7 @@ namespace {
 
 using source_text::Fail;
 using source_text::ParseNumber;
+using source_text::Words;
 
 constexpr size_t kSequences = 100;
 constexpr size_t kSteps = 100;
@@ -59,10 +60,7 @@ bool AnmFromText(const std::string& text, std::vector<uint8_t>* out, std::string
     while (std::getline(lines, line)) {
         ++lineNo;
         const auto where = [&](const std::string& m) { return Fail(error, "line " + std::to_string(lineNo) + ": " + m); };
-        if (const size_t c = line.find(';'); c != std::string::npos) line.erase(c);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string t; words >> t;) w.push_back(t);
+        const std::vector<std::string> w = Words(line);
         if (w.empty()) continue;
         if (w[0] == "name") {
             if (w.size() != 2) return where("name BASE");

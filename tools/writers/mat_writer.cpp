@@ -11,6 +11,7 @@ namespace hs {
 
 using source_text::Fail;
 using source_text::ParseNumber;
+using source_text::Words;
 
 bool MatFromText(const std::string& text, std::vector<uint8_t>* out, std::string* error) {
     MatHeader h;
@@ -20,10 +21,7 @@ bool MatFromText(const std::string& text, std::vector<uint8_t>* out, std::string
     while (std::getline(lines, line)) {
         ++lineNo;
         const auto where = [&](const std::string& m) { return Fail(error, "line " + std::to_string(lineNo) + ": " + m); };
-        if (const size_t c = line.find(';'); c != std::string::npos) line.erase(c);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string t; words >> t;) w.push_back(t);
+        const std::vector<std::string> w = Words(line);
         if (w.empty()) continue;
         int64_t n = 0, ms = 0;
         if (w[0] == "loops") {
