@@ -375,12 +375,90 @@ __attribute__((target("avx2"))) void TurnRow32Wide(const Turn& t, int32_t y, int
     }
     if (x < x1) TurnRowFrom<4, Wrap>(t, y, x, x1, out);
 }
+
+// Sixteen pixels a step at 32 bits, as TurnRow32Wide takes eight: at these
+// angles the sixteen read at most six neighbouring rows, each row one load
+// put in place by the same column vector under the mask of the lanes that
+// read it. Steps that leave the page go eight pixels at a time through the
+// lanes; the last pixels through TurnRow32Wide.
+// The unmasked forms of a few 512-bit instructions leave the compiler
+// warning of an undefined operand; under a full mask they are the same.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+
+template <bool Wrap>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void TurnRow32Widest(const Turn& t, int32_t y, int32_t x0,
+                                                                                int32_t x1, uint8_t* out) {
+    const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
+    int32_t x = x0;
+    if (s >= -kFewRowsTurn && s <= kFewRowsTurn && w >= 16) {
+        const uint8_t* const base = t.base;
+        const ptrdiff_t pitch = ptrdiff_t(t.pitch);
+        const int32_t dy = y - cy;
+        int32_t numX = c * (x0 - cx) - s * dy, numY = s * (x0 - cx) + c * dy;
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512i laneX = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(c));
+        const __m512i laneY = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(s));
+        const int32_t firstLess = c >= 0 ? 0 : 15, spread = firstLess << 10, lastRow = 15 * s;
+        // Row k below (or above) the first lane's is read by the lanes whose row is `k * sense`.
+        const ptrdiff_t next = s >= 0 ? pitch : -pitch;
+        const int32_t sense = s >= 0 ? 1 : -1;
+        const int32_t mostRows = (15 * std::abs(s) + 1023) >> 10;
+        int32_t firstAt = cx - firstLess, topAt = cy;
+        for (; x + 16 <= x1; x += 16, numX += 16 * c, numY += 16 * s) {
+            int32_t first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
+            // The last lane's row less the first's: -5 to 5.
+            const int32_t rows = ((numY & 1023) + lastRow) >> 10;
+            bool inside = uint32_t(first) <= uint32_t(w - 16) && uint32_t(top) < uint32_t(h) &&
+                          uint32_t(top + rows) < uint32_t(h);
+            if (Wrap && !inside) {
+                const int32_t ax = cx + (numX >> 10), ay = cy + (numY >> 10);
+                firstAt = cx - firstLess + (ax < 0 ? w : ax >= w ? -w : 0);
+                topAt = cy + (ay < 0 ? h : ay >= h ? -h : 0);
+                first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
+                inside = uint32_t(first) <= uint32_t(w - 16) && uint32_t(top) < uint32_t(h) &&
+                         uint32_t(top + rows) < uint32_t(h);
+            }
+            if (!inside) {
+                TurnStepOfLanes<Wrap>(t, numX, numY, out + size_t(x) * 4);
+                TurnStepOfLanes<Wrap>(t, numX + 8 * c, numY + 8 * s, out + size_t(x + 8) * 4);
+                continue;
+            }
+            const __m512i column =
+                _mm512_maskz_srai_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32((numX & 1023) + spread), laneX), 10);
+            const uint8_t* const row = base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4;
+            // As many rows as any step of the turn reads, each time: a count
+            // that changes from step to step would be a branch the processor
+            // cannot foretell. A row past this step's last is read again
+            // from its last, by no lane. Each row's lanes apart, joined by
+            // an or, so that no row waits for the one before it.
+            const int32_t more = rows * sense;
+            const __m512i rowOf =
+                _mm512_maskz_srai_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(numY & 1023), laneY), 10);
+            __m512i px = _mm512_maskz_permutexvar_epi32(_mm512_cmpeq_epi32_mask(rowOf, _mm512_setzero_si512()), column,
+                                                        _mm512_loadu_si512(row));
+            for (int32_t k = 1; k <= mostRows; ++k) {
+                const __mmask16 readers = _mm512_cmpeq_epi32_mask(rowOf, _mm512_set1_epi32(k * sense));
+                const uint8_t* const at = row + ptrdiff_t(std::min(k, more)) * next;
+                px = _mm512_or_si512(px, _mm512_maskz_permutexvar_epi32(readers, column, _mm512_loadu_si512(at)));
+            }
+            _mm512_storeu_si512(out + size_t(x) * 4, px);
+        }
+    }
+    if (x < x1) TurnRow32Wide<Wrap>(t, y, x, x1, out);
+}
 #endif
 
 // Pixels [x0, x1) of row y of the turned picture into the same places of
 // `out` (a row of the source's width).
 void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
 #if defined(__x86_64__)
+    if (bpp == 4 && WidestVectorKernels()) {
+        if (wrap)
+            TurnRow32Widest<true>(t, y, x0, x1, out);
+        else
+            TurnRow32Widest<false>(t, y, x0, x1, out);
+        return;
+    }
     if (bpp == 4 && WideVectorKernels()) {
         if (wrap)
             TurnRow32Wide<true>(t, y, x0, x1, out);
