@@ -23,22 +23,42 @@ CpuFeatures& ProbeCpuFeatures(CpuFeatures& features) {
 uint32_t CpuWordOf(const CpuFeatures& f) { return (f.mmx ? kCpuMmx : 0u) | (f.sse ? kCpuSse : 0u); }
 
 namespace {
-bool g_holdToPortable = false;
-}
 
-bool WideVectorKernels() {
+KernelWidth g_heldTo = KernelWidth::Widest;
+
+KernelWidth ProbeKernelWidth() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2 && !g_holdToPortable;
+    // The compiler's probe also asks the system whether it keeps the wider
+    // registers across a switch.
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) return KernelWidth::Portable;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl"))
+        return KernelWidth::Widest;
+    return KernelWidth::Wide;
 #else
-    return false;
+    return KernelWidth::Portable;
 #endif
 }
 
-void HoldKernelsToPortable(bool hold) { g_holdToPortable = hold; }
+}  // namespace
+
+KernelWidth ProcessorKernelWidth() {
+    static const KernelWidth width = ProbeKernelWidth();
+    return width;
+}
+
+bool WideVectorKernels() {
+    return ProcessorKernelWidth() >= KernelWidth::Wide && g_heldTo >= KernelWidth::Wide;
+}
+
+bool WidestVectorKernels() {
+    return ProcessorKernelWidth() >= KernelWidth::Widest && g_heldTo >= KernelWidth::Widest;
+}
+
+void HoldKernelsTo(KernelWidth width) { g_heldTo = width; }
+
+void HoldKernelsToPortable(bool hold) { HoldKernelsTo(hold ? KernelWidth::Portable : KernelWidth::Widest); }
 
 uint32_t GetCpuWord() {
     CpuFeatures f;

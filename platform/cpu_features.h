@@ -21,9 +21,22 @@ uint32_t GetCpuWord();
 // The word for a record of features.
 uint32_t CpuWordOf(const CpuFeatures& features);
 
-// The pixel kernels' 256-bit variants (AVX2): taken where the processor has
-// them, unless held to the portable variants (the tests compare the two).
+// How wide the pixel kernels go: the portable variants, the 256-bit ones
+// (AVX2) or the 512-bit ones (AVX-512 F, BW and VL); each width takes the
+// narrower ones where it has no variant of its own.
+enum class KernelWidth : int32_t { Portable = 0, Wide = 1, Widest = 2 };
+// The widest the processor (and the system, which must keep the registers)
+// offers.
+KernelWidth ProcessorKernelWidth();
+
+// The pixel kernels' 256-bit variants: taken where the processor has them,
+// unless the kernels are held narrower (the tests compare every width the
+// processor offers with the portable one).
 bool WideVectorKernels();
+// The 512-bit variants, likewise.
+bool WidestVectorKernels();
+// Holds the kernels to at most `width`; KernelWidth::Widest lets them go.
+void HoldKernelsTo(KernelWidth width);
 void HoldKernelsToPortable(bool hold);
 
 }  // namespace hs

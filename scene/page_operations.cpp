@@ -375,12 +375,167 @@ __attribute__((target("avx2"))) void TurnRow32Wide(const Turn& t, int32_t y, int
     }
     if (x < x1) TurnRowFrom<4, Wrap>(t, y, x, x1, out);
 }
+
+// The unmasked forms of a few 512-bit instructions leave the compiler
+// warning of an undefined operand; under a full mask they are the same.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+
+// Sixteen pixels a step at 32 bits, as TurnRow32Wide takes eight: at these
+// angles the sixteen read at most six neighbouring rows, one load each, put
+// in place two rows to a permute by the columns (the same for every row).
+// Every step reads the `Rows` rows after its first that the steepest step
+// of the turn reads: a count that changed from step to step would be a
+// branch the processor cannot foretell. A step whose rows do not all lie
+// in the page goes through TurnStepOfRows, one that leaves the page through
+// the lanes eight pixels at a time; the last pixels through TurnRow32Wide.
+struct WidestTurnRow {
+    const Turn* t;
+    __m512i laneX, laneY;
+    int32_t firstLess, spread, sense;
+    ptrdiff_t next;
+};
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i ColumnsOfStep(
+    const WidestTurnRow& r, int32_t numX) {
+    return _mm512_maskz_srai_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32((numX & 1023) + r.spread), r.laneX),
+                                   10);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i RowsOfStep(
+    const WidestTurnRow& r, int32_t numY) {
+    return _mm512_maskz_srai_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(numY & 1023), r.laneY), 10);
+}
+
+// A step at the page's top or bottom, whose `more` rows after its first lie
+// in the page (fewer than the steepest step reads): each row under the mask
+// of the lanes that read it, joined by an or.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), noinline)) void TurnStepOfRows(const WidestTurnRow& r,
+                                                                                         const uint8_t* row,
+                                                                                         int32_t numX, int32_t numY,
+                                                                                         int32_t more, uint8_t* out) {
+    const __m512i column = ColumnsOfStep(r, numX), rowOf = RowsOfStep(r, numY);
+    __m512i px = _mm512_maskz_permutexvar_epi32(_mm512_cmpeq_epi32_mask(rowOf, _mm512_setzero_si512()), column,
+                                                _mm512_loadu_si512(row));
+    for (int32_t k = 1; k <= more; ++k) {
+        const __mmask16 readers = _mm512_cmpeq_epi32_mask(rowOf, _mm512_set1_epi32(k * r.sense));
+        px = _mm512_or_si512(px, _mm512_maskz_permutexvar_epi32(readers, column, _mm512_loadu_si512(row + k * r.next)));
+    }
+    _mm512_storeu_si512(out, px);
+}
+
+template <bool Wrap, int32_t Rows>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t TurnSteps32Widest(const WidestTurnRow& r, int32_t y,
+                                                                                   int32_t x0, int32_t x1,
+                                                                                   uint8_t* out) {
+    const Turn& t = *r.t;
+    const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
+    const uint8_t* const base = t.base;
+    const ptrdiff_t pitch = ptrdiff_t(t.pitch), next = r.next;
+    const int32_t dy = y - cy, firstLess = r.firstLess, sense = r.sense;
+    int32_t numX = c * (x0 - cx) - s * dy, numY = s * (x0 - cx) + c * dy;
+    // The first row of a step whose `Rows` rows after it all lie in the
+    // page is `lowest` to `lowest + span`.
+    const int32_t lowest = sense > 0 ? 0 : Rows, span = h - 1 - Rows;
+    __m512i pairs[3];
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < 3; ++k) pairs[k] = _mm512_set1_epi32(2 * k + 2);
+    int32_t firstAt = cx - firstLess, topAt = cy;
+    int32_t x = x0;
+    for (; x + 16 <= x1; x += 16, numX += 16 * c, numY += 16 * s) {
+        int32_t first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
+        bool inside = uint32_t(first) <= uint32_t(w - 16) && uint32_t(top - lowest) <= uint32_t(span);
+        if (Wrap && !inside) {
+            // The first lane's own shift; every lane inside with it has the same.
+            const int32_t ax = cx + (numX >> 10), ay = cy + (numY >> 10);
+            firstAt = cx - firstLess + (ax < 0 ? w : ax >= w ? -w : 0);
+            topAt = cy + (ay < 0 ? h : ay >= h ? -h : 0);
+            first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
+            inside = uint32_t(first) <= uint32_t(w - 16) && uint32_t(top - lowest) <= uint32_t(span);
+        }
+        if (!inside) {
+            // The last lane's row less the first's.
+            const int32_t rows = ((numY & 1023) + 15 * s) >> 10;
+            if (uint32_t(first) <= uint32_t(w - 16) && uint32_t(top) < uint32_t(h) && uint32_t(top + rows) < uint32_t(h))
+                TurnStepOfRows(r, base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4, numX, numY, rows * sense,
+                               out + size_t(x) * 4);
+            else {
+                TurnStepOfLanes<Wrap>(t, numX, numY, out + size_t(x) * 4);
+                TurnStepOfLanes<Wrap>(t, numX + 8 * c, numY + 8 * s, out + size_t(x + 8) * 4);
+            }
+            continue;
+        }
+        // Two rows a permute: the lane's row less the pair's first in bit 4
+        // of its index picks the row of the pair, and the later pairs
+        // overwrite the lanes that read them.
+        const __m512i column = ColumnsOfStep(r, numX);
+        const __m512i rowOf = _mm512_maskz_abs_epi32(kAllLanes, RowsOfStep(r, numY));
+        const __m512i index = _mm512_or_si512(column, _mm512_maskz_slli_epi32(kAllLanes, rowOf, 4));
+        const uint8_t* const row = base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4;
+        __m512i px;
+        if constexpr (Rows == 0)
+            px = _mm512_maskz_permutexvar_epi32(kAllLanes, column, _mm512_loadu_si512(row));
+        else
+            px = _mm512_permutex2var_epi32(_mm512_loadu_si512(row), index, _mm512_loadu_si512(row + next));
+#pragma GCC unroll 4
+        for (int32_t k = 2; k <= Rows; k += 2) {
+            const __mmask16 readers = _mm512_cmpge_epi32_mask(rowOf, pairs[k / 2 - 1]);
+            const __m512i pair =
+                k + 1 <= Rows
+                    ? _mm512_permutex2var_epi32(_mm512_loadu_si512(row + k * next), index,
+                                                _mm512_loadu_si512(row + (k + 1) * next))
+                    : _mm512_maskz_permutexvar_epi32(kAllLanes, index, _mm512_loadu_si512(row + k * next));
+            px = _mm512_mask_mov_epi32(px, readers, pair);
+        }
+        _mm512_storeu_si512(out + size_t(x) * 4, px);
+    }
+    return x;
+}
+
+template <bool Wrap>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void TurnRow32Widest(const Turn& t, int32_t y, int32_t x0,
+                                                                                int32_t x1, uint8_t* out) {
+    const int32_t c = t.c, s = t.s;
+    int32_t x = x0;
+    if (s >= -kFewRowsTurn && s <= kFewRowsTurn && t.w >= 16) {
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        WidestTurnRow r;
+        r.t = &t;
+        r.laneX = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(c));
+        r.laneY = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(s));
+        // The sixteen columns lie within [first, first + 16): from the first
+        // lane's on when the columns grow, else from fifteen before it;
+        // `spread` puts each lane's column less `first` in bits 10 and up.
+        r.firstLess = c >= 0 ? 0 : 15;
+        r.spread = r.firstLess << 10;
+        r.sense = s >= 0 ? 1 : -1;
+        r.next = s >= 0 ? ptrdiff_t(t.pitch) : -ptrdiff_t(t.pitch);
+        const int32_t rows = (15 * std::abs(s) + 1023) >> 10;
+        // A page lower than a step's rows takes the narrower steps.
+        switch (rows < t.h ? rows : -1) {
+        case -1: break;
+        case 0: x = TurnSteps32Widest<Wrap, 0>(r, y, x0, x1, out); break;
+        case 1: x = TurnSteps32Widest<Wrap, 1>(r, y, x0, x1, out); break;
+        case 2: x = TurnSteps32Widest<Wrap, 2>(r, y, x0, x1, out); break;
+        case 3: x = TurnSteps32Widest<Wrap, 3>(r, y, x0, x1, out); break;
+        case 4: x = TurnSteps32Widest<Wrap, 4>(r, y, x0, x1, out); break;
+        default: x = TurnSteps32Widest<Wrap, 5>(r, y, x0, x1, out); break;
+        }
+    }
+    if (x < x1) TurnRow32Wide<Wrap>(t, y, x, x1, out);
+}
 #endif
 
 // Pixels [x0, x1) of row y of the turned picture into the same places of
 // `out` (a row of the source's width).
 void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
 #if defined(__x86_64__)
+    if (bpp == 4 && WidestVectorKernels()) {
+        if (wrap)
+            TurnRow32Widest<true>(t, y, x0, x1, out);
+        else
+            TurnRow32Widest<false>(t, y, x0, x1, out);
+        return;
+    }
     if (bpp == 4 && WideVectorKernels()) {
         if (wrap)
             TurnRow32Wide<true>(t, y, x0, x1, out);

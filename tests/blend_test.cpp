@@ -10,11 +10,15 @@
 
 #include "platform/blend.h"
 #include "platform/cpu_features.h"
+#include "tests/support/kernel_widths.h"
 #include "tests/support/pixel_device.h"
 
 namespace hs {
 namespace {
 
+using testing::KernelWidthName;
+using testing::KernelWidthsOfThisProcessor;
+using testing::LetKernelsGo;
 using testing::MaxRgb;
 using testing::Pack;
 using testing::PixelDeviceTest;
@@ -230,17 +234,15 @@ TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
 // A series of blends into one row, each pixel carried through all of them
 // at once where the processor allows, against the plain rule applied blend
 // by blend: every factor, one to nine rows (some alike), widths on both
-// sides of the vector steps.
+// sides of the vector steps, at every width of kernels the processor runs.
 TEST_P(BlendTest, SeriesOfBlendsMatchesThePerPixelRuleBlendByBlend) {
-    struct LetKernelsGo {
-        ~LetKernelsGo() { HoldKernelsToPortable(false); }
-    } letGo;
+    LetKernelsGo letGo;
+    const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
     std::mt19937 rng(77 + int(GetParam()));
     constexpr int32_t kW = 53;
     Surface& rows = Make(kA, kW, 9);
     Surface& d = Make(kDest, kW, 1);
     for (int round = 0; round < 600; ++round) {
-        HoldKernelsToPortable(round % 4 == 3);
         for (auto& byte : rows.pixels) byte = uint8_t(rng());
         for (auto& byte : d.pixels) byte = uint8_t(rng());
         // Every factor once, then the spins' 17, the extremes and the out of range.
@@ -250,16 +252,21 @@ TEST_P(BlendTest, SeriesOfBlendsMatchesThePerPixelRuleBlendByBlend) {
         std::vector<const uint8_t*> from;
         for (int32_t k = 0; k < count; ++k) from.push_back(rows.Row(int32_t(rng() % 3 == 0 ? 0 : rng() % 9)));
         const Surface before = d;
-        BlendRowSeries(format_, d.Row(0), from.data(), count, width, uint32_t(alpha));
         const int32_t bpp = d.BytesPerPixel();
-        for (int32_t x = 0; x < kW; ++x) {
-            uint32_t expected = before.GetPixel(x, 0);
-            if (x < width)
-                for (int32_t k = 0; k < count; ++k)
-                    expected = ReferencePixel(format_, expected, LoadPixel(format_, from[size_t(k)] + size_t(x) * bpp), 0,
-                                              0, alpha, 0);
-            ASSERT_EQ(d.GetPixel(x, 0), expected) << "round " << round << " alpha " << alpha << " rows " << count
-                                                  << " width " << width << " at " << x;
+        for (KernelWidth kernels : widths) {
+            HoldKernelsTo(kernels);
+            d.pixels = before.pixels;
+            BlendRowSeries(format_, d.Row(0), from.data(), count, width, uint32_t(alpha));
+            for (int32_t x = 0; x < kW; ++x) {
+                uint32_t expected = before.GetPixel(x, 0);
+                if (x < width)
+                    for (int32_t k = 0; k < count; ++k)
+                        expected = ReferencePixel(format_, expected, LoadPixel(format_, from[size_t(k)] + size_t(x) * bpp),
+                                                  0, 0, alpha, 0);
+                ASSERT_EQ(d.GetPixel(x, 0), expected)
+                    << KernelWidthName(kernels) << " round " << round << " alpha " << alpha << " rows " << count
+                    << " width " << width << " at " << x;
+            }
         }
     }
 }

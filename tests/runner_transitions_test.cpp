@@ -26,6 +26,7 @@
 #include "script/game.h"
 #include "tests/scene_fixture.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/kernel_widths.h"
 #include "tests/transition_kinds.h"
 
 namespace hs::testing {
@@ -120,26 +121,30 @@ TEST_F(RunnerTest, RotationOfACoordinateCodedPage) {
     EXPECT_EQ(Px(kWork, 799, 599), Code(101, 99));
 }
 
-// The turn drawn in vector lanes against the portable pixel-by-pixel turn,
-// at every whole degree with and without the wrap, on a page whose width is
-// no multiple of the lanes, and at a few angles on the screen's size.
+// The turn drawn in vector lanes of every width the processor offers
+// against the portable pixel-by-pixel turn, at every whole degree with and
+// without the wrap (so on both sides of the angles where a step reads few
+// rows), on pages whose widths are no multiple of the lanes or narrower than
+// a step, and at a few angles on the screen's size.
 TEST_F(RunnerTest, TurnsInVectorLanesMatchThePortableTurn) {
-    struct LetKernelsGo {
-        ~LetKernelsGo() { HoldKernelsToPortable(false); }
-    } letGo;
-    constexpr int32_t kSrc = 2000, kWide = 2001, kPortable = 2002;
+    LetKernelsGo letGo;
+    constexpr int32_t kSrc = 2000, kVector = 2001, kPortable = 2002;
+    const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
     std::mt19937 rng(99);
     const auto turnBoth = [&](int32_t angle, int32_t wrap) {
-        HoldKernelsToPortable(false);
-        ASSERT_EQ(RotatePage(kWide, kSrc, angle, wrap), 1);
-        HoldKernelsToPortable(true);
+        HoldKernelsTo(KernelWidth::Portable);
         ASSERT_EQ(RotatePage(kPortable, kSrc, angle, wrap), 1);
-        HoldKernelsToPortable(false);
-        ASSERT_EQ(SlotSurface(kWide)->pixels, SlotSurface(kPortable)->pixels)
-            << "angle " << angle << " wrap " << wrap;
+        for (size_t i = 1; i < widths.size(); ++i) {
+            HoldKernelsTo(widths[i]);
+            ASSERT_EQ(RotatePage(kVector, kSrc, angle, wrap), 1);
+            ASSERT_EQ(SlotSurface(kVector)->pixels, SlotSurface(kPortable)->pixels)
+                << KernelWidthName(widths[i]) << " angle " << angle << " wrap " << wrap << " width "
+                << SlotSurface(kSrc)->width;
+        }
     };
-    for (const auto& [w, h] : {std::pair{203, 151}, std::pair{W, H}}) {
-        for (int32_t s : {kSrc, kWide, kPortable}) ASSERT_EQ(CreateSlotSurface(s, w, h), 1);
+    for (const auto& [w, h] : {std::pair{203, 151}, std::pair{15, 9}, std::pair{16, 16}, std::pair{17, 33},
+                               std::pair{47, 5}, std::pair{W, H}}) {
+        for (int32_t s : {kSrc, kVector, kPortable}) ASSERT_EQ(CreateSlotSurface(s, w, h), 1);
         for (auto& b : SlotSurface(kSrc)->pixels) b = uint8_t(rng());
         for (int32_t wrap : {0, 1})
             for (int32_t angle = 0; angle <= 360; angle += w == W ? 37 : 1) turnBoth(angle, wrap);
@@ -616,9 +621,8 @@ std::vector<std::pair<int32_t, Recipe>> KindRecipes() {
 // round the circle of the cross-fades, what they draw against the page
 // operations they stand for, the turns of those drawn pixel by pixel.
 TEST_F(RunnerTest, TurningKindsMatchTheirPageOperationsAtEveryStep) {
-    struct LetKernelsGo {
-        ~LetKernelsGo() { HoldKernelsToPortable(false); }
-    } letGo;
+    LetKernelsGo letGo;
+    const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
     std::mt19937 rng(5);
     for (int32_t s : {kOld, kNew, kScreen})
         for (auto& b : SlotSurface(s)->pixels) b = uint8_t(rng());
@@ -635,13 +639,15 @@ TEST_F(RunnerTest, TurningKindsMatchTheirPageOperationsAtEveryStep) {
         for (int32_t s : steps) {
             SCOPED_TRACE("kind " + std::to_string(kind) + " step " + std::to_string(s));
             SlotSurface(kScreen)->pixels = screen;
-            Draw(kind, s);
-            const std::vector<uint8_t> drawn = SlotSurface(kScreen)->pixels;
-            SlotSurface(kScreen)->pixels = screen;
-            HoldKernelsToPortable(true);
+            HoldKernelsTo(KernelWidth::Portable);
             recipe(s, 0, false);
-            HoldKernelsToPortable(false);
-            ASSERT_TRUE(drawn == SlotSurface(kScreen)->pixels);
+            const std::vector<uint8_t> want = SlotSurface(kScreen)->pixels;
+            for (KernelWidth width : widths) {
+                HoldKernelsTo(width);
+                SlotSurface(kScreen)->pixels = screen;
+                Draw(kind, s);
+                ASSERT_TRUE(want == SlotSurface(kScreen)->pixels) << KernelWidthName(width);
+            }
         }
     }
 }
