@@ -19,7 +19,7 @@ std::unique_ptr<Surface> CreateSurface(int32_t width, int32_t height, const Pixe
     auto s = std::make_unique<Surface>();
     s->width = width;
     s->height = height;
-    s->pitch = (width * bpp + 15) & ~15;
+    s->pitch = SurfacePitch(width, bpp);
     s->format = format;
     s->pixels.assign(size_t(s->pitch) * size_t(height), 0);
     AddWork(s->pixels.size());

@@ -64,6 +64,10 @@ struct Surface {
     Rect Bounds() const { return Rect{0, 0, width, height}; }
 };
 
+// The bytes from one row of a surface to the next: the row's pixels padded to
+// 16, so that every row starts aligned as the first does.
+constexpr int32_t SurfacePitch(int32_t width, int32_t bytesPerPixel) { return (width * bytesPerPixel + 15) & ~15; }
+
 // A zero-filled surface; null for a side outside 1..kMaxSurfaceSide or an
 // unknown depth in `format`.
 std::unique_ptr<Surface> CreateSurface(int32_t width, int32_t height, const PixelFormatInfo& format);

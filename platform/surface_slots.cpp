@@ -56,7 +56,7 @@ static std::unique_ptr<Surface> DeviceSurfaceShape(int32_t width, int32_t height
     auto surface = std::make_unique<Surface>();
     surface->width = width;
     surface->height = height;
-    surface->pitch = (width * BytesPerPixel(g_renderDevice.pixelFormat) + 15) & ~15;
+    surface->pitch = SurfacePitch(width, BytesPerPixel(g_renderDevice.pixelFormat));
     surface->format = g_renderDevice.pixelFormat;
     return surface;
 }
@@ -89,12 +89,12 @@ int32_t CopySurfaceToSlot(int32_t slot, const Surface& from) {
     if (!g_renderDevice.ready || !IsSlotNumber(slot)) return 0;
     FreeSlotSurface(slot);
     const PixelFormatInfo& format = g_renderDevice.pixelFormat;
-    const int32_t bpp = BytesPerPixel(format);
     if (from.format.depth != format.depth || from.width < 1 || from.height < 1 || from.width > kMaxSurfaceSide ||
         from.height > kMaxSurfaceSide)
         return 0;
-    const size_t bytes = size_t((from.width * bpp + 15) & ~15) * size_t(from.height);
-    if (from.pitch != ((from.width * bpp + 15) & ~15) || from.pixels.size() != bytes) return 0;
+    const int32_t pitch = SurfacePitch(from.width, BytesPerPixel(format));
+    const size_t bytes = size_t(pitch) * size_t(from.height);
+    if (from.pitch != pitch || from.pixels.size() != bytes) return 0;
     try {
         auto surface = DeviceSurfaceShape(from.width, from.height);
         surface->colorKey = from.colorKey;

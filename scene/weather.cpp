@@ -321,13 +321,90 @@ void AddRowRuns(CellBlocks& c, const uint8_t* row, int32_t w, int32_t y) {
     std::swap(c.open, c.next);
 }
 
-// What one frame's drawing shares between its sprites.
-struct FrameClip {
-    bool drawable = false;
-    Rect area;                      // step 1: the clip area on the screen
-    const uint8_t* bits = nullptr;  // the clip bits and where their (0, 0) lies
+// Where the weather may show (the clip mask's size, the background picture,
+// or the screen under a zoom) and the clip bits that cut it.
+struct ClipArea {
+    Rect area = kScreenRect;
+    const uint8_t* bits = nullptr;  // the clip bits and the screen position of their (0, 0)
     int32_t bitStride = 0;
     int64_t bitsX = 0, bitsY = 0;
+};
+
+// False when there is neither a clip nor a background picture: nothing shows.
+bool FindClipArea(ClipArea& c) {
+    const WeatherState& w = g_weather;
+    c = ClipArea{};
+    if (w.clipBits && Layer(0).zoomed) {
+        c.bits = w.screenClipBits.get();
+        c.bitStride = kWeatherScreenClipStride;
+        return true;
+    }
+    int32_t cw = w.clipWidth, ch = w.clipHeight;
+    if (w.clipBits) {
+        c.bits = w.clipBits.get();
+        c.bitStride = w.clipStride;
+    } else if (!GetSlotSize(slot::kBackgroundPicture, &cw, &ch)) {
+        return false;
+    }
+    const Point origin = BackgroundOrigin();
+    c.bitsX = origin.x;
+    c.bitsY = origin.y;
+    c.area = Rect{int32_t(std::max<int64_t>(c.bitsX, 0)), int32_t(std::max<int64_t>(c.bitsY, 0)),
+                  int32_t(std::clamp<int64_t>(c.bitsX + cw, 0, kW)), int32_t(std::clamp<int64_t>(c.bitsY + ch, 0, kH))};
+    return true;
+}
+
+// What hides the weather, in the order it lowers the alpha:
+// `hide(plane, stride, rows, x, y, cover, scale)` for a plane whose byte
+// (0, 0) lies at screen (x, y), hiding within `cover`, its K scaled by
+// scale / 256 (-1: as it stands); `clear(rect)` where all is hidden.
+template <class Hide, class Clear>
+void ForEachOccluder(Hide&& hide, Clear&& clear) {
+    // The visible picture layers.
+    const uint32_t now = NowMs();
+    for (int k = 0; k < kPictureLayerCount; ++k) {
+        const LayerRecord& l = PictureLayer(k);
+        if (!l.visible) continue;
+        int32_t scale = -1;
+        const int32_t fade = MoveFadeAlpha(l, now);
+        if (fade >= 0) {
+            // A layer fading in hides nothing until its fade has ended.
+            if (l.moveFade == 1) continue;
+            scale = fade;
+        }
+        if (l.zoomed) {
+            // A zoomed layer off the screen is not drawn and hides nothing.
+            if (!l.onScreen || !l.zoomMask) continue;
+            const Rect& z = l.zoomDstRect;
+            hide(l.zoomMask.plane, l.zoomMask.width, l.zoomMask.height, int64_t(z.left), int64_t(z.top), z, scale);
+        } else if (l.mask) {
+            hide(l.mask.plane, l.mask.width, l.mask.height, int64_t(l.dstRect.left) - l.srcRect.left,
+                 int64_t(l.dstRect.top) - l.srcRect.top, l.dstRect, scale);
+        }
+    }
+    // The shown sprite overlays of visible layers.
+    for (int k = 0; k < kPictureLayerCount; ++k) {
+        const SpriteOverlay& o = g_sceneLayers.overlays[k];
+        const LayerRecord& l = PictureLayer(k);
+        if (!l.visible || !o.shown || !o.mask) continue;
+        const int64_t ox = int64_t(l.dstRect.left) + o.offsetX, oy = int64_t(l.dstRect.top) + o.offsetY;
+        const Rect cover{FarClamp(ox), FarClamp(oy), FarClamp(ox + o.width), FarClamp(oy + o.height)};
+        hide(o.mask.plane, o.mask.width, o.mask.height, ox, oy, cover, -1);
+    }
+    // The shown picture view: without a mask it hides all it covers.
+    const PictureView& v = g_sceneTweens.view;
+    if (!v.shown) return;
+    if (!v.mask)
+        clear(v.dstRect);
+    else
+        hide(v.mask.plane, v.mask.width, v.mask.height, int64_t(v.dstRect.left) - v.srcRect.left,
+             int64_t(v.dstRect.top) - v.srcRect.top, v.dstRect, -1);
+}
+
+// What one frame's drawing shares between its sprites: step 1, the clip
+// area, and the occluders.
+struct FrameClip : ClipArea {
+    bool drawable = false;
     struct Occluder {
         const uint8_t* plane;  // byte (0, 0) at screen (x, y)
         int32_t stride;
@@ -359,73 +436,19 @@ FrameClip& PrepareFrameClip() {
     FrameClip& f = SharedFrameClip();
     f.cellCount = 0;
     f.occluders.clear();
-    f.bits = nullptr;
     f.drawable = false;
-    const WeatherState& w = g_weather;
-    const LayerRecord& bg = Layer(0);
-    const Point origin = BackgroundOrigin();
-    f.area = kScreenRect;
-    f.bitsX = f.bitsY = 0;
-    if (w.clipBits && bg.zoomed) {
-        f.bits = w.screenClipBits.get();
-        f.bitStride = kWeatherScreenClipStride;
-    } else {
-        int32_t cw = w.clipWidth, ch = w.clipHeight;
-        if (w.clipBits) {
-            f.bits = w.clipBits.get();
-            f.bitStride = w.clipStride;
-        } else if (!GetSlotSize(slot::kBackgroundPicture, &cw, &ch)) {
-            return f;
-        }
-        f.bitsX = origin.x;
-        f.bitsY = origin.y;
-        f.area = Rect{int32_t(std::max<int64_t>(f.bitsX, 0)), int32_t(std::max<int64_t>(f.bitsY, 0)),
-                      int32_t(std::clamp<int64_t>(f.bitsX + cw, 0, kW)),
-                      int32_t(std::clamp<int64_t>(f.bitsY + ch, 0, kH))};
-    }
+    if (!FindClipArea(f)) return f;
     f.drawable = true;
-    const auto add = [&](const uint8_t* plane, int32_t stride, int32_t rows, int64_t x, int64_t y, const Rect& cover,
-                         int32_t scale) {
+    const auto hide = [&](const uint8_t* plane, int32_t stride, int32_t rows, int64_t x, int64_t y,
+                          const Rect& cover, int32_t scale) {
         const Rect box = OccluderBox(cover, x, y, stride, rows);
         if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{plane, stride, x, y, box, scale, false});
     };
-    const uint32_t now = NowMs();
-    for (int k = 0; k < kPictureLayerCount; ++k) {
-        const LayerRecord& l = PictureLayer(k);
-        if (!l.visible) continue;
-        int32_t scale = -1;
-        const int32_t fade = MoveFadeAlpha(l, now);
-        if (fade >= 0) {
-            if (l.moveFade == 1) continue;
-            scale = fade;
-        }
-        if (l.zoomed) {
-            if (!l.onScreen || !l.zoomMask) continue;
-            const Rect& z = l.zoomDstRect;
-            add(l.zoomMask.plane, l.zoomMask.width, l.zoomMask.height, z.left, z.top, z, scale);
-        } else if (l.mask) {
-            add(l.mask.plane, l.mask.width, l.mask.height, int64_t(l.dstRect.left) - l.srcRect.left,
-                int64_t(l.dstRect.top) - l.srcRect.top, l.dstRect, scale);
-        }
-    }
-    for (int k = 0; k < kPictureLayerCount; ++k) {
-        const SpriteOverlay& o = g_sceneLayers.overlays[k];
-        const LayerRecord& l = PictureLayer(k);
-        if (!l.visible || !o.shown || !o.mask) continue;
-        const int64_t ox = int64_t(l.dstRect.left) + o.offsetX, oy = int64_t(l.dstRect.top) + o.offsetY;
-        const Rect cover{FarClamp(ox), FarClamp(oy), FarClamp(ox + o.width), FarClamp(oy + o.height)};
-        add(o.mask.plane, o.mask.width, o.mask.height, ox, oy, cover, -1);
-    }
-    const PictureView& v = g_sceneTweens.view;
-    if (v.shown) {
-        if (!v.mask) {
-            const Rect box = OccluderBox(v.dstRect, 0, 0, kW, kH);
-            if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{nullptr, 0, 0, 0, box, -1, true});
-        } else {
-            add(v.mask.plane, v.mask.width, v.mask.height, int64_t(v.dstRect.left) - v.srcRect.left,
-                int64_t(v.dstRect.top) - v.srcRect.top, v.dstRect, -1);
-        }
-    }
+    const auto clear = [&](const Rect& cover) {
+        const Rect box = OccluderBox(cover, 0, 0, kW, kH);
+        if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{nullptr, 0, 0, 0, box, -1, true});
+    };
+    ForEachOccluder(hide, clear);
     return f;
 }
 
@@ -998,30 +1021,10 @@ void RebuildWeatherClipUnderZoom(const Rect& viewport) {
 
 int32_t ClipWeatherSprite(Size size, Point sheet, Point at, const uint8_t* sheetMask, int32_t maskWidth,
                           uint8_t* out, int32_t outStride, Rect* visible) {
-    const WeatherState& w = g_weather;
-    const LayerRecord& bg = Layer(0);
-    const Point origin = BackgroundOrigin();
     // Step 1: the sprite cut to the screen and to the clip area.
-    Rect area = kScreenRect;
-    const uint8_t* bits = nullptr;
-    int32_t bitStride = 0;
-    int64_t bitsX = 0, bitsY = 0;  // screen position of the bits' pixel (0, 0)
-    if (w.clipBits && bg.zoomed) {
-        bits = w.screenClipBits.get();
-        bitStride = kWeatherScreenClipStride;
-    } else {
-        int32_t cw = w.clipWidth, ch = w.clipHeight;
-        if (w.clipBits) {
-            bits = w.clipBits.get();
-            bitStride = w.clipStride;
-        } else if (!GetSlotSize(slot::kBackgroundPicture, &cw, &ch)) {
-            return 0;
-        }
-        bitsX = origin.x;
-        bitsY = origin.y;
-        area = Rect{int32_t(std::max<int64_t>(bitsX, 0)), int32_t(std::max<int64_t>(bitsY, 0)),
-                    int32_t(std::clamp<int64_t>(bitsX + cw, 0, kW)), int32_t(std::clamp<int64_t>(bitsY + ch, 0, kH))};
-    }
+    ClipArea clip;
+    if (!FindClipArea(clip)) return 0;
+    const Rect& area = clip.area;
     const int64_t right = int64_t(at.x) + size.width, bottom = int64_t(at.y) + size.height;
     const Rect r{int32_t(std::clamp<int64_t>(at.x, area.left, area.right)),
                  int32_t(std::clamp<int64_t>(at.y, area.top, area.bottom)),
@@ -1034,55 +1037,24 @@ int32_t ClipWeatherSprite(Size size, Point sheet, Point at, const uint8_t* sheet
         uint8_t* row = out + size_t(y - r.top) * size_t(outStride);
         const uint8_t* src = sheetMask + size_t(sheet.y + (y - at.y)) * size_t(maskWidth) + size_t(sheet.x + (r.left - at.x));
         std::memcpy(row, src, size_t(r.Width()));
-        if (!bits) continue;
+        if (!clip.bits) continue;
         for (int32_t x = r.left; x < r.right; ++x)
-            if (row[x - r.left] && ClipBit(bits, bitStride, x - bitsX, y - bitsY)) row[x - r.left] = 0;
+            if (row[x - r.left] && ClipBit(clip.bits, clip.bitStride, x - clip.bitsX, y - clip.bitsY)) row[x - r.left] = 0;
     }
 
-    // Step 3: behind the visible picture layers.
-    const uint32_t now = NowMs();
-    for (int k = 0; k < kPictureLayerCount; ++k) {
-        const LayerRecord& l = PictureLayer(k);
-        if (!l.visible) continue;
-        int32_t scale = -1;
-        const int32_t fade = MoveFadeAlpha(l, now);
-        if (fade >= 0) {
-            // A layer fading in hides nothing until its fade has ended.
-            if (l.moveFade == 1) continue;
-            scale = fade;
-        }
-        if (l.zoomed) {
-            // A zoomed layer off the screen is not drawn and hides nothing.
-            if (!l.onScreen || !l.zoomMask) continue;
-            const Rect& z = l.zoomDstRect;
-            Occlude(out, outStride, r, l.zoomMask.plane, l.zoomMask.width, l.zoomMask.height, z.left, z.top, z, scale);
-        } else if (l.mask) {
-            Occlude(out, outStride, r, l.mask.plane, l.mask.width, l.mask.height,
-                    int64_t(l.dstRect.left) - l.srcRect.left, int64_t(l.dstRect.top) - l.srcRect.top, l.dstRect, scale);
-        }
-    }
-    // Step 4: behind the shown sprite overlays of visible layers.
-    for (int k = 0; k < kPictureLayerCount; ++k) {
-        const SpriteOverlay& o = g_sceneLayers.overlays[k];
-        const LayerRecord& l = PictureLayer(k);
-        if (!l.visible || !o.shown || !o.mask) continue;
-        const int64_t ox = int64_t(l.dstRect.left) + o.offsetX, oy = int64_t(l.dstRect.top) + o.offsetY;
-        const Rect cover{FarClamp(ox), FarClamp(oy), FarClamp(ox + o.width), FarClamp(oy + o.height)};
-        Occlude(out, outStride, r, o.mask.plane, o.mask.width, o.mask.height, ox, oy, cover, -1);
-    }
-    // Step 5: behind the picture view.
-    const PictureView& v = g_sceneTweens.view;
-    if (v.shown) {
-        if (!v.mask) {
-            const Rect c{std::max(r.left, v.dstRect.left), std::max(r.top, v.dstRect.top),
-                         std::min(r.right, v.dstRect.right), std::min(r.bottom, v.dstRect.bottom)};
-            for (int32_t y = c.top; y < c.bottom; ++y)
-                if (!c.Empty()) std::memset(out + size_t(y - r.top) * size_t(outStride) + (c.left - r.left), 0, size_t(c.Width()));
-        } else {
-            Occlude(out, outStride, r, v.mask.plane, v.mask.width, v.mask.height,
-                    int64_t(v.dstRect.left) - v.srcRect.left, int64_t(v.dstRect.top) - v.srcRect.top, v.dstRect, -1);
-        }
-    }
+    // Steps 3 to 5: behind the visible picture layers, the shown sprite
+    // overlays of visible layers and the shown picture view.
+    const auto hide = [&](const uint8_t* plane, int32_t stride, int32_t rows, int64_t x, int64_t y,
+                          const Rect& cover, int32_t scale) {
+        Occlude(out, outStride, r, plane, stride, rows, x, y, cover, scale);
+    };
+    const auto clear = [&](const Rect& cover) {
+        const Rect c{std::max(r.left, cover.left), std::max(r.top, cover.top), std::min(r.right, cover.right),
+                     std::min(r.bottom, cover.bottom)};
+        for (int32_t y = c.top; y < c.bottom; ++y)
+            if (!c.Empty()) std::memset(out + size_t(y - r.top) * size_t(outStride) + (c.left - r.left), 0, size_t(c.Width()));
+    };
+    ForEachOccluder(hide, clear);
     *visible = r;
     return 1;
 }
