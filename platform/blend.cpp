@@ -53,8 +53,6 @@ inline uint32_t BlendWith(const Channels& ch, uint32_t pa, uint32_t pb, uint32_t
     return out;
 }
 
-inline uint32_t MaskFactor(uint8_t v) { return v == 0 ? 0u : uint32_t(v) + 1u; }
-
 // The key comparison looks at the low 24 bits at 24/32 bits per pixel and the
 // whole pixel at 16.
 inline uint32_t KeyBits(int32_t depth) { return depth == 16 ? 0xFFFFu : 0xFFFFFFu; }
@@ -314,15 +312,8 @@ void BlendNarrow32(const Channels& ch, uint8_t* d, int32_t dPitch, const uint8_t
             std::memcpy(&pa, a + i * 4, 4);
             std::memcpy(&pb, b + i * 4, 4);
             uint32_t out = pa;
-            if (!kKey || (pb & 0xFFFFFFu) != (key & 0xFFFFFFu)) {
-                // One pixel's four channels in 16-bit lanes, as the rows mix them.
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i f = _mm_set1_epi16(int16_t(kMask ? MaskFactor(m[i]) : alpha));
-                const __m128i va = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pa)), zero);
-                const __m128i vb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pb)), zero);
-                const __m128i v = kAdd ? _mm_add_epi16(va, AdditiveTerm16(vb, f)) : Linear16(va, vb, f);
-                out = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & rgb;
-            }
+            if (!kKey || (pb & 0xFFFFFFu) != (key & 0xFFFFFFu))
+                out = BlendPixel32<kAdd>(pa, pb, kMask ? MaskFactor(m[i]) : alpha, rgb);
             std::memcpy(d + i * 4, &out, 4);
         }
     }
@@ -497,6 +488,13 @@ void BlendRowSeries(const PixelFormatInfo& format, uint8_t* dest, const uint8_t*
     for (int32_t k = 0; k < count; ++k)
         BlendRows(format, dest + size_t(done) * bpp, 0, dest + size_t(done) * bpp, 0, rows[k] + size_t(done) * bpp, 0,
                   nullptr, 0, width - done, 1, alpha, 0, 0);
+}
+
+bool HasByteChannels32(const PixelFormatInfo& format) {
+    if (format.depth != 32) return false;
+    for (const Channel& c : ChannelsOf(format).c)
+        if (c.max != 0xFF || c.shift % 8 != 0) return false;
+    return true;
 }
 
 uint32_t BlendPixel(const PixelFormatInfo& format, uint32_t pixelA, uint32_t pixelB, uint32_t factor,

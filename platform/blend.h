@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/pixel_format.h"
 #include "platform/surface_slots.h"
 
@@ -79,6 +83,43 @@ void BlendRowSeries(const PixelFormatInfo& format, uint8_t* dest, const uint8_t*
 // the reference the kernels are held to.
 uint32_t BlendPixel(const PixelFormatInfo& format, uint32_t pixelA, uint32_t pixelB, uint32_t factor,
                     bool additive);
+
+// A mask byte as the factor it weighs a pixel by: v -> v + 1, 0 stays 0.
+inline uint32_t MaskFactor(uint8_t v) { return v == 0 ? 0u : uint32_t(v) + 1u; }
+
+// True for the layouts the byte-lane kernels take: 32 bits a pixel, each
+// channel 8 bits on a byte boundary.
+bool HasByteChannels32(const PixelFormatInfo& format);
+
+// One pixel of such a layout mixed with B's pixel by `factor` (0..256),
+// additively or linearly, the bits outside `channels` (the three channel
+// masks together) cleared: the rule every 32-bit kernel applies, for callers
+// that blend a few scattered pixels they have cut to both surfaces themselves.
+template <bool kAdditive>
+inline uint32_t BlendPixel32(uint32_t pixelA, uint32_t pixelB, uint32_t factor, uint32_t channels) {
+#if defined(__SSE2__)
+    // The four bytes in 16-bit lanes, as the rows mix them.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i f = _mm_set1_epi16(int16_t(factor));
+    const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixelA)), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(pixelB)), zero);
+    // Linearly a * 256 + (b - a) * f is exact modulo 2^16 (the true value
+    // lies in 0 .. 65280); additively packus saturates at 255.
+    const __m128i v =
+        kAdditive ? _mm_add_epi16(a, _mm_srli_epi16(_mm_mullo_epi16(b, f), 8))
+                  : _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), f)), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & channels;
+#else
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t a = int32_t((pixelA >> shift) & 0xFF), b = int32_t((pixelB >> shift) & 0xFF);
+        int32_t v = kAdditive ? a + ((b * int32_t(factor)) >> 8) : (a * 256 + (b - a) * int32_t(factor)) >> 8;
+        if (v > 255) v = 255;
+        out |= uint32_t(v) << shift;
+    }
+    return out & channels;
+#endif
+}
 
 // Paints a coverage bitmap into a slot in one colour (0x00BBGGRR, the caller
 // looks it up in its text palette): every nonzero byte sets its pixel, the

@@ -16,6 +16,7 @@
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/small_data.h"
+#include "platform/work_meter.h"
 #include "platform/yip.h"
 #include "scene/layers.h"
 #include "scene/transition_steps.h"
@@ -273,12 +274,33 @@ struct AlphaBlock {
     int32_t left, right, top, bottom;
 };
 
+// One pixel of a cell's narrow blocks, read once a frame.
+struct CellPixel {
+    int32_t x, y;     // in the cell
+    uint32_t colour;  // the sheet's pixel
+    uint32_t alpha;   // the mask's byte
+};
+
+// Blocks at least this wide are blended through the row kernels, narrower
+// ones pixel by pixel.
+constexpr int32_t kWideBlock = 16;
+// Screen rows a band of sprites drawn in place holds.
+constexpr int32_t kBandRows = 32;
+
 struct CellBlocks {
+    int32_t slot = 0;
     const uint8_t* plane = nullptr;
     int32_t maskWidth = 0;
     Rect rect;
     std::vector<AlphaBlock> blocks;
     std::vector<size_t> open, next;  // blocks the row above ended, and this row's
+    // For drawing in place, once the frame first does: the narrow blocks'
+    // pixels row by row (row y's are pixels[rowStart[y]] up to
+    // pixels[rowStart[y + 1]]) and the wide blocks.
+    bool pixelsRead = false;
+    std::vector<CellPixel> pixels;
+    std::vector<uint32_t> rowStart;
+    std::vector<AlphaBlock> wide;
 };
 
 // A gap this long between two runs of a row splits them; a shorter one is
@@ -417,6 +439,30 @@ struct FrameClip : ClipArea {
     std::vector<CellBlocks> cells;
     size_t cellCount = 0;
     std::vector<AlphaSpan> spans;
+    // The screen image when its layout lets the blocks be blended in place
+    // (32 bits, byte channels, the whole screen), and its channel bits.
+    Surface* screen = nullptr;
+    uint32_t channels = 0;
+    // The sprites to blend in place, in drawing order: their cell, sheet,
+    // place and visible rectangle, and the first of their wide blocks not
+    // yet wholly drawn.
+    struct Pending {
+        size_t cell;
+        const Surface* sheet;
+        Point at;
+        Rect r;
+        bool additive;
+        size_t wideBlock;
+    };
+    std::vector<Pending> pending;
+    std::vector<const Occluder*> bandOccluders;
+    // An occluder as one sprite meets it in one band: whether it covers all
+    // of the sprite's part there, or only some of it.
+    struct SpriteOccluder {
+        const Occluder* o;
+        bool whole;
+    };
+    std::vector<SpriteOccluder> spriteOccluders;
 };
 
 FrameClip& SharedFrameClip() {
@@ -439,6 +485,13 @@ FrameClip& PrepareFrameClip() {
     f.drawable = false;
     if (!FindClipArea(f)) return f;
     f.drawable = true;
+    f.screen = nullptr;
+    f.pending.clear();
+    if (Surface* screen = SlotSurface(slot::kScreenImage);
+        screen && HasByteChannels32(screen->format) && screen->width >= kW && screen->height >= kH) {
+        f.screen = screen;
+        f.channels = screen->format.redMask | screen->format.greenMask | screen->format.blueMask;
+    }
     const auto hide = [&](const uint8_t* plane, int32_t stride, int32_t rows, int64_t x, int64_t y,
                           const Rect& cover, int32_t scale) {
         const Rect box = OccluderBox(cover, x, y, stride, rows);
@@ -452,15 +505,20 @@ FrameClip& PrepareFrameClip() {
     return f;
 }
 
-const CellBlocks& BlocksOf(FrameClip& f, const Cell& cell) {
+// The index of the cell's blocks in f.cells, read from its sheet the first
+// time a frame draws it.
+size_t BlocksOf(FrameClip& f, const Cell& cell) {
     for (size_t i = 0; i < f.cellCount; ++i) {
         const CellBlocks& c = f.cells[i];
-        if (c.plane == cell.mask->plane && c.maskWidth == cell.mask->width && c.rect.left == cell.rect.left &&
+        if (c.slot == cell.slot && c.plane == cell.mask->plane && c.maskWidth == cell.mask->width &&
+            c.rect.left == cell.rect.left &&
             c.rect.top == cell.rect.top && c.rect.right == cell.rect.right && c.rect.bottom == cell.rect.bottom)
-            return c;
+            return i;
     }
     if (f.cellCount == f.cells.size()) f.cells.emplace_back();
     CellBlocks& c = f.cells[f.cellCount++];
+    c.slot = cell.slot;
+    c.pixelsRead = false;
     c.plane = cell.mask->plane;
     c.maskWidth = cell.mask->width;
     c.rect = cell.rect;
@@ -469,7 +527,183 @@ const CellBlocks& BlocksOf(FrameClip& f, const Cell& cell) {
     const int32_t w = cell.rect.Width();
     for (int32_t y = 0; y < cell.rect.Height(); ++y)
         AddRowRuns(c, c.plane + size_t(cell.rect.top + y) * size_t(c.maskWidth) + size_t(cell.rect.left), w, y);
-    return c;
+    return f.cellCount - 1;
+}
+
+// ---- Sprites blended in place ------------------------------------------------------
+//
+// A streak's block is a pixel or two over two or three rows: handed to the
+// blend as a rectangle of its own, its calls, clipping and short loops cost
+// far more than its pixels. When the screen and the sheet share a 32-bit
+// layout the sprites are blended here instead, by the same per-pixel rules:
+// each pixel of the narrow blocks in one go from a list the cell makes once
+// a frame (its place, alpha and sheet pixel), the wide blocks through the row
+// kernels. The sprites are kept until the frame's last one, then drawn band
+// by band down the screen, every sprite in its drawing order in each band: a
+// pixel still meets the sprites in their order, and the screen and occluder
+// rows of a band stay near at hand while all its sprites go by.
+
+// Reads the cell's narrow pixels and wide blocks out of its blocks, its
+// sheet and its mask.
+void ReadCellPixels(CellBlocks& c, const Surface& sheet) {
+    c.wide.clear();
+    c.pixels.clear();
+    const int32_t h = c.rect.Height();
+    c.rowStart.assign(size_t(h) + 1, 0);
+    for (const AlphaBlock& b : c.blocks) {
+        if (b.right - b.left >= kWideBlock) {
+            c.wide.push_back(b);
+            continue;
+        }
+        for (int32_t y = b.top; y < b.bottom; ++y) c.rowStart[size_t(y) + 1] += uint32_t(b.right - b.left);
+    }
+    for (int32_t y = 0; y < h; ++y) c.rowStart[size_t(y) + 1] += c.rowStart[size_t(y)];
+    c.pixels.resize(c.rowStart[size_t(h)]);
+    c.next.assign(c.rowStart.begin(), c.rowStart.end() - 1);
+    for (const AlphaBlock& b : c.blocks) {
+        if (b.right - b.left >= kWideBlock) continue;
+        for (int32_t y = b.top; y < b.bottom; ++y) {
+            const uint8_t* m = c.plane + size_t(c.rect.top + y) * size_t(c.maskWidth) + size_t(c.rect.left);
+            const uint8_t* s = sheet.At(c.rect.left, c.rect.top + y);
+            for (int32_t x = b.left; x < b.right; ++x) {
+                uint32_t colour;
+                std::memcpy(&colour, s + size_t(x) * 4, 4);
+                c.pixels[c.next[size_t(y)]++] = CellPixel{x, y, colour, m[x]};
+            }
+        }
+    }
+    c.pixelsRead = true;
+}
+
+// One sprite's part within `r` (inside one band): its narrow pixels, then
+// its wide blocks from p.wideBlock on. The work done, as the blend counts it.
+template <bool kAdditive>
+uint64_t BlendSpriteInPlace(const FrameClip& f, FrameClip::Pending& sprite, const Rect& r,
+                            const FrameClip::SpriteOccluder* occluders, size_t occluderCount, const DrawMode& mode) {
+    Surface& screen = *f.screen;
+    const CellBlocks& c = f.cells[sprite.cell];
+    const Point at = sprite.at;
+    const uint32_t channels = f.channels;
+    const uint32_t rw = uint32_t(r.Width());
+    uint64_t work = 0;
+    const uint32_t to = c.rowStart[size_t(r.bottom - at.y)];
+    for (uint32_t i = c.rowStart[size_t(r.top - at.y)]; i < to; ++i) {
+        const CellPixel& p = c.pixels[i];
+        const int32_t x = at.x + p.x;
+        if (uint32_t(x - r.left) >= rw) continue;
+        const int32_t y = at.y + p.y;
+        uint32_t a = p.alpha;
+        if (f.bits && a && ClipBit(f.bits, f.bitStride, x - f.bitsX, y - f.bitsY)) a = 0;
+        for (size_t k = 0; k < occluderCount; ++k) {
+            const FrameClip::Occluder& o = *occluders[k].o;
+            if (!occluders[k].whole && !(x >= o.box.left && x < o.box.right && y >= o.box.top && y < o.box.bottom))
+                continue;
+            if (o.clears) {
+                a = 0;
+                continue;
+            }
+            int32_t kv = o.plane[(y - o.y) * o.stride + (x - o.x)];
+            if (o.scale >= 0) kv = (kv * o.scale) >> 8;
+            a = (uint32_t(255 - kv) * a) >> 8;
+        }
+        if (mode.transition) a = (a * uint32_t(mode.fade)) >> 8;
+        uint8_t* d = screen.Row(y) + size_t(x) * 4;
+        uint32_t pa;
+        std::memcpy(&pa, d, 4);
+        const uint32_t out = BlendPixel32<kAdditive>(pa, p.colour, MaskFactor(uint8_t(a)), channels);
+        std::memcpy(d, &out, 4);
+        work += 4;
+    }
+    if (c.wide.empty()) return work;
+
+    // The wide blocks through a scratch alpha laid over r; the blocks go down
+    // the cell by their first rows.
+    const Surface& sheet = *sprite.sheet;
+    const int32_t width = r.Width();
+    std::vector<uint8_t>& scratch = Scratch(size_t(width) * size_t(r.Height()));
+    const uint8_t* mask = c.plane + size_t(c.rect.top) * size_t(c.maskWidth) + size_t(c.rect.left);
+    while (sprite.wideBlock < c.wide.size() && int64_t(at.y) + c.wide[sprite.wideBlock].bottom <= r.top)
+        ++sprite.wideBlock;
+    for (size_t k = sprite.wideBlock; k < c.wide.size(); ++k) {
+        const AlphaBlock& b = c.wide[k];
+        if (int64_t(at.y) + b.top >= r.bottom) break;
+        const Rect q{std::max(at.x + b.left, r.left), std::max(at.y + b.top, r.top), std::min(at.x + b.right, r.right),
+                     std::min(at.y + b.bottom, r.bottom)};
+        if (q.Empty()) continue;
+        const int32_t n = q.Width(), rows = q.Height();
+        uint8_t* first = scratch.data() + size_t(q.top - r.top) * size_t(width) + size_t(q.left - r.left);
+        const uint8_t* m = mask + size_t(q.top - at.y) * size_t(c.maskWidth) + size_t(q.left - at.x);
+        for (int32_t y = 0; y < rows; ++y)
+            std::memcpy(first + size_t(y) * size_t(width), m + size_t(y) * size_t(c.maskWidth), size_t(n));
+        if (f.bits)
+            for (int32_t y = q.top; y < q.bottom; ++y) {
+                uint8_t* a = first + size_t(y - q.top) * size_t(width);
+                for (int32_t x = q.left; x < q.right; ++x)
+                    if (a[x - q.left] && ClipBit(f.bits, f.bitStride, x - f.bitsX, y - f.bitsY)) a[x - q.left] = 0;
+            }
+        for (size_t j = 0; j < occluderCount; ++j) {
+            const FrameClip::Occluder& o = *occluders[j].o;
+            const Rect cut{std::max(q.left, o.box.left), std::max(q.top, o.box.top), std::min(q.right, o.box.right),
+                           std::min(q.bottom, o.box.bottom)};
+            if (cut.Empty()) continue;
+            uint8_t* v = first + size_t(cut.top - q.top) * size_t(width) + size_t(cut.left - q.left);
+            for (int32_t y = cut.top; y < cut.bottom; ++y, v += width) {
+                if (o.clears) {
+                    std::memset(v, 0, size_t(cut.Width()));
+                    continue;
+                }
+                const uint8_t* kp = o.plane + (y - o.y) * o.stride + (cut.left - o.x);
+                if (o.scale >= 0)
+                    OccludeRow<true>(v, kp, cut.Width(), o.scale);
+                else
+                    OccludeRow<false>(v, kp, cut.Width(), 0);
+            }
+        }
+        if (mode.transition)
+            for (int32_t y = 0; y < rows; ++y) {
+                uint8_t* a = first + size_t(y) * size_t(width);
+                for (int32_t i = 0; i < n; ++i) a[i] = uint8_t((a[i] * mode.fade) >> 8);
+            }
+        uint8_t* d = screen.At(q.left, q.top);
+        const uint8_t* s = sheet.At(c.rect.left + (q.left - at.x), c.rect.top + (q.top - at.y));
+        BlendRows(screen.format, d, screen.pitch, d, screen.pitch, s, sheet.pitch, first, width, n, rows, 0, 0,
+                  kBlendMask | (kAdditive ? kBlendAdditive : 0u));
+        work += uint64_t(n) * uint64_t(rows) * 4;
+    }
+    return work;
+}
+
+// Blends the kept sprites band by band down the screen.
+void BlendPendingSprites(FrameClip& f, const DrawMode& mode) {
+    if (f.pending.empty()) return;
+    int32_t top = kH, bottom = 0;
+    for (const FrameClip::Pending& p : f.pending) {
+        top = std::min(top, p.r.top);
+        bottom = std::max(bottom, p.r.bottom);
+    }
+    uint64_t work = 0;
+    std::vector<FrameClip::SpriteOccluder>& near = f.spriteOccluders;
+    for (int32_t bandTop = top; bandTop < bottom; bandTop += kBandRows) {
+        const int32_t bandBottom = std::min(bandTop + kBandRows, bottom);
+        f.bandOccluders.clear();
+        for (const FrameClip::Occluder& o : f.occluders)
+            if (o.box.top < bandBottom && bandTop < o.box.bottom) f.bandOccluders.push_back(&o);
+        for (FrameClip::Pending& p : f.pending) {
+            const Rect r{p.r.left, std::max(p.r.top, bandTop), p.r.right, std::min(p.r.bottom, bandBottom)};
+            if (r.Empty()) continue;
+            near.clear();
+            for (const FrameClip::Occluder* o : f.bandOccluders) {
+                const Rect& b = o->box;
+                if (b.left >= r.right || r.left >= b.right || b.top >= r.bottom || r.top >= b.bottom) continue;
+                near.push_back(FrameClip::SpriteOccluder{o, b.left <= r.left && b.right >= r.right && b.top <= r.top &&
+                                                     b.bottom >= r.bottom});
+            }
+            work += p.additive ? BlendSpriteInPlace<true>(f, p, r, near.data(), near.size(), mode)
+                               : BlendSpriteInPlace<false>(f, p, r, near.data(), near.size(), mode);
+        }
+    }
+    f.pending.clear();
+    AddWork(work);
 }
 
 void DrawSpriteAlongRuns(FrameClip& f, const Cell& cell, Point at, bool additive, const DrawMode& mode) {
@@ -480,10 +714,20 @@ void DrawSpriteAlongRuns(FrameClip& f, const Cell& cell, Point at, bool additive
                  int32_t(std::clamp<int64_t>(right, f.area.left, f.area.right)),
                  int32_t(std::clamp<int64_t>(bottom, f.area.top, f.area.bottom))};
     if (r.Empty()) return;
-    const CellBlocks& cb = BlocksOf(f, cell);
+    const size_t cellIndex = BlocksOf(f, cell);
+    const CellBlocks& cb = f.cells[cellIndex];
     const int32_t rw = r.Width();
     std::vector<uint8_t>& scratch = Scratch(size_t(rw) * size_t(r.Height()));
     const uint8_t* sheet = cb.plane + size_t(cell.rect.top) * size_t(cb.maskWidth) + size_t(cell.rect.left);
+    if (const Surface* pixels = f.screen ? SlotSurface(cell.slot) : nullptr) {
+        // A sheet of another layout draws nothing, as the blend refuses it.
+        const PixelFormatInfo &x = pixels->format, &y = f.screen->format;
+        if (x.depth != y.depth || x.redMask != y.redMask || x.greenMask != y.greenMask || x.blueMask != y.blueMask)
+            return;
+        if (!f.cells[cellIndex].pixelsRead) ReadCellPixels(f.cells[cellIndex], *pixels);
+        f.pending.push_back(FrameClip::Pending{cellIndex, pixels, at, r, additive && !mode.transition, 0});
+        return;
+    }
     f.spans.clear();
     for (const AlphaBlock& b : cb.blocks) {
         const Rect q{std::max(at.x + b.left, r.left), std::max(at.y + b.top, r.top), std::min(at.x + b.right, r.right),
@@ -738,6 +982,7 @@ void UpdateParticles(WeatherState& w, int32_t steps, uint32_t now, const DrawMod
             }
             DrawParticle(frame, w.kind, d, p, mode);
         }
+    BlendPendingSprites(frame, mode);
 }
 
 // ---- Kind 9: sun glare ---------------------------------------------------------

@@ -457,6 +457,28 @@ TEST_P(BlendClipTest, GlyphBitmapIsCutAtTheEdges) {
     EXPECT_EQ(DrawGlyphBitmap(99, 0xFFFFFF, 0, 0, 3, 2, 4, coverage), 0);
 }
 
+// The one-pixel rule for callers that blend scattered pixels themselves:
+// every factor over random pixels (their unused byte set too), both ways,
+// against the per-pixel reference; and the layouts it is for.
+TEST(BlendPixel32Test, MatchesThePerPixelRuleAtEveryFactor) {
+    const PixelFormatInfo f = PixelFormatFor(PixelLayout::Xrgb8888);
+    ASSERT_TRUE(HasByteChannels32(f));
+    EXPECT_FALSE(HasByteChannels32(PixelFormatFor(PixelLayout::Rgb565)));
+    EXPECT_FALSE(HasByteChannels32(PixelFormatFor(PixelLayout::Rgb555)));
+    EXPECT_FALSE(HasByteChannels32(PixelFormatFor(PixelLayout::Rgb888)));
+    const uint32_t channels = f.redMask | f.greenMask | f.blueMask;
+    std::mt19937 rng(99);
+    for (uint32_t factor = 0; factor <= 256; ++factor)
+        for (int k = 0; k < 64; ++k) {
+            const uint32_t a = rng(), b = k == 0 ? 0xFFFFFFFFu : rng();
+            ASSERT_EQ(BlendPixel32<false>(a, b, factor, channels), BlendPixel(f, a, b, factor, false))
+                << std::hex << a << " " << b << " factor " << std::dec << factor;
+            ASSERT_EQ(BlendPixel32<true>(a, b, factor, channels), BlendPixel(f, a, b, factor, true))
+                << std::hex << a << " " << b << " factor " << std::dec << factor;
+        }
+    for (int v = 0; v < 256; ++v) EXPECT_EQ(MaskFactor(uint8_t(v)), v == 0 ? 0u : uint32_t(v) + 1) << v;
+}
+
 const PixelLayout kLayouts[] = {PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb555,
                                 PixelLayout::Rgb888};
 INSTANTIATE_TEST_SUITE_P(Layouts, BlendTest, ::testing::ValuesIn(kLayouts), testing::LayoutParamName);

@@ -374,6 +374,155 @@ TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
     }
 }
 
+// The slanted rain's sheets are thin streaks far apart: their sprites are
+// blended pixel by pixel and band by band down the screen, with dense patches
+// among them going through the row kernels. Every way a sprite can be cut
+// must still give each sprite's whole rectangle's picture: at the screen's
+// edges and a clip area's, through clip bits, across band edges, behind
+// occluders that overlap one another and end inside sprites (one fading), a
+// picture view with and without a mask, during a transition's fade, and with
+// zero alphas inside the runs.
+TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
+    std::mt19937 rng(4242);
+    ASSERT_EQ(CreateSlotSurface(2001, 450, 518), 1);
+    Surface& sheet = *SlotSurface(2001);
+    for (int32_t y = 0; y < sheet.height; ++y)
+        for (int32_t x = 0; x < sheet.width; ++x) sheet.SetPixel(x, y, rng() & 0xFFFFFF);
+    MaskPlane& m = g_systemPlanes.weather[kWeatherMaskRain3];
+    ASSERT_TRUE(MakeMaskPlane(450, 518, m));
+    std::memset(m.plane, 0, size_t(450) * 518);
+    for (int32_t cell = 0; cell < 6; ++cell) {
+        const int32_t left = 150 * (cell % 3), top = 259 * (cell / 3);
+        // Three lines two pixels wide, slanting a pixel every three rows (a
+        // zero now and then inside them), a lone pixel column at the cell's
+        // left edge and one at its right, and a dense patch wide enough for
+        // the row kernels, its rows crossing band edges.
+        for (int32_t line = 0; line < 3; ++line)
+            for (int32_t i = 0; i < 200; ++i) {
+                const int32_t y = top + 10 + 20 * line + i, x = left + 20 + 45 * line + i / 3;
+                if (y >= top + 259) break;
+                m.plane[size_t(y) * 450 + size_t(x)] = rng() % 9 == 0 ? 0 : uint8_t(rng() | 1);
+                m.plane[size_t(y) * 450 + size_t(x) + 1] = uint8_t(rng() | 1);
+            }
+        for (int32_t y = top; y < top + 259; y += 2) {
+            m.plane[size_t(y) * 450 + size_t(left)] = uint8_t(rng() | 1);
+            m.plane[size_t(y) * 450 + size_t(left) + 149] = uint8_t(rng() | 1);
+        }
+        for (int32_t y = top + 60; y < top + 140; ++y)
+            for (int32_t x = left + 100; x < left + 130; ++x) m.plane[size_t(y) * 450 + size_t(x)] = uint8_t(rng());
+    }
+    const auto randomPlane = [&](MaskPlane& plane, int32_t w, int32_t h) {
+        ASSERT_TRUE(MakeMaskPlane(w, h, plane));
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) plane.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
+    };
+    // Two layers overlapping each other, the second fading out part way; an
+    // overlay over both.
+    for (int k = 0; k < 2; ++k) {
+        LayerRecord& l = PictureLayer(k);
+        l.visible = 1;
+        randomPlane(l.mask, 300, 420);
+        l.srcRect = Rect{0, 0, 300, 420};
+        l.dstRect = Rect{150 + 170 * k, 97 + 60 * k, 450 + 170 * k, 517 + 60 * k};
+    }
+    MoveTween& t = g_sceneTweens.move;
+    t.active = 1;
+    t.start = clock_.NowMs();
+    PictureLayer(1).moving = 1;
+    PictureLayer(1).moveFade = -1;
+    PictureLayer(1).fadeDuration = 1000;
+    clock_.Advance(400);
+    SpriteOverlay& o = g_sceneLayers.overlays[0];
+    o.shown = 1;
+    o.offsetX = 120;
+    o.offsetY = 61;
+    o.width = 210;
+    o.height = 133;
+    randomPlane(o.mask, 210, 133);
+
+    struct Case {
+        const char* name;
+        int32_t kind;
+        bool clipBits;     // a third of the clip's bits set
+        bool smallClip;    // the background moved right and down, a clip smaller than the screen
+        int viewMask;      // 0 no picture view, 1 one with a mask, 2 one without
+        bool transition;   // drawn during a cross-fade, faded in by variable 987
+    };
+    const Case cases[] = {
+        {"plain", 12, false, false, 0, false},
+        {"leftward", 13, false, false, 0, false},
+        {"clip bits", 12, true, false, 1, false},
+        {"small clip", 13, true, true, 0, false},
+        {"view without a mask", 12, false, false, 2, false},
+        {"fading in", 12, true, false, 1, true},
+        {"fading in, small clip", 13, false, true, 2, true},
+    };
+    for (const Case& c : cases) {
+        g_weather.clipBits.reset();
+        g_weather.clipWidth = g_weather.clipHeight = g_weather.clipStride = 0;
+        Layer(0).dstRect = Rect{0, 0, 800, 600};
+        if (c.clipBits) {
+            const int32_t w = c.smallClip ? 530 : 800, h = c.smallClip ? 410 : 600;
+            g_weather.clipWidth = w;
+            g_weather.clipHeight = h;
+            g_weather.clipStride = (w + 7) / 8;
+            const size_t bytes = size_t(g_weather.clipStride) * size_t(h);
+            g_weather.clipBits.reset(new uint8_t[bytes]);
+            for (size_t i = 0; i < bytes; ++i) g_weather.clipBits[i] = uint8_t(rng() & rng());
+        }
+        if (c.smallClip) Layer(0).dstRect = Rect{37, 23, 837, 623};
+        PictureView& v = g_sceneTweens.view;
+        v = PictureView{};
+        if (c.viewMask) {
+            v.shown = 1;
+            v.srcRect = Rect{0, 0, 260, 190};
+            v.dstRect = Rect{500, 300, 760, 490};
+            if (c.viewMask == 1) randomPlane(v.mask, 260, 190);
+        }
+        g_transitionState.Reset();
+        g_scriptVariables.values[kVarWeatherTransition] = 0;
+        if (c.transition) {
+            g_scriptVariables.values[kVarWeatherTransition] = 1;
+            StartTransition(25, 1000);
+            ASSERT_TRUE(IsTransitionActive()) << c.name;
+            clock_.Advance(300);
+        }
+        SetWeather(c.kind, 70, 0);
+        for (int d = 0; d < kWeatherDepthCount; ++d)
+            for (WeatherParticle& p : g_weather.particles[d]) {
+                p = WeatherParticle{};
+                p.active = 1;
+                p.x = int32_t(rng() % 1100) - 200;
+                p.y = int32_t(rng() % 900) - 300;
+                p.swayPhase = int32_t(rng() % 240);
+            }
+        for (uint32_t& at : g_weather.lastSpawn) at = clock_.NowMs();
+        Surface& screen = *SlotSurface(slot::kScreenImage);
+        for (int32_t y = 0; y < screen.height; ++y)
+            for (int32_t x = 0; x < screen.width; ++x) screen.SetPixel(x, y, rng() & 0xFFFFFF);
+        const std::vector<uint8_t> before = screen.pixels;
+        std::vector<WeatherParticle> kept;
+        for (int d = 0; d < kWeatherDepthCount; ++d)
+            kept.insert(kept.end(), std::begin(g_weather.particles[d]), std::end(g_weather.particles[d]));
+        DrawWeatherThroughWholeRectangles(true);
+        SeedRandom(5);
+        ASSERT_EQ(UpdateWeather(0), 1);
+        const std::vector<uint8_t> whole = screen.pixels;
+        DrawWeatherThroughWholeRectangles(false);
+        screen.pixels = before;
+        for (int d = 0; d < kWeatherDepthCount; ++d)
+            std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
+                        std::begin(g_weather.particles[d]));
+        SeedRandom(5);
+        ASSERT_EQ(UpdateWeather(0), 1);
+        EXPECT_NE(whole, before) << c.name << ": nothing drawn";
+        for (int32_t y = 0; y < screen.height; ++y)
+            for (int32_t x = 0; x < screen.width; ++x)
+                ASSERT_EQ(screen.GetPixel(x, y),
+                          LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
+                    << c.name << " at " << x << "," << y;
+    }
+}
+
 TEST_F(WeatherTest, PictureLayersHideTheWeatherUnlessTheyAreStillFadingIn) {
     On(3);
     Put(0, 0, 100, 100);
