@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/blend.h"
@@ -42,6 +43,37 @@ protected:
         g_weather.Reset();
         for (MaskPlane& m : g_systemPlanes.weather) m = MaskPlane{};
         SceneTest::TearDown();
+    }
+
+    // Draws the particles as they stand once through whole rectangles and
+    // once the ordinary way, over the same screen of noise, and holds every
+    // pixel of the second to the first.
+    void ExpectTheWholeRectanglesPicture(std::mt19937& rng, const std::string& label) {
+        for (uint32_t& at : g_weather.lastSpawn) at = clock_.NowMs();
+        Surface& screen = *SlotSurface(slot::kScreenImage);
+        for (int32_t y = 0; y < screen.height; ++y)
+            for (int32_t x = 0; x < screen.width; ++x) screen.SetPixel(x, y, rng() & 0xFFFFFF);
+        const std::vector<uint8_t> before = screen.pixels;
+        std::vector<WeatherParticle> kept;
+        for (int d = 0; d < kWeatherDepthCount; ++d)
+            kept.insert(kept.end(), std::begin(g_weather.particles[d]), std::end(g_weather.particles[d]));
+        DrawWeatherThroughWholeRectangles(true);
+        SeedRandom(5);
+        ASSERT_EQ(UpdateWeather(0), 1);
+        const std::vector<uint8_t> whole = screen.pixels;
+        DrawWeatherThroughWholeRectangles(false);
+        screen.pixels = before;
+        for (int d = 0; d < kWeatherDepthCount; ++d)
+            std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
+                        std::begin(g_weather.particles[d]));
+        SeedRandom(5);
+        ASSERT_EQ(UpdateWeather(0), 1);
+        EXPECT_NE(whole, before) << label << ": nothing drawn";
+        for (int32_t y = 0; y < screen.height; ++y)
+            for (int32_t x = 0; x < screen.width; ++x)
+                ASSERT_EQ(screen.GetPixel(x, y),
+                          LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
+                    << label << " at " << x << "," << y;
     }
 
     // Weather of `kind` on, no spawn due before the interval from now.
@@ -346,31 +378,7 @@ TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
                 p.swayPhase = int32_t(rng() % 240);
                 p.frame = int32_t(rng() % 6);
             }
-        for (uint32_t& at : g_weather.lastSpawn) at = clock_.NowMs();
-        Surface& screen = *SlotSurface(slot::kScreenImage);
-        for (int32_t y = 0; y < screen.height; ++y)
-            for (int32_t x = 0; x < screen.width; ++x) screen.SetPixel(x, y, rng() & 0xFFFFFF);
-        const std::vector<uint8_t> before = screen.pixels;
-        std::vector<WeatherParticle> kept;
-        for (int d = 0; d < kWeatherDepthCount; ++d)
-            kept.insert(kept.end(), std::begin(g_weather.particles[d]), std::end(g_weather.particles[d]));
-        DrawWeatherThroughWholeRectangles(true);
-        SeedRandom(5);
-        ASSERT_EQ(UpdateWeather(0), 1);
-        const std::vector<uint8_t> whole = screen.pixels;
-        DrawWeatherThroughWholeRectangles(false);
-        screen.pixels = before;
-        for (int d = 0; d < kWeatherDepthCount; ++d)
-            std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
-                        std::begin(g_weather.particles[d]));
-        SeedRandom(5);
-        ASSERT_EQ(UpdateWeather(0), 1);
-        EXPECT_NE(whole, before) << "kind " << kind << " drew nothing";
-        for (int32_t y = 0; y < screen.height; ++y)
-            for (int32_t x = 0; x < screen.width; ++x)
-                ASSERT_EQ(screen.GetPixel(x, y),
-                          LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
-                    << "kind " << kind << " at " << x << "," << y;
+        ASSERT_NO_FATAL_FAILURE(ExpectTheWholeRectanglesPicture(rng, "kind " + std::to_string(kind)));
     }
 }
 
@@ -495,31 +503,7 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
                 p.y = int32_t(rng() % 900) - 300;
                 p.swayPhase = int32_t(rng() % 240);
             }
-        for (uint32_t& at : g_weather.lastSpawn) at = clock_.NowMs();
-        Surface& screen = *SlotSurface(slot::kScreenImage);
-        for (int32_t y = 0; y < screen.height; ++y)
-            for (int32_t x = 0; x < screen.width; ++x) screen.SetPixel(x, y, rng() & 0xFFFFFF);
-        const std::vector<uint8_t> before = screen.pixels;
-        std::vector<WeatherParticle> kept;
-        for (int d = 0; d < kWeatherDepthCount; ++d)
-            kept.insert(kept.end(), std::begin(g_weather.particles[d]), std::end(g_weather.particles[d]));
-        DrawWeatherThroughWholeRectangles(true);
-        SeedRandom(5);
-        ASSERT_EQ(UpdateWeather(0), 1);
-        const std::vector<uint8_t> whole = screen.pixels;
-        DrawWeatherThroughWholeRectangles(false);
-        screen.pixels = before;
-        for (int d = 0; d < kWeatherDepthCount; ++d)
-            std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
-                        std::begin(g_weather.particles[d]));
-        SeedRandom(5);
-        ASSERT_EQ(UpdateWeather(0), 1);
-        EXPECT_NE(whole, before) << c.name << ": nothing drawn";
-        for (int32_t y = 0; y < screen.height; ++y)
-            for (int32_t x = 0; x < screen.width; ++x)
-                ASSERT_EQ(screen.GetPixel(x, y),
-                          LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
-                    << c.name << " at " << x << "," << y;
+        ASSERT_NO_FATAL_FAILURE(ExpectTheWholeRectanglesPicture(rng, c.name));
     }
 }
 
