@@ -7,8 +7,9 @@
 // temporary file beside the save, one write of the buffer, fsync, rename
 // over the save, fsync of the folder). BM_PlainWrite, its peer, writes the
 // same bytes from a ready buffer with fopen, fwrite, fflush, fclose and
-// rename, and syncs nothing. BM_PlainWriteAndSyncs adds to the peer the two
-// syncs alone (the file's and the folder's), and BM_PlainWriteSynced is
+// rename, and syncs nothing; BM_PlainWriteFlushedToDisk flushes them to the
+// disk (the file's fsync) before the rename. BM_PlainWriteAndSyncs adds the
+// folder's sync too (both syncs a save needs, and nothing else), and BM_PlainWriteSynced is
 // WriteFileAtomic alone on the ready buffer: between them, what the disk
 // costs a save that must survive a crash. BM_BuildRecords,
 // BM_BuildSaveFile and BM_PackThumbnail take the save's own work apart.
@@ -119,10 +120,16 @@ void BM_SaveState(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same bytes from a ready buffer: fopen, fwrite, fflush, fclose, rename;
-// with `syncs`, the file's fsync before its close and the folder's after the
-// rename.
-void WritePlainly(benchmark::State& state, const char* name, bool syncs) {
+// How far a plain write takes the bytes towards the disk.
+enum class Syncs {
+    kNone,           // fflush: into the system's cache only
+    kFile,           // and the file's fsync before its close: the bytes on disk
+    kFileAndFolder,  // and the folder's fsync after the rename: the new name too
+};
+
+// The same bytes from a ready buffer: fopen, fwrite, fflush, the syncs asked
+// for, fclose, rename.
+void WritePlainly(benchmark::State& state, const char* name, Syncs syncs) {
     PrepareState();
     const std::vector<uint8_t> bytes = BuildSaveFile(1, 0, 1);
     const std::string path = Folder() + "/" + name, tmp = path + ".tmp";
@@ -134,10 +141,10 @@ void WritePlainly(benchmark::State& state, const char* name, bool syncs) {
         }
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fflush(f);
-        if (syncs) fsync(fileno(f));
+        if (syncs != Syncs::kNone) fsync(fileno(f));
         std::fclose(f);
         std::rename(tmp.c_str(), path.c_str());
-        if (!syncs) continue;
+        if (syncs != Syncs::kFileAndFolder) continue;
         const int dir = open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             fsync(dir);
@@ -146,8 +153,14 @@ void WritePlainly(benchmark::State& state, const char* name, bool syncs) {
     }
 }
 
-void BM_PlainWrite(benchmark::State& state) { WritePlainly(state, "plain001", false); }
+void BM_PlainWrite(benchmark::State& state) { WritePlainly(state, "plain001", Syncs::kNone); }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+
+// The plain write with its flush taken to the disk (fsync), as a save's must
+// be: write, flush to disk, rename. What the save adds to it is its own work
+// (building and packing), the checks and the folder's sync.
+void BM_PlainWriteFlushedToDisk(benchmark::State& state) { WritePlainly(state, "plain006", Syncs::kFile); }
+BENCHMARK(BM_PlainWriteFlushedToDisk)->Unit(benchmark::kMillisecond);
 
 // The save's own work without the disk: the picture packed and every record
 // written into the one buffer.
@@ -182,7 +195,7 @@ void BM_PackThumbnail(benchmark::State& state) {
 BENCHMARK(BM_PackThumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The peer with the two syncs a crash-proof save needs and nothing else.
-void BM_PlainWriteAndSyncs(benchmark::State& state) { WritePlainly(state, "plain005", true); }
+void BM_PlainWriteAndSyncs(benchmark::State& state) { WritePlainly(state, "plain005", Syncs::kFileAndFolder); }
 BENCHMARK(BM_PlainWriteAndSyncs)->Unit(benchmark::kMillisecond);
 
 // The same bytes written whole-or-nothing (temporary file, fsync, rename,
