@@ -114,20 +114,23 @@ namespace {
 // node with the longest common prefix along the insertion path, the later
 // one on ties. Both neighbours of the new string in order lie on that path,
 // and the longest prefix shared with any string of the tree is shared with
-// one of them; the deeper of the two (the parent of the new node) comes
-// last on the path, and every node between them shares no more than it
-// does. So the match is the parent unless the other neighbour shares
+// one of them. The deeper of the two (the parent of the new node) comes
+// last on the path, and the nodes between them lie on the parent's side of
+// the new string, ordered towards the parent, so none shares more than the
+// parent does. So the match is the parent unless the other neighbour shares
 // strictly more. An equal string is the found node itself.
 //
-// So only the neighbours and the parent are needed, and the parent follows
-// from the neighbours (the lower one's greater child when that is free,
-// else the higher one's smaller child). The tree keeps its shape exactly,
-// for it decides the parent, but the neighbours are looked for first along
-// a list of the nodes in order, from a node that is likely close: the one
-// after the last match (strings that matched there go on matching one
-// position on), then the latest string with the same first byte. Only when
-// neither is within a few steps is the tree walked from the top. The list
-// also gives Remove its predecessor at once.
+// Only the neighbours are needed then, for the parent follows from them
+// (the lower one's greater child when that is free, else the higher one's
+// smaller child). The tree keeps its shape exactly, for it decides the
+// parent, but the neighbours are looked for first along a list of the nodes
+// in order, from a node that is likely close: the one after the last match
+// (a string that matched there goes on matching one position on), then the
+// latest string with the same first byte. Only when neither is within a few
+// steps is the tree walked from the top. On the smooth pictures a save
+// carries the tree degenerates into long chains, and the walk would follow
+// them; along the list the place is nearly always a step or two away. The
+// list also gives Remove its predecessor at once.
 class LzssEncoder {
 public:
     explicit LzssEncoder(std::vector<uint8_t>* out) : out_(out) {
