@@ -108,19 +108,36 @@ namespace {
 // A string stays unchanged while its position is in the tree: the byte
 // stored at r + 17 belongs only to positions r + 1 to r + 17, which have all
 // left the tree by then. So the tree stays ordered, and its strings are all
-// different (an equal one takes the old one's place). On the smooth pictures
-// a save carries, most strings have an equal one in the window and the tree
-// degenerates into long chains; an index of the strings by a hash of their
-// 17 bytes finds the equal one at once. Such a walk would end at that very
-// node with a match of 17, and the new position takes its place: exactly
-// what the walk does, without walking. Only strings without an equal one
-// walk the tree.
+// different (an equal one takes the old one's place).
+//
+// The match of a new string is the one the walk from the top finds: the
+// node with the longest common prefix along the insertion path, the later
+// one on ties. Both neighbours of the new string in order lie on that path,
+// and the longest prefix shared with any string of the tree is shared with
+// one of them. The deeper of the two (the parent of the new node) comes
+// last on the path, and the nodes between them lie on the parent's side of
+// the new string, ordered towards the parent, so none shares more than the
+// parent does. So the match is the parent unless the other neighbour shares
+// strictly more. An equal string is the found node itself.
+//
+// Only the neighbours are needed then, for the parent follows from them
+// (the lower one's greater child when that is free, else the higher one's
+// smaller child). The tree keeps its shape exactly, for it decides the
+// parent, but the neighbours are looked for first along a list of the nodes
+// in order, from a node that is likely close: the one after the last match
+// (a string that matched there goes on matching one position on), then the
+// latest string with the same first byte. Only when neither is within a few
+// steps is the tree walked from the top. On the smooth pictures a save
+// carries the tree degenerates into long chains, and the walk would follow
+// them; along the list the place is nearly always a step or two away. The
+// list also gives Remove its predecessor at once.
 class LzssEncoder {
 public:
     explicit LzssEncoder(std::vector<uint8_t>* out) : out_(out) {
         std::memset(ring_, 0, sizeof ring_);
         for (int i = 0; i < kNodes; ++i) parent_[i] = child_[i][0] = child_[i][1] = kNil;
-        for (uint16_t& h : head_) h = kNil;
+        lower_[kRoot] = higher_[kRoot] = kRoot;
+        for (uint16_t& h : latest_) h = kNil;
     }
 
     void Encode(const uint8_t* src, size_t length) {
@@ -129,9 +146,8 @@ public:
         for (int i = 0; i < lookAhead; ++i) Store(1 + i, src[srcPos++]);
         int r = 1;
         // The first string goes in without a search: the first item is a literal.
-        child_[kRoot][1] = uint16_t(r);
-        parent_[r] = kRoot;
-        Index(r, Key(ring_ + r).Bucket());
+        Attach(r, kRoot, 1, kRoot, kRoot);
+        lastMatch_ = r;
         matchLen_ = 0;
 
         uint8_t group[1 + 8 * 2];
@@ -177,7 +193,9 @@ private:
     static constexpr int kRoot = kRingSize;
     static constexpr int kNil = kRingSize + 1;
     static constexpr int kNodes = kRingSize + 2;
-    static constexpr int kBucketBits = 13;
+    // How far along the list a likely node may lie from the new string's
+    // place before the tree is walked instead.
+    static constexpr int kListSteps = 4;
 
     // The 17 bytes of a string as two words and a byte.
     struct Key {
@@ -187,13 +205,6 @@ private:
             std::memcpy(&a, p, 8);
             std::memcpy(&b, p + 8, 8);
             c = p[16];
-        }
-        bool operator==(const Key& o) const { return a == o.a && b == o.b && c == o.c; }
-        unsigned Bucket() const {
-            uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full ^ c * 0x165667B19E3779F9ull;
-            h ^= h >> 32;
-            h *= 0xD6E8FEB86659FD93ull;
-            return unsigned(h >> (64 - kBucketBits));
         }
     };
 
@@ -211,21 +222,47 @@ private:
         return (ByteOrderIsLittle() ? __builtin_ctzll(x) : __builtin_clzll(x)) / 8;
     }
 
-    void Index(int n, unsigned bucket) {
-        bucket_[n] = uint16_t(bucket);
-        next_[n] = head_[bucket];
-        head_[bucket] = uint16_t(n);
+    // The new string as it is compared: the words read as big-endian numbers
+    // order the strings as their bytes do, the first sixteen bytes as one
+    // 128-bit number.
+    using U128 = unsigned __int128;
+    struct Probe {
+        Key key;
+        U128 head;
+        explicit Probe(const uint8_t* p) : key(p), head(U128(BigEndian(key.a)) << 64 | BigEndian(key.b)) {}
+    };
+    enum Order { kBelow = 0, kAbove = 1, kEqual = 2 };
+
+    // Where the new string stands against the string at p.
+    Order Compare(const Probe& k, int p) const {
+        const Key cur(ring_ + p);
+        const U128 curHead = U128(BigEndian(cur.a)) << 64 | BigEndian(cur.b);
+        if (curHead != k.head) return curHead < k.head ? kAbove : kBelow;
+        if (cur.c != k.key.c) return cur.c < k.key.c ? kAbove : kBelow;
+        return kEqual;
     }
 
-    void Unindex(int p) {
-        uint16_t* link = &head_[bucket_[p]];
-        while (*link != p) link = &next_[*link];
-        *link = next_[p];
+    int CommonLength(const Key& key, int p) const {
+        const Key cur(ring_ + p);
+        const uint64_t xa = key.a ^ cur.a, xb = key.b ^ cur.b;
+        // Never all 17 equal: equal strings are replaced, not matched here.
+        return xa ? FirstDifference(xa) : xb ? 8 + FirstDifference(xb) : 16;
+    }
+
+    // n goes in as the `side` child of parent, between below and above in order.
+    void Attach(int n, int parent, int side, int below, int above) {
+        child_[n][0] = child_[n][1] = kNil;
+        child_[parent][side] = uint16_t(n);
+        parent_[n] = uint16_t(parent);
+        lower_[n] = uint16_t(below);
+        higher_[n] = uint16_t(above);
+        higher_[below] = uint16_t(n);
+        lower_[above] = uint16_t(n);
     }
 
     // n takes the place of p, whose string is the same, in the tree and in
-    // the index.
-    void Replace(int p, int n, uint16_t* link) {
+    // the list.
+    void Replace(int p, int n) {
         parent_[n] = parent_[p];
         child_[n][0] = child_[p][0];
         child_[n][1] = child_[p][1];
@@ -234,78 +271,115 @@ private:
         const int q = parent_[p];
         child_[q][child_[q][1] == p] = uint16_t(n);
         parent_[p] = kNil;
-        *link = uint16_t(n);
-        next_[n] = next_[p];
-        bucket_[n] = bucket_[p];
+        lower_[n] = lower_[p];
+        higher_[n] = higher_[p];
+        higher_[lower_[p]] = uint16_t(n);
+        lower_[higher_[p]] = uint16_t(n);
+    }
+
+    // The place of k in order, looked for along the list from x, a node of
+    // the tree: its neighbours, or the node of an equal string. False when
+    // the place is more than kListSteps nodes away.
+    bool FindFrom(const Probe& k, int x, int* below, int* above, int* equal) const {
+        Order o = Compare(k, x);
+        if (o == kEqual) {
+            *equal = x;
+            return true;
+        }
+        const bool up = o == kAbove;
+        const uint16_t* const step = up ? higher_ : lower_;
+        for (int steps = 0;; ++steps) {
+            const int y = step[x];
+            if (y == kRoot) break;
+            o = Compare(k, y);
+            if (o == kEqual) {
+                *equal = y;
+                return true;
+            }
+            if ((o == kAbove) != up) break;
+            if (steps == kListSteps) return false;
+            x = y;
+        }
+        *below = up ? x : step[x];
+        *above = up ? step[x] : x;
+        return true;
+    }
+
+    // The walk from the top: the node of an equal string, or the neighbours
+    // of k, one of them the node the walk ends at.
+    void Walk(const Probe& k, int* below, int* above, int* equal) const {
+        int p = child_[kRoot][1];
+        for (;;) {
+            const Order o = Compare(k, p);
+            if (o == kEqual) {
+                *equal = p;
+                return;
+            }
+            const int next = child_[p][o];
+            if (next == kNil) {
+                *below = o == kAbove ? p : lower_[p];
+                *above = o == kAbove ? higher_[p] : p;
+                return;
+            }
+            p = next;
+        }
     }
 
     void Insert(int n) {
         matchLen_ = 0;
         if (n == 0) return;  // position 0 is the end marker; never a source
-        const Key key(ring_ + n);
-        const unsigned bucket = key.Bucket();
-        for (uint16_t* link = &head_[bucket]; *link != kNil; link = &next_[*link]) {
-            if (Key(ring_ + *link) == key) {
-                matchPos_ = *link;
-                matchLen_ = kLookAhead;
-                Replace(*link, n, link);
-                return;
-            }
-        }
-        child_[n][0] = child_[n][1] = kNil;
-        int p = child_[kRoot][1];
-        if (p == kNil) {
-            child_[kRoot][1] = uint16_t(n);
-            parent_[n] = kRoot;
-            Index(n, bucket);
+        const uint8_t first = ring_[n];
+        if (child_[kRoot][1] == kNil) {
+            Attach(n, kRoot, 1, kRoot, kRoot);
+            lastMatch_ = n;
+            latest_[first] = uint16_t(n);
             return;
         }
-        // The strings are compared eight bytes at a time; the words read as
-        // big-endian numbers order them as their bytes do, the first sixteen
-        // bytes as one 128-bit number. The walk does not branch on the
-        // comparison: both children are fetched while the strings are
-        // compared and the one to follow is picked, so a direction that
-        // changes from node to node costs no mispredicted jump.
-        using U128 = unsigned __int128;
-        const U128 keyHead = U128(BigEndian(key.a)) << 64 | BigEndian(key.b);
-        int bestPos = p, bestLen = 0;
-        for (;;) {
-            const Key cur(ring_ + p);
-            const uint16_t smaller = child_[p][0], bigger = child_[p][1];
-            const U128 curHead = U128(BigEndian(cur.a)) << 64 | BigEndian(cur.b);
-            const uint64_t xa = key.a ^ cur.a, xb = key.b ^ cur.b;
-            // Never all 17 equal: the index holds every string of the tree.
-            const int i = xa ? FirstDifference(xa) : xb ? 8 + FirstDifference(xb) : 16;
-            const bool greater = keyHead > curHead || (keyHead == curHead && key.c > cur.c);
-            if (i >= bestLen) {
-                bestPos = p;
-                bestLen = i;
-            }
-            const uint16_t next = greater ? bigger : smaller;
-            if (next == kNil) {
-                child_[p][greater] = uint16_t(n);
-                break;
-            }
-            p = next;
+        const Probe probe(ring_ + n);
+        int below = kRoot, above = kRoot, equal = kNil;
+        // Position 0 is never in the tree, so a hint of 0 fails the test.
+        const int next = (lastMatch_ + 1) & kRingMask;
+        const int sameFirst = latest_[first];
+        if (!(parent_[next] != kNil && FindFrom(probe, next, &below, &above, &equal)) &&
+            !(sameFirst != kNil && sameFirst != next && parent_[sameFirst] != kNil &&
+              FindFrom(probe, sameFirst, &below, &above, &equal)))
+            Walk(probe, &below, &above, &equal);
+        latest_[first] = uint16_t(n);
+
+        if (equal != kNil) {
+            matchPos_ = equal;
+            matchLen_ = kLookAhead;
+            Replace(equal, n);
+            lastMatch_ = equal;
+            return;
         }
-        parent_[n] = uint16_t(p);
-        Index(n, bucket);
-        matchPos_ = bestPos;
-        matchLen_ = bestLen;
+        int parent, other;
+        if (below != kRoot && child_[below][1] == kNil) {
+            parent = below;
+            other = above;
+            Attach(n, below, 1, below, above);
+        } else {
+            parent = above;
+            other = below;
+            Attach(n, above, 0, below, above);
+        }
+        const int parentLen = CommonLength(probe.key, parent);
+        const int otherLen = other == kRoot ? -1 : CommonLength(probe.key, other);
+        matchPos_ = parentLen >= otherLen ? parent : other;
+        matchLen_ = parentLen >= otherLen ? parentLen : otherLen;
+        lastMatch_ = matchPos_;
     }
 
     void Remove(int p) {
         if (parent_[p] == kNil) return;
-        Unindex(p);
         int q;
         if (child_[p][1] == kNil) {
             q = child_[p][0];
         } else if (child_[p][0] == kNil) {
             q = child_[p][1];
         } else {
-            q = child_[p][0];
-            if (child_[q][1] != kNil) {
-                do q = child_[q][1]; while (child_[q][1] != kNil);
+            q = lower_[p];  // the greatest of the smaller subtree
+            if (q != child_[p][0]) {
                 child_[parent_[q]][1] = child_[q][0];
                 parent_[child_[q][0]] = parent_[q];
                 child_[q][0] = child_[p][0];
@@ -318,6 +392,8 @@ private:
         const int up = parent_[p];
         child_[up][child_[up][1] == p] = uint16_t(q);
         parent_[p] = kNil;
+        higher_[lower_[p]] = higher_[p];
+        lower_[higher_[p]] = lower_[p];
     }
 
     std::vector<uint8_t>* out_;
@@ -326,11 +402,14 @@ private:
     // they are never read as links.
     uint16_t parent_[kNodes];
     uint16_t child_[kNodes][2];  // smaller, greater
-    // The index: per bucket the first position, per position the next one
-    // in its bucket and its bucket.
-    uint16_t head_[1 << kBucketBits];
-    uint16_t next_[kNodes];
-    uint16_t bucket_[kNodes];
+    // The nodes in order, a ring through kRoot: the next smaller and the next
+    // greater string.
+    uint16_t lower_[kNodes];
+    uint16_t higher_[kNodes];
+    // Per first byte the latest string inserted with it (it may have left
+    // the tree since).
+    uint16_t latest_[256];
+    int lastMatch_ = 0;
     int matchPos_ = 0;
     int matchLen_ = 0;
 };

@@ -397,6 +397,61 @@ TEST(LzssEncode, StringsDifferingInOneByteAtEachPlacePackAsThePlainPackerPacksTh
     }
 }
 
+// Thumbnails of the shapes a screen takes, three planes of 100 x 75: flat
+// areas with sparse dots, gradients rising and falling (every new string the
+// greatest or the smallest so far), repeated rows, shapes with hard edges,
+// noise. Each makes the packer find most places next to where the last
+// match or the last string with the same first byte stood, some far from
+// both, and equal strings both ways.
+TEST(LzssEncode, PicturesInThreePlanesPackAsThePlainPackerPacksThem) {
+    using Pixel = uint8_t (*)(int x, int y, int plane, std::mt19937& rng);
+    const struct {
+        const char* what;
+        Pixel pixel;
+    } cases[] = {
+        {"flat bands with sparse stars",
+         [](int x, int y, int plane, std::mt19937& rng) {
+             (void)x;
+             return uint8_t(rng() % 37 == 0 ? 150 + rng() % 100 : 0x20 + plane * 9 + y / 8 * 10);
+         }},
+        {"rising rows", [](int x, int y, int plane, std::mt19937&) { return uint8_t(x + y + plane * 30); }},
+        {"falling rows", [](int x, int y, int plane, std::mt19937&) { return uint8_t(250 - x * 2 - y - plane); }},
+        {"slow vertical gradient", [](int, int y, int plane, std::mt19937&) { return uint8_t(y * 3 + plane); }},
+        {"slow run down the whole picture",
+         [](int x, int y, int plane, std::mt19937&) { return uint8_t(((plane * 75 + y) * 100 + x) / 37); }},
+        {"one row repeated, now and then changed",
+         [](int x, int y, int plane, std::mt19937& rng) {
+             return uint8_t((x * 7 + plane * 3) % 23 * 9 + (rng() % 200 == 0 ? 1 + y % 3 : 0));
+         }},
+        {"shapes with hard edges on a flat ground",
+         [](int x, int y, int plane, std::mt19937&) {
+             if ((x - 30) * (x - 30) + (y - 40) * (y - 40) < 300) return uint8_t(200 - plane * 40);
+             if (x > 60 && x < 85 && y > 10 && y < 60) return uint8_t(90 + plane);
+             return uint8_t(40 + plane * 5);
+         }},
+        {"gradient with light noise",
+         [](int x, int y, int plane, std::mt19937& rng) {
+             return uint8_t((x * 2 + y) / 3 + plane * 20 + (rng() % 5 == 0 ? rng() % 3 : 0));
+         }},
+        {"few levels at random", [](int, int, int, std::mt19937& rng) { return uint8_t(0x40 + rng() % 3); }},
+        {"noise of all values", [](int, int, int, std::mt19937& rng) { return uint8_t(rng()); }},
+        {"checks of two sizes",
+         [](int x, int y, int plane, std::mt19937&) { return uint8_t(((x / 3 + y / 5) % 2) * 100 + ((x / 10 + y / 10) % 2) * 50 + plane); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 rng(99);
+        Bytes planes;
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < 75; ++y)
+                for (int x = 0; x < 100; ++x) planes.push_back(c.pixel(x, y, plane, rng));
+        const Bytes packed = Encode(planes);
+        ASSERT_EQ(packed, PlainEncode(planes));
+        ptrdiff_t r;
+        EXPECT_EQ(Decode(packed, planes.size(), &r), planes);
+    }
+}
+
 // A thumbnail as a save takes it: a scene of the demo's pictures (the sky,
 // two characters, the lamp, the window with a line) captured by the game.
 
