@@ -791,6 +791,10 @@ int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap) {
     return 1;
 }
 
+// Rows of a band of BlendTurnsOfPage: eight rows of eight turns of an
+// 800-pixel page take 200 KB of turned rows.
+constexpr int32_t kTurnBand = 8;
+
 int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, int32_t count, int32_t alpha,
                          int32_t wrap) {
     const Surface* src = SlotSurface(source);
@@ -810,26 +814,36 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
         turnOf[size_t(i)] = int32_t(same - turns.begin());
         if (same == turns.end()) turns.push_back(t);
     }
-    std::vector<uint8_t> turned(turns.size() * rowBytes);
+    // A band of rows at a time, each turn down the band before the next: a
+    // turn by a small angle reads, for the next row, nearly the source rows
+    // it read for this one, which are then still in the nearest cache.
+    const size_t bandBytes = turns.size() * rowBytes;
+    std::vector<uint8_t> turned(size_t(kTurnBand) * bandBytes);
     std::vector<const uint8_t*> rows(turnOf.size());
 #if defined(__x86_64__)
     // Each turn made ready once for all its rows.
     std::vector<WidestTurnPlan> plans(bpp == 4 && WidestVectorKernels() ? turns.size() : 0);
     for (size_t k = 0; k < plans.size(); ++k) PlanWidestTurn(turns[k], wrap != 0, plans[k]);
 #endif
-    for (int32_t y = 0; y < src->height; ++y) {
-        for (size_t k = 0; k < turns.size(); ++k) {
+    for (int32_t top = 0; top < src->height; top += kTurnBand) {
+        const int32_t bottom = std::min(top + kTurnBand, src->height);
+        for (size_t k = 0; k < turns.size(); ++k)
+            for (int32_t y = top; y < bottom; ++y) {
+                uint8_t* const out = &turned[size_t(y - top) * bandBytes + k * rowBytes];
 #if defined(__x86_64__)
-            if (!plans.empty()) {
-                TurnSpan32Widest(plans[k], y, 0, w, &turned[k * rowBytes]);
-                continue;
-            }
+                if (!plans.empty()) {
+                    TurnSpan32Widest(plans[k], y, 0, w, out);
+                    continue;
+                }
 #endif
-            TurnRow(turns[k], bpp, wrap != 0, y, &turned[k * rowBytes]);
+                TurnRow(turns[k], bpp, wrap != 0, y, out);
+            }
+        for (int32_t y = top; y < bottom; ++y) {
+            const uint8_t* const band = &turned[size_t(y - top) * bandBytes];
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i] = turnOf[i] < 0 ? src->Row(y) : band + size_t(turnOf[i]) * rowBytes;
+            BlendRowSeries(src->format, d->Row(y), rows.data(), count, w, factor);
         }
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = turnOf[i] < 0 ? src->Row(y) : &turned[size_t(turnOf[i]) * rowBytes];
-        BlendRowSeries(src->format, d->Row(y), rows.data(), count, w, factor);
     }
     AddWork(uint64_t(count) * uint64_t(w) * uint64_t(src->height) * 4);
     return 1;
