@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -490,6 +491,32 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline 
     }
 }
 
+// Sixteen pixels whose places leave the page (or wrap) within the step,
+// each lane's place worked out on its own and read by one masked gather:
+// at the page's edges only, where the lanes would take sixteen loads.
+template <bool Wrap>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), noinline)) void TurnStepOfLanes16(const Turn& t, int32_t numX,
+                                                                                            int32_t numY,
+                                                                                            uint8_t* out) {
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i vw = _mm512_set1_epi32(t.w), vh = _mm512_set1_epi32(t.h);
+    const __m512i nx = _mm512_add_epi32(_mm512_set1_epi32(numX), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(t.c)));
+    const __m512i ny = _mm512_add_epi32(_mm512_set1_epi32(numY), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(t.s)));
+    __m512i sx = _mm512_add_epi32(_mm512_set1_epi32(t.w / 2), _mm512_maskz_srai_epi32(kAllLanes, nx, 10));
+    __m512i sy = _mm512_add_epi32(_mm512_set1_epi32(t.h / 2), _mm512_maskz_srai_epi32(kAllLanes, ny, 10));
+    if (Wrap) {
+        const __m512i zero = _mm512_setzero_si512();
+        sx = _mm512_mask_add_epi32(sx, _mm512_cmplt_epi32_mask(sx, zero), sx, vw);
+        sx = _mm512_mask_sub_epi32(sx, _mm512_cmpge_epi32_mask(sx, vw), sx, vw);
+        sy = _mm512_mask_add_epi32(sy, _mm512_cmplt_epi32_mask(sy, zero), sy, vh);
+        sy = _mm512_mask_sub_epi32(sy, _mm512_cmpge_epi32_mask(sy, vh), sy, vh);
+    }
+    const __mmask16 inside = _mm512_cmplt_epu32_mask(sx, vw) & _mm512_cmplt_epu32_mask(sy, vh);
+    const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(sy, _mm512_set1_epi32(int32_t(t.pitch))),
+                                            _mm512_maskz_slli_epi32(kAllLanes, sx, 2));
+    _mm512_storeu_si512(out, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, offset, t.base, 1));
+}
+
 template <bool Wrap, int32_t Rows>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t TurnSteps32Widest(const WidestTurnRow& r, int32_t y,
                                                                                    int32_t x0, int32_t x1,
@@ -522,10 +549,8 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t TurnSteps32Wid
             if (uint32_t(first) <= uint32_t(w - 16) && uint32_t(top) < uint32_t(h) && uint32_t(top + rows) < uint32_t(h))
                 TurnStepOfRows(r, base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4, numX, numY, rows * sense,
                                out + size_t(x) * 4);
-            else {
-                TurnStepOfLanes<Wrap>(t, numX, numY, out + size_t(x) * 4);
-                TurnStepOfLanes<Wrap>(t, numX + 8 * c, numY + 8 * s, out + size_t(x + 8) * 4);
-            }
+            else
+                TurnStepOfLanes16<Wrap>(t, numX, numY, out + size_t(x) * 4);
             x += 16, numX += 16 * c, numY += 16 * s;
             continue;
         }
@@ -818,7 +843,8 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
     // turn by a small angle reads, for the next row, nearly the source rows
     // it read for this one, which are then still in the nearest cache.
     const size_t bandBytes = turns.size() * rowBytes;
-    std::vector<uint8_t> turned(size_t(kTurnBand) * bandBytes);
+    // Every byte is drawn before it is read: none is cleared first.
+    const std::unique_ptr<uint8_t[]> turned(new uint8_t[size_t(kTurnBand) * bandBytes]);
     std::vector<const uint8_t*> rows(turnOf.size());
 #if defined(__x86_64__)
     // Each turn made ready once for all its rows.
