@@ -464,15 +464,20 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline 
     __m512i pairs[3];
 #pragma GCC unroll 4
     for (int32_t k = 0; k < 3; ++k) pairs[k] = _mm512_set1_epi32((2 * k + 2) << 10);
-    for (int64_t m = 0; m < steps; ++m, numX += stepX, numY += stepY, out += 64) {
-        const uint8_t* const row = origin + ptrdiff_t(numY >> 10) * pitch + ptrdiff_t(numX >> 10) * 4;
-        const __m512i column =
-            _mm512_maskz_srli_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(numX & 1023), laneColumn), 10);
+    // The numerators in full registers: no widening of the places a step.
+    ptrdiff_t fromX = numX, fromY = numY;
+    // One register for the origin (the compiler would otherwise add its
+    // parts to every step's row).
+    __asm__("" : "+r"(origin));
+    for (const uint8_t* const end = out + steps * 64; out != end; fromX += stepX, fromY += stepY, out += 64) {
+        const uint8_t* const row = origin + (fromY >> 10) * pitch + (fromX >> 10) * 4;
+        const __m512i column = _mm512_maskz_srli_epi32(
+            kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(int32_t(fromX) & 1023), laneColumn), 10);
         __m512i px;
         if constexpr (Rows == 0) {
             px = _mm512_maskz_permutexvar_epi32(kAllLanes, column, _mm512_loadu_si512(row));
         } else {
-            const __m512i down = _mm512_add_epi32(_mm512_set1_epi32((numY & 1023) ^ flip), laneDown);
+            const __m512i down = _mm512_add_epi32(_mm512_set1_epi32((int32_t(fromY) & 1023) ^ flip), laneDown);
             // column | (down >> 6 & 16)
             const __m512i index =
                 _mm512_ternarylogic_epi32(column, _mm512_maskz_srli_epi32(kAllLanes, down, 6), rowBit, 0xF8);
