@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -653,8 +654,39 @@ void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int3
     }
 }
 
-// Row y of the turned picture into `out`.
-void TurnRow(const Turn& t, int32_t bpp, bool wrap, int32_t y, uint8_t* out) { TurnSpan(t, bpp, wrap, y, 0, t.w, out); }
+// A turn made ready once for all the rows it draws.
+class ReadyTurn {
+public:
+    ReadyTurn(const Turn& t, int32_t bpp, bool wrap) : t_(t), bpp_(bpp), wrap_(wrap) {
+#if defined(__x86_64__)
+        widest_ = bpp == 4 && WidestVectorKernels();
+        if (widest_) PlanWidestTurn(t_, wrap, plan_);
+#endif
+    }
+    // The plan points at the turn it holds.
+    ReadyTurn(const ReadyTurn&) = delete;
+    ReadyTurn& operator=(const ReadyTurn&) = delete;
+
+    // Row y of the turned picture into `out`.
+    void Row(int32_t y, uint8_t* out) const {
+#if defined(__x86_64__)
+        if (widest_) {
+            TurnSpan32Widest(plan_, y, 0, t_.w, out);
+            return;
+        }
+#endif
+        TurnSpan(t_, bpp_, wrap_, y, 0, t_.w, out);
+    }
+
+private:
+    Turn t_;
+    int32_t bpp_;
+    bool wrap_;
+#if defined(__x86_64__)
+    bool widest_ = false;
+    WidestTurnPlan plan_;
+#endif
+};
 
 // The turn's factors for `angle` degrees: 1024 cos and 1024 sin, truncated.
 Turn TurnOf(const Surface& src, int32_t angle) {
@@ -815,9 +847,8 @@ int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap) {
     const Surface* src = SlotSurface(source);
     Surface* d = src ? Matching(dest, src) : nullptr;
     if (!d || d == src) return 0;
-    const Turn t = TurnOf(*src, angle);
-    const int32_t bpp = src->BytesPerPixel();
-    for (int32_t y = 0; y < src->height; ++y) TurnRow(t, bpp, wrap != 0, y, d->Row(y));
+    const ReadyTurn turn(TurnOf(*src, angle), src->BytesPerPixel(), wrap != 0);
+    for (int32_t y = 0; y < src->height; ++y) turn.Row(y, d->Row(y));
     return 1;
 }
 
@@ -851,24 +882,12 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
     // Every byte is drawn before it is read: none is cleared first.
     const std::unique_ptr<uint8_t[]> turned(new uint8_t[size_t(kTurnBand) * bandBytes]);
     std::vector<const uint8_t*> rows(turnOf.size());
-#if defined(__x86_64__)
-    // Each turn made ready once for all its rows.
-    std::vector<WidestTurnPlan> plans(bpp == 4 && WidestVectorKernels() ? turns.size() : 0);
-    for (size_t k = 0; k < plans.size(); ++k) PlanWidestTurn(turns[k], wrap != 0, plans[k]);
-#endif
+    std::deque<ReadyTurn> ready;
+    for (const Turn& t : turns) ready.emplace_back(t, bpp, wrap != 0);
     for (int32_t top = 0; top < src->height; top += kTurnBand) {
         const int32_t bottom = std::min(top + kTurnBand, src->height);
         for (size_t k = 0; k < turns.size(); ++k)
-            for (int32_t y = top; y < bottom; ++y) {
-                uint8_t* const out = &turned[size_t(y - top) * bandBytes + k * rowBytes];
-#if defined(__x86_64__)
-                if (!plans.empty()) {
-                    TurnSpan32Widest(plans[k], y, 0, w, out);
-                    continue;
-                }
-#endif
-                TurnRow(turns[k], bpp, wrap != 0, y, out);
-            }
+            for (int32_t y = top; y < bottom; ++y) ready[k].Row(y, &turned[size_t(y - top) * bandBytes + k * rowBytes]);
         for (int32_t y = top; y < bottom; ++y) {
             const uint8_t* const band = &turned[size_t(y - top) * bandBytes];
             for (size_t i = 0; i < rows.size(); ++i)
@@ -915,13 +934,13 @@ int32_t BlendTurns(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t a
     if (wave && !g_renderDevice.ready) return 0;
     const int32_t bpp = pa->BytesPerPixel(), w = pa->width, h = pa->height;
     const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
-    const Turn ta = TurnOf(*pa, angleA), tb = TurnOf(*pb, angleB);
+    const ReadyTurn ta(TurnOf(*pa, angleA), bpp, wrap != 0), tb(TurnOf(*pb, angleB), bpp, wrap != 0);
     std::vector<uint8_t> turned(size_t(w) * size_t(bpp)), blended(wave ? turned.size() : 0);
     for (int32_t y = 0; y < h; ++y) {
         // The first turn straight into the row, the second blended over it.
         uint8_t* row = wave ? blended.data() : d->Row(y);
-        TurnRow(ta, bpp, wrap != 0, y, row);
-        TurnRow(tb, bpp, wrap != 0, y, turned.data());
+        ta.Row(y, row);
+        tb.Row(y, turned.data());
         BlendRows(pa->format, row, 0, row, 0, turned.data(), 0, nullptr, 0, w, 1, factor, 0, 0);
         if (wave) WaveRowInto(bpp, d->Row(y), row, w, h, y, wave->amplitude, wave->phase);
     }
