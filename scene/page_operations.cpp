@@ -390,7 +390,7 @@ constexpr __mmask16 kAllLanes = 0xFFFF;
 // of the turn reads: a count that changed from step to step would be a
 // branch the processor cannot foretell. A step whose rows do not all lie
 // in the page goes through TurnStepOfRows, one that leaves the page through
-// the lanes eight pixels at a time; the last pixels through TurnRow32Wide.
+// TurnStepOfLanes16; the last pixels through TurnRow32Wide.
 struct WidestTurnRow {
     const Turn* t;
     // Held as plain lanes, so that the record keeps no vector alignment
@@ -410,13 +410,14 @@ struct WidestTurnRow {
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i ColumnsOfStep(
     const WidestTurnRow& r, int32_t numX) {
-    return _mm512_maskz_srai_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32((numX & 1023) + r.spread), _mm512_loadu_si512(r.laneX)),
-                                   10);
+    return _mm512_maskz_srai_epi32(
+        kAllLanes, _mm512_add_epi32(_mm512_set1_epi32((numX & 1023) + r.spread), _mm512_loadu_si512(r.laneX)), 10);
 }
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i RowsOfStep(
     const WidestTurnRow& r, int32_t numY) {
-    return _mm512_maskz_srai_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(numY & 1023), _mm512_loadu_si512(r.laneY)), 10);
+    return _mm512_maskz_srai_epi32(
+        kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(numY & 1023), _mm512_loadu_si512(r.laneY)), 10);
 }
 
 // A step at the page's top or bottom, whose `more` rows after its first lie
@@ -461,7 +462,8 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline 
     const WidestTurnRow& r, const uint8_t* origin, int32_t numX, int32_t numY, int64_t steps, uint8_t* out) {
     const ptrdiff_t pitch = ptrdiff_t(r.t->pitch), next = r.next;
     const int32_t stepX = 16 * r.t->c, stepY = 16 * r.t->s, flip = r.flip;
-    const __m512i laneColumn = _mm512_loadu_si512(r.laneColumn), laneDown = _mm512_loadu_si512(r.laneDown), rowBit = _mm512_set1_epi32(16);
+    const __m512i laneColumn = _mm512_loadu_si512(r.laneColumn), laneDown = _mm512_loadu_si512(r.laneDown);
+    const __m512i rowBit = _mm512_set1_epi32(16);
     __m512i pairs[3];
 #pragma GCC unroll 4
     for (int32_t k = 0; k < 3; ++k) pairs[k] = _mm512_set1_epi32((2 * k + 2) << 10);
@@ -573,8 +575,8 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t TurnSteps32Wid
     return x;
 }
 
-// A turn made ready for TurnSpan32Widest once, for all the rows and strips
-// it draws: `steps` null where the turn is too steep for the few-row steps.
+// A turn made ready for TurnSpan32Widest once, for all the rows it draws:
+// `steps` null where the turn is too steep for the few-row steps.
 struct WidestTurnPlan {
     WidestTurnRow r;
     int32_t (*steps)(const WidestTurnRow&, int32_t, int32_t, int32_t, uint8_t*);
@@ -627,15 +629,10 @@ void TurnSpan32Widest(const WidestTurnPlan& plan, int32_t y, int32_t x0, int32_t
 #endif
 
 // Pixels [x0, x1) of row y of the turned picture into the same places of
-// `out` (a row of the source's width).
+// `out` (a row of the source's width), up to the 256-bit kernels: the
+// widest ones take a turn made ready (ReadyTurn).
 void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
 #if defined(__x86_64__)
-    if (bpp == 4 && WidestVectorKernels()) {
-        WidestTurnPlan plan;
-        PlanWidestTurn(t, wrap, plan);
-        TurnSpan32Widest(plan, y, x0, x1, out);
-        return;
-    }
     if (bpp == 4 && WideVectorKernels()) {
         if (wrap)
             TurnRow32Wide<true>(t, y, x0, x1, out);
