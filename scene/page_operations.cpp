@@ -503,13 +503,13 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline 
 // each lane's place worked out on its own and read by one masked gather:
 // at the page's edges only, where the lanes would take sixteen loads.
 template <bool Wrap>
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), noinline)) void TurnStepOfLanes16(const Turn& t, int32_t numX,
-                                                                                            int32_t numY,
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), noinline)) void TurnStepOfLanes16(const WidestTurnRow& r,
+                                                                                            int32_t numX, int32_t numY,
                                                                                             uint8_t* out) {
-    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Turn& t = *r.t;
     const __m512i vw = _mm512_set1_epi32(t.w), vh = _mm512_set1_epi32(t.h);
-    const __m512i nx = _mm512_add_epi32(_mm512_set1_epi32(numX), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(t.c)));
-    const __m512i ny = _mm512_add_epi32(_mm512_set1_epi32(numY), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(t.s)));
+    const __m512i nx = _mm512_add_epi32(_mm512_set1_epi32(numX), _mm512_loadu_si512(r.laneX));
+    const __m512i ny = _mm512_add_epi32(_mm512_set1_epi32(numY), _mm512_loadu_si512(r.laneY));
     __m512i sx = _mm512_add_epi32(_mm512_set1_epi32(t.w / 2), _mm512_maskz_srai_epi32(kAllLanes, nx, 10));
     __m512i sy = _mm512_add_epi32(_mm512_set1_epi32(t.h / 2), _mm512_maskz_srai_epi32(kAllLanes, ny, 10));
     if (Wrap) {
@@ -558,7 +558,7 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t TurnSteps32Wid
                 TurnStepOfRows(r, base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4, numX, numY, rows * sense,
                                out + size_t(x) * 4);
             else
-                TurnStepOfLanes16<Wrap>(t, numX, numY, out + size_t(x) * 4);
+                TurnStepOfLanes16<Wrap>(r, numX, numY, out + size_t(x) * 4);
             x += 16, numX += 16 * c, numY += 16 * s;
             continue;
         }
