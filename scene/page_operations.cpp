@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -387,23 +390,34 @@ constexpr __mmask16 kAllLanes = 0xFFFF;
 // of the turn reads: a count that changed from step to step would be a
 // branch the processor cannot foretell. A step whose rows do not all lie
 // in the page goes through TurnStepOfRows, one that leaves the page through
-// the lanes eight pixels at a time; the last pixels through TurnRow32Wide.
+// TurnStepOfLanes16; the last pixels through TurnRow32Wide.
 struct WidestTurnRow {
     const Turn* t;
-    __m512i laneX, laneY;
+    // Held as plain lanes, so that the record keeps no vector alignment
+    // (a list of them is made by code built for any processor).
+    int32_t laneX[16], laneY[16];
+    // Each lane's column numerator with `spread` in, and its row numerator
+    // away from the first row (the sign of s taken off).
+    int32_t laneColumn[16], laneDown[16];
     int32_t firstLess, spread, sense;
+    // Turns the first lane's row fraction into its distance from the next
+    // row up where the rows go up: 1023 - f is f ^ 1023.
+    int32_t flip;
     ptrdiff_t next;
+    // InverseOfStep of a step's numerators.
+    uint64_t inverseX, inverseY;
 };
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i ColumnsOfStep(
     const WidestTurnRow& r, int32_t numX) {
-    return _mm512_maskz_srai_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32((numX & 1023) + r.spread), r.laneX),
-                                   10);
+    return _mm512_maskz_srai_epi32(
+        kAllLanes, _mm512_add_epi32(_mm512_set1_epi32((numX & 1023) + r.spread), _mm512_loadu_si512(r.laneX)), 10);
 }
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i RowsOfStep(
     const WidestTurnRow& r, int32_t numY) {
-    return _mm512_maskz_srai_epi32(kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(numY & 1023), r.laneY), 10);
+    return _mm512_maskz_srai_epi32(
+        kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(numY & 1023), _mm512_loadu_si512(r.laneY)), 10);
 }
 
 // A step at the page's top or bottom, whose `more` rows after its first lie
@@ -423,6 +437,94 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), noinline)) void TurnSte
     _mm512_storeu_si512(out, px);
 }
 
+// How many steps from this one on keep floor(num / 1024) within [lo, hi],
+// num growing by `step` a step: this one does. `inverse` is 2^40 / |step|
+// rounded up: the quotient by it is the true one for every distance below
+// 2^26 (|step| lies in 16 .. 16384), without a division.
+inline int64_t StepsWithin(int64_t num, int64_t step, uint64_t inverse, int64_t lo, int64_t hi) {
+    if (step == 0) return INT64_MAX;
+    const uint64_t room = uint64_t(step > 0 ? hi * 1024 + 1023 - num : num - lo * 1024);
+    return int64_t((room * inverse) >> 40) + 1;
+}
+
+inline uint64_t InverseOfStep(int32_t step) {
+    return step == 0 ? 0 : ((uint64_t(1) << 40) + uint64_t(std::abs(step)) - 1) / uint64_t(std::abs(step));
+}
+
+// `steps` steps whose rows all lie in the page under one shift of the wrap,
+// `origin` the pixel the numerators' whole parts count from. Two rows a
+// permute: the lane's row less the step's first, in bit 10 of `down`, picks
+// the row of the pair in bit 4 of the index, and the later pairs overwrite
+// the lanes that read them. `down` counts the rows away from the first
+// whichever way the turn goes, so that no lane needs its sign taken off.
+template <int32_t Rows>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline void TurnRun32Widest(
+    const WidestTurnRow& r, const uint8_t* origin, int32_t numX, int32_t numY, int64_t steps, uint8_t* out) {
+    const ptrdiff_t pitch = ptrdiff_t(r.t->pitch), next = r.next;
+    const int32_t stepX = 16 * r.t->c, stepY = 16 * r.t->s, flip = r.flip;
+    const __m512i laneColumn = _mm512_loadu_si512(r.laneColumn), laneDown = _mm512_loadu_si512(r.laneDown);
+    const __m512i rowBit = _mm512_set1_epi32(16);
+    __m512i pairs[3];
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < 3; ++k) pairs[k] = _mm512_set1_epi32((2 * k + 2) << 10);
+    // The numerators in full registers: no widening of the places a step.
+    ptrdiff_t fromX = numX, fromY = numY;
+    // One register for the origin (the compiler would otherwise add its
+    // parts to every step's row).
+    __asm__("" : "+r"(origin));
+    for (const uint8_t* const end = out + steps * 64; out != end; fromX += stepX, fromY += stepY, out += 64) {
+        const uint8_t* const row = origin + (fromY >> 10) * pitch + (fromX >> 10) * 4;
+        const __m512i column = _mm512_maskz_srli_epi32(
+            kAllLanes, _mm512_add_epi32(_mm512_set1_epi32(int32_t(fromX) & 1023), laneColumn), 10);
+        __m512i px;
+        if constexpr (Rows == 0) {
+            px = _mm512_maskz_permutexvar_epi32(kAllLanes, column, _mm512_loadu_si512(row));
+        } else {
+            const __m512i down = _mm512_add_epi32(_mm512_set1_epi32((int32_t(fromY) & 1023) ^ flip), laneDown);
+            // column | (down >> 6 & 16)
+            const __m512i index =
+                _mm512_ternarylogic_epi32(column, _mm512_maskz_srli_epi32(kAllLanes, down, 6), rowBit, 0xF8);
+            px = _mm512_permutex2var_epi32(_mm512_loadu_si512(row), index, _mm512_loadu_si512(row + next));
+#pragma GCC unroll 4
+            for (int32_t k = 2; k <= Rows; k += 2) {
+                const __mmask16 readers = _mm512_cmpge_epi32_mask(down, pairs[k / 2 - 1]);
+                px = k + 1 <= Rows
+                         ? _mm512_mask_mov_epi32(px, readers,
+                                                 _mm512_permutex2var_epi32(_mm512_loadu_si512(row + k * next), index,
+                                                                           _mm512_loadu_si512(row + (k + 1) * next)))
+                         : _mm512_mask_permutexvar_epi32(px, readers, index, _mm512_loadu_si512(row + k * next));
+            }
+        }
+        _mm512_storeu_si512(out, px);
+    }
+}
+
+// Sixteen pixels whose places leave the page (or wrap) within the step,
+// each lane's place worked out on its own and read by one masked gather:
+// at the page's edges only, where the lanes would take sixteen loads.
+template <bool Wrap>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), noinline)) void TurnStepOfLanes16(const WidestTurnRow& r,
+                                                                                            int32_t numX, int32_t numY,
+                                                                                            uint8_t* out) {
+    const Turn& t = *r.t;
+    const __m512i vw = _mm512_set1_epi32(t.w), vh = _mm512_set1_epi32(t.h);
+    const __m512i nx = _mm512_add_epi32(_mm512_set1_epi32(numX), _mm512_loadu_si512(r.laneX));
+    const __m512i ny = _mm512_add_epi32(_mm512_set1_epi32(numY), _mm512_loadu_si512(r.laneY));
+    __m512i sx = _mm512_add_epi32(_mm512_set1_epi32(t.w / 2), _mm512_maskz_srai_epi32(kAllLanes, nx, 10));
+    __m512i sy = _mm512_add_epi32(_mm512_set1_epi32(t.h / 2), _mm512_maskz_srai_epi32(kAllLanes, ny, 10));
+    if (Wrap) {
+        const __m512i zero = _mm512_setzero_si512();
+        sx = _mm512_mask_add_epi32(sx, _mm512_cmplt_epi32_mask(sx, zero), sx, vw);
+        sx = _mm512_mask_sub_epi32(sx, _mm512_cmpge_epi32_mask(sx, vw), sx, vw);
+        sy = _mm512_mask_add_epi32(sy, _mm512_cmplt_epi32_mask(sy, zero), sy, vh);
+        sy = _mm512_mask_sub_epi32(sy, _mm512_cmpge_epi32_mask(sy, vh), sy, vh);
+    }
+    const __mmask16 inside = _mm512_cmplt_epu32_mask(sx, vw) & _mm512_cmplt_epu32_mask(sy, vh);
+    const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(sy, _mm512_set1_epi32(int32_t(t.pitch))),
+                                            _mm512_maskz_slli_epi32(kAllLanes, sx, 2));
+    _mm512_storeu_si512(out, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, offset, t.base, 1));
+}
+
 template <bool Wrap, int32_t Rows>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t TurnSteps32Widest(const WidestTurnRow& r, int32_t y,
                                                                                    int32_t x0, int32_t x1,
@@ -430,18 +532,15 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t TurnSteps32Wid
     const Turn& t = *r.t;
     const int32_t w = t.w, h = t.h, cx = w / 2, cy = h / 2, c = t.c, s = t.s;
     const uint8_t* const base = t.base;
-    const ptrdiff_t pitch = ptrdiff_t(t.pitch), next = r.next;
+    const ptrdiff_t pitch = ptrdiff_t(t.pitch);
     const int32_t dy = y - cy, firstLess = r.firstLess, sense = r.sense;
     int32_t numX = c * (x0 - cx) - s * dy, numY = s * (x0 - cx) + c * dy;
     // The first row of a step whose `Rows` rows after it all lie in the
     // page is `lowest` to `lowest + span`.
     const int32_t lowest = sense > 0 ? 0 : Rows, span = h - 1 - Rows;
-    __m512i pairs[3];
-#pragma GCC unroll 4
-    for (int32_t k = 0; k < 3; ++k) pairs[k] = _mm512_set1_epi32(2 * k + 2);
     int32_t firstAt = cx - firstLess, topAt = cy;
     int32_t x = x0;
-    for (; x + 16 <= x1; x += 16, numX += 16 * c, numY += 16 * s) {
+    while (x + 16 <= x1) {
         int32_t first = firstAt + (numX >> 10), top = topAt + (numY >> 10);
         bool inside = uint32_t(first) <= uint32_t(w - 16) && uint32_t(top - lowest) <= uint32_t(span);
         if (Wrap && !inside) {
@@ -458,84 +557,82 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t TurnSteps32Wid
             if (uint32_t(first) <= uint32_t(w - 16) && uint32_t(top) < uint32_t(h) && uint32_t(top + rows) < uint32_t(h))
                 TurnStepOfRows(r, base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4, numX, numY, rows * sense,
                                out + size_t(x) * 4);
-            else {
-                TurnStepOfLanes<Wrap>(t, numX, numY, out + size_t(x) * 4);
-                TurnStepOfLanes<Wrap>(t, numX + 8 * c, numY + 8 * s, out + size_t(x + 8) * 4);
-            }
+            else
+                TurnStepOfLanes16<Wrap>(r, numX, numY, out + size_t(x) * 4);
+            x += 16, numX += 16 * c, numY += 16 * s;
             continue;
         }
-        // Two rows a permute: the lane's row less the pair's first in bit 4
-        // of its index picks the row of the pair, and the later pairs
-        // overwrite the lanes that read them.
-        const __m512i column = ColumnsOfStep(r, numX);
-        const __m512i rowOf = _mm512_maskz_abs_epi32(kAllLanes, RowsOfStep(r, numY));
-        const __m512i index = _mm512_or_si512(column, _mm512_maskz_slli_epi32(kAllLanes, rowOf, 4));
-        const uint8_t* const row = base + ptrdiff_t(top) * pitch + ptrdiff_t(first) * 4;
-        __m512i px;
-        if constexpr (Rows == 0)
-            px = _mm512_maskz_permutexvar_epi32(kAllLanes, column, _mm512_loadu_si512(row));
-        else
-            px = _mm512_permutex2var_epi32(_mm512_loadu_si512(row), index, _mm512_loadu_si512(row + next));
-#pragma GCC unroll 4
-        for (int32_t k = 2; k <= Rows; k += 2) {
-            const __mmask16 readers = _mm512_cmpge_epi32_mask(rowOf, pairs[k / 2 - 1]);
-            const __m512i pair =
-                k + 1 <= Rows
-                    ? _mm512_permutex2var_epi32(_mm512_loadu_si512(row + k * next), index,
-                                                _mm512_loadu_si512(row + (k + 1) * next))
-                    : _mm512_maskz_permutexvar_epi32(kAllLanes, index, _mm512_loadu_si512(row + k * next));
-            px = _mm512_mask_mov_epi32(px, readers, pair);
-        }
-        _mm512_storeu_si512(out + size_t(x) * 4, px);
+        // The places move along straight lines: the steps from here on that
+        // stay in the page under the same shift are counted once, and run
+        // without a test.
+        const int64_t steps = std::min({StepsWithin(numX, 16 * c, r.inverseX, -firstAt, w - 16 - firstAt),
+                                        StepsWithin(numY, 16 * s, r.inverseY, lowest - topAt, lowest + span - topAt),
+                                        int64_t((x1 - x) / 16)});
+        TurnRun32Widest<Rows>(r, base + ptrdiff_t(topAt) * pitch + ptrdiff_t(firstAt) * 4, numX, numY, steps,
+                              out + size_t(x) * 4);
+        x += int32_t(16 * steps), numX += int32_t(16 * steps) * c, numY += int32_t(16 * steps) * s;
     }
     return x;
 }
 
-template <bool Wrap>
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void TurnRow32Widest(const Turn& t, int32_t y, int32_t x0,
-                                                                                int32_t x1, uint8_t* out) {
+// A turn made ready for TurnSpan32Widest once, for all the rows it draws:
+// `steps` null where the turn is too steep for the few-row steps.
+struct WidestTurnPlan {
+    WidestTurnRow r;
+    int32_t (*steps)(const WidestTurnRow&, int32_t, int32_t, int32_t, uint8_t*);
+    bool wrap;
+};
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void PlanWidestTurn(const Turn& t, bool wrap,
+                                                                              WidestTurnPlan& plan) {
     const int32_t c = t.c, s = t.s;
-    int32_t x = x0;
-    if (s >= -kFewRowsTurn && s <= kFewRowsTurn && t.w >= 16) {
-        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        WidestTurnRow r;
-        r.t = &t;
-        r.laneX = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(c));
-        r.laneY = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(s));
-        // The sixteen columns lie within [first, first + 16): from the first
-        // lane's on when the columns grow, else from fifteen before it;
-        // `spread` puts each lane's column less `first` in bits 10 and up.
-        r.firstLess = c >= 0 ? 0 : 15;
-        r.spread = r.firstLess << 10;
-        r.sense = s >= 0 ? 1 : -1;
-        r.next = s >= 0 ? ptrdiff_t(t.pitch) : -ptrdiff_t(t.pitch);
-        const int32_t rows = (15 * std::abs(s) + 1023) >> 10;
-        // A page lower than a step's rows takes the narrower steps.
-        switch (rows < t.h ? rows : -1) {
-        case -1: break;
-        case 0: x = TurnSteps32Widest<Wrap, 0>(r, y, x0, x1, out); break;
-        case 1: x = TurnSteps32Widest<Wrap, 1>(r, y, x0, x1, out); break;
-        case 2: x = TurnSteps32Widest<Wrap, 2>(r, y, x0, x1, out); break;
-        case 3: x = TurnSteps32Widest<Wrap, 3>(r, y, x0, x1, out); break;
-        case 4: x = TurnSteps32Widest<Wrap, 4>(r, y, x0, x1, out); break;
-        default: x = TurnSteps32Widest<Wrap, 5>(r, y, x0, x1, out); break;
-        }
-    }
-    if (x < x1) TurnRow32Wide<Wrap>(t, y, x, x1, out);
+    plan.wrap = wrap;
+    plan.steps = nullptr;
+    WidestTurnRow& r = plan.r;
+    r.t = &t;
+    if (!(s >= -kFewRowsTurn && s <= kFewRowsTurn && t.w >= 16)) return;
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i laneX = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(c));
+    _mm512_storeu_si512(r.laneX, laneX);
+    _mm512_storeu_si512(r.laneY, _mm512_mullo_epi32(lanes, _mm512_set1_epi32(s)));
+    // The sixteen columns lie within [first, first + 16): from the first
+    // lane's on when the columns grow, else from fifteen before it;
+    // `spread` puts each lane's column less `first` in bits 10 and up.
+    r.firstLess = c >= 0 ? 0 : 15;
+    r.spread = r.firstLess << 10;
+    r.sense = s >= 0 ? 1 : -1;
+    r.next = s >= 0 ? ptrdiff_t(t.pitch) : -ptrdiff_t(t.pitch);
+    _mm512_storeu_si512(r.laneColumn, _mm512_add_epi32(laneX, _mm512_set1_epi32(r.spread)));
+    _mm512_storeu_si512(r.laneDown, _mm512_mullo_epi32(lanes, _mm512_set1_epi32(std::abs(s))));
+    r.flip = s >= 0 ? 0 : 1023;
+    r.inverseX = InverseOfStep(16 * c);
+    r.inverseY = InverseOfStep(16 * s);
+    const int32_t rows = (15 * std::abs(s) + 1023) >> 10;
+    // A page lower than a step's rows takes the narrower steps.
+    if (rows >= t.h) return;
+    static constexpr int32_t (*kSteps[2][6])(const WidestTurnRow&, int32_t, int32_t, int32_t, uint8_t*) = {
+        {TurnSteps32Widest<false, 0>, TurnSteps32Widest<false, 1>, TurnSteps32Widest<false, 2>,
+         TurnSteps32Widest<false, 3>, TurnSteps32Widest<false, 4>, TurnSteps32Widest<false, 5>},
+        {TurnSteps32Widest<true, 0>, TurnSteps32Widest<true, 1>, TurnSteps32Widest<true, 2>,
+         TurnSteps32Widest<true, 3>, TurnSteps32Widest<true, 4>, TurnSteps32Widest<true, 5>}};
+    plan.steps = kSteps[wrap ? 1 : 0][std::min(rows, 5)];
+}
+
+void TurnSpan32Widest(const WidestTurnPlan& plan, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
+    const int32_t x = plan.steps ? plan.steps(plan.r, y, x0, x1, out) : x0;
+    if (x >= x1) return;
+    if (plan.wrap)
+        TurnRow32Wide<true>(*plan.r.t, y, x, x1, out);
+    else
+        TurnRow32Wide<false>(*plan.r.t, y, x, x1, out);
 }
 #endif
 
 // Pixels [x0, x1) of row y of the turned picture into the same places of
-// `out` (a row of the source's width).
+// `out` (a row of the source's width), up to the 256-bit kernels: the
+// widest ones take a turn made ready (ReadyTurn).
 void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
 #if defined(__x86_64__)
-    if (bpp == 4 && WidestVectorKernels()) {
-        if (wrap)
-            TurnRow32Widest<true>(t, y, x0, x1, out);
-        else
-            TurnRow32Widest<false>(t, y, x0, x1, out);
-        return;
-    }
     if (bpp == 4 && WideVectorKernels()) {
         if (wrap)
             TurnRow32Wide<true>(t, y, x0, x1, out);
@@ -554,8 +651,39 @@ void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int3
     }
 }
 
-// Row y of the turned picture into `out`.
-void TurnRow(const Turn& t, int32_t bpp, bool wrap, int32_t y, uint8_t* out) { TurnSpan(t, bpp, wrap, y, 0, t.w, out); }
+// A turn made ready once for all the rows it draws.
+class ReadyTurn {
+public:
+    ReadyTurn(const Turn& t, int32_t bpp, bool wrap) : t_(t), bpp_(bpp), wrap_(wrap) {
+#if defined(__x86_64__)
+        widest_ = bpp == 4 && WidestVectorKernels();
+        if (widest_) PlanWidestTurn(t_, wrap, plan_);
+#endif
+    }
+    // The plan points at the turn it holds.
+    ReadyTurn(const ReadyTurn&) = delete;
+    ReadyTurn& operator=(const ReadyTurn&) = delete;
+
+    // Row y of the turned picture into `out`.
+    void Row(int32_t y, uint8_t* out) const {
+#if defined(__x86_64__)
+        if (widest_) {
+            TurnSpan32Widest(plan_, y, 0, t_.w, out);
+            return;
+        }
+#endif
+        TurnSpan(t_, bpp_, wrap_, y, 0, t_.w, out);
+    }
+
+private:
+    Turn t_;
+    int32_t bpp_;
+    bool wrap_;
+#if defined(__x86_64__)
+    bool widest_ = false;
+    WidestTurnPlan plan_;
+#endif
+};
 
 // The turn's factors for `angle` degrees: 1024 cos and 1024 sin, truncated.
 Turn TurnOf(const Surface& src, int32_t angle) {
@@ -716,11 +844,14 @@ int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap) {
     const Surface* src = SlotSurface(source);
     Surface* d = src ? Matching(dest, src) : nullptr;
     if (!d || d == src) return 0;
-    const Turn t = TurnOf(*src, angle);
-    const int32_t bpp = src->BytesPerPixel();
-    for (int32_t y = 0; y < src->height; ++y) TurnRow(t, bpp, wrap != 0, y, d->Row(y));
+    const ReadyTurn turn(TurnOf(*src, angle), src->BytesPerPixel(), wrap != 0);
+    for (int32_t y = 0; y < src->height; ++y) turn.Row(y, d->Row(y));
     return 1;
 }
+
+// Rows of a band of BlendTurnsOfPage: eight rows of eight turns of an
+// 800-pixel page take 200 KB of turned rows.
+constexpr int32_t kTurnBand = 8;
 
 int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, int32_t count, int32_t alpha,
                          int32_t wrap) {
@@ -741,13 +872,25 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
         turnOf[size_t(i)] = int32_t(same - turns.begin());
         if (same == turns.end()) turns.push_back(t);
     }
-    std::vector<uint8_t> turned(turns.size() * rowBytes);
+    // A band of rows at a time, each turn down the band before the next: a
+    // turn by a small angle reads, for the next row, nearly the source rows
+    // it read for this one, which are then still in the nearest cache.
+    const size_t bandBytes = turns.size() * rowBytes;
+    // Every byte is drawn before it is read: none is cleared first.
+    const std::unique_ptr<uint8_t[]> turned(new uint8_t[size_t(kTurnBand) * bandBytes]);
     std::vector<const uint8_t*> rows(turnOf.size());
-    for (int32_t y = 0; y < src->height; ++y) {
-        for (size_t k = 0; k < turns.size(); ++k) TurnRow(turns[k], bpp, wrap != 0, y, &turned[k * rowBytes]);
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = turnOf[i] < 0 ? src->Row(y) : &turned[size_t(turnOf[i]) * rowBytes];
-        BlendRowSeries(src->format, d->Row(y), rows.data(), count, w, factor);
+    std::deque<ReadyTurn> ready;
+    for (const Turn& t : turns) ready.emplace_back(t, bpp, wrap != 0);
+    for (int32_t top = 0; top < src->height; top += kTurnBand) {
+        const int32_t bottom = std::min(top + kTurnBand, src->height);
+        for (size_t k = 0; k < turns.size(); ++k)
+            for (int32_t y = top; y < bottom; ++y) ready[k].Row(y, &turned[size_t(y - top) * bandBytes + k * rowBytes]);
+        for (int32_t y = top; y < bottom; ++y) {
+            const uint8_t* const band = &turned[size_t(y - top) * bandBytes];
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i] = turnOf[i] < 0 ? src->Row(y) : band + size_t(turnOf[i]) * rowBytes;
+            BlendRowSeries(src->format, d->Row(y), rows.data(), count, w, factor);
+        }
     }
     AddWork(uint64_t(count) * uint64_t(w) * uint64_t(src->height) * 4);
     return 1;
@@ -788,13 +931,13 @@ int32_t BlendTurns(int32_t dest, int32_t a, int32_t angleA, int32_t b, int32_t a
     if (wave && !g_renderDevice.ready) return 0;
     const int32_t bpp = pa->BytesPerPixel(), w = pa->width, h = pa->height;
     const uint32_t factor = std::min<uint32_t>(uint16_t(alpha), 255u);
-    const Turn ta = TurnOf(*pa, angleA), tb = TurnOf(*pb, angleB);
+    const ReadyTurn ta(TurnOf(*pa, angleA), bpp, wrap != 0), tb(TurnOf(*pb, angleB), bpp, wrap != 0);
     std::vector<uint8_t> turned(size_t(w) * size_t(bpp)), blended(wave ? turned.size() : 0);
     for (int32_t y = 0; y < h; ++y) {
         // The first turn straight into the row, the second blended over it.
         uint8_t* row = wave ? blended.data() : d->Row(y);
-        TurnRow(ta, bpp, wrap != 0, y, row);
-        TurnRow(tb, bpp, wrap != 0, y, turned.data());
+        ta.Row(y, row);
+        tb.Row(y, turned.data());
         BlendRows(pa->format, row, 0, row, 0, turned.data(), 0, nullptr, 0, w, 1, factor, 0, 0);
         if (wave) WaveRowInto(bpp, d->Row(y), row, w, h, y, wave->amplitude, wave->phase);
     }

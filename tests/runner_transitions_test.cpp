@@ -152,6 +152,49 @@ TEST_F(RunnerTest, TurnsInVectorLanesMatchThePortableTurn) {
     }
 }
 
+// The blend of many turns of a page, drawn by every kernel width a band of
+// rows at a time, against each turn drawn whole by the portable turn and
+// blended over the page in turn: on pages whose heights are no multiple of
+// the band and whose widths are no multiple of the lanes, one lower than
+// the rows a steep step reads, with ghost lists that hold whole turns, the
+// same turn twice and turns steeper than the few-row steps take.
+TEST_F(RunnerTest, BlendOfManyTurnsMatchesEachTurnBlendedInTurn) {
+    LetKernelsGo letGo;
+    constexpr int32_t kSrc = 2000, kDest = 2001, kTurned = 2002, kWant = 2003;
+    const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
+    const std::vector<std::vector<int32_t>> ghostLists = {
+        {345, 347, 349, 351, 353, 355, 357, 359}, {375, 373, 360, 360, 371}, {10, 10, 200, 360, 17}, {90}};
+    std::mt19937 rng(41);
+    for (const auto& [w, h] : {std::pair{203, 151}, std::pair{17, 33}, std::pair{15, 9}, std::pair{64, 23},
+                               std::pair{47, 5}, std::pair{16, 16}}) {
+        for (int32_t s : {kSrc, kDest, kTurned, kWant}) ASSERT_EQ(CreateSlotSurface(s, w, h), 1);
+        for (auto& b : SlotSurface(kSrc)->pixels) b = uint8_t(rng());
+        std::vector<uint8_t> page(SlotSurface(kDest)->pixels.size());
+        for (auto& b : page) b = uint8_t(rng());
+        for (int32_t wrap : {0, 1})
+            for (int32_t alpha : {17, 200})
+                for (const std::vector<int32_t>& ghosts : ghostLists) {
+                    SCOPED_TRACE("size " + std::to_string(w) + "x" + std::to_string(h) + " wrap " +
+                                 std::to_string(wrap) + " alpha " + std::to_string(alpha) + " first ghost " +
+                                 std::to_string(ghosts[0]));
+                    HoldKernelsTo(KernelWidth::Portable);
+                    SlotSurface(kWant)->pixels = page;
+                    for (int32_t angle : ghosts) {
+                        ASSERT_EQ(RotatePage(kTurned, kSrc, angle, wrap), 1);
+                        ASSERT_EQ(BlendPages(kWant, kWant, kTurned, alpha), 1);
+                    }
+                    for (KernelWidth width : widths) {
+                        HoldKernelsTo(width);
+                        SlotSurface(kDest)->pixels = page;
+                        ASSERT_EQ(BlendTurnsOfPage(kDest, kSrc, ghosts.data(), int32_t(ghosts.size()), alpha, wrap),
+                                  1);
+                        ASSERT_TRUE(SlotSurface(kDest)->pixels == SlotSurface(kWant)->pixels)
+                            << KernelWidthName(width);
+                    }
+                }
+    }
+}
+
 TEST_F(RunnerTest, MosaicCellsTakeTheirTopLeftPixel) {
     CodePage(kOld);
     Fill(kNew, Colour{9, 9, 9});
