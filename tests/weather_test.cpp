@@ -13,6 +13,7 @@
 #include "platform/blend.h"
 #include "scene/weather.h"
 #include "script/game.h"
+#include "tests/support/kernel_widths.h"
 #include "tools/writers/small_data_writer.h"
 
 namespace hs::testing {
@@ -46,9 +47,11 @@ protected:
     }
 
     // Draws the particles as they stand once through whole rectangles and
-    // once the ordinary way, over the same screen of noise, and holds every
-    // pixel of the second to the first.
+    // then the ordinary way with the kernels held to each width this
+    // processor runs, over the same screen of noise, and holds every pixel of
+    // each of the others to the first.
     void ExpectTheWholeRectanglesPicture(std::mt19937& rng, const std::string& label) {
+        LetKernelsGo letGo;
         for (uint32_t& at : g_weather.lastSpawn) at = clock_.NowMs();
         Surface& screen = *SlotSurface(slot::kScreenImage);
         for (int32_t y = 0; y < screen.height; ++y)
@@ -58,22 +61,26 @@ protected:
         for (int d = 0; d < kWeatherDepthCount; ++d)
             kept.insert(kept.end(), std::begin(g_weather.particles[d]), std::end(g_weather.particles[d]));
         DrawWeatherThroughWholeRectangles(true);
+        HoldKernelsTo(KernelWidth::Portable);
         SeedRandom(5);
         ASSERT_EQ(UpdateWeather(0), 1);
         const std::vector<uint8_t> whole = screen.pixels;
-        DrawWeatherThroughWholeRectangles(false);
-        screen.pixels = before;
-        for (int d = 0; d < kWeatherDepthCount; ++d)
-            std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
-                        std::begin(g_weather.particles[d]));
-        SeedRandom(5);
-        ASSERT_EQ(UpdateWeather(0), 1);
         EXPECT_NE(whole, before) << label << ": nothing drawn";
-        for (int32_t y = 0; y < screen.height; ++y)
-            for (int32_t x = 0; x < screen.width; ++x)
-                ASSERT_EQ(screen.GetPixel(x, y),
-                          LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
-                    << label << " at " << x << "," << y;
+        DrawWeatherThroughWholeRectangles(false);
+        for (KernelWidth width : KernelWidthsOfThisProcessor()) {
+            HoldKernelsTo(width);
+            screen.pixels = before;
+            for (int d = 0; d < kWeatherDepthCount; ++d)
+                std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
+                            std::begin(g_weather.particles[d]));
+            SeedRandom(5);
+            ASSERT_EQ(UpdateWeather(0), 1);
+            for (int32_t y = 0; y < screen.height; ++y)
+                for (int32_t x = 0; x < screen.width; ++x)
+                    ASSERT_EQ(screen.GetPixel(x, y),
+                              LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
+                        << label << ", " << KernelWidthName(width) << " kernels, at " << x << "," << y;
+        }
     }
 
     // Weather of `kind` on, no spawn due before the interval from now.
@@ -454,16 +461,22 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
         bool smallClip;    // the background moved right and down, a clip smaller than the screen
         int viewMask;      // 0 no picture view, 1 one with a mask, 2 one without
         bool transition;   // drawn during a cross-fade, faded in by variable 987
+        bool corners;      // the sprites gathered over the last bytes of the layers' planes and the clip's
     };
     const Case cases[] = {
-        {"plain", 12, false, false, 0, false},
-        {"leftward", 13, false, false, 0, false},
-        {"clip bits", 12, true, false, 1, false},
-        {"small clip", 13, true, true, 0, false},
-        {"view without a mask", 12, false, false, 2, false},
-        {"fading in", 12, true, false, 1, true},
-        {"fading in, small clip", 13, false, true, 2, true},
+        {"plain", 12, false, false, 0, false, false},
+        {"leftward", 13, false, false, 0, false, false},
+        {"clip bits", 12, true, false, 1, false, false},
+        {"small clip", 13, true, true, 0, false, false},
+        {"view without a mask", 12, false, false, 2, false, false},
+        {"fading in", 12, true, false, 1, true, false},
+        {"fading in, small clip", 13, false, true, 2, true, false},
+        {"planes' last bytes", 12, true, false, 0, false, true},
+        {"planes' last bytes, small clip", 13, true, true, 0, false, true},
     };
+    // The bottom right corners of the two layers (their planes end there)
+    // and of the screen; under the small clip, the clip's own.
+    const int32_t corners[2][3][2] = {{{449, 516}, {619, 576}, {799, 599}}, {{449, 516}, {619, 576}, {566, 432}}};
     for (const Case& c : cases) {
         g_weather.clipBits.reset();
         g_weather.clipWidth = g_weather.clipHeight = g_weather.clipStride = 0;
@@ -502,6 +515,11 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
                 p.x = int32_t(rng() % 1100) - 200;
                 p.y = int32_t(rng() % 900) - 300;
                 p.swayPhase = int32_t(rng() % 240);
+                if (c.corners) {
+                    const int32_t* corner = corners[c.smallClip][rng() % 3];
+                    p.x = corner[0] - int32_t(rng() % 150);
+                    p.y = corner[1] - int32_t(rng() % 259);
+                }
             }
         ASSERT_NO_FATAL_FAILURE(ExpectTheWholeRectanglesPicture(rng, c.name));
     }
