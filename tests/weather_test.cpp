@@ -83,6 +83,12 @@ protected:
         }
     }
 
+    // A `w` x `h` plane of occluder bytes, a third of them 0.
+    static void RandomPlane(std::mt19937& rng, MaskPlane& m, int32_t w, int32_t h) {
+        ASSERT_TRUE(MakeMaskPlane(w, h, m));
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) m.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
+    }
+
     // Weather of `kind` on, no spawn due before the interval from now.
     void On(int32_t kind, int32_t row = 0) {
         g_weather.enabled = 1;
@@ -335,14 +341,10 @@ TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
     sheet(1997, 408, 1080, kWeatherMaskSakuraL, false);
     sheet(1998, 206, 540, kWeatherMaskSakuraM, true);
     sheet(1999, 106, 270, kWeatherMaskSakuraS, false);
-    const auto randomPlane = [&](MaskPlane& m, int32_t w, int32_t h) {
-        ASSERT_TRUE(MakeMaskPlane(w, h, m));
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) m.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
-    };
     for (int k = 0; k < 3; ++k) {
         LayerRecord& l = PictureLayer(k);
         l.visible = 1;
-        randomPlane(l.mask, 260, 400);
+        RandomPlane(rng, l.mask, 260, 400);
         l.srcRect = Rect{10, 20, 250, 380};
         l.dstRect = Rect{-60 + 330 * k, 150 + 40 * k, 180 + 330 * k, 510 + 40 * k};
     }
@@ -360,10 +362,10 @@ TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
     o.offsetY = 30;
     o.width = 120;
     o.height = 200;
-    randomPlane(o.mask, 120, 200);
+    RandomPlane(rng, o.mask, 120, 200);
     PictureView& v = g_sceneTweens.view;
     v.shown = 1;
-    randomPlane(v.mask, 300, 200);
+    RandomPlane(rng, v.mask, 300, 200);
     v.srcRect = Rect{0, 0, 300, 200};
     v.dstRect = Rect{420, -50, 720, 150};
     // Clip bits over the background picture, a third of them set.
@@ -426,16 +428,12 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
         for (int32_t y = top + 60; y < top + 140; ++y)
             for (int32_t x = left + 100; x < left + 130; ++x) m.plane[size_t(y) * 450 + size_t(x)] = uint8_t(rng());
     }
-    const auto randomPlane = [&](MaskPlane& plane, int32_t w, int32_t h) {
-        ASSERT_TRUE(MakeMaskPlane(w, h, plane));
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) plane.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
-    };
     // Two layers overlapping each other, the second fading out part way; an
     // overlay over both.
     for (int k = 0; k < 2; ++k) {
         LayerRecord& l = PictureLayer(k);
         l.visible = 1;
-        randomPlane(l.mask, 300, 420);
+        RandomPlane(rng, l.mask, 300, 420);
         l.srcRect = Rect{0, 0, 300, 420};
         l.dstRect = Rect{150 + 170 * k, 97 + 60 * k, 450 + 170 * k, 517 + 60 * k};
     }
@@ -452,7 +450,7 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
     o.offsetY = 61;
     o.width = 210;
     o.height = 133;
-    randomPlane(o.mask, 210, 133);
+    RandomPlane(rng, o.mask, 210, 133);
 
     struct Case {
         const char* name;
@@ -497,7 +495,7 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
             v.shown = 1;
             v.srcRect = Rect{0, 0, 260, 190};
             v.dstRect = Rect{500, 300, 760, 490};
-            if (c.viewMask == 1) randomPlane(v.mask, 260, 190);
+            if (c.viewMask == 1) RandomPlane(rng, v.mask, 260, 190);
         }
         g_transitionState.Reset();
         g_scriptVariables.values[kVarWeatherTransition] = 0;
