@@ -575,8 +575,9 @@ size_t BlocksOf(FrameClip& f, const Cell& cell) {
 // far more than its pixels. When the screen and the sheet share a 32-bit
 // layout the sprites are blended here instead, by the same per-pixel rules:
 // each pixel of the narrow blocks in one go from a list the cell makes once
-// a frame (its place, alpha and sheet pixel), the wide blocks through the row
-// kernels. The sprites are kept until the frame's last one, then drawn band
+// a frame (its place, alpha and sheet pixel), sixteen or eight of them at
+// once in vector lanes where the processor has them, the wide blocks through
+// the row kernels. The sprites are kept until the frame's last one, then drawn band
 // by band down the screen, every sprite in its drawing order in each band: a
 // pixel still meets the sprites in their order, and the screen and occluder
 // rows of a band stay near at hand while all its sprites go by.
@@ -648,8 +649,8 @@ HS_WIDEST inline __m512i GatherByteAt(const uint8_t* base, __m512i offset, __m51
 template <bool kAdditive>
 HS_WIDEST inline __m512i MixLanes(__m512i a, __m512i b, __m512i factor) {
     if (kAdditive) return _mm512_add_epi16(a, _mm512_srli_epi16(_mm512_mullo_epi16(b, factor), 8));
-    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_slli_epi16(a, 8), _mm512_mullo_epi16(_mm512_sub_epi16(b, a), factor)),
-                             8);
+    const __m512i scaled = _mm512_mullo_epi16(_mm512_sub_epi16(b, a), factor);
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_slli_epi16(a, 8), scaled), 8);
 }
 
 // The narrow pixels from..to of one sprite within `r`, sixteen at once by the
@@ -684,7 +685,8 @@ HS_WIDEST uint64_t BlendNarrowPixelsWidest(const FrameClip& f, const CellBlocks&
                                                     LanesSrli(bx, 3));
             const __mmask16 shown = _mm512_mask_test_epi32_mask(m, a, a);
             const __m512i bits = GatherByteAt(f.bits, offset, bitsLast, shown);
-            const __m512i bit = LanesSrlv(bits, _mm512_sub_epi32(_mm512_set1_epi32(7), _mm512_and_si512(bx, _mm512_set1_epi32(7))));
+            const __m512i seven = _mm512_set1_epi32(7);
+            const __m512i bit = LanesSrlv(bits, _mm512_sub_epi32(seven, _mm512_and_si512(bx, seven)));
             a = _mm512_mask_mov_epi32(a, _mm512_mask_test_epi32_mask(shown, bit, _mm512_set1_epi32(1)), zero);
         }
         for (size_t k = 0; k < occluderCount; ++k) {
@@ -705,7 +707,8 @@ HS_WIDEST uint64_t BlendNarrowPixelsWidest(const FrameClip& f, const CellBlocks&
                 _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(y, _mm512_set1_epi32(int32_t(o.y))),
                                                     _mm512_set1_epi32(o.stride)),
                                  _mm512_sub_epi32(x, _mm512_set1_epi32(int32_t(o.x))));
-            __m512i kv = _mm512_and_si512(GatherByteAt(o.plane, offset, _mm512_set1_epi32(int32_t(o.bytes - 4)), in), byte);
+            const __m512i last = _mm512_set1_epi32(int32_t(o.bytes - 4));
+            __m512i kv = _mm512_and_si512(GatherByteAt(o.plane, offset, last, in), byte);
             if (o.scale >= 0) kv = LanesSrli(_mm512_mullo_epi32(kv, _mm512_set1_epi32(o.scale)), 8);
             a = _mm512_mask_mov_epi32(a, in, LanesSrli(_mm512_mullo_epi32(_mm512_sub_epi32(full, kv), a), 8));
         }
@@ -729,6 +732,108 @@ HS_WIDEST uint64_t BlendNarrowPixelsWidest(const FrameClip& f, const CellBlocks&
 }
 
 #undef HS_WIDEST
+
+#define HS_WIDE __attribute__((target("avx2")))
+
+// GatherByteAt in eight lanes, `m` a mask of whole lanes.
+HS_WIDE inline __m256i GatherByteAt8(const uint8_t* base, __m256i offset, __m256i last, __m256i m) {
+    const __m256i at = _mm256_min_epi32(offset, last);
+    const __m256i word =
+        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(base), at, m, 1);
+    return _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_sub_epi32(offset, at), 3));
+}
+
+// The lanes where 0 <= v < n (n positive).
+HS_WIDE inline __m256i Below8(__m256i v, int32_t n) {
+    const __m256i negative = _mm256_cmpgt_epi32(_mm256_setzero_si256(), v);
+    return _mm256_andnot_si256(negative, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), v));
+}
+
+template <bool kAdditive>
+HS_WIDE inline __m256i MixLanes8(__m256i a, __m256i b, __m256i factor) {
+    if (kAdditive) return _mm256_add_epi16(a, _mm256_srli_epi16(_mm256_mullo_epi16(b, factor), 8));
+    const __m256i scaled = _mm256_mullo_epi16(_mm256_sub_epi16(b, a), factor);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), scaled), 8);
+}
+
+// BlendNarrowPixelsWidest eight at a time, for processors without the
+// 512-bit vectors: gathered likewise, the pixels stored one by one.
+template <bool kAdditive>
+HS_WIDE uint64_t BlendNarrowPixelsWide(const FrameClip& f, const CellBlocks& c, Point at, const Rect& r, uint32_t from,
+                                       uint32_t to, const FrameClip::SpriteOccluder* occluders, size_t occluderCount,
+                                       const DrawMode& mode) {
+    uint8_t* screen = f.screen->pixels.data();
+    const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(0xFF), one = _mm256_set1_epi32(1);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i atX = _mm256_set1_epi32(at.x), atY = _mm256_set1_epi32(at.y), left = _mm256_set1_epi32(r.left);
+    const __m256i pitch = _mm256_set1_epi32(f.screen->pitch), channels = _mm256_set1_epi32(int32_t(f.channels));
+    const __m256i bitsX = _mm256_set1_epi32(int32_t(f.bitsX)), bitsY = _mm256_set1_epi32(int32_t(f.bitsY));
+    const __m256i bitStride = _mm256_set1_epi32(f.bitStride), bitsLast = _mm256_set1_epi32(int32_t(f.bitBytes) - 4);
+    alignas(32) uint32_t out[8];
+    alignas(32) int32_t places[8];
+    uint64_t pixels = 0;
+    for (uint32_t i = from; i < to; i += 8) {
+        const __m256i rest = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(std::min<uint32_t>(to - i, 8))), lane);
+        const __m256i x = _mm256_add_epi32(atX, _mm256_maskload_epi32(c.pixels.x.data() + i, rest));
+        const __m256i m = _mm256_and_si256(rest, Below8(_mm256_sub_epi32(x, left), r.Width()));
+        const uint32_t lanes = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
+        if (!lanes) continue;
+        const __m256i y = _mm256_add_epi32(atY, _mm256_maskload_epi32(c.pixels.y.data() + i, m));
+        __m256i a = _mm256_maskload_epi32(reinterpret_cast<const int*>(c.pixels.alpha.data() + i), m);
+        if (f.bits) {
+            const __m256i bx = _mm256_sub_epi32(x, bitsX);
+            const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(y, bitsY), bitStride),
+                                                    _mm256_srli_epi32(bx, 3));
+            const __m256i shown = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), m);
+            const __m256i bits = GatherByteAt8(f.bits, offset, bitsLast, shown);
+            const __m256i seven = _mm256_set1_epi32(7);
+            const __m256i bit = _mm256_srlv_epi32(bits, _mm256_sub_epi32(seven, _mm256_and_si256(bx, seven)));
+            a = _mm256_andnot_si256(_mm256_and_si256(shown, _mm256_cmpeq_epi32(_mm256_and_si256(bit, one), one)), a);
+        }
+        for (size_t k = 0; k < occluderCount; ++k) {
+            const FrameClip::Occluder& o = *occluders[k].o;
+            __m256i in = m;
+            if (!occluders[k].whole)
+                in = _mm256_and_si256(
+                    in, _mm256_and_si256(Below8(_mm256_sub_epi32(x, _mm256_set1_epi32(o.box.left)), o.box.Width()),
+                                         Below8(_mm256_sub_epi32(y, _mm256_set1_epi32(o.box.top)), o.box.Height())));
+            if (_mm256_testz_si256(in, in)) continue;
+            if (o.clears) {
+                a = _mm256_andnot_si256(in, a);
+                continue;
+            }
+            const __m256i offset =
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(y, _mm256_set1_epi32(int32_t(o.y))),
+                                                    _mm256_set1_epi32(o.stride)),
+                                 _mm256_sub_epi32(x, _mm256_set1_epi32(int32_t(o.x))));
+            const __m256i last = _mm256_set1_epi32(int32_t(o.bytes - 4));
+            __m256i kv = _mm256_and_si256(GatherByteAt8(o.plane, offset, last, in), byte);
+            if (o.scale >= 0) kv = _mm256_srli_epi32(_mm256_mullo_epi32(kv, _mm256_set1_epi32(o.scale)), 8);
+            a = _mm256_blendv_epi8(a, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(byte, kv), a), 8), in);
+        }
+        if (mode.transition) a = _mm256_srli_epi32(_mm256_mullo_epi32(a, _mm256_set1_epi32(mode.fade)), 8);
+        a = _mm256_and_si256(a, byte);
+        __m256i factor = _mm256_add_epi32(a, _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), one));
+        factor = _mm256_or_si256(factor, _mm256_slli_epi32(factor, 16));
+        const __m256i place = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), _mm256_slli_epi32(x, 2));
+        const __m256i pa = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(screen), place, m, 1);
+        const __m256i pb = _mm256_maskload_epi32(reinterpret_cast<const int*>(c.pixels.colour.data() + i), m);
+        const __m256i lo = MixLanes8<kAdditive>(_mm256_unpacklo_epi8(pa, zero), _mm256_unpacklo_epi8(pb, zero),
+                                                _mm256_unpacklo_epi32(factor, factor));
+        const __m256i hi = MixLanes8<kAdditive>(_mm256_unpackhi_epi8(pa, zero), _mm256_unpackhi_epi8(pb, zero),
+                                                _mm256_unpackhi_epi32(factor, factor));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(_mm256_packus_epi16(lo, hi), channels));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(places), place);
+        for (uint32_t bits = lanes; bits; bits &= bits - 1) {
+            const int j = __builtin_ctz(bits);
+            std::memcpy(screen + places[j], &out[j], 4);
+        }
+        pixels += uint64_t(__builtin_popcount(lanes));
+    }
+    return pixels * 4;
+}
+
+#undef HS_WIDE
 #endif
 
 // One sprite's part within `r` (inside one band): its narrow pixels, then
@@ -746,6 +851,9 @@ uint64_t BlendSpriteInPlace(const FrameClip& f, FrameClip::Pending& sprite, cons
 #if defined(__x86_64__)
     if (f.laneOffsets && WidestVectorKernels())
         return BlendNarrowPixelsWidest<kAdditive>(f, c, at, r, from, to, occluders, occluderCount, mode) +
+               BlendWideBlocks<kAdditive>(f, sprite, r, occluders, occluderCount, mode);
+    if (f.laneOffsets && WideVectorKernels())
+        return BlendNarrowPixelsWide<kAdditive>(f, c, at, r, from, to, occluders, occluderCount, mode) +
                BlendWideBlocks<kAdditive>(f, sprite, r, occluders, occluderCount, mode);
 #endif
     for (uint32_t i = from; i < to; ++i) {
