@@ -191,6 +191,49 @@ struct ColumnWave {
     int32_t inner0 = 0, inner1 = 0;
 };
 
+#if defined(__x86_64__)
+// The first columns of ColumnWaveRow at 32 bits, eight a step: the
+// steppers' places and steps taken out of their pairs into 64-bit lanes and
+// put back, each column's pixel read from its row through a gather. A column
+// outside its rows neither reads, writes nor steps. Returns how many columns
+// it drew.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t ColumnWaveRow32Widest(ColumnWave& wave,
+                                                                                        const Surface& src, int32_t y,
+                                                                                        uint8_t* out) {
+    static_assert(sizeof(CentreStep) == 16, "a stepper is its place and its step");
+    constexpr __mmask8 kAll = 0xFF;
+    const uint8_t* const base = src.pixels.data();
+    const __m512i pitch = _mm512_set1_epi64(src.pitch);
+    const __m512i places = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i steps = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    const __m512i pairsLo = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
+    const __m512i pairsHi = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    const __m512i columns = _mm512_setr_epi64(0, 4, 8, 12, 16, 20, 24, 28);
+    const __m256i row = _mm256_set1_epi32(y);
+    CentreStep* const at = wave.at.data();
+    const int32_t w = src.width;
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i tops = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wave.tops.data() + x));
+        const __m256i bottoms = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wave.bottoms.data() + x));
+        const __mmask8 m = _mm256_cmple_epi32_mask(tops, row) & _mm256_cmpgt_epi32_mask(bottoms, row);
+        if (!m) continue;
+        uint64_t* const pairs = reinterpret_cast<uint64_t*>(at + x);
+        const __m512i v0 = _mm512_loadu_si512(pairs), v1 = _mm512_loadu_si512(pairs + 8);
+        const __m512i now = _mm512_permutex2var_epi64(v0, places, v1), step = _mm512_permutex2var_epi64(v0, steps, v1);
+        const __m512i offset = _mm512_maskz_add_epi64(
+            kAll, _mm512_maskz_mul_epu32(kAll, _mm512_maskz_srli_epi64(kAll, now, 33), pitch),
+            _mm512_maskz_add_epi64(kAll, _mm512_set1_epi64(int64_t(x) * 4), columns));
+        const __m256i pixels = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), m, offset, base, 1);
+        _mm256_mask_storeu_epi32(out + size_t(x) * 4, m, pixels);
+        const __m512i next = _mm512_mask_add_epi64(now, m, now, step);
+        _mm512_storeu_si512(pairs, _mm512_permutex2var_epi64(next, pairsLo, step));
+        _mm512_storeu_si512(pairs + 8, _mm512_permutex2var_epi64(next, pairsHi, step));
+    }
+    return x;
+}
+#endif
+
 // Row y of the column wave of `src` into `out`.
 template <int B>
 void ColumnWaveRow(ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out) {
@@ -198,14 +241,18 @@ void ColumnWaveRow(ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out
     const size_t pitch = size_t(src.pitch);
     const int32_t w = src.width;
     CentreStep* const at = wave.at.data();
+    int32_t first = 0;
+#if defined(__x86_64__)
+    if (B == 4 && WidestVectorKernels()) first = ColumnWaveRow32Widest(wave, src, y, out);
+#endif
     if (y >= wave.inner0 && y < wave.inner1) {
-        for (int32_t x = 0; x < w; ++x)
+        for (int32_t x = first; x < w; ++x)
             std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
         return;
     }
     const int32_t* const tops = wave.tops.data();
     const int32_t* const bottoms = wave.bottoms.data();
-    for (int32_t x = 0; x < w; ++x) {
+    for (int32_t x = first; x < w; ++x) {
         if (y < tops[x] || y >= bottoms[x]) continue;
         std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
     }

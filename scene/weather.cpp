@@ -11,6 +11,7 @@
 #include "host/clock.h"
 #include "host/random.h"
 #include "platform/archive.h"
+#include "platform/cpu_features.h"
 #include "platform/lzss.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
@@ -30,6 +31,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace hs {
@@ -274,11 +278,18 @@ struct AlphaBlock {
     int32_t left, right, top, bottom;
 };
 
-// One pixel of a cell's narrow blocks, read once a frame.
-struct CellPixel {
-    int32_t x, y;     // in the cell
-    uint32_t colour;  // the sheet's pixel
-    uint32_t alpha;   // the mask's byte
+// The pixels of a cell's narrow blocks, read once a frame: each one's place
+// in the cell, the sheet's pixel and the mask's byte, side by side so that
+// the vector kernels load a run of any of them at once.
+struct CellPixels {
+    std::vector<int32_t> x, y;
+    std::vector<uint32_t> colour, alpha;
+    void Resize(size_t n) {
+        x.resize(n);
+        y.resize(n);
+        colour.resize(n);
+        alpha.resize(n);
+    }
 };
 
 // Blocks at least this wide are blended through the row kernels, narrower
@@ -298,7 +309,7 @@ struct CellBlocks {
     // pixels row by row (row y's are pixels[rowStart[y]] up to
     // pixels[rowStart[y + 1]]) and the wide blocks.
     bool pixelsRead = false;
-    std::vector<CellPixel> pixels;
+    CellPixels pixels;
     std::vector<uint32_t> rowStart;
     std::vector<AlphaBlock> wide;
 };
@@ -350,6 +361,7 @@ struct ClipArea {
     const uint8_t* bits = nullptr;  // the clip bits and the screen position of their (0, 0)
     int32_t bitStride = 0;
     int64_t bitsX = 0, bitsY = 0;
+    size_t bitBytes = 0;  // all the bits there are to read
 };
 
 // False when there is neither a clip nor a background picture: nothing shows.
@@ -359,12 +371,14 @@ bool FindClipArea(ClipArea& c) {
     if (w.clipBits && Layer(0).zoomed) {
         c.bits = w.screenClipBits.get();
         c.bitStride = kWeatherScreenClipStride;
+        c.bitBytes = size_t(kWeatherScreenClipStride) * size_t(kH);
         return true;
     }
     int32_t cw = w.clipWidth, ch = w.clipHeight;
     if (w.clipBits) {
         c.bits = w.clipBits.get();
         c.bitStride = w.clipStride;
+        c.bitBytes = size_t(w.clipStride) * size_t(w.clipHeight);
     } else if (!GetSlotSize(slot::kBackgroundPicture, &cw, &ch)) {
         return false;
     }
@@ -431,6 +445,7 @@ struct FrameClip : ClipArea {
         const uint8_t* plane;  // byte (0, 0) at screen (x, y)
         int32_t stride;
         int64_t x, y;
+        int64_t bytes;  // all the plane holds
         Rect box;       // where it hides anything, inside its plane
         int32_t scale;  // K scaled by scale / 256, or -1 as it stands
         bool clears;    // the picture view without a mask: alpha 0
@@ -463,6 +478,10 @@ struct FrameClip : ClipArea {
         bool whole;
     };
     std::vector<SpriteOccluder> spriteOccluders;
+    // Every place the narrow pixels read (the screen's rows, the clip bits,
+    // the occluders' planes) lies within 32-bit offsets of its start, each
+    // plane holding a whole word: the vector kernels may draw them.
+    bool laneOffsets = false;
 };
 
 FrameClip& SharedFrameClip() {
@@ -477,12 +496,28 @@ Rect OccluderBox(const Rect& cover, int64_t x, int64_t y, int32_t stride, int32_
                 int32_t(std::clamp<int64_t>(std::min<int64_t>(cover.bottom, y + rows), 0, kH))};
 }
 
+// The vector kernels read words through 32-bit offsets: a word at the last
+// byte of a plane is read from the plane's last word instead, so a plane
+// must hold one.
+bool LaneOffsetsFit(const FrameClip& f) {
+    constexpr int64_t kNear = int64_t(1) << 24;
+    const auto fits = [](int64_t bytes, int64_t x, int64_t y) {
+        return bytes >= 4 && bytes <= INT32_MAX && x > -kNear && x < kNear && y > -kNear && y < kNear;
+    };
+    if (!f.screen || int64_t(f.screen->pitch) * kH > INT32_MAX) return false;
+    if (f.bits && !fits(int64_t(f.bitBytes), f.bitsX, f.bitsY)) return false;
+    for (const FrameClip::Occluder& o : f.occluders)
+        if (!o.clears && !fits(o.bytes, o.x, o.y)) return false;
+    return true;
+}
+
 // The clip area and the occluders as ClipWeatherSprite finds them, once.
 FrameClip& PrepareFrameClip() {
     FrameClip& f = SharedFrameClip();
     f.cellCount = 0;
     f.occluders.clear();
     f.drawable = false;
+    f.laneOffsets = false;
     if (!FindClipArea(f)) return f;
     f.drawable = true;
     f.screen = nullptr;
@@ -495,13 +530,16 @@ FrameClip& PrepareFrameClip() {
     const auto hide = [&](const uint8_t* plane, int32_t stride, int32_t rows, int64_t x, int64_t y,
                           const Rect& cover, int32_t scale) {
         const Rect box = OccluderBox(cover, x, y, stride, rows);
-        if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{plane, stride, x, y, box, scale, false});
+        if (!box.Empty())
+            f.occluders.push_back(
+                FrameClip::Occluder{plane, stride, x, y, int64_t(stride) * int64_t(rows), box, scale, false});
     };
     const auto clear = [&](const Rect& cover) {
         const Rect box = OccluderBox(cover, 0, 0, kW, kH);
-        if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{nullptr, 0, 0, 0, box, -1, true});
+        if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{nullptr, 0, 0, 0, 0, box, -1, true});
     };
     ForEachOccluder(hide, clear);
+    f.laneOffsets = LaneOffsetsFit(f);
     return f;
 }
 
@@ -537,8 +575,9 @@ size_t BlocksOf(FrameClip& f, const Cell& cell) {
 // far more than its pixels. When the screen and the sheet share a 32-bit
 // layout the sprites are blended here instead, by the same per-pixel rules:
 // each pixel of the narrow blocks in one go from a list the cell makes once
-// a frame (its place, alpha and sheet pixel), the wide blocks through the row
-// kernels. The sprites are kept until the frame's last one, then drawn band
+// a frame (its place, alpha and sheet pixel), sixteen or eight of them at
+// once in vector lanes where the processor has them, the wide blocks through
+// the row kernels. The sprites are kept until the frame's last one, then drawn band
 // by band down the screen, every sprite in its drawing order in each band: a
 // pixel still meets the sprites in their order, and the screen and occluder
 // rows of a band stay near at hand while all its sprites go by.
@@ -547,7 +586,6 @@ size_t BlocksOf(FrameClip& f, const Cell& cell) {
 // sheet and its mask.
 void ReadCellPixels(CellBlocks& c, const Surface& sheet) {
     c.wide.clear();
-    c.pixels.clear();
     const int32_t h = c.rect.Height();
     c.rowStart.assign(size_t(h) + 1, 0);
     for (const AlphaBlock& b : c.blocks) {
@@ -558,7 +596,7 @@ void ReadCellPixels(CellBlocks& c, const Surface& sheet) {
         for (int32_t y = b.top; y < b.bottom; ++y) c.rowStart[size_t(y) + 1] += uint32_t(b.right - b.left);
     }
     for (int32_t y = 0; y < h; ++y) c.rowStart[size_t(y) + 1] += c.rowStart[size_t(y)];
-    c.pixels.resize(c.rowStart[size_t(h)]);
+    c.pixels.Resize(c.rowStart[size_t(h)]);
     c.next.assign(c.rowStart.begin(), c.rowStart.end() - 1);
     for (const AlphaBlock& b : c.blocks) {
         if (b.right - b.left >= kWideBlock) continue;
@@ -568,12 +606,235 @@ void ReadCellPixels(CellBlocks& c, const Surface& sheet) {
             for (int32_t x = b.left; x < b.right; ++x) {
                 uint32_t colour;
                 std::memcpy(&colour, s + size_t(x) * 4, 4);
-                c.pixels[c.next[size_t(y)]++] = CellPixel{x, y, colour, m[x]};
+                const size_t i = c.next[size_t(y)]++;
+                c.pixels.x[i] = x;
+                c.pixels.y[i] = y;
+                c.pixels.colour[i] = colour;
+                c.pixels.alpha[i] = m[x];
             }
         }
     }
     c.pixelsRead = true;
 }
+
+template <bool kAdditive>
+uint64_t BlendWideBlocks(const FrameClip& f, FrameClip::Pending& sprite, const Rect& r,
+                         const FrameClip::SpriteOccluder* occluders, size_t occluderCount, const DrawMode& mode);
+
+#if defined(__x86_64__)
+#define HS_WIDEST __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+
+// The whole-register forms of these leave their unused source undefined,
+// which the compiler takes for a read before a write; the masked forms say
+// what they take.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+HS_WIDEST inline __m512i LanesSrlv(__m512i a, __m512i n) { return _mm512_maskz_srlv_epi32(kAllLanes, a, n); }
+HS_WIDEST inline __m512i LanesSlli(__m512i a, unsigned n) { return _mm512_maskz_slli_epi32(kAllLanes, a, n); }
+HS_WIDEST inline __m512i LanesSrli(__m512i a, unsigned n) { return _mm512_maskz_srli_epi32(kAllLanes, a, n); }
+HS_WIDEST inline __m512i LanesMin(__m512i a, __m512i b) { return _mm512_maskz_min_epi32(kAllLanes, a, b); }
+HS_WIDEST inline __m512i LanesUnpackLo(__m512i a, __m512i b) { return _mm512_maskz_unpacklo_epi32(kAllLanes, a, b); }
+HS_WIDEST inline __m512i LanesUnpackHi(__m512i a, __m512i b) { return _mm512_maskz_unpackhi_epi32(kAllLanes, a, b); }
+
+// The word at `offset` from `base` in the lanes of `m` (0 elsewhere), shifted
+// right so that its first byte, and bit `bit` from its top, comes first: an
+// offset within the last word reads that word, so no lane reads past `last`,
+// the offset of the plane's last word.
+HS_WIDEST inline __m512i GatherByteAt(const uint8_t* base, __m512i offset, __m512i last, __mmask16 m) {
+    const __m512i at = LanesMin(offset, last);
+    const __m512i word = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, base, 1);
+    return LanesSrlv(word, LanesSlli(_mm512_sub_epi32(offset, at), 3));
+}
+
+// BlendPixel32's blend of bytes widened to 16-bit lanes, by factors 0..256.
+template <bool kAdditive>
+HS_WIDEST inline __m512i MixLanes(__m512i a, __m512i b, __m512i factor) {
+    if (kAdditive) return _mm512_add_epi16(a, _mm512_srli_epi16(_mm512_mullo_epi16(b, factor), 8));
+    const __m512i scaled = _mm512_mullo_epi16(_mm512_sub_epi16(b, a), factor);
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_slli_epi16(a, 8), scaled), 8);
+}
+
+// The narrow pixels from..to of one sprite within `r`, sixteen at once by the
+// rules of BlendSpriteInPlace's own loop: the clip bit, the occluders in
+// their order, the fade, then BlendPixel32's blend in 16-bit lanes. A
+// sprite's pixels lie at distinct places, so its lanes never meet.
+template <bool kAdditive>
+HS_WIDEST uint64_t BlendNarrowPixelsWidest(const FrameClip& f, const CellBlocks& c, Point at, const Rect& r,
+                                           uint32_t from, uint32_t to, const FrameClip::SpriteOccluder* occluders,
+                                           size_t occluderCount, const DrawMode& mode) {
+    uint8_t* screen = f.screen->pixels.data();
+    const __m512i zero = _mm512_setzero_si512(), byte = _mm512_set1_epi32(0xFF), full = byte;
+    const __m512i atX = _mm512_set1_epi32(at.x), atY = _mm512_set1_epi32(at.y);
+    const __m512i left = _mm512_set1_epi32(r.left), width = _mm512_set1_epi32(r.Width());
+    const __m512i pitch = _mm512_set1_epi32(f.screen->pitch);
+    const __m512i channels = _mm512_set1_epi32(int32_t(f.channels));
+    const __m512i fade = _mm512_set1_epi32(mode.fade);
+    const __m512i bitsX = _mm512_set1_epi32(int32_t(f.bitsX)), bitsY = _mm512_set1_epi32(int32_t(f.bitsY));
+    const __m512i bitStride = _mm512_set1_epi32(f.bitStride);
+    const __m512i bitsLast = _mm512_set1_epi32(int32_t(f.bitBytes) - 4);
+    uint64_t pixels = 0;
+    for (uint32_t i = from; i < to; i += 16) {
+        const __mmask16 rest = to - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (to - i)) - 1);
+        const __m512i x = _mm512_add_epi32(atX, _mm512_maskz_loadu_epi32(rest, c.pixels.x.data() + i));
+        const __mmask16 m = _mm512_mask_cmplt_epu32_mask(rest, _mm512_sub_epi32(x, left), width);
+        if (!m) continue;
+        const __m512i y = _mm512_add_epi32(atY, _mm512_maskz_loadu_epi32(m, c.pixels.y.data() + i));
+        __m512i a = _mm512_maskz_loadu_epi32(m, c.pixels.alpha.data() + i);
+        if (f.bits) {
+            const __m512i bx = _mm512_sub_epi32(x, bitsX);
+            const __m512i offset = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(y, bitsY), bitStride),
+                                                    LanesSrli(bx, 3));
+            const __mmask16 shown = _mm512_mask_test_epi32_mask(m, a, a);
+            const __m512i bits = GatherByteAt(f.bits, offset, bitsLast, shown);
+            const __m512i seven = _mm512_set1_epi32(7);
+            const __m512i bit = LanesSrlv(bits, _mm512_sub_epi32(seven, _mm512_and_si512(bx, seven)));
+            a = _mm512_mask_mov_epi32(a, _mm512_mask_test_epi32_mask(shown, bit, _mm512_set1_epi32(1)), zero);
+        }
+        for (size_t k = 0; k < occluderCount; ++k) {
+            const FrameClip::Occluder& o = *occluders[k].o;
+            __mmask16 in = m;
+            if (!occluders[k].whole) {
+                in = _mm512_mask_cmplt_epu32_mask(in, _mm512_sub_epi32(x, _mm512_set1_epi32(o.box.left)),
+                                                 _mm512_set1_epi32(o.box.Width()));
+                in = _mm512_mask_cmplt_epu32_mask(in, _mm512_sub_epi32(y, _mm512_set1_epi32(o.box.top)),
+                                                 _mm512_set1_epi32(o.box.Height()));
+            }
+            if (!in) continue;
+            if (o.clears) {
+                a = _mm512_mask_mov_epi32(a, in, zero);
+                continue;
+            }
+            const __m512i offset =
+                _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(y, _mm512_set1_epi32(int32_t(o.y))),
+                                                    _mm512_set1_epi32(o.stride)),
+                                 _mm512_sub_epi32(x, _mm512_set1_epi32(int32_t(o.x))));
+            const __m512i last = _mm512_set1_epi32(int32_t(o.bytes - 4));
+            __m512i kv = _mm512_and_si512(GatherByteAt(o.plane, offset, last, in), byte);
+            if (o.scale >= 0) kv = LanesSrli(_mm512_mullo_epi32(kv, _mm512_set1_epi32(o.scale)), 8);
+            a = _mm512_mask_mov_epi32(a, in, LanesSrli(_mm512_mullo_epi32(_mm512_sub_epi32(full, kv), a), 8));
+        }
+        if (mode.transition) a = LanesSrli(_mm512_mullo_epi32(a, fade), 8);
+        // MaskFactor of the alpha's low byte, copied into both 16-bit halves.
+        a = _mm512_and_si512(a, byte);
+        __m512i factor = _mm512_mask_add_epi32(zero, _mm512_test_epi32_mask(a, a), a, _mm512_set1_epi32(1));
+        factor = _mm512_or_si512(factor, LanesSlli(factor, 16));
+        const __m512i place = _mm512_add_epi32(_mm512_mullo_epi32(y, pitch), LanesSlli(x, 2));
+        const __m512i pa = _mm512_mask_i32gather_epi32(zero, m, place, screen, 1);
+        const __m512i pb = _mm512_maskz_loadu_epi32(m, c.pixels.colour.data() + i);
+        const __m512i lo = MixLanes<kAdditive>(_mm512_unpacklo_epi8(pa, zero), _mm512_unpacklo_epi8(pb, zero),
+                               LanesUnpackLo(factor, factor));
+        const __m512i hi = MixLanes<kAdditive>(_mm512_unpackhi_epi8(pa, zero), _mm512_unpackhi_epi8(pb, zero),
+                               LanesUnpackHi(factor, factor));
+        const __m512i out = _mm512_and_si512(_mm512_packus_epi16(lo, hi), channels);
+        _mm512_mask_i32scatter_epi32(screen, m, place, out, 1);
+        pixels += uint64_t(__builtin_popcount(m));
+    }
+    return pixels * 4;
+}
+
+#undef HS_WIDEST
+
+#define HS_WIDE __attribute__((target("avx2")))
+
+// GatherByteAt in eight lanes, `m` a mask of whole lanes.
+HS_WIDE inline __m256i GatherByteAt8(const uint8_t* base, __m256i offset, __m256i last, __m256i m) {
+    const __m256i at = _mm256_min_epi32(offset, last);
+    const __m256i word =
+        _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(base), at, m, 1);
+    return _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_sub_epi32(offset, at), 3));
+}
+
+// The lanes where 0 <= v < n (n positive).
+HS_WIDE inline __m256i Below8(__m256i v, int32_t n) {
+    const __m256i negative = _mm256_cmpgt_epi32(_mm256_setzero_si256(), v);
+    return _mm256_andnot_si256(negative, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), v));
+}
+
+template <bool kAdditive>
+HS_WIDE inline __m256i MixLanes8(__m256i a, __m256i b, __m256i factor) {
+    if (kAdditive) return _mm256_add_epi16(a, _mm256_srli_epi16(_mm256_mullo_epi16(b, factor), 8));
+    const __m256i scaled = _mm256_mullo_epi16(_mm256_sub_epi16(b, a), factor);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), scaled), 8);
+}
+
+// BlendNarrowPixelsWidest eight at a time, for processors without the
+// 512-bit vectors: gathered likewise, the pixels stored one by one.
+template <bool kAdditive>
+HS_WIDE uint64_t BlendNarrowPixelsWide(const FrameClip& f, const CellBlocks& c, Point at, const Rect& r, uint32_t from,
+                                       uint32_t to, const FrameClip::SpriteOccluder* occluders, size_t occluderCount,
+                                       const DrawMode& mode) {
+    uint8_t* screen = f.screen->pixels.data();
+    const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(0xFF), one = _mm256_set1_epi32(1);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i atX = _mm256_set1_epi32(at.x), atY = _mm256_set1_epi32(at.y), left = _mm256_set1_epi32(r.left);
+    const __m256i pitch = _mm256_set1_epi32(f.screen->pitch), channels = _mm256_set1_epi32(int32_t(f.channels));
+    const __m256i bitsX = _mm256_set1_epi32(int32_t(f.bitsX)), bitsY = _mm256_set1_epi32(int32_t(f.bitsY));
+    const __m256i bitStride = _mm256_set1_epi32(f.bitStride), bitsLast = _mm256_set1_epi32(int32_t(f.bitBytes) - 4);
+    alignas(32) uint32_t out[8];
+    alignas(32) int32_t places[8];
+    uint64_t pixels = 0;
+    for (uint32_t i = from; i < to; i += 8) {
+        const __m256i rest = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(std::min<uint32_t>(to - i, 8))), lane);
+        const __m256i x = _mm256_add_epi32(atX, _mm256_maskload_epi32(c.pixels.x.data() + i, rest));
+        const __m256i m = _mm256_and_si256(rest, Below8(_mm256_sub_epi32(x, left), r.Width()));
+        const uint32_t lanes = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
+        if (!lanes) continue;
+        const __m256i y = _mm256_add_epi32(atY, _mm256_maskload_epi32(c.pixels.y.data() + i, m));
+        __m256i a = _mm256_maskload_epi32(reinterpret_cast<const int*>(c.pixels.alpha.data() + i), m);
+        if (f.bits) {
+            const __m256i bx = _mm256_sub_epi32(x, bitsX);
+            const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(y, bitsY), bitStride),
+                                                    _mm256_srli_epi32(bx, 3));
+            const __m256i shown = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), m);
+            const __m256i bits = GatherByteAt8(f.bits, offset, bitsLast, shown);
+            const __m256i seven = _mm256_set1_epi32(7);
+            const __m256i bit = _mm256_srlv_epi32(bits, _mm256_sub_epi32(seven, _mm256_and_si256(bx, seven)));
+            a = _mm256_andnot_si256(_mm256_and_si256(shown, _mm256_cmpeq_epi32(_mm256_and_si256(bit, one), one)), a);
+        }
+        for (size_t k = 0; k < occluderCount; ++k) {
+            const FrameClip::Occluder& o = *occluders[k].o;
+            __m256i in = m;
+            if (!occluders[k].whole)
+                in = _mm256_and_si256(
+                    in, _mm256_and_si256(Below8(_mm256_sub_epi32(x, _mm256_set1_epi32(o.box.left)), o.box.Width()),
+                                         Below8(_mm256_sub_epi32(y, _mm256_set1_epi32(o.box.top)), o.box.Height())));
+            if (_mm256_testz_si256(in, in)) continue;
+            if (o.clears) {
+                a = _mm256_andnot_si256(in, a);
+                continue;
+            }
+            const __m256i offset =
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(y, _mm256_set1_epi32(int32_t(o.y))),
+                                                    _mm256_set1_epi32(o.stride)),
+                                 _mm256_sub_epi32(x, _mm256_set1_epi32(int32_t(o.x))));
+            const __m256i last = _mm256_set1_epi32(int32_t(o.bytes - 4));
+            __m256i kv = _mm256_and_si256(GatherByteAt8(o.plane, offset, last, in), byte);
+            if (o.scale >= 0) kv = _mm256_srli_epi32(_mm256_mullo_epi32(kv, _mm256_set1_epi32(o.scale)), 8);
+            a = _mm256_blendv_epi8(a, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(byte, kv), a), 8), in);
+        }
+        if (mode.transition) a = _mm256_srli_epi32(_mm256_mullo_epi32(a, _mm256_set1_epi32(mode.fade)), 8);
+        a = _mm256_and_si256(a, byte);
+        __m256i factor = _mm256_add_epi32(a, _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), one));
+        factor = _mm256_or_si256(factor, _mm256_slli_epi32(factor, 16));
+        const __m256i place = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), _mm256_slli_epi32(x, 2));
+        const __m256i pa = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(screen), place, m, 1);
+        const __m256i pb = _mm256_maskload_epi32(reinterpret_cast<const int*>(c.pixels.colour.data() + i), m);
+        const __m256i lo = MixLanes8<kAdditive>(_mm256_unpacklo_epi8(pa, zero), _mm256_unpacklo_epi8(pb, zero),
+                                                _mm256_unpacklo_epi32(factor, factor));
+        const __m256i hi = MixLanes8<kAdditive>(_mm256_unpackhi_epi8(pa, zero), _mm256_unpackhi_epi8(pb, zero),
+                                                _mm256_unpackhi_epi32(factor, factor));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(_mm256_packus_epi16(lo, hi), channels));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(places), place);
+        for (uint32_t bits = lanes; bits; bits &= bits - 1) {
+            const int j = __builtin_ctz(bits);
+            std::memcpy(screen + places[j], &out[j], 4);
+        }
+        pixels += uint64_t(__builtin_popcount(lanes));
+    }
+    return pixels * 4;
+}
+
+#undef HS_WIDE
+#endif
 
 // One sprite's part within `r` (inside one band): its narrow pixels, then
 // its wide blocks from p.wideBlock on. The work done, as the blend counts it.
@@ -586,13 +847,20 @@ uint64_t BlendSpriteInPlace(const FrameClip& f, FrameClip::Pending& sprite, cons
     const uint32_t channels = f.channels;
     const uint32_t rw = uint32_t(r.Width());
     uint64_t work = 0;
-    const uint32_t to = c.rowStart[size_t(r.bottom - at.y)];
-    for (uint32_t i = c.rowStart[size_t(r.top - at.y)]; i < to; ++i) {
-        const CellPixel& p = c.pixels[i];
-        const int32_t x = at.x + p.x;
+    const uint32_t from = c.rowStart[size_t(r.top - at.y)], to = c.rowStart[size_t(r.bottom - at.y)];
+#if defined(__x86_64__)
+    if (f.laneOffsets && WidestVectorKernels())
+        return BlendNarrowPixelsWidest<kAdditive>(f, c, at, r, from, to, occluders, occluderCount, mode) +
+               BlendWideBlocks<kAdditive>(f, sprite, r, occluders, occluderCount, mode);
+    if (f.laneOffsets && WideVectorKernels())
+        return BlendNarrowPixelsWide<kAdditive>(f, c, at, r, from, to, occluders, occluderCount, mode) +
+               BlendWideBlocks<kAdditive>(f, sprite, r, occluders, occluderCount, mode);
+#endif
+    for (uint32_t i = from; i < to; ++i) {
+        const int32_t x = at.x + c.pixels.x[i];
         if (uint32_t(x - r.left) >= rw) continue;
-        const int32_t y = at.y + p.y;
-        uint32_t a = p.alpha;
+        const int32_t y = at.y + c.pixels.y[i];
+        uint32_t a = c.pixels.alpha[i];
         if (f.bits && a && ClipBit(f.bits, f.bitStride, x - f.bitsX, y - f.bitsY)) a = 0;
         for (size_t k = 0; k < occluderCount; ++k) {
             const FrameClip::Occluder& o = *occluders[k].o;
@@ -610,14 +878,23 @@ uint64_t BlendSpriteInPlace(const FrameClip& f, FrameClip::Pending& sprite, cons
         uint8_t* d = screen.Row(y) + size_t(x) * 4;
         uint32_t pa;
         std::memcpy(&pa, d, 4);
-        const uint32_t out = BlendPixel32<kAdditive>(pa, p.colour, MaskFactor(uint8_t(a)), channels);
+        const uint32_t out = BlendPixel32<kAdditive>(pa, c.pixels.colour[i], MaskFactor(uint8_t(a)), channels);
         std::memcpy(d, &out, 4);
         work += 4;
     }
-    if (c.wide.empty()) return work;
+    return work + BlendWideBlocks<kAdditive>(f, sprite, r, occluders, occluderCount, mode);
+}
 
-    // The wide blocks through a scratch alpha laid over r; the blocks go down
-    // the cell by their first rows.
+// One sprite's wide blocks within `r` from p.wideBlock on, through a scratch
+// alpha laid over r; the blocks go down the cell by their first rows.
+template <bool kAdditive>
+uint64_t BlendWideBlocks(const FrameClip& f, FrameClip::Pending& sprite, const Rect& r,
+                         const FrameClip::SpriteOccluder* occluders, size_t occluderCount, const DrawMode& mode) {
+    const CellBlocks& c = f.cells[sprite.cell];
+    if (c.wide.empty()) return 0;
+    Surface& screen = *f.screen;
+    const Point at = sprite.at;
+    uint64_t work = 0;
     const Surface& sheet = *sprite.sheet;
     const int32_t width = r.Width();
     std::vector<uint8_t>& scratch = Scratch(size_t(width) * size_t(r.Height()));

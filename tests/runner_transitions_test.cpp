@@ -312,6 +312,46 @@ TEST_F(RunnerTest, WaveAtAmplitudeZeroIsACopy) {
     EXPECT_EQ(Px(kScreen, 400, 0), Code(400, 0));
 }
 
+// Column waves at every kernel width draw what the portable one draws, on
+// pages of odd sizes (columns left over past the vector steps, columns
+// squeezed to a row or none), the rows outside a column's part keeping
+// what they held.
+TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
+    LetKernelsGo letGo;
+    std::mt19937 rng(23);
+    constexpr int32_t kFrom = kWork, kTo = kWork - 1, kBetween = kWork - 2;
+    struct Case {
+        int32_t w, h, amplitude, phase;
+    };
+    for (const Case c : {Case{803, 97, 30, 5}, Case{13, 600, 200, 0}, Case{7, 5, 4, 3}, Case{8, 9, 9, -2},
+                         Case{800, 600, 40, 1203}, Case{17, 31, 40, 11}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " amplitude " + std::to_string(c.amplitude));
+        for (int32_t s : {kFrom, kTo, kBetween}) {
+            FreeSlotSurface(s);
+            ASSERT_EQ(CreateSlotSurface(s, c.w, c.h), 1);
+            for (auto& b : SlotSurface(s)->pixels) b = uint8_t(rng());
+        }
+        const std::vector<uint8_t> to = SlotSurface(kTo)->pixels, between = SlotSurface(kBetween)->pixels;
+        HoldKernelsTo(KernelWidth::Portable);
+        ASSERT_EQ(WaveRows(kTo, kFrom, 1, c.amplitude, c.phase), 1);
+        const std::vector<uint8_t> want = SlotSurface(kTo)->pixels;
+        SlotSurface(kTo)->pixels = to;
+        ASSERT_EQ(WaveColumnsThenRows(kTo, kBetween, kFrom, c.amplitude, c.amplitude / 2, c.phase), 1);
+        const std::vector<uint8_t> wantTo = SlotSurface(kTo)->pixels, wantBetween = SlotSurface(kBetween)->pixels;
+        for (KernelWidth width : KernelWidthsOfThisProcessor()) {
+            HoldKernelsTo(width);
+            SlotSurface(kTo)->pixels = to;
+            ASSERT_EQ(WaveRows(kTo, kFrom, 1, c.amplitude, c.phase), 1);
+            EXPECT_TRUE(want == SlotSurface(kTo)->pixels) << KernelWidthName(width);
+            SlotSurface(kTo)->pixels = to;
+            SlotSurface(kBetween)->pixels = between;
+            ASSERT_EQ(WaveColumnsThenRows(kTo, kBetween, kFrom, c.amplitude, c.amplitude / 2, c.phase), 1);
+            EXPECT_TRUE(wantTo == SlotSurface(kTo)->pixels) << KernelWidthName(width);
+            EXPECT_TRUE(wantBetween == SlotSurface(kBetween)->pixels) << KernelWidthName(width);
+        }
+    }
+}
+
 // The haze's two waves in one pass leave what the two waves one after the
 // other leave, in the surface between (whose uncovered rows keep what they
 // held) and in the destination; a surface given twice is refused.
@@ -346,15 +386,20 @@ TEST_F(RunnerTest, ColumnsThenRowsInOnePassMatchTheTwoWaves) {
 
 // The blitter's stretch takes, for each destination pixel, the source pixel
 // under its centre: (2d + 1) * source length div (2 * destination length).
+// So do the waves' kernels at every width.
 TEST_F(RunnerTest, StretchesTakeThePixelUnderEachCentre) {
+    LetKernelsGo letGo;
     CodePage(kOld);
     const auto nearest = [](int64_t d, int64_t srcLen, int64_t destLen) {
         return int32_t((2 * d + 1) * srcLen / (2 * destLen));
     };
     // Every row and every column of a wave, against the per-pixel rule; the
     // largest amplitudes squeeze lines to nearly every length down to one.
+    for (KernelWidth width : KernelWidthsOfThisProcessor())
     for (const auto& [columns, amplitude] : {std::pair{0, 173}, std::pair{1, 173}, std::pair{0, 799},
-                                             std::pair{1, 599}, std::pair{0, 1000}}) {
+                                             std::pair{1, 599}, std::pair{0, 1000}, std::pair{1, 40}}) {
+        SCOPED_TRACE(KernelWidthName(width));
+        HoldKernelsTo(width);
         Fill(kScreen, Colour{1, 1, 1});
         ASSERT_EQ(WaveRows(kScreen, kOld, columns, amplitude, 29), 1);
         const int32_t lines = columns ? W : H, length = columns ? H : W;

@@ -13,6 +13,7 @@
 #include "platform/blend.h"
 #include "scene/weather.h"
 #include "script/game.h"
+#include "tests/support/kernel_widths.h"
 #include "tools/writers/small_data_writer.h"
 
 namespace hs::testing {
@@ -46,9 +47,11 @@ protected:
     }
 
     // Draws the particles as they stand once through whole rectangles and
-    // once the ordinary way, over the same screen of noise, and holds every
-    // pixel of the second to the first.
+    // then the ordinary way with the kernels held to each width this
+    // processor runs, over the same screen of noise, and holds every pixel of
+    // each of the others to the first.
     void ExpectTheWholeRectanglesPicture(std::mt19937& rng, const std::string& label) {
+        LetKernelsGo letGo;
         for (uint32_t& at : g_weather.lastSpawn) at = clock_.NowMs();
         Surface& screen = *SlotSurface(slot::kScreenImage);
         for (int32_t y = 0; y < screen.height; ++y)
@@ -58,22 +61,32 @@ protected:
         for (int d = 0; d < kWeatherDepthCount; ++d)
             kept.insert(kept.end(), std::begin(g_weather.particles[d]), std::end(g_weather.particles[d]));
         DrawWeatherThroughWholeRectangles(true);
+        HoldKernelsTo(KernelWidth::Portable);
         SeedRandom(5);
         ASSERT_EQ(UpdateWeather(0), 1);
         const std::vector<uint8_t> whole = screen.pixels;
-        DrawWeatherThroughWholeRectangles(false);
-        screen.pixels = before;
-        for (int d = 0; d < kWeatherDepthCount; ++d)
-            std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
-                        std::begin(g_weather.particles[d]));
-        SeedRandom(5);
-        ASSERT_EQ(UpdateWeather(0), 1);
         EXPECT_NE(whole, before) << label << ": nothing drawn";
-        for (int32_t y = 0; y < screen.height; ++y)
-            for (int32_t x = 0; x < screen.width; ++x)
-                ASSERT_EQ(screen.GetPixel(x, y),
-                          LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
-                    << label << " at " << x << "," << y;
+        DrawWeatherThroughWholeRectangles(false);
+        for (KernelWidth width : KernelWidthsOfThisProcessor()) {
+            HoldKernelsTo(width);
+            screen.pixels = before;
+            for (int d = 0; d < kWeatherDepthCount; ++d)
+                std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
+                            std::begin(g_weather.particles[d]));
+            SeedRandom(5);
+            ASSERT_EQ(UpdateWeather(0), 1);
+            for (int32_t y = 0; y < screen.height; ++y)
+                for (int32_t x = 0; x < screen.width; ++x)
+                    ASSERT_EQ(screen.GetPixel(x, y),
+                              LoadPixel(screen.format, whole.data() + size_t(y) * size_t(screen.pitch) + size_t(x) * 4))
+                        << label << ", " << KernelWidthName(width) << " kernels, at " << x << "," << y;
+        }
+    }
+
+    // A `w` x `h` plane of occluder bytes, a third of them 0.
+    static void RandomPlane(std::mt19937& rng, MaskPlane& m, int32_t w, int32_t h) {
+        ASSERT_TRUE(MakeMaskPlane(w, h, m));
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) m.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
     }
 
     // Weather of `kind` on, no spawn due before the interval from now.
@@ -328,14 +341,10 @@ TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
     sheet(1997, 408, 1080, kWeatherMaskSakuraL, false);
     sheet(1998, 206, 540, kWeatherMaskSakuraM, true);
     sheet(1999, 106, 270, kWeatherMaskSakuraS, false);
-    const auto randomPlane = [&](MaskPlane& m, int32_t w, int32_t h) {
-        ASSERT_TRUE(MakeMaskPlane(w, h, m));
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) m.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
-    };
     for (int k = 0; k < 3; ++k) {
         LayerRecord& l = PictureLayer(k);
         l.visible = 1;
-        randomPlane(l.mask, 260, 400);
+        RandomPlane(rng, l.mask, 260, 400);
         l.srcRect = Rect{10, 20, 250, 380};
         l.dstRect = Rect{-60 + 330 * k, 150 + 40 * k, 180 + 330 * k, 510 + 40 * k};
     }
@@ -353,10 +362,10 @@ TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
     o.offsetY = 30;
     o.width = 120;
     o.height = 200;
-    randomPlane(o.mask, 120, 200);
+    RandomPlane(rng, o.mask, 120, 200);
     PictureView& v = g_sceneTweens.view;
     v.shown = 1;
-    randomPlane(v.mask, 300, 200);
+    RandomPlane(rng, v.mask, 300, 200);
     v.srcRect = Rect{0, 0, 300, 200};
     v.dstRect = Rect{420, -50, 720, 150};
     // Clip bits over the background picture, a third of them set.
@@ -419,16 +428,12 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
         for (int32_t y = top + 60; y < top + 140; ++y)
             for (int32_t x = left + 100; x < left + 130; ++x) m.plane[size_t(y) * 450 + size_t(x)] = uint8_t(rng());
     }
-    const auto randomPlane = [&](MaskPlane& plane, int32_t w, int32_t h) {
-        ASSERT_TRUE(MakeMaskPlane(w, h, plane));
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) plane.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
-    };
     // Two layers overlapping each other, the second fading out part way; an
     // overlay over both.
     for (int k = 0; k < 2; ++k) {
         LayerRecord& l = PictureLayer(k);
         l.visible = 1;
-        randomPlane(l.mask, 300, 420);
+        RandomPlane(rng, l.mask, 300, 420);
         l.srcRect = Rect{0, 0, 300, 420};
         l.dstRect = Rect{150 + 170 * k, 97 + 60 * k, 450 + 170 * k, 517 + 60 * k};
     }
@@ -445,7 +450,7 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
     o.offsetY = 61;
     o.width = 210;
     o.height = 133;
-    randomPlane(o.mask, 210, 133);
+    RandomPlane(rng, o.mask, 210, 133);
 
     struct Case {
         const char* name;
@@ -454,16 +459,22 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
         bool smallClip;    // the background moved right and down, a clip smaller than the screen
         int viewMask;      // 0 no picture view, 1 one with a mask, 2 one without
         bool transition;   // drawn during a cross-fade, faded in by variable 987
+        bool corners;      // the sprites gathered over the last bytes of the layers' planes and the clip's
     };
     const Case cases[] = {
-        {"plain", 12, false, false, 0, false},
-        {"leftward", 13, false, false, 0, false},
-        {"clip bits", 12, true, false, 1, false},
-        {"small clip", 13, true, true, 0, false},
-        {"view without a mask", 12, false, false, 2, false},
-        {"fading in", 12, true, false, 1, true},
-        {"fading in, small clip", 13, false, true, 2, true},
+        {"plain", 12, false, false, 0, false, false},
+        {"leftward", 13, false, false, 0, false, false},
+        {"clip bits", 12, true, false, 1, false, false},
+        {"small clip", 13, true, true, 0, false, false},
+        {"view without a mask", 12, false, false, 2, false, false},
+        {"fading in", 12, true, false, 1, true, false},
+        {"fading in, small clip", 13, false, true, 2, true, false},
+        {"planes' last bytes", 12, true, false, 0, false, true},
+        {"planes' last bytes, small clip", 13, true, true, 0, false, true},
     };
+    // The bottom right corners of the two layers (their planes end there)
+    // and of the screen; under the small clip, the clip's own.
+    const int32_t corners[2][3][2] = {{{449, 516}, {619, 576}, {799, 599}}, {{449, 516}, {619, 576}, {566, 432}}};
     for (const Case& c : cases) {
         g_weather.clipBits.reset();
         g_weather.clipWidth = g_weather.clipHeight = g_weather.clipStride = 0;
@@ -484,7 +495,7 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
             v.shown = 1;
             v.srcRect = Rect{0, 0, 260, 190};
             v.dstRect = Rect{500, 300, 760, 490};
-            if (c.viewMask == 1) randomPlane(v.mask, 260, 190);
+            if (c.viewMask == 1) RandomPlane(rng, v.mask, 260, 190);
         }
         g_transitionState.Reset();
         g_scriptVariables.values[kVarWeatherTransition] = 0;
@@ -502,6 +513,11 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
                 p.x = int32_t(rng() % 1100) - 200;
                 p.y = int32_t(rng() % 900) - 300;
                 p.swayPhase = int32_t(rng() % 240);
+                if (c.corners) {
+                    const int32_t* corner = corners[c.smallClip][rng() % 3];
+                    p.x = corner[0] - int32_t(rng() % 150);
+                    p.y = corner[1] - int32_t(rng() % 259);
+                }
             }
         ASSERT_NO_FATAL_FAILURE(ExpectTheWholeRectanglesPicture(rng, c.name));
     }
