@@ -89,6 +89,30 @@ protected:
         for (size_t i = 0; i < size_t(w) * size_t(h); ++i) m.plane[i] = rng() % 3 == 0 ? 0 : uint8_t(rng());
     }
 
+    // Picture layer `k` fading out through the move tween, `elapsedMs` of its
+    // 1000 ms gone.
+    void FadeLayerOutPartWay(int k, uint32_t elapsedMs) {
+        MoveTween& t = g_sceneTweens.move;
+        t.active = 1;
+        t.start = clock_.NowMs();
+        PictureLayer(k).moving = 1;
+        PictureLayer(k).moveFade = -1;
+        PictureLayer(k).fadeDuration = 1000;
+        clock_.Advance(elapsedMs);
+    }
+
+    // Sprite overlay `k` shown at (x, y) from its layer, over a random
+    // `w` x `h` occluder plane.
+    static void ShowOverlay(std::mt19937& rng, int k, int32_t x, int32_t y, int32_t w, int32_t h) {
+        SpriteOverlay& o = g_sceneLayers.overlays[size_t(k)];
+        o.shown = 1;
+        o.offsetX = x;
+        o.offsetY = y;
+        o.width = w;
+        o.height = h;
+        RandomPlane(rng, o.mask, w, h);
+    }
+
     // Weather of `kind` on, no spawn due before the interval from now.
     void On(int32_t kind, int32_t row = 0) {
         g_weather.enabled = 1;
@@ -349,20 +373,8 @@ TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
         l.dstRect = Rect{-60 + 330 * k, 150 + 40 * k, 180 + 330 * k, 510 + 40 * k};
     }
     // Layer 1 fading out, part way.
-    MoveTween& t = g_sceneTweens.move;
-    t.active = 1;
-    t.start = clock_.NowMs();
-    PictureLayer(1).moving = 1;
-    PictureLayer(1).moveFade = -1;
-    PictureLayer(1).fadeDuration = 1000;
-    clock_.Advance(300);
-    SpriteOverlay& o = g_sceneLayers.overlays[2];
-    o.shown = 1;
-    o.offsetX = -90;
-    o.offsetY = 30;
-    o.width = 120;
-    o.height = 200;
-    RandomPlane(rng, o.mask, 120, 200);
+    FadeLayerOutPartWay(1, 300);
+    ShowOverlay(rng, 2, -90, 30, 120, 200);
     PictureView& v = g_sceneTweens.view;
     v.shown = 1;
     RandomPlane(rng, v.mask, 300, 200);
@@ -437,20 +449,8 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
         l.srcRect = Rect{0, 0, 300, 420};
         l.dstRect = Rect{150 + 170 * k, 97 + 60 * k, 450 + 170 * k, 517 + 60 * k};
     }
-    MoveTween& t = g_sceneTweens.move;
-    t.active = 1;
-    t.start = clock_.NowMs();
-    PictureLayer(1).moving = 1;
-    PictureLayer(1).moveFade = -1;
-    PictureLayer(1).fadeDuration = 1000;
-    clock_.Advance(400);
-    SpriteOverlay& o = g_sceneLayers.overlays[0];
-    o.shown = 1;
-    o.offsetX = 120;
-    o.offsetY = 61;
-    o.width = 210;
-    o.height = 133;
-    RandomPlane(rng, o.mask, 210, 133);
+    FadeLayerOutPartWay(1, 400);
+    ShowOverlay(rng, 0, 120, 61, 210, 133);
 
     struct Case {
         const char* name;
