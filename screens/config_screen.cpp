@@ -87,7 +87,7 @@ void CopySlot(int32_t dest, int32_t src) {
 
 // The button mask of page 0..2.
 ScreenPictureNames PictureNames(int32_t page) {
-    static char idMask[3][16];
+    static char idMask[3][24];  // room for any int, so the name is never cut
     std::snprintf(idMask[page], sizeof idMask[page], "cfg_p%dm.msk", page + 1);
     // The mask is read as a whole screen, row by row. Opened often, and its
     // many frames and alphas take long to read: they are read once and kept
