@@ -83,8 +83,6 @@ bool FindPoint(const std::function<int32_t(int32_t, int32_t)>& hit, int32_t id, 
     return true;
 }
 
-std::string Text() { return Cp932ToUtf8(g_messageState.text); }
-
 // A 16 x 16 8-bit container: an id mask of the wrong size.
 std::vector<uint8_t> SmallMask() {
     YipSourceFrame f;

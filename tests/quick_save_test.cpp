@@ -24,20 +24,6 @@ namespace {
 
 int16_t V(int i) { return g_scriptVariables.values[i]; }
 
-// Three lines, each waiting for a click; v200 counts the lines let go.
-const char* const kThreeLines = R"(
-    ShowMessage 1, 0, 0, "一つめの行です%K"
-    SetVariable 2, v200, 0, 1
-    ShowMessage 2, 0, 0, "二つめの行です%K"
-    SetVariable 2, v200, 0, 1
-    ShowMessage 3, 0, 0, "三つめの行です%K"
-    SetVariable 2, v200, 0, 1
-idle:
-    YieldFrame
-    Jump idle
-)";
-
-std::string Text() { return Cp932ToUtf8(g_messageState.text); }
 
 // The message's text area of two screens alike, pixel for pixel (the
 // window's buttons change with the saves there are).

@@ -141,19 +141,6 @@ TEST(SaveLoadScreen, CommentsBreakAtTwentySixBytesWithoutSplittingACharacter) {
 
 // ---- Through real frames ---------------------------------------------------------
 
-const char* const kThreeLines = R"(
-    ShowMessage 1, 0, 0, "一つめの行です%K"
-    SetVariable 2, v200, 0, 1
-    ShowMessage 2, 0, 0, "二つめの行です%K"
-    SetVariable 2, v200, 0, 1
-    ShowMessage 3, 0, 0, "三つめの行です%K"
-    SetVariable 2, v200, 0, 1
-idle:
-    YieldFrame
-    Jump idle
-)";
-
-std::string Text() { return Cp932ToUtf8(g_messageState.text); }
 
 bool ScreenUp(int32_t mode) {
     return (mode == 0 ? g_screenModes.saveScreenOpen : g_screenModes.loadScreenOpen) && !IsTransitionActive();
