@@ -451,6 +451,33 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t BlendSeries32W
     const __m512i bias = _mm512_set1_epi8(int8_t(0x80));
     const __m512i rgb = _mm512_set1_epi32(int32_t(keep));
     int32_t i = 0;
+    // Thirty-two pixels a pass while they last: each register's blends are a
+    // chain, one waiting on the last, and four chains at once in place of two
+    // keep the multipliers busy.
+    for (; i + 32 <= width; i += 32) {
+        const size_t at = size_t(i) * 4;
+        __m512i b = _mm512_xor_si512(_mm512_loadu_si512(rows[0] + at), bias);
+        __m512i c = _mm512_xor_si512(_mm512_loadu_si512(rows[0] + at + 64), bias);
+        const __m512i d = _mm512_xor_si512(_mm512_loadu_si512(dest + at), bias);
+        const __m512i e = _mm512_xor_si512(_mm512_loadu_si512(dest + at + 64), bias);
+        __m512i r0 = _mm512_maddubs_epi16(weights, _mm512_unpacklo_epi8(b, d));
+        __m512i r1 = _mm512_maddubs_epi16(weights, _mm512_unpackhi_epi8(b, d));
+        __m512i r2 = _mm512_maddubs_epi16(weights, _mm512_unpacklo_epi8(c, e));
+        __m512i r3 = _mm512_maddubs_epi16(weights, _mm512_unpackhi_epi8(c, e));
+        for (int32_t k = 1; k < count; ++k) {
+            const uint8_t* const row = rows[k] + at;
+            b = _mm512_xor_si512(_mm512_loadu_si512(row), bias);
+            c = _mm512_xor_si512(_mm512_loadu_si512(row + 64), bias);
+            r0 = _mm512_maddubs_epi16(weights, _mm512_mask_unpacklo_epi8(r0, lowBytes, b, b));
+            r1 = _mm512_maddubs_epi16(weights, _mm512_mask_unpackhi_epi8(r1, lowBytes, b, b));
+            r2 = _mm512_maddubs_epi16(weights, _mm512_mask_unpacklo_epi8(r2, lowBytes, c, c));
+            r3 = _mm512_maddubs_epi16(weights, _mm512_mask_unpackhi_epi8(r3, lowBytes, c, c));
+        }
+        const __m512i out0 = _mm512_packus_epi16(_mm512_srli_epi16(r0, 8), _mm512_srli_epi16(r1, 8));
+        const __m512i out1 = _mm512_packus_epi16(_mm512_srli_epi16(r2, 8), _mm512_srli_epi16(r3, 8));
+        _mm512_storeu_si512(dest + at, _mm512_and_si512(_mm512_xor_si512(out0, bias), rgb));
+        _mm512_storeu_si512(dest + at + 64, _mm512_and_si512(_mm512_xor_si512(out1, bias), rgb));
+    }
     for (; i + 16 <= width; i += 16) {
         const size_t at = size_t(i) * 4;
         __m512i b = _mm512_xor_si512(_mm512_loadu_si512(rows[0] + at), bias);
