@@ -440,32 +440,55 @@ __attribute__((target("avx2"))) int32_t BlendSeries32Wide(uint8_t* dest, const u
     return i;
 }
 
-// BlendSeries32Wide's rule sixteen pixels to a register: the pairs' low
-// bytes take the next row's bytes by a masked unpack.
+// BlendSeries32Wide's rule sixteen pixels to a register, over `Registers`
+// registers a pass from pixel i on while they fit: the pairs' low bytes take
+// the next row's bytes by a masked unpack. Each register's blends are a
+// chain, one waiting on the last, and several chains at once keep the
+// multipliers busy. Returns the first pixel left.
+template <int Registers>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline int32_t BlendSeriesPasses(
+    uint8_t* dest, const uint8_t* const* rows, int32_t count, int32_t width, int32_t i, __m512i weights,
+    __m512i rgb) {
+    const __mmask64 lowBytes = 0x5555555555555555ull;
+    const __m512i bias = _mm512_set1_epi8(int8_t(0x80));
+    for (; i + 16 * Registers <= width; i += 16 * Registers) {
+        const size_t at = size_t(i) * 4;
+        __m512i lo[Registers], hi[Registers];
+#pragma GCC unroll 4
+        for (int q = 0; q < Registers; ++q) {
+            const __m512i b = _mm512_xor_si512(_mm512_loadu_si512(rows[0] + at + 64 * q), bias);
+            const __m512i d = _mm512_xor_si512(_mm512_loadu_si512(dest + at + 64 * q), bias);
+            lo[q] = _mm512_maddubs_epi16(weights, _mm512_unpacklo_epi8(b, d));
+            hi[q] = _mm512_maddubs_epi16(weights, _mm512_unpackhi_epi8(b, d));
+        }
+        for (int32_t k = 1; k < count; ++k) {
+            const uint8_t* const row = rows[k] + at;
+#pragma GCC unroll 4
+            for (int q = 0; q < Registers; ++q) {
+                const __m512i b = _mm512_xor_si512(_mm512_loadu_si512(row + 64 * q), bias);
+                lo[q] = _mm512_maddubs_epi16(weights, _mm512_mask_unpacklo_epi8(lo[q], lowBytes, b, b));
+                hi[q] = _mm512_maddubs_epi16(weights, _mm512_mask_unpackhi_epi8(hi[q], lowBytes, b, b));
+            }
+        }
+#pragma GCC unroll 4
+        for (int q = 0; q < Registers; ++q) {
+            const __m512i out = _mm512_packus_epi16(_mm512_srli_epi16(lo[q], 8), _mm512_srli_epi16(hi[q], 8));
+            _mm512_storeu_si512(dest + at + 64 * q, _mm512_and_si512(_mm512_xor_si512(out, bias), rgb));
+        }
+    }
+    return i;
+}
+
+// Sixty-four pixels a pass, the last ones thirty-two or sixteen.
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t BlendSeries32Widest(uint8_t* dest,
                                                                                      const uint8_t* const* rows,
                                                                                      int32_t count, int32_t width,
                                                                                      uint32_t factor, uint32_t keep) {
     const __m512i weights = _mm512_set1_epi16(int16_t(((256 - factor) << 8) | factor));
-    const __mmask64 lowBytes = 0x5555555555555555ull;
-    const __m512i bias = _mm512_set1_epi8(int8_t(0x80));
     const __m512i rgb = _mm512_set1_epi32(int32_t(keep));
-    int32_t i = 0;
-    for (; i + 16 <= width; i += 16) {
-        const size_t at = size_t(i) * 4;
-        __m512i b = _mm512_xor_si512(_mm512_loadu_si512(rows[0] + at), bias);
-        const __m512i d = _mm512_xor_si512(_mm512_loadu_si512(dest + at), bias);
-        __m512i r0 = _mm512_maddubs_epi16(weights, _mm512_unpacklo_epi8(b, d));
-        __m512i r1 = _mm512_maddubs_epi16(weights, _mm512_unpackhi_epi8(b, d));
-        for (int32_t k = 1; k < count; ++k) {
-            b = _mm512_xor_si512(_mm512_loadu_si512(rows[k] + at), bias);
-            r0 = _mm512_maddubs_epi16(weights, _mm512_mask_unpacklo_epi8(r0, lowBytes, b, b));
-            r1 = _mm512_maddubs_epi16(weights, _mm512_mask_unpackhi_epi8(r1, lowBytes, b, b));
-        }
-        const __m512i out = _mm512_packus_epi16(_mm512_srli_epi16(r0, 8), _mm512_srli_epi16(r1, 8));
-        _mm512_storeu_si512(dest + at, _mm512_and_si512(_mm512_xor_si512(out, bias), rgb));
-    }
-    return i;
+    int32_t i = BlendSeriesPasses<4>(dest, rows, count, width, 0, weights, rgb);
+    i = BlendSeriesPasses<2>(dest, rows, count, width, i, weights, rgb);
+    return BlendSeriesPasses<1>(dest, rows, count, width, i, weights, rgb);
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -899,6 +900,11 @@ int32_t RotatePage(int32_t dest, int32_t source, int32_t angle, int32_t wrap) {
 // Rows of a band of BlendTurnsOfPage: eight rows of eight turns of an
 // 800-pixel page take 200 KB of turned rows.
 constexpr int32_t kTurnBand = 8;
+constexpr size_t kLine = 64;
+
+struct LineAlignedDelete {
+    void operator()(uint8_t* p) const { operator delete[](p, std::align_val_t(kLine)); }
+};
 
 int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, int32_t count, int32_t alpha,
                          int32_t wrap) {
@@ -922,20 +928,24 @@ int32_t BlendTurnsOfPage(int32_t dest, int32_t source, const int32_t* angles, in
     // A band of rows at a time, each turn down the band before the next: a
     // turn by a small angle reads, for the next row, nearly the source rows
     // it read for this one, which are then still in the nearest cache.
-    const size_t bandBytes = turns.size() * rowBytes;
+    // Each turned row starts on a cache line, so that no vector written or
+    // read back straddles two.
+    const size_t rowStride = (rowBytes + kLine - 1) / kLine * kLine;
+    const size_t bandBytes = turns.size() * rowStride;
     // Every byte is drawn before it is read: none is cleared first.
-    const std::unique_ptr<uint8_t[]> turned(new uint8_t[size_t(kTurnBand) * bandBytes]);
+    const std::unique_ptr<uint8_t[], LineAlignedDelete> turned(
+        new (std::align_val_t(kLine)) uint8_t[size_t(kTurnBand) * bandBytes]);
     std::vector<const uint8_t*> rows(turnOf.size());
     std::deque<ReadyTurn> ready;
     for (const Turn& t : turns) ready.emplace_back(t, bpp, wrap != 0);
     for (int32_t top = 0; top < src->height; top += kTurnBand) {
         const int32_t bottom = std::min(top + kTurnBand, src->height);
         for (size_t k = 0; k < turns.size(); ++k)
-            for (int32_t y = top; y < bottom; ++y) ready[k].Row(y, &turned[size_t(y - top) * bandBytes + k * rowBytes]);
+            for (int32_t y = top; y < bottom; ++y) ready[k].Row(y, &turned[size_t(y - top) * bandBytes + k * rowStride]);
         for (int32_t y = top; y < bottom; ++y) {
             const uint8_t* const band = &turned[size_t(y - top) * bandBytes];
             for (size_t i = 0; i < rows.size(); ++i)
-                rows[i] = turnOf[i] < 0 ? src->Row(y) : band + size_t(turnOf[i]) * rowBytes;
+                rows[i] = turnOf[i] < 0 ? src->Row(y) : band + size_t(turnOf[i]) * rowStride;
             BlendRowSeries(src->format, d->Row(y), rows.data(), count, w, factor);
         }
     }

@@ -239,7 +239,8 @@ TEST_P(BlendTest, SeriesOfBlendsMatchesThePerPixelRuleBlendByBlend) {
     LetKernelsGo letGo;
     const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
     std::mt19937 rng(77 + int(GetParam()));
-    constexpr int32_t kW = 53;
+    // Up to twice the widest pass and a piece: every kind of pass and the last pixels.
+    constexpr int32_t kW = 141;
     Surface& rows = Make(kA, kW, 9);
     Surface& d = Make(kDest, kW, 1);
     for (int round = 0; round < 600; ++round) {
