@@ -154,6 +154,41 @@ __attribute__((target("avx2"))) int32_t StretchRow32Wide(uint8_t* dest, const ui
     at.at += uint64_t(i) * at.step;
     return i;
 }
+
+// StretchRow32Wide sixteen pixels a step: the sixteen source pixels lie
+// among the thirty-two from the first one's, picked out of two 512-bit
+// loads. (The masked forms keep the compiler from warning of the plain
+// ones' undefined fill.)
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t StretchRow32Widest(uint8_t* dest,
+                                                                                     const uint8_t* src,
+                                                                                     int32_t srcLen, int32_t destLen,
+                                                                                     CentreStep& at) {
+    if (2 * int64_t(destLen) <= int64_t(srcLen)) return 0;
+    constexpr __mmask8 kAll8 = 0xFF;
+    const uint64_t p = at.at, d = at.step;
+    const __m512i step16 = _mm512_set1_epi64(int64_t(16 * d));
+    __m512i lo = _mm512_setr_epi64(int64_t(p), int64_t(p + d), int64_t(p + 2 * d), int64_t(p + 3 * d),
+                                   int64_t(p + 4 * d), int64_t(p + 5 * d), int64_t(p + 6 * d), int64_t(p + 7 * d));
+    __m512i hi = _mm512_add_epi64(lo, _mm512_set1_epi64(int64_t(8 * d)));
+    const __m512i lows = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    int32_t i = 0;
+    for (uint64_t place = p; i + 16 <= destLen; i += 16, place += 16 * d) {
+        const int32_t from = int32_t(place >> 33);
+        if (from + 32 > srcLen) break;
+        // The sixteen places, less the first, as 32-bit lanes.
+        const __m512i rel =
+            _mm512_sub_epi32(_mm512_permutex2var_epi32(_mm512_maskz_srli_epi64(kAll8, lo, 33), lows,
+                                                       _mm512_maskz_srli_epi64(kAll8, hi, 33)),
+                             _mm512_set1_epi32(from));
+        const __m512i p0 = _mm512_loadu_si512(src + size_t(from) * 4);
+        const __m512i p1 = _mm512_loadu_si512(src + size_t(from) * 4 + 64);
+        _mm512_storeu_si512(dest + size_t(i) * 4, _mm512_permutex2var_epi32(p0, rel, p1));
+        lo = _mm512_add_epi64(lo, step16);
+        hi = _mm512_add_epi64(hi, step16);
+    }
+    at.at += uint64_t(i) * at.step;
+    return i;
+}
 #endif
 
 // The whole source row stretched nearest-pixel into `destLen` pixels.
@@ -166,7 +201,9 @@ void StretchRow(uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destL
     CentreStep at(srcLen, destLen);
     int32_t i = 0;
 #if defined(__x86_64__)
-    if (B == 4 && WideVectorKernels()) i = StretchRow32Wide(dest, src, srcLen, destLen, at);
+    if (B == 4 && WidestVectorKernels()) i = StretchRow32Widest(dest, src, srcLen, destLen, at);
+    // Where sixteen a step stop (the row's last pixels), eight a step go on.
+    if (B == 4 && WideVectorKernels()) i += StretchRow32Wide(dest + size_t(i) * B, src, srcLen, destLen - i, at);
 #endif
     for (; i < destLen; ++i) CopyPixel<B>(dest + size_t(i) * B, src + size_t(at.Next()) * B);
 }

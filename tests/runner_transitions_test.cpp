@@ -352,6 +352,41 @@ TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
     }
 }
 
+// Row waves at every kernel width draw what the portable one draws: rows
+// shorter than a vector step and a pixel either side of one or two steps,
+// squeezed by nothing, by a pixel, to just past half their length (the
+// widest stretch the vector steps take), to half and below, to one pixel
+// and to none, at phases either side of zero; the columns a row's part
+// leaves keep what they held.
+TEST_F(RunnerTest, RowWavesOfEveryWidthDrawAlike) {
+    LetKernelsGo letGo;
+    std::mt19937 rng(31);
+    constexpr int32_t kFrom = kWork, kTo = kWork - 1;
+    for (int32_t w : {1, 7, 15, 16, 17, 31, 32, 33, 48, 63, 65, 803}) {
+        for (int32_t s : {kFrom, kTo}) {
+            FreeSlotSurface(s);
+            ASSERT_EQ(CreateSlotSurface(s, w, 29), 1);
+            for (auto& b : SlotSurface(s)->pixels) b = uint8_t(rng());
+        }
+        const std::vector<uint8_t> to = SlotSurface(kTo)->pixels;
+        for (int32_t amplitude : {0, 1, (w - 1) / 2, w / 2, w / 2 + 1, w - 1, w, 5 * w + 3})
+            for (int32_t phase : {0, 5, -13, 1203}) {
+                SCOPED_TRACE(std::to_string(w) + " wide, amplitude " + std::to_string(amplitude) + " phase " +
+                             std::to_string(phase));
+                HoldKernelsTo(KernelWidth::Portable);
+                SlotSurface(kTo)->pixels = to;
+                ASSERT_EQ(WaveRows(kTo, kFrom, 0, amplitude, phase), 1);
+                const std::vector<uint8_t> want = SlotSurface(kTo)->pixels;
+                for (KernelWidth width : KernelWidthsOfThisProcessor()) {
+                    HoldKernelsTo(width);
+                    SlotSurface(kTo)->pixels = to;
+                    ASSERT_EQ(WaveRows(kTo, kFrom, 0, amplitude, phase), 1);
+                    ASSERT_TRUE(want == SlotSurface(kTo)->pixels) << KernelWidthName(width);
+                }
+            }
+    }
+}
+
 // The haze's two waves in one pass leave what the two waves one after the
 // other leave, in the surface between (whose uncovered rows keep what they
 // held) and in the destination; a surface given twice is refused.
