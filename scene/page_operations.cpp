@@ -1124,7 +1124,7 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
 }
 
 int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32_t columnAmplitude,
-                            int32_t rowAmplitude, int32_t phase) {
+                            int32_t rowAmplitude, int32_t phase, const RowsOnDemand* onDemand) {
     if (!g_renderDevice.ready) return 0;
     const Surface* src = SlotSurface(source);
     Surface* mid = src ? Matching(between, src) : nullptr;
@@ -1132,7 +1132,17 @@ int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32
     if (!mid || !d || mid == src || d == src || d == mid) return 0;
     const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
     ColumnWave wave(w, h, columnAmplitude, phase);
+    // Column x's row y reads source row (2 (y - top) + 1) h div 2 (bottom -
+    // top), below (y + 1) h / (bottom - top): the shortest part bounds
+    // them all (and, its length at most h, leaves the bound past y).
+    int32_t shortest = h;
+    for (int32_t x = 0; x < w; ++x)
+        if (wave.bottoms[size_t(x)] > wave.tops[size_t(x)])
+            shortest = std::min(shortest, wave.bottoms[size_t(x)] - wave.tops[size_t(x)]);
     for (int32_t y = 0; y < h; ++y) {
+        if (onDemand)
+            onDemand->ready(onDemand->context,
+                            int32_t(std::min<int64_t>(h, ((int64_t(y) + 1) * h + shortest - 1) / shortest)));
         // Row y of the column wave is all the row wave needs of it.
         uint8_t* row = mid->Row(y);
         ColumnWaveRowAny(bpp, wave, *src, y, row);
