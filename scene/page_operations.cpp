@@ -218,36 +218,39 @@ void StretchRowAny(int32_t bpp, uint8_t* dest, const uint8_t* src, int32_t srcLe
 
 // The columns of a column wave: each column x of the destination takes
 // rows [tops[x], bottoms[x]) from the same column of the source, the whole
-// column stretched into them (at[x] steps through its source rows); the
-// rows outside keep their pixels. Between inner0 and inner1 every column
-// is drawn. Drawn row by row, so that reads and writes stream.
+// column stretched into them; the rows outside keep their pixels. Each
+// column's stretch is a CentreStep kept as its place and its step in two
+// arrays, so that a vector of columns loads them as they lie. Between inner0
+// and inner1 every column is drawn. Drawn row by row, so that reads and
+// writes stream.
 struct ColumnWave {
     ColumnWave(int32_t w, int32_t h, int32_t amplitude, int32_t phase);
+    // Column x's source row for its next destination row; the column steps on.
+    int32_t Next(int32_t x) {
+        const int32_t i = int32_t(places[size_t(x)] >> 33);
+        places[size_t(x)] += steps[size_t(x)];
+        return i;
+    }
     std::vector<int32_t> tops, bottoms;
-    std::vector<CentreStep> at;
+    std::vector<uint64_t> places, steps;
     int32_t inner0 = 0, inner1 = 0;
 };
 
 #if defined(__x86_64__)
 // The first columns of ColumnWaveRow at 32 bits, eight a step: the
-// steppers' places and steps taken out of their pairs into 64-bit lanes and
-// put back, each column's pixel read from its row through a gather. A column
-// outside its rows neither reads, writes nor steps. Returns how many columns
-// it drew.
+// steppers' places in 64-bit lanes, each column's pixel read from its row
+// through a gather. A column outside its rows neither reads, writes nor
+// steps. Returns how many columns it drew.
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t ColumnWaveRow32Widest(ColumnWave& wave,
                                                                                         const Surface& src, int32_t y,
                                                                                         uint8_t* out) {
-    static_assert(sizeof(CentreStep) == 16, "a stepper is its place and its step");
     constexpr __mmask8 kAll = 0xFF;
     const uint8_t* const base = src.pixels.data();
     const __m512i pitch = _mm512_set1_epi64(src.pitch);
-    const __m512i places = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
-    const __m512i steps = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
-    const __m512i pairsLo = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
-    const __m512i pairsHi = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
     const __m512i columns = _mm512_setr_epi64(0, 4, 8, 12, 16, 20, 24, 28);
     const __m256i row = _mm256_set1_epi32(y);
-    CentreStep* const at = wave.at.data();
+    uint64_t* const places = wave.places.data();
+    const uint64_t* const steps = wave.steps.data();
     const int32_t w = src.width;
     int32_t x = 0;
     for (; x + 8 <= w; x += 8) {
@@ -255,17 +258,16 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t ColumnWaveRow3
         const __m256i bottoms = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wave.bottoms.data() + x));
         const __mmask8 m = _mm256_cmple_epi32_mask(tops, row) & _mm256_cmpgt_epi32_mask(bottoms, row);
         if (!m) continue;
-        uint64_t* const pairs = reinterpret_cast<uint64_t*>(at + x);
-        const __m512i v0 = _mm512_loadu_si512(pairs), v1 = _mm512_loadu_si512(pairs + 8);
-        const __m512i now = _mm512_permutex2var_epi64(v0, places, v1), step = _mm512_permutex2var_epi64(v0, steps, v1);
+        const __m512i now = _mm512_loadu_si512(places + x);
         const __m512i offset = _mm512_maskz_add_epi64(
             kAll, _mm512_maskz_mul_epu32(kAll, _mm512_maskz_srli_epi64(kAll, now, 33), pitch),
             _mm512_maskz_add_epi64(kAll, _mm512_set1_epi64(int64_t(x) * 4), columns));
         const __m256i pixels = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), m, offset, base, 1);
-        _mm256_mask_storeu_epi32(out + size_t(x) * 4, m, pixels);
-        const __m512i next = _mm512_mask_add_epi64(now, m, now, step);
-        _mm512_storeu_si512(pairs, _mm512_permutex2var_epi64(next, pairsLo, step));
-        _mm512_storeu_si512(pairs + 8, _mm512_permutex2var_epi64(next, pairsHi, step));
+        if (m == kAll)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), pixels);
+        else
+            _mm256_mask_storeu_epi32(out + size_t(x) * 4, m, pixels);
+        _mm512_storeu_si512(places + x, _mm512_mask_add_epi64(now, m, now, _mm512_loadu_si512(steps + x)));
     }
     return x;
 }
@@ -277,21 +279,20 @@ void ColumnWaveRow(ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out
     const uint8_t* const base = src.pixels.data();
     const size_t pitch = size_t(src.pitch);
     const int32_t w = src.width;
-    CentreStep* const at = wave.at.data();
     int32_t first = 0;
 #if defined(__x86_64__)
     if (B == 4 && WidestVectorKernels()) first = ColumnWaveRow32Widest(wave, src, y, out);
 #endif
     if (y >= wave.inner0 && y < wave.inner1) {
         for (int32_t x = first; x < w; ++x)
-            std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
+            std::memcpy(out + size_t(x) * B, base + size_t(wave.Next(x)) * pitch + size_t(x) * B, B);
         return;
     }
     const int32_t* const tops = wave.tops.data();
     const int32_t* const bottoms = wave.bottoms.data();
     for (int32_t x = first; x < w; ++x) {
         if (y < tops[x] || y >= bottoms[x]) continue;
-        std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
+        std::memcpy(out + size_t(x) * B, base + size_t(wave.Next(x)) * pitch + size_t(x) * B, B);
     }
 }
 
@@ -1095,12 +1096,20 @@ int32_t JitterRows(int32_t amount, int32_t dest, int32_t newPage, int32_t oldPag
 namespace {
 
 ColumnWave::ColumnWave(int32_t w, int32_t h, int32_t amplitude, int32_t phase)
-    : tops(static_cast<size_t>(w)), bottoms(static_cast<size_t>(w)), at(static_cast<size_t>(w)), inner1(h) {
+    : tops(static_cast<size_t>(w)),
+      bottoms(static_cast<size_t>(w)),
+      places(static_cast<size_t>(w)),
+      steps(static_cast<size_t>(w)),
+      inner1(h) {
     for (int32_t x = 0; x < w; ++x) {
         const int32_t shift = WaveShift(phase, x, w, amplitude, h);
         tops[x] = std::max(shift, 0);
         bottoms[x] = std::min(h + shift, h);
-        if (bottoms[x] > tops[x]) at[x] = CentreStep(h, bottoms[x] - tops[x]);
+        if (bottoms[x] > tops[x]) {
+            const CentreStep at(h, bottoms[x] - tops[x]);
+            places[x] = at.at;
+            steps[x] = at.step;
+        }
         inner0 = std::max(inner0, tops[x]);
         inner1 = std::min(inner1, bottoms[x]);
     }

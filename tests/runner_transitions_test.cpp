@@ -314,8 +314,9 @@ TEST_F(RunnerTest, WaveAtAmplitudeZeroIsACopy) {
 
 // Column waves at every kernel width draw what the portable one draws, on
 // pages of odd sizes (columns left over past the vector steps, columns
-// squeezed to a row or none), the rows outside a column's part keeping
-// what they held.
+// squeezed to a row or none), at amplitudes of nothing, one and below zero
+// and phases below zero, the rows outside a column's part keeping what
+// they held.
 TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
     LetKernelsGo letGo;
     std::mt19937 rng(23);
@@ -324,7 +325,8 @@ TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
         int32_t w, h, amplitude, phase;
     };
     for (const Case c : {Case{803, 97, 30, 5}, Case{13, 600, 200, 0}, Case{7, 5, 4, 3}, Case{8, 9, 9, -2},
-                         Case{800, 600, 40, 1203}, Case{17, 31, 40, 11}}) {
+                         Case{800, 600, 40, 1203}, Case{17, 31, 40, 11}, Case{33, 64, 0, -7}, Case{16, 40, 1, -13},
+                         Case{65, 50, -25, 9}, Case{24, 17, 16, -300}}) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " amplitude " + std::to_string(c.amplitude));
         for (int32_t s : {kFrom, kTo, kBetween}) {
             FreeSlotSurface(s);
