@@ -155,6 +155,41 @@ __attribute__((target("avx2"))) int32_t StretchRow32Wide(uint8_t* dest, const ui
     at.at += uint64_t(i) * at.step;
     return i;
 }
+
+// StretchRow32Wide sixteen pixels a step: the sixteen source pixels lie
+// among the thirty-two from the first one's, picked out of two 512-bit
+// loads. (The masked forms keep the compiler from warning of the plain
+// ones' undefined fill.)
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t StretchRow32Widest(uint8_t* dest,
+                                                                                     const uint8_t* src,
+                                                                                     int32_t srcLen, int32_t destLen,
+                                                                                     CentreStep& at) {
+    if (2 * int64_t(destLen) <= int64_t(srcLen)) return 0;
+    constexpr __mmask8 kAll8 = 0xFF;
+    const uint64_t p = at.at, d = at.step;
+    const __m512i step16 = _mm512_set1_epi64(int64_t(16 * d));
+    __m512i lo = _mm512_setr_epi64(int64_t(p), int64_t(p + d), int64_t(p + 2 * d), int64_t(p + 3 * d),
+                                   int64_t(p + 4 * d), int64_t(p + 5 * d), int64_t(p + 6 * d), int64_t(p + 7 * d));
+    __m512i hi = _mm512_add_epi64(lo, _mm512_set1_epi64(int64_t(8 * d)));
+    const __m512i lows = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    int32_t i = 0;
+    for (uint64_t place = p; i + 16 <= destLen; i += 16, place += 16 * d) {
+        const int32_t from = int32_t(place >> 33);
+        if (from + 32 > srcLen) break;
+        // The sixteen places, less the first, as 32-bit lanes.
+        const __m512i rel =
+            _mm512_sub_epi32(_mm512_permutex2var_epi32(_mm512_maskz_srli_epi64(kAll8, lo, 33), lows,
+                                                       _mm512_maskz_srli_epi64(kAll8, hi, 33)),
+                             _mm512_set1_epi32(from));
+        const __m512i p0 = _mm512_loadu_si512(src + size_t(from) * 4);
+        const __m512i p1 = _mm512_loadu_si512(src + size_t(from) * 4 + 64);
+        _mm512_storeu_si512(dest + size_t(i) * 4, _mm512_permutex2var_epi32(p0, rel, p1));
+        lo = _mm512_add_epi64(lo, step16);
+        hi = _mm512_add_epi64(hi, step16);
+    }
+    at.at += uint64_t(i) * at.step;
+    return i;
+}
 #endif
 
 // The whole source row stretched nearest-pixel into `destLen` pixels.
@@ -167,7 +202,9 @@ void StretchRow(uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destL
     CentreStep at(srcLen, destLen);
     int32_t i = 0;
 #if defined(__x86_64__)
-    if (B == 4 && WideVectorKernels()) i = StretchRow32Wide(dest, src, srcLen, destLen, at);
+    if (B == 4 && WidestVectorKernels()) i = StretchRow32Widest(dest, src, srcLen, destLen, at);
+    // Where sixteen a step stop (the row's last pixels), eight a step go on.
+    if (B == 4 && WideVectorKernels()) i += StretchRow32Wide(dest + size_t(i) * B, src, srcLen, destLen - i, at);
 #endif
     for (; i < destLen; ++i) CopyPixel<B>(dest + size_t(i) * B, src + size_t(at.Next()) * B);
 }
@@ -182,36 +219,39 @@ void StretchRowAny(int32_t bpp, uint8_t* dest, const uint8_t* src, int32_t srcLe
 
 // The columns of a column wave: each column x of the destination takes
 // rows [tops[x], bottoms[x]) from the same column of the source, the whole
-// column stretched into them (at[x] steps through its source rows); the
-// rows outside keep their pixels. Between inner0 and inner1 every column
-// is drawn. Drawn row by row, so that reads and writes stream.
+// column stretched into them; the rows outside keep their pixels. Each
+// column's stretch is a CentreStep kept as its place and its step in two
+// arrays, so that a vector of columns loads them as they lie. Between inner0
+// and inner1 every column is drawn. Drawn row by row, so that reads and
+// writes stream.
 struct ColumnWave {
     ColumnWave(int32_t w, int32_t h, int32_t amplitude, int32_t phase);
+    // Column x's source row for its next destination row; the column steps on.
+    int32_t Next(int32_t x) {
+        const int32_t i = int32_t(places[size_t(x)] >> 33);
+        places[size_t(x)] += steps[size_t(x)];
+        return i;
+    }
     std::vector<int32_t> tops, bottoms;
-    std::vector<CentreStep> at;
+    std::vector<uint64_t> places, steps;
     int32_t inner0 = 0, inner1 = 0;
 };
 
 #if defined(__x86_64__)
 // The first columns of ColumnWaveRow at 32 bits, eight a step: the
-// steppers' places and steps taken out of their pairs into 64-bit lanes and
-// put back, each column's pixel read from its row through a gather. A column
-// outside its rows neither reads, writes nor steps. Returns how many columns
-// it drew.
+// steppers' places in 64-bit lanes, each column's pixel read from its row
+// through a gather. A column outside its rows neither reads, writes nor
+// steps. Returns how many columns it drew.
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t ColumnWaveRow32Widest(ColumnWave& wave,
                                                                                         const Surface& src, int32_t y,
                                                                                         uint8_t* out) {
-    static_assert(sizeof(CentreStep) == 16, "a stepper is its place and its step");
     constexpr __mmask8 kAll = 0xFF;
     const uint8_t* const base = src.pixels.data();
     const __m512i pitch = _mm512_set1_epi64(src.pitch);
-    const __m512i places = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
-    const __m512i steps = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
-    const __m512i pairsLo = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
-    const __m512i pairsHi = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
     const __m512i columns = _mm512_setr_epi64(0, 4, 8, 12, 16, 20, 24, 28);
     const __m256i row = _mm256_set1_epi32(y);
-    CentreStep* const at = wave.at.data();
+    uint64_t* const places = wave.places.data();
+    const uint64_t* const steps = wave.steps.data();
     const int32_t w = src.width;
     int32_t x = 0;
     for (; x + 8 <= w; x += 8) {
@@ -219,17 +259,16 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) int32_t ColumnWaveRow3
         const __m256i bottoms = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wave.bottoms.data() + x));
         const __mmask8 m = _mm256_cmple_epi32_mask(tops, row) & _mm256_cmpgt_epi32_mask(bottoms, row);
         if (!m) continue;
-        uint64_t* const pairs = reinterpret_cast<uint64_t*>(at + x);
-        const __m512i v0 = _mm512_loadu_si512(pairs), v1 = _mm512_loadu_si512(pairs + 8);
-        const __m512i now = _mm512_permutex2var_epi64(v0, places, v1), step = _mm512_permutex2var_epi64(v0, steps, v1);
+        const __m512i now = _mm512_loadu_si512(places + x);
         const __m512i offset = _mm512_maskz_add_epi64(
             kAll, _mm512_maskz_mul_epu32(kAll, _mm512_maskz_srli_epi64(kAll, now, 33), pitch),
             _mm512_maskz_add_epi64(kAll, _mm512_set1_epi64(int64_t(x) * 4), columns));
         const __m256i pixels = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), m, offset, base, 1);
-        _mm256_mask_storeu_epi32(out + size_t(x) * 4, m, pixels);
-        const __m512i next = _mm512_mask_add_epi64(now, m, now, step);
-        _mm512_storeu_si512(pairs, _mm512_permutex2var_epi64(next, pairsLo, step));
-        _mm512_storeu_si512(pairs + 8, _mm512_permutex2var_epi64(next, pairsHi, step));
+        if (m == kAll)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), pixels);
+        else
+            _mm256_mask_storeu_epi32(out + size_t(x) * 4, m, pixels);
+        _mm512_storeu_si512(places + x, _mm512_mask_add_epi64(now, m, now, _mm512_loadu_si512(steps + x)));
     }
     return x;
 }
@@ -241,21 +280,20 @@ void ColumnWaveRow(ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out
     const uint8_t* const base = src.pixels.data();
     const size_t pitch = size_t(src.pitch);
     const int32_t w = src.width;
-    CentreStep* const at = wave.at.data();
     int32_t first = 0;
 #if defined(__x86_64__)
     if (B == 4 && WidestVectorKernels()) first = ColumnWaveRow32Widest(wave, src, y, out);
 #endif
     if (y >= wave.inner0 && y < wave.inner1) {
         for (int32_t x = first; x < w; ++x)
-            std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
+            std::memcpy(out + size_t(x) * B, base + size_t(wave.Next(x)) * pitch + size_t(x) * B, B);
         return;
     }
     const int32_t* const tops = wave.tops.data();
     const int32_t* const bottoms = wave.bottoms.data();
     for (int32_t x = first; x < w; ++x) {
         if (y < tops[x] || y >= bottoms[x]) continue;
-        std::memcpy(out + size_t(x) * B, base + size_t(at[x].Next()) * pitch + size_t(x) * B, B);
+        std::memcpy(out + size_t(x) * B, base + size_t(wave.Next(x)) * pitch + size_t(x) * B, B);
     }
 }
 
@@ -1068,12 +1106,20 @@ int32_t JitterRows(int32_t amount, int32_t dest, int32_t newPage, int32_t oldPag
 namespace {
 
 ColumnWave::ColumnWave(int32_t w, int32_t h, int32_t amplitude, int32_t phase)
-    : tops(static_cast<size_t>(w)), bottoms(static_cast<size_t>(w)), at(static_cast<size_t>(w)), inner1(h) {
+    : tops(static_cast<size_t>(w)),
+      bottoms(static_cast<size_t>(w)),
+      places(static_cast<size_t>(w)),
+      steps(static_cast<size_t>(w)),
+      inner1(h) {
     for (int32_t x = 0; x < w; ++x) {
         const int32_t shift = WaveShift(phase, x, w, amplitude, h);
         tops[x] = std::max(shift, 0);
         bottoms[x] = std::min(h + shift, h);
-        if (bottoms[x] > tops[x]) at[x] = CentreStep(h, bottoms[x] - tops[x]);
+        if (bottoms[x] > tops[x]) {
+            const CentreStep at(h, bottoms[x] - tops[x]);
+            places[x] = at.at;
+            steps[x] = at.step;
+        }
         inner0 = std::max(inner0, tops[x]);
         inner1 = std::min(inner1, bottoms[x]);
     }
@@ -1097,7 +1143,7 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
 }
 
 int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32_t columnAmplitude,
-                            int32_t rowAmplitude, int32_t phase) {
+                            int32_t rowAmplitude, int32_t phase, const RowsOnDemand* onDemand) {
     if (!g_renderDevice.ready) return 0;
     const Surface* src = SlotSurface(source);
     Surface* mid = src ? Matching(between, src) : nullptr;
@@ -1105,7 +1151,17 @@ int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32
     if (!mid || !d || mid == src || d == src || d == mid) return 0;
     const int32_t w = src->width, h = src->height, bpp = src->BytesPerPixel();
     ColumnWave wave(w, h, columnAmplitude, phase);
+    // Column x's row y reads source row (2 (y - top) + 1) h div 2 (bottom -
+    // top), below (y + 1) h / (bottom - top): the shortest part bounds
+    // them all (and, its length at most h, leaves the bound past y).
+    int32_t shortest = h;
+    for (int32_t x = 0; x < w; ++x)
+        if (wave.bottoms[size_t(x)] > wave.tops[size_t(x)])
+            shortest = std::min(shortest, wave.bottoms[size_t(x)] - wave.tops[size_t(x)]);
     for (int32_t y = 0; y < h; ++y) {
+        if (onDemand)
+            onDemand->ready(onDemand->context,
+                            int32_t(std::min<int64_t>(h, ((int64_t(y) + 1) * h + shortest - 1) / shortest)));
         // Row y of the column wave is all the row wave needs of it.
         uint8_t* row = mid->Row(y);
         ColumnWaveRowAny(bpp, wave, *src, y, row);

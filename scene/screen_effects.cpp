@@ -119,22 +119,55 @@ void AdvanceWave(ScreenEffectState& e, int32_t u, int32_t phaseEnd) {
 // screen, then waved by columns and by rows.
 bool HazeColourFits() { return MaskFits(g_systemPlanes.fog, slot::kStartupFill); }
 
+// Rows [from, to) of the effects' scratch: the clean screen with the haze
+// colour added through the fog mask, both scrolled up by `scroll` rows and
+// wrapped.
+void BlendHazeRows(int32_t scroll, int32_t from, int32_t to) {
+    const uint32_t flags = kBlendMask | kBlendAdditive;
+    const uint8_t* fog = g_systemPlanes.fog.plane;
+    const int32_t wrap = kH - scroll;
+    if (from < std::min(to, wrap))
+        BlendSurfaces(Size{kW, std::min(to, wrap) - from}, Point{0, from + scroll}, slot::kEffectScratch,
+                      slot::kScreenImage, slot::kStartupFill, Point{0, from}, Point{0, from}, 0, fog, flags);
+    const int32_t second = std::max(from, wrap);
+    if (second < to)
+        BlendSurfaces(Size{kW, to - second}, Point{0, second - wrap}, slot::kEffectScratch, slot::kScreenImage,
+                      slot::kStartupFill, Point{0, second}, Point{0, second}, 0, fog, flags);
+}
+
+// The scratch made as the waves come to its rows, a band ahead: its rows
+// are still in the cache when the column wave reads them, and each is made
+// from the clean screen before the row wave draws over that row.
+struct HazeBands {
+    int32_t scroll = 0;
+    int32_t done = 0;
+};
+
+void MakeHazeRows(void* context, int32_t rows) {
+    constexpr int32_t kBand = 32;
+    HazeBands& bands = *static_cast<HazeBands*>(context);
+    if (rows <= bands.done) return;
+    const int32_t to = std::min(kH, std::max(rows, bands.done + kBand));
+    BlendHazeRows(bands.scroll, bands.done, to);
+    bands.done = to;
+}
+
 // The clean screen's copy is made by the colour's blend itself, read from
-// the screen image: its two pieces cover every row once.
+// the screen image: its rows made as the waves need them.
 void DrawHaze(const ScreenEffectState& e) {
-    if (HazeColourFits()) {
-        const int32_t y = ((e.amplitude >> 2) % kH + kH) % kH;
-        const uint32_t flags = kBlendMask | kBlendAdditive;
-        const uint8_t* fog = g_systemPlanes.fog.plane;
-        BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kEffectScratch, slot::kScreenImage, slot::kStartupFill,
-                      Point{0, -y}, Point{0, -y}, 0, fog, flags);
-        if (y != 0)
-            BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kEffectScratch, slot::kScreenImage, slot::kStartupFill,
-                          Point{0, kH - y}, Point{0, kH - y}, 0, fog, flags);
+    HazeBands bands;
+    bands.scroll = ((e.amplitude >> 2) % kH + kH) % kH;
+    const RowsOnDemand onDemand{MakeHazeRows, &bands};
+    const bool coloured = HazeColourFits();
+    if (!CreateSlotSurface(kHazeScratch, kW, kH)) {
+        if (coloured) MakeHazeRows(&bands, kH);
+        return;
     }
-    if (!CreateSlotSurface(kHazeScratch, kW, kH)) return;
     WaveColumnsThenRows(slot::kScreenImage, kHazeScratch, slot::kEffectScratch, std::min(e.amplitude, e.paramB),
-                        std::min(e.amplitude, e.paramA), e.counter);
+                        std::min(e.amplitude, e.paramA), e.counter, coloured ? &onDemand : nullptr);
+    // Rows the waves did not come to (they draw nothing on a surface of
+    // another shape) are made all the same.
+    if (coloured) MakeHazeRows(&bands, kH);
 }
 
 // Type 6: a piece of the clean screen stretched over the whole of it.

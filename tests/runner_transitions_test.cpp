@@ -314,8 +314,9 @@ TEST_F(RunnerTest, WaveAtAmplitudeZeroIsACopy) {
 
 // Column waves at every kernel width draw what the portable one draws, on
 // pages of odd sizes (columns left over past the vector steps, columns
-// squeezed to a row or none), the rows outside a column's part keeping
-// what they held.
+// squeezed to a row or none), at amplitudes of nothing, one and below zero
+// and phases below zero, the rows outside a column's part keeping what
+// they held.
 TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
     LetKernelsGo letGo;
     std::mt19937 rng(23);
@@ -324,7 +325,8 @@ TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
         int32_t w, h, amplitude, phase;
     };
     for (const Case c : {Case{803, 97, 30, 5}, Case{13, 600, 200, 0}, Case{7, 5, 4, 3}, Case{8, 9, 9, -2},
-                         Case{800, 600, 40, 1203}, Case{17, 31, 40, 11}}) {
+                         Case{800, 600, 40, 1203}, Case{17, 31, 40, 11}, Case{33, 64, 0, -7}, Case{16, 40, 1, -13},
+                         Case{65, 50, -25, 9}, Case{24, 17, 16, -300}}) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " amplitude " + std::to_string(c.amplitude));
         for (int32_t s : {kFrom, kTo, kBetween}) {
             FreeSlotSurface(s);
@@ -349,6 +351,41 @@ TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
             EXPECT_TRUE(wantTo == SlotSurface(kTo)->pixels) << KernelWidthName(width);
             EXPECT_TRUE(wantBetween == SlotSurface(kBetween)->pixels) << KernelWidthName(width);
         }
+    }
+}
+
+// Row waves at every kernel width draw what the portable one draws: rows
+// shorter than a vector step and a pixel either side of one or two steps,
+// squeezed by nothing, by a pixel, to just past half their length (the
+// widest stretch the vector steps take), to half and below, to one pixel
+// and to none, at phases either side of zero; the columns a row's part
+// leaves keep what they held.
+TEST_F(RunnerTest, RowWavesOfEveryWidthDrawAlike) {
+    LetKernelsGo letGo;
+    std::mt19937 rng(31);
+    constexpr int32_t kFrom = kWork, kTo = kWork - 1;
+    for (int32_t w : {1, 7, 15, 16, 17, 31, 32, 33, 48, 63, 65, 803}) {
+        for (int32_t s : {kFrom, kTo}) {
+            FreeSlotSurface(s);
+            ASSERT_EQ(CreateSlotSurface(s, w, 29), 1);
+            for (auto& b : SlotSurface(s)->pixels) b = uint8_t(rng());
+        }
+        const std::vector<uint8_t> to = SlotSurface(kTo)->pixels;
+        for (int32_t amplitude : {0, 1, (w - 1) / 2, w / 2, w / 2 + 1, w - 1, w, 5 * w + 3})
+            for (int32_t phase : {0, 5, -13, 1203}) {
+                SCOPED_TRACE(std::to_string(w) + " wide, amplitude " + std::to_string(amplitude) + " phase " +
+                             std::to_string(phase));
+                HoldKernelsTo(KernelWidth::Portable);
+                SlotSurface(kTo)->pixels = to;
+                ASSERT_EQ(WaveRows(kTo, kFrom, 0, amplitude, phase), 1);
+                const std::vector<uint8_t> want = SlotSurface(kTo)->pixels;
+                for (KernelWidth width : KernelWidthsOfThisProcessor()) {
+                    HoldKernelsTo(width);
+                    SlotSurface(kTo)->pixels = to;
+                    ASSERT_EQ(WaveRows(kTo, kFrom, 0, amplitude, phase), 1);
+                    ASSERT_TRUE(want == SlotSurface(kTo)->pixels) << KernelWidthName(width);
+                }
+            }
     }
 }
 

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/blend.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
+#include "scene/page_operations.h"
 #include "scene/screen_effects.h"
 #include "script/game.h"
 #include "tests/support/fake_host.h"
@@ -287,6 +290,62 @@ TEST_F(ScreenEffectsTest, TheHazeGrowsWhileItDiffersFromItsStrengthAndShrinksAsL
     StartScreenEffect(8, -1, 20, 20, 0, 0, 0);
     for (int i = 0; i < 10; ++i) Frame(8);
     EXPECT_EQ(effect().type, 8);
+}
+
+// The haze made a band of rows at a time as its waves come to them draws
+// what the colour added over the whole screen and then waved draws: the
+// colour and the fog mask noisy, so that a row of either taken from the
+// wrong place shows; with the scroll at nothing, part way, at the last row
+// and wrapped past the screen's height, the waves at nothing, a line and
+// strong enough that a column reads rows far below the one it draws (and
+// rows far above), either way round.
+TEST_F(ScreenEffectsTest, TheHazeMadeAsItsWavesComeToItDrawsWhatItMadeWholeDraws) {
+    constexpr int32_t kBetween = 2003;
+    std::mt19937 rng(8);
+    ASSERT_EQ(CreateSlotSurface(slot::kStartupFill, 800, 600), 1);
+    for (auto& b : SlotSurface(slot::kStartupFill)->pixels) b = uint8_t(rng() & 0x7F);
+    ASSERT_TRUE(MakeMaskPlane(800, 600, g_systemPlanes.fog));
+    std::generate(g_systemPlanes.fog.plane, g_systemPlanes.fog.plane + 800 * 600, [&] { return uint8_t(rng()); });
+    ASSERT_EQ(CreateSlotSurface(kBetween, 800, 600), 1);
+    for (auto& b : SlotSurface(kBetween)->pixels) b = uint8_t(rng());
+    const std::vector<uint8_t> between = SlotSurface(kBetween)->pixels;
+    struct Case {
+        int32_t amplitude, columns, rows, phase;
+    };
+    for (const Case c : {Case{0, 0, 0, 0}, Case{3, 1, 1, 5}, Case{1000, 40, 24, 36}, Case{2396, 599, 799, 7},
+                         Case{2403, 24, 40, 1203}, Case{-9, 30, 20, -50}, Case{-2401, 300, 300, 11}}) {
+        SCOPED_TRACE("amplitude " + std::to_string(c.amplitude) + " columns " + std::to_string(c.columns));
+        // Drawn whole: the colour over the screen into the scratch, then the waves.
+        CodeScreen();
+        SlotSurface(kBetween)->pixels = between;
+        ASSERT_EQ(CreateSlotSurface(slot::kEffectScratch, 800, 600), 1);
+        const int32_t scroll = ((c.amplitude >> 2) % 600 + 600) % 600;
+        const uint32_t flags = kBlendMask | kBlendAdditive;
+        ASSERT_EQ(BlendSurfaces(Size{800, 600}, Point{0, 0}, slot::kEffectScratch, kScreen, slot::kStartupFill,
+                                Point{0, -scroll}, Point{0, -scroll}, 0, g_systemPlanes.fog.plane, flags),
+                  1);
+        ASSERT_EQ(BlendSurfaces(Size{800, 600}, Point{0, 0}, slot::kEffectScratch, kScreen, slot::kStartupFill,
+                                Point{0, 600 - scroll}, Point{0, 600 - scroll}, 0, g_systemPlanes.fog.plane, flags),
+                  1);
+        ASSERT_EQ(WaveColumnsThenRows(kScreen, kBetween, slot::kEffectScratch, std::min(c.amplitude, c.columns),
+                                      std::min(c.amplitude, c.rows), c.phase),
+                  1);
+        const std::vector<uint8_t> want = SlotSurface(kScreen)->pixels, wantBetween = SlotSurface(kBetween)->pixels;
+        // The frame's scratch may be given this memory again: none of it must pass for made.
+        for (auto& b : SlotSurface(slot::kEffectScratch)->pixels) b = uint8_t(rng());
+        FreeSlotSurface(slot::kEffectScratch);
+
+        // Drawn as a frame does.
+        CodeScreen();
+        SlotSurface(kBetween)->pixels = between;
+        g_screenEffects.Reset();
+        StartScreenEffect(8, -1, c.rows, c.columns, 0, 0, 0);
+        effect().amplitude = c.amplitude;
+        effect().counter = c.phase;
+        UpdateScreenEffect(1);
+        EXPECT_TRUE(want == SlotSurface(kScreen)->pixels);
+        EXPECT_TRUE(wantBetween == SlotSurface(kBetween)->pixels);
+    }
 }
 
 TEST_F(ScreenEffectsTest, AFlashPeaksHalfWayThroughItsPeriodAndPulsesForEver) {
