@@ -1155,7 +1155,7 @@ int32_t WaveColumnsThenRows(int32_t dest, int32_t between, int32_t source, int32
     // top), below (y + 1) h / (bottom - top): the shortest part bounds
     // them all (and, its length at most h, leaves the bound past y).
     int32_t shortest = h;
-    for (int32_t x = 0; x < w; ++x)
+    for (int32_t x = 0; onDemand && x < w; ++x)
         if (wave.bottoms[size_t(x)] > wave.tops[size_t(x)])
             shortest = std::min(shortest, wave.bottoms[size_t(x)] - wave.tops[size_t(x)]);
     for (int32_t y = 0; y < h; ++y) {

@@ -66,7 +66,7 @@ int32_t WaveRows(int32_t dest, int32_t source, int32_t columns, int32_t amplitud
 // WaveRows(between, source, columns, columnAmplitude, phase) and then
 // WaveRows(dest, between, rows, rowAmplitude, phase) in one pass. 0 (nothing
 // drawn) when two of the three are one surface or a surface is missing.
-// With `source` given, `ready(context, n)` is called before the waves read
+// With `onDemand` given, `ready(context, n)` is called before the waves read
 // a row of the source below n or write a row of the destination below n, n
 // growing to the source's height: a source made from the destination is
 // made a band at a time, while it is still in the cache.
