@@ -10,11 +10,13 @@
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 #include "scene/transition.h"
+#include "screens/nav_grid.h"
 #include "screens/screen_pictures.h"
 #include "script/sound_channels.h"
 #include "script/voice_replay.h"
 #include "state/backlog.h"
 #include "state/backlog_view.h"
+#include "state/frame_tick.h"
 #include "state/input_routing.h"
 #include "state/novel_page.h"
 #include "state/screen_modes.h"
@@ -44,6 +46,16 @@ uint32_t PadButton(int32_t b) {
     if (b >= 0 && b <= 7) return 1u << (4 + b);
     if (b == 10 || b == 11) return 1u << (12 + b - 10);
     return 0;
+}
+
+// The keyboard's arrow (0 up .. 3 right) held with its latch let go.
+bool KeyLatched(const ButtonState& keys, int direction) {
+    return (keys.held & (1u << direction)) && g_frameTick.buttonLatch.slots[direction].state == 0;
+}
+
+// The pad's button 10 or 11 held with its latch let go.
+bool PadLatched(const ButtonState& pad, int32_t button) {
+    return (pad.held & PadButton(button)) && g_frameTick.buttonLatch.slots[14 + button - 10].state == 0;
 }
 
 int32_t LastFirst() { return std::max(0, BacklogLineCount() - kBacklogPageLines); }
@@ -258,10 +270,13 @@ bool RouteBacklogKeys(const ButtonState& keys, const ButtonState& pad) {
         acted = true;
     };
     if (keysFree) {
-        if (k & kKeyBitUp) item(kBacklogLineUp);
-        else if (k & kKeyBitDown) item(kBacklogLineDown);
-        else if ((k & (kKeyBitLeft | kKeyBitPageUp)) || (p & PadButton(10))) item(kBacklogPageUp);
-        else if ((k & (kKeyBitRight | kKeyBitPageDown)) || (p & PadButton(11))) item(kBacklogPageDown);
+        // Held arrows and pad page buttons scroll on as their latches let go;
+        // the keyboard's page keys once a press. The pad's left and right
+        // have no part here.
+        if (ArrowLatched(keys, pad, 0)) item(kBacklogLineUp);
+        else if (ArrowLatched(keys, pad, 1)) item(kBacklogLineDown);
+        else if (KeyLatched(keys, 2) || (k & kKeyBitPageUp) || PadLatched(pad, 10)) item(kBacklogPageUp);
+        else if (KeyLatched(keys, 3) || (k & kKeyBitPageDown) || PadLatched(pad, 11)) item(kBacklogPageDown);
     }
     if ((k & kKeyBitHome) && v.first > 0) {
         Scroll(0);
@@ -293,7 +308,7 @@ bool RouteBacklogKeys(const ButtonState& keys, const ButtonState& pad) {
         HandleBacklogInput(v.hovered, false, 0, 0);
         acted = true;
     }
-    if ((k & kKeyBitSpace) || (p & PadButton(1))) {
+    if ((k & kKeyBitSpace) || (p & (PadButton(1) | PadButton(3)))) {
         PlayCancelSound();
         CloseBacklogScreen();
         return true;

@@ -204,21 +204,24 @@ void DrawTextSliders() {
 
 bool VoiceGroupOff(int32_t group) { return Mute(group) != 0; }
 
+// A sound page slider whose sound is switched off: its track is drawn off
+// and pointing at it is silent.
+bool SoundSliderOff(int32_t id) {
+    switch (id) {
+    case 3: return MixerMuted();
+    case 6: return Mute(kMusicGroup) != 0;
+    case 9: return Mute(kEffectGroup) != 0;
+    case 12: return Mute(kThirdGroup) != 0;
+    case 15: return AreVoiceGroupsMuted(2, 1);
+    case 37: return VoiceGroupOff(g_configScreen.selectedCharacter + 1);
+    default: return false;
+    }
+}
+
 void DrawSoundSliders() {
     const int32_t c = g_configScreen.selectedCharacter;
-    for (const ConfigPiece& t : ConfigTrackPieces(kConfigPageSound)) {
-        bool off = false;
-        switch (t.id) {
-        case 3: off = MixerMuted(); break;
-        case 6: off = Mute(kMusicGroup) != 0; break;
-        case 9: off = Mute(kEffectGroup) != 0; break;
-        case 12: off = Mute(kThirdGroup) != 0; break;
-        case 15: off = AreVoiceGroupsMuted(2, 1); break;
-        case 37: off = VoiceGroupOff(c + 1); break;
-        default: break;
-        }
-        DrawTrack(kConfigPageSound, t, off);
-    }
+    for (const ConfigPiece& t : ConfigTrackPieces(kConfigPageSound))
+        DrawTrack(kConfigPageSound, t, SoundSliderOff(t.id));
     const SliderOrigin o = SoundOrigin();
     const int32_t sheet = kConfigFrameKnobSheet;
     const int32_t p = MixerPercent();
@@ -450,17 +453,6 @@ void SelectByKeys(int32_t id) {
 
 // ---- Controls --------------------------------------------------------------------
 
-bool SoundSliderOff(int32_t id) {
-    switch (id) {
-    case 3: return MixerMuted();
-    case 6: return Mute(kMusicGroup) != 0;
-    case 9: return Mute(kEffectGroup) != 0;
-    case 15: return AreVoiceGroupsMuted(2, 1);
-    case 37: return VoiceGroupOff(g_configScreen.selectedCharacter + 1);
-    default: return false;
-    }
-}
-
 // Whether a knob lies under (x, y) for a slider.
 bool OnKnob(int32_t page, int32_t id, int32_t x, int32_t y) {
     if (page == kConfigPageText) return id == 6 ? HitTestMsgAlphaKnob(TextOrigin(), x, y)
@@ -505,11 +497,13 @@ bool CarryOutCommon(int32_t id, bool byKeys) {
         return true;
     case kConfigBack:
         if (TitleMode()) return false;
+        PlayDecideSound();
         CloseAndReturn();
         return true;
     case kConfigTitle:
         // The title screen is left without a question: nothing is lost.
         if (TitleMode()) {
+            PlayDecideSound();
             CloseAndReturn();
             return true;
         }

@@ -14,6 +14,7 @@
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
 #include "state/message_state.h"
+#include "state/save_requests.h"
 #include "state/script_sound.h"
 #include "state/script_variables.h"
 #include "state/sound_channels.h"
@@ -381,7 +382,7 @@ bool IsConfigOptionInForce(int32_t page, int32_t id) {
 
 bool IsConfigControlSelectable(int32_t page, int32_t id) {
     if (id == 104) return g_scriptVariables.values[kVarTitleMode] == 0;
-    if (id == 105) return g_scriptVariables.values[kVarAnySave] != 0;
+    if (id == 105) return g_saveFacts.anySaveExists != 0;
     if (id > 100) return true;
     if (page == kConfigPageText && (id == 9 || id == 10)) return Value(kUseDefaultFont) != 0;
     if (page == kConfigPageSound && id == 38) {

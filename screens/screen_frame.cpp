@@ -1,8 +1,10 @@
 #include "screens/screen_frame.h"
 
+#include "platform/ime.h"
 #include "platform/input.h"
 #include "platform/render_device.h"
 #include "platform/shell_state.h"
+#include "platform/slot_numbers.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
 #include "screens/backlog_screen.h"
@@ -19,6 +21,7 @@
 #include "state/backlog.h"
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
+#include "state/wait_flags.h"
 
 namespace hs {
 
@@ -70,6 +73,15 @@ bool RunScreenBranch(const FrameSteps& fs) {
     if (flip) FlipPages();
     CopyShownPageToScreen();
     return false;
+}
+
+// The pointer in use but off the game's picture (a bar beside it, or out of
+// the window) hovers nothing the game routes; only the shortcut menu hears
+// of it, so that none of its items stays lit for a pointer that left.
+void RoutePointerOffGame(int32_t x, int32_t y) {
+    if (x >= 0 && x < slot::kScreenWidth && y >= 0 && y < slot::kScreenHeight) return;
+    if (g_confirmDialog.open || g_waitFlags.inputLock || ImeFieldActive()) return;
+    RouteShortcutMenuHover(x, y);
 }
 
 }  // namespace
@@ -206,7 +218,10 @@ void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32
     RouteKeysAndPad(window, now, keys, pad);
     forceSkip = SkipKeyHeldNow(keys, pad);
     int32_t x = 0, y = 0;
-    if (!MousePointForRouting(window, now, x, y)) return;
+    if (!MousePointForRouting(window, now, x, y)) {
+        RoutePointerOffGame(x, y);
+        return;
+    }
     RouteMouseHover(x, y, mouse.wheel);
     if (mouse.buttons & kMouseBitLeft) mouseInUse = 1;
     if (mouse.pressed & kMouseBitLeft) RouteLeftClick(window, x, y);

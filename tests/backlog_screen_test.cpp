@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,9 @@ double PitchHeard(const std::vector<int16_t>& heard, uint32_t fromMs, uint32_t t
 
 class BacklogScreenFrames : public ::testing::Test {
 protected:
-    FrameHarness h{WithStart(kSixMessages, {{"MsgSpeed", 2}})};
+    explicit BacklogScreenFrames(HarnessOptions options = WithStart(kSixMessages, {{"MsgSpeed", 2}})) : h(options) {}
+
+    FrameHarness h;
 
     // Through all six messages to the last, shown whole.
     void ReadAll() {
@@ -293,6 +296,140 @@ TEST_F(BacklogScreenFrames, DamagedEntriesFromASaveOpenTheScreenCleanly) {
     h.Tap(kKeySpace);
     ASSERT_TRUE(h.RunUntil([] { return !g_backlog.screenOpen && !g_compositor.ScreenReturning; }, 60));
     EXPECT_TRUE(h.RunUntil(LineShownWhole)) << "the game goes on";
+}
+
+// Each notch of the wheel moves the top line by one, and by two on the frames
+// right after a frame that had the wheel too; up it stops at the first line,
+// down at the last page, past which it closes the screen.
+TEST_F(BacklogScreenFrames, TheWheelMovesTheTopLineANotchAtATimeToItsEnds) {
+    ASSERT_NO_FATAL_FAILURE(ReadAll());
+    const auto open = [&] {
+        h.Tap(kKeyPageUp);
+        ASSERT_TRUE(h.RunUntil(BacklogUp, 60));
+        PointAt(760, 300);  // beside the lines
+    };
+    const auto notch = [&](int32_t n) {
+        Wheel(n);
+        h.RunFrames(1);
+        return g_backlogView.first;
+    };
+    ASSERT_NO_FATAL_FAILURE(open());
+    const int32_t last = BacklogLineCount() - kBacklogPageLines;
+    ASSERT_EQ(g_backlogView.first, last);
+
+    // A notch, then a still frame: one line each.
+    for (int32_t want = last - 1; want >= -1; --want) {
+        EXPECT_EQ(notch(1), std::max(want, 0));
+        h.RunFrames(1);
+    }
+    for (int32_t want = 1; want <= last; ++want) {
+        EXPECT_EQ(notch(-1), want);
+        h.RunFrames(1);
+    }
+    // Notches on every frame: one line, then two a frame.
+    int32_t want = last;
+    for (int i = 0; want > 0; ++i) {
+        want = std::max(0, want - (i == 0 ? 1 : 2));
+        EXPECT_EQ(notch(1), want) << "up " << i;
+    }
+    h.RunFrames(1);
+    for (int i = 0; want < last; ++i) {
+        want = std::min(last, want + (i == 0 ? 1 : 2));
+        EXPECT_EQ(notch(-1), want) << "down " << i;
+    }
+    ASSERT_TRUE(g_backlog.screenOpen);
+    h.RunFrames(1);
+    notch(-1);
+    EXPECT_FALSE(g_backlog.screenOpen) << "down past the last page closes it";
+    ASSERT_TRUE(h.RunUntil([] { return !g_compositor.ScreenReturning && LineShownWhole(); }, 60));
+}
+
+// The keys and the pad on a pad with the second key assignment.
+class BacklogKeysAndPad : public BacklogScreenFrames {
+protected:
+    static HarnessOptions Options() {
+        HarnessOptions o = WithStart(kSixMessages, {{"MsgSpeed", 2}});
+        o.joyPad = 2;
+        return o;
+    }
+    BacklogKeysAndPad() : BacklogScreenFrames(Options()) {}
+};
+
+// Held arrows and the pad's page buttons scroll on as held keys do: one move
+// at the press, the next once the half second of the latch has passed, then
+// on every frame until let go. The keyboard's page keys move once a press;
+// the pad's left and right do nothing here.
+TEST_F(BacklogKeysAndPad, HeldArrowsAndThePadsPageButtonsScrollOn) {
+    ASSERT_NO_FATAL_FAILURE(ReadAll());
+    h.Tap(kKeyPageUp);
+    ASSERT_TRUE(h.RunUntil(BacklogUp, 60));
+    const int32_t last = BacklogLineCount() - kBacklogPageLines;
+    ASSERT_EQ(last, 19);
+    const auto key = [&](KeyCode k) { return [&h = h, k](bool down) { down ? h.KeyDown(k) : h.KeyUp(k); }; };
+    const auto button = [&](int b) { return [&h = h, b](bool down) { h.PadButton(b, down); }; };
+    const auto hat = [&](int32_t mask) { return [&h = h, mask](bool down) { h.PadHat(down ? mask : 0); }; };
+    struct Hold {
+        const char* what;
+        std::function<void(bool)> hold;
+        bool fromTop;
+        int32_t afterPress;  // the top line after the press
+        int32_t afterHeld;   // and after a second held; -1: at most 12, 99: at least 7
+    };
+    const Hold holds[] = {
+        {"Up", key(kKeyUp), false, 18, -1},
+        {"Down", key(kKeyDown), true, 1, 99},
+        {"Left", key(kKeyLeft), false, 3, 0},
+        {"Right", key(kKeyRight), true, 16, 19},
+        {"the pad's up", hat(kHatUp), false, 18, -1},
+        {"the pad's down", hat(kHatDown), true, 1, 99},
+        {"the pad's button 10", button(10), false, 3, 0},
+        {"the pad's button 11", button(11), true, 16, 19},
+        {"Page Up", key(kKeyPageUp), false, 3, 3},
+        {"Page Down", key(kKeyPageDown), true, 16, 16},
+        {"the pad's left", hat(kHatLeft), false, 19, 19},
+        {"the pad's right", hat(kHatRight), true, 0, 0},
+    };
+    for (const Hold& c : holds) {
+        SCOPED_TRACE(c.what);
+        h.Tap(c.fromTop ? kKeyHome : kKeyEnd);
+        ASSERT_EQ(g_backlogView.first, c.fromTop ? 0 : last);
+        c.hold(true);
+        h.RunFrames(1);
+        EXPECT_EQ(g_backlogView.first, c.afterPress);
+        h.RunFrames(29);  // 450 ms: the latch holds
+        EXPECT_EQ(g_backlogView.first, c.afterPress);
+        h.RunFrames(37);  // a second in all
+        const int32_t held = g_backlogView.first;
+        if (c.afterHeld == -1) {
+            EXPECT_LE(held, 12);
+        } else if (c.afterHeld == 99) {
+            EXPECT_GE(held, 7);
+        } else {
+            EXPECT_EQ(held, c.afterHeld);
+        }
+        c.hold(false);
+        h.RunFrames(1);
+        const int32_t let = g_backlogView.first;
+        h.RunFrames(40);
+        EXPECT_EQ(g_backlogView.first, let) << "let go, it stops";
+        ASSERT_TRUE(g_backlog.screenOpen);
+    }
+
+    // The pad's buttons 1 and 3 both cancel.
+    for (const int b : {1, 3}) {
+        SCOPED_TRACE(b);
+        ASSERT_TRUE(g_backlog.screenOpen);
+        h.PadButton(b, true);
+        h.RunFrames(1);
+        h.PadButton(b, false);
+        h.RunFrames(1);
+        EXPECT_FALSE(g_backlog.screenOpen);
+        ASSERT_TRUE(h.RunUntil([] { return !g_compositor.ScreenReturning && LineShownWhole(); }, 60));
+        if (b == 1) {
+            h.Tap(kKeyPageUp);
+            ASSERT_TRUE(h.RunUntil(BacklogUp, 60));
+        }
+    }
 }
 
 // ---- The demo's novel page ------------------------------------------------------

@@ -20,13 +20,16 @@
 #include "state/message_state.h"
 #include "state/screen_modes.h"
 #include "state/script_state.h"
+#include "state/save_requests.h"
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/sound_starts.h"
 #include "text/message_window.h"
 #include "tools/writers/archive_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -162,6 +165,134 @@ TEST(ConfigScreenFrames, DamagedPicturesFailTheOpenAndTheGameGoesOn) {
         EXPECT_TRUE(h.RunUntil([] { return g_messageState.revealedBytes < 20 || !g_messageState.revealComplete; }))
             << name;
         h.Close();
+    }
+}
+
+
+// The load button wants a save on disk, not the script's question about its
+// saves (this script never asks): refused before the game's first save, it
+// opens the load screen once there is one.
+TEST(ConfigScreenFrames, TheLoadButtonOpensTheLoadScreenOnceASaveExists) {
+    FrameHarness h(WithStart(TwoMessages()));
+    ASSERT_NO_FATAL_FAILURE(UntilFirstMessageWaits(h));
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheWindowButton(h));
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(FindPoint(HitTestConfigScreen, kConfigLoad, &x, &y)) << "nothing to load yet";
+    h.Tap(kKeySpace);
+    ASSERT_TRUE(h.RunUntil([] { return !g_screenModes.configOpen && Settled(); }, 60));
+
+    h.Tap(kKeyF8);
+    ASSERT_TRUE(h.RunUntil([] { return g_saveFacts.anySaveExists != 0; }, 20)) << "the quick save";
+    ASSERT_EQ(g_scriptVariables.values[kVarAnySave], 0) << "the script has not asked";
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheWindowButton(h));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(h, kConfigLoad));
+    EXPECT_FALSE(g_screenModes.configOpen);
+    EXPECT_TRUE(g_screenModes.loadScreenOpen);
+    EXPECT_TRUE(h.RunUntil(Settled, 60));
+}
+
+// Pointing at a sound page slider is heard unless its sound is switched off:
+// the music, the third group, every voice, the selected character's voice.
+TEST(ConfigScreenFrames, PointingAtTheSliderOfASoundSwitchedOffIsSilent) {
+    FrameHarness h(WithStart(TwoMessages()));
+    ASSERT_NO_FATAL_FAILURE(UntilFirstMessageWaits(h));
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheWindowButton(h));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(h, 103));
+    ASSERT_TRUE(h.RunUntil([] { return g_configScreen.page == 2 && Settled(); }, 60));
+    SoundStarts sounds(g_soundManager);
+    struct Row {
+        const char* what;
+        int32_t off, on, slider;
+        std::function<bool()> isOff;
+    };
+    const auto muted = [](int32_t group) { return [group] { return g_settings.values[kMute + group] != 0; }; };
+    const Row rows[] = {
+        {"music", 5, 4, 6, muted(18)},
+        {"the third group", 11, 10, 12, muted(20)},
+        {"every voice", 14, 13, 15, [] {
+             for (int32_t g = 1; g <= 13; ++g)
+                 if (!g_settings.values[kMute + g]) return false;
+             return true;
+         }},
+        {"the first character's voice", 20, 20, 37, muted(1)},
+    };
+    int32_t blankX = 0, blankY = 0;
+    ASSERT_TRUE(FindPoint(HitTestConfigScreen, 0, &blankX, &blankY));
+    for (const Row& r : rows) {
+        for (const bool off : {true, false}) {
+            SCOPED_TRACE(std::string(r.what) + (off ? " off" : " on"));
+            ASSERT_NO_FATAL_FAILURE(ClickControl(h, off ? r.off : r.on));
+            ASSERT_EQ(r.isOff(), off);
+            h.MouseTo(blankX, blankY);
+            h.RunFrames(1);
+            ASSERT_EQ(g_configScreen.selectedId, 0);
+            sounds.Clear();
+            int32_t x = 0, y = 0;
+            ASSERT_TRUE(FindPoint(HitTestConfigScreen, r.slider, &x, &y));
+            h.MouseTo(x, y);
+            h.RunFrames(1);
+            ASSERT_EQ(g_configScreen.selectedId, r.slider);
+            EXPECT_EQ(sounds.Count("sysse01.ogg"), off ? 0 : 1);
+        }
+    }
+}
+
+// The sample on the text page is revealed at the pace of the speed chosen: a
+// character every 7, 5 and 3 frames at the three slow speeds, one a frame at
+// the fourth; 30 frames after it was whole it starts again. At the fastest
+// it shows whole at once and stays. The player sees it on the screen: the
+// sample's part of the picture changes on the frames that add a character.
+TEST(ConfigScreenFrames, TheSampleTextIsRevealedAtThePaceOfEachSpeed) {
+    FrameHarness h(WithStart(TwoMessages(), {{"MsgSpeed", 2}}));
+    ASSERT_NO_FATAL_FAILURE(UntilFirstMessageWaits(h));
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheWindowButton(h));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(h, 102));
+    ASSERT_TRUE(h.RunUntil([] { return g_configScreen.page == 1 && Settled(); }, 60));
+    // The sample's part of the screen: right of the face list in the panel.
+    const auto samplePicture = [&h] {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 218; y < 301; ++y)
+            for (int32_t x = 424; x < 765; ++x) pixels.push_back(h.Screen().GetPixel(x, y));
+        return pixels;
+    };
+    const ConfigScreenState& cs = g_configScreen;
+    struct Pace {
+        int32_t button;         // speed button - 1 is the speed
+        int32_t framesPerChar;  // 0: all at once
+    };
+    // Speed 2 is in force: each button is chosen after the one before it.
+    const Pace paces[] = {{1, 7}, {2, 5}, {3, 3}, {4, 1}, {5, 0}};
+    for (const Pace& p : paces) {
+        SCOPED_TRACE("speed " + std::to_string(p.button - 1));
+        ASSERT_NO_FATAL_FAILURE(ClickControl(h, p.button));
+        ASSERT_EQ(g_settings.values[kMsgSpeed], p.button - 1);
+        if (p.framesPerChar == 0) {
+            EXPECT_EQ(cs.previewDone, 1) << "whole at once";
+            const int32_t whole = cs.previewBytes;
+            h.RunFrames(60);
+            EXPECT_EQ(cs.previewDone, 1) << "and it stays";
+            EXPECT_EQ(cs.previewBytes, whole);
+            continue;
+        }
+        // Whole, then held 30 frames; the next frame starts it again.
+        ASSERT_TRUE(h.RunUntil([&] { return cs.previewDone != 0; }, 600));
+        int32_t held = 0;
+        while (cs.previewBytes != 0 && held < 60) {
+            h.RunFrames(1);
+            ++held;
+        }
+        EXPECT_EQ(held, 31);
+        // From nothing: the first eight characters are double-byte.
+        std::vector<uint32_t> before = samplePicture();
+        for (int32_t f = 1; f <= 8 * p.framesPerChar; ++f) {
+            h.RunFrames(1);
+            const int32_t chars = f / p.framesPerChar;
+            ASSERT_EQ(cs.previewBytes, 2 * chars) << "frame " << f;
+            const std::vector<uint32_t> now = samplePicture();
+            const bool added = f % p.framesPerChar == 0;
+            EXPECT_EQ(now != before, added) << "frame " << f;
+            before = now;
+        }
     }
 }
 
@@ -329,6 +460,54 @@ TEST_F(ConfigButtons, QuitAsksAndOnYesTheProgramEnds) {
     ASSERT_NO_FATAL_FAILURE(ExpectQuestion(kQuestionQuit, true));
     ASSERT_NO_FATAL_FAILURE(AnswerByClick(kAnswerYes));
     EXPECT_TRUE(h_.RunUntil([&] { return h_.ended(); }, 60));
+}
+
+// Back to the game, and the title button on the title screen, close the
+// screen with the decide sound, clicked as by the keys.
+TEST_F(ConfigButtons, BackAndTheTitleScreensTitleButtonCloseWithTheDecideSound) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    SoundStarts sounds(g_soundManager);
+    struct Case {
+        const char* what;
+        int32_t id;
+        bool titleScreen, byKeys;
+    };
+    const Case cases[] = {
+        {"back, clicked", kConfigBack, false, false},
+        {"back by the keys", kConfigBack, false, true},
+        {"the title button on the title screen, clicked", kConfigTitle, true, false},
+        {"the title button on the title screen by the keys", kConfigTitle, true, true},
+    };
+    bool open = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!open) {
+            ASSERT_NO_FATAL_FAILURE(OpenFromTheWindowButton(h_));
+        }
+        g_scriptVariables.values[kVarTitleMode] = c.titleScreen ? 1 : 0;
+        if (c.byKeys) {
+            ASSERT_NO_FATAL_FAILURE(KeysTo(c.id));
+            sounds.Clear();
+            h_.Tap(kKeyReturn);
+        } else {
+            int32_t x = 0, y = 0;
+            ASSERT_TRUE(FindPoint(HitTestConfigScreen, c.id, &x, &y));
+            h_.MouseTo(x, y);
+            h_.RunFrames(1);
+            sounds.Clear();
+            h_.MouseButton(0, true);
+            h_.RunFrames(1);
+            h_.MouseButton(0, false);
+            h_.RunFrames(1);
+        }
+        EXPECT_FALSE(g_screenModes.configOpen);
+        EXPECT_FALSE(g_confirmDialog.open);
+        EXPECT_EQ(sounds.Count("sysse02.ogg"), 1);
+        EXPECT_EQ(sounds.Count("sysse03.ogg"), 0);
+        ASSERT_TRUE(h_.RunUntil(Settled, 60));
+        g_scriptVariables.values[kVarTitleMode] = 0;
+        open = false;
+    }
 }
 
 // On the title screen the title button goes back without a question; reset

@@ -22,6 +22,7 @@
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
 #include "state/message_state.h"
+#include "state/save_requests.h"
 #include "state/script_variables.h"
 #include "state/wait_flags.h"
 #include "text/font_faces.h"
@@ -318,14 +319,19 @@ TEST_F(ConfigSettingsTest, OptionsInForceAndControlsWithNothingToDoAreRefused) {
     EXPECT_FALSE(IsConfigControlSelectable(2, 2));
     EXPECT_TRUE(IsConfigControlSelectable(2, 1));
 
+    // The load button asks the save files, not the script's variable, which
+    // only the script's own query sets: each is set against the other.
     V(kVarTitleMode) = 1;
-    V(kVarAnySave) = 0;
+    g_saveFacts.anySaveExists = 0;
+    V(kVarAnySave) = 1;
     EXPECT_FALSE(IsConfigControlSelectable(2, 104));
     EXPECT_FALSE(IsConfigControlSelectable(0, 105));
     V(kVarTitleMode) = 0;
-    V(kVarAnySave) = 1;
+    g_saveFacts.anySaveExists = 1;
+    V(kVarAnySave) = 0;
     EXPECT_TRUE(IsConfigControlSelectable(2, 104));
     EXPECT_TRUE(IsConfigControlSelectable(0, 105));
+    g_saveFacts.Reset();
 }
 
 // ---- Sound ---------------------------------------------------------------------------

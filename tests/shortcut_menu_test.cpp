@@ -26,6 +26,7 @@
 #include "screens/screen_pictures.h"
 #include "screens/shortcut_menu.h"
 #include "screens/system_menu.h"
+#include "script/save_rotation.h"
 #include "state/config_screen.h"
 #include "state/confirm_dialog.h"
 #include "state/message_state.h"
@@ -349,6 +350,28 @@ TEST_F(ShortcutMenu, OnTheTitleScreenItsTitleItemGoesBackWithoutAQuestion) {
     g_scriptVariables.values[kVarTitleMode] = 0;
 }
 
+// An item the pointer lit goes out when the pointer leaves the game's
+// picture (out of the window, or onto a bar beside the picture), and the
+// menu shows no item lit; back on an item the pointer lights it again.
+TEST_F(ShortcutMenu, AnItemLitByThePointerGoesOutWhenThePointerLeavesThePicture) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(OpenMenu());
+    h_.RunFrames(1);
+    const std::vector<uint32_t> unlit = Pixels(h_.Screen());
+    const Point outside[] = {{900, 300}, {400, -30}, {-5, 590}, {700, 640}};
+    for (const Point& off : outside) {
+        SCOPED_TRACE(::testing::Message() << "to (" << off.x << ", " << off.y << ")");
+        PointAt(ItemPoint(kShortcutQuit));
+        ASSERT_EQ(g_shortcutMenu.hovered, kShortcutQuit);
+        h_.RunFrames(1);
+        ASSERT_NE(Pixels(h_.Screen()), unlit) << "the item is lit";
+        PointAt(off);
+        EXPECT_LE(g_shortcutMenu.hovered, 0);
+        h_.RunFrames(1);
+        EXPECT_EQ(Pixels(h_.Screen()), unlit) << "no item lit";
+    }
+}
+
 class ShortcutMenuPad : public ShortcutMenu {
 protected:
     static HarnessOptions Options() {
@@ -418,6 +441,45 @@ TEST_F(ShortcutMenu, TheRoutingAsksTheScreensInTheirOrder) {
     EXPECT_TRUE(RouteRightClickToOpenScreen());
     EXPECT_FALSE(g_screenModes.systemMenuOpen);
     EXPECT_FALSE(RouteKeysToOpenScreen(h_.now(), keys, pad));
+}
+
+// The system menu over a game with a quick save on disk (nothing in this
+// game opens it: its flag is raised as an opener would). Under the save lock
+// its quick load is passed over and refused; without the lock the keys reach
+// it, it asks, and "yes" loads the quick save.
+class SystemMenuFrames : public ShortcutMenu {};
+
+TEST_F(SystemMenuFrames, ItsLockRefusesTheQuickLoadItOtherwiseCarriesOut) {
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    ASSERT_TRUE(SaveFileExists(GetNewestQuickSaveSlot()));
+    g_scriptVariables.values[300] = 7;  // after the quick save: a load takes it back
+    SystemMenuState& m = g_systemMenu;
+
+    g_saveRequests.saveLock = 1;
+    g_screenModes.systemMenuOpen = 1;
+    h_.Tap(kKeyDown);
+    EXPECT_EQ(m.hovered, kSystemMenuConfig) << "save and both loads are locked";
+    h_.Tap(kKeyUp);
+    EXPECT_EQ(m.hovered, kSystemMenuConfig);
+    m.hovered = kSystemMenuQuickLoad;  // where a pointer could leave it
+    h_.Tap(kKeyReturn);
+    h_.RunFrames(3);
+    EXPECT_FALSE(g_confirmDialog.open) << "the quick load is refused";
+    EXPECT_TRUE(g_screenModes.systemMenuOpen);
+
+    g_saveRequests.saveLock = 0;
+    m.hovered = 0;
+    for (int32_t item = kSystemMenuSave; item <= kSystemMenuQuickLoad; ++item) {
+        h_.Tap(kKeyDown);
+        EXPECT_EQ(m.hovered, item);
+    }
+    h_.Tap(kKeyReturn);
+    EXPECT_FALSE(g_screenModes.systemMenuOpen);
+    ASSERT_TRUE(h_.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && Settled(); }, 60));
+    EXPECT_EQ(g_confirmDialog.selection, kAnswerYes);
+    h_.Tap(kKeyReturn);
+    ASSERT_TRUE(h_.RunUntil([] { return g_scriptVariables.values[300] == 0 && LineWaits(); }, 300))
+        << "the quick save is loaded";
 }
 
 TEST(ShortcutMenuPictures, DamagedPicturesFailTheOpenAndTheGameGoesOn) {
