@@ -35,7 +35,7 @@ namespace hs {
 int Program::StartGame(const char* name, int32_t isSave) {
     if (!hs::StartGame(MainWindow(), name, isSave)) return 0;
     // The player waits for the start anyway: no screen's opening reads its pictures later.
-    ReadScreenPicturesAhead();
+    StartScreens();
     return 1;
 }
 void Program::ShutdownGame() {

@@ -146,6 +146,11 @@ void ReadScreenPicturesAhead() {
     KeepShortcutMenuPicturesAhead();
 }
 
+void StartScreens() {
+    StartSaveLoadScreen();
+    ReadScreenPicturesAhead();
+}
+
 void ShutdownScreens() {
     FreeSaveLoadScreen();
     FreeConfigScreen();

@@ -53,6 +53,9 @@ void ShutdownScreens();
 // their bound), where they are not kept already: at the game's start and
 // after the display was made again, so that no opening reads them.
 void ReadScreenPicturesAhead();
+// The game's start for the screens, once the game started: the save
+// screen's record from the saves on disk, the pictures read ahead.
+void StartScreens();
 
 // Opens the screens that keys, buttons or the script asked for.
 void CarryOutScreenRequests();

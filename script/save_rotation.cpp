@@ -59,11 +59,9 @@ bool SaveFileExists(int32_t slot, int32_t autosave) {
     return LastWriteTime(slot, autosave, seconds);
 }
 
-int32_t FindNewestSave(int32_t quick, int32_t autoFlag) {
-    if (quick && autoFlag) return -1;
-    const int32_t autosave = autoFlag ? 1 : 0;
-    const int32_t first = autoFlag ? kFirstAutosave : quick ? kFirstQuickSlot : kFirstScreenSlot;
-    const int32_t last = autoFlag ? kLastAutosave : kLastQuickSlot;
+namespace {
+
+int32_t NewestOf(int32_t first, int32_t last, int32_t autosave) {
     int32_t best = -1;
     int64_t bestTime = 0;
     for (int32_t n = first; n <= last; ++n) {
@@ -77,6 +75,16 @@ int32_t FindNewestSave(int32_t quick, int32_t autoFlag) {
     }
     return best;
 }
+
+}  // namespace
+
+int32_t FindNewestSave(int32_t quick, int32_t autoFlag) {
+    if (quick && autoFlag) return -1;
+    if (autoFlag) return NewestOf(kFirstAutosave, kLastAutosave, 1);
+    return NewestOf(quick ? kFirstQuickSlot : kFirstScreenSlot, kLastQuickSlot, 0);
+}
+
+int32_t FindNewestScreenSave() { return NewestOf(kFirstScreenSlot, kLastScreenSlot, 0); }
 
 int32_t GetNewestQuickSaveSlot() { return FindNewestSave(1, 0); }
 

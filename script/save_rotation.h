@@ -30,6 +30,8 @@ bool SaveFileExists(int32_t slot, int32_t autosave = 0);
 // the range holds no file. Newest by last-write time to the second, then by
 // the larger save counter; the earlier slot keeps a tie.
 int32_t FindNewestSave(int32_t quick, int32_t autoFlag);
+// The newest of the save screen's numbered slots 1-100, -1 when none.
+int32_t FindNewestScreenSave();
 int32_t GetNewestQuickSaveSlot();
 // 101 without a quick save or after 105, else the slot after the newest.
 int32_t GetNextQuickSaveSlot();
