@@ -438,6 +438,16 @@ void StartSaveLoadScreen() {
     s.page = PageOf(NewestOrNone());
 }
 
+void ReloadSaveLoadPanels() {
+    SaveScreenState& s = g_saveScreen;
+    if (!s.loaded) return;
+    FillAutoQuickSlots(FindNewestSave(0, 1), FindNewestSave(1, 0), s.autoQuickSlots);
+    s.newest = NewestOrNone();
+    LoadPanels();
+    g_screenModes.contentRedraw = 1;
+    g_screenModes.screenRedraw = 1;
+}
+
 void SwitchSaveLoadPage(int32_t page, bool fromKeys) {
     SaveScreenState& s = g_saveScreen;
     s.page = page;

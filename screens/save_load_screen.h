@@ -62,6 +62,10 @@ void CloseSaveLoadScreen(int32_t flag);
 void FreeSaveLoadScreen();
 // At the game's start: the record cleared, its page the newest save's.
 void StartSaveLoadScreen();
+// The save files changed under the open screen (an autosave was written):
+// page 10's list, the panels and the new-mark are read from the disk again
+// and drawn on the next frame. Nothing while the screen is not up.
+void ReloadSaveLoadPanels();
 void SwitchSaveLoadPage(int32_t page, bool fromKeys);
 void DrawSaveLoadScreen();
 // The id under (x, y), 0 when none or when the item is disabled.

@@ -57,6 +57,10 @@ void ReadScreenPicturesAhead();
 // screen's record from the saves on disk, the pictures read ahead.
 void StartScreens();
 
+// The frame's last step, after it was presented: the script's autosave,
+// which an open save/load screen then lists.
+void AutosaveAtFrameEnd();
+
 // Opens the screens that keys, buttons or the script asked for.
 void CarryOutScreenRequests();
 

@@ -244,6 +244,21 @@ std::vector<int32_t> MarkedPanels(const Surface& screen) {
     return marked;
 }
 
+// Panel i's picture as the screen shows it.
+std::vector<uint32_t> PanelPicture(const Surface& screen, int32_t i) {
+    std::vector<uint32_t> pixels;
+    const int32_t x0 = i < 5 ? 129 : 465, y0 = 106 + 91 * (i % 5);
+    for (int32_t y = y0; y < y0 + 75; ++y)
+        for (int32_t x = x0; x < x0 + 100; ++x) pixels.push_back(screen.GetPixel(x, y));
+    return pixels;
+}
+
+bool AllBlack(const std::vector<uint32_t>& pixels) {
+    for (uint32_t p : pixels)
+        if ((p & 0xFFFFFF) != 0) return false;
+    return true;
+}
+
 // The middle of page r's tab.
 Point Tab(int32_t r) {
     const ScreenElementRect& f = g_saveScreen.pictures.frames[14];
@@ -609,6 +624,103 @@ TEST(SaveLoadScreenStart, TheStorysSaveScreenOpensOnAPageItCanSaveToWhereTheLoad
         EXPECT_TRUE(h.RunUntil([slot] { return SaveFileExists(slot); }, 20)) << "slot " << slot;
         h.Close();
     }
+}
+
+// A screen the script opens over the sky right after it asked for an
+// autosave: the autosave is made under the screen once its opening wipe is
+// over.
+std::string OpenAfterLine(const char* opener, bool autosave) {
+    return std::string("    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n"
+                       "    StartTransitionScript 25, 100, 0\n"
+                       "    ShowMessage 1, 0, 0, \"一つめの行です%K\"\n") +
+           (autosave ? "    RequestAutosave\n" : "") + "    " + opener + "\nidle:\n    YieldFrame\n    Jump idle\n";
+}
+
+TEST(SaveLoadScreenAutosave, AScreenStaysDrawnThroughAnAutosaveMadeUnderIt) {
+    for (const char* opener : {"OpenSaveScreen", "OpenLoadScreen", "OpenConfigScript"}) {
+        SCOPED_TRACE(opener);
+        // The same frames without the autosave show the screen as it should be.
+        std::unique_ptr<Surface> shown[2];
+        for (bool autosave : {false, true}) {
+            FrameHarness h(WithStart(OpenAfterLine(opener, autosave), {{"MsgSpeed", 2}}));
+            ASSERT_TRUE(h.started());
+            h.MouseTo(400, 590);
+            ASSERT_TRUE(h.RunUntil(LineShownWhole));
+            h.Tap(kKeyReturn);
+            ASSERT_TRUE(h.RunUntil([] { return IsSystemScreenOpen(); }, 20));
+            h.RunFrames(40);
+            ASSERT_FALSE(IsTransitionActive());
+            EXPECT_EQ(SaveFileExists(1, 1), autosave);
+            shown[autosave] = std::make_unique<Surface>(h.Screen());
+            h.Close();
+        }
+        int differing = 0;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                if (shown[0]->GetPixel(x, y) != shown[1]->GetPixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << "pixels that the autosave changed";
+    }
+}
+
+// Two autosaves, of two scenes: the second under the load screen.
+constexpr const char* kTwoAutosaves = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    StartTransitionScript 25, 100, 0
+    ShowMessage 1, 0, 0, "一つめの行です%K"
+    RequestAutosave
+    ShowMessage 2, 0, 0, "二つめの行です%K"
+    LoadBackgroundScript 0, 0, 0, 0, "room"
+    StartTransitionScript 25, 100, 0
+    ShowMessage 3, 0, 0, "三つめの行です%K"
+    RequestAutosave
+    OpenLoadScreen
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+TEST(SaveLoadScreenAutosave, TheAutosavePageListsAnAutosaveMadeWhileItIsUp) {
+    FrameHarness h(WithStart(kTwoAutosaves, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole, 200));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return LineShownWhole() && SaveFileExists(1, 1); }));
+
+    // The player looks at the autosaves and leaves the load screen there.
+    h.MouseTo(400, 590);
+    h.Tap(kKeyF3);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(1); }, 40));
+    ClickOn(h, Tab(10));
+    ASSERT_TRUE(h.RunUntil([&] { return ScreenUp(1) && ShownTab(h.Screen()) == 10; }, 40));
+    const std::vector<uint32_t> first = PanelPicture(h.Screen(), 0);
+    EXPECT_FALSE(AllBlack(first)) << "the autosave shows its picture";
+    EXPECT_TRUE(AllBlack(PanelPicture(h.Screen(), 1))) << "one autosave only";
+    ASSERT_TRUE(CloseByRightButton(h));
+
+    for (int line = 2; line <= 3; ++line) {
+        ASSERT_TRUE(h.RunUntil(LineShownWhole, 200)) << line;
+        h.Tap(kKeyReturn);
+    }
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(2, 1) && ScreenUp(1); }, 60));
+    h.RunFrames(2);
+    EXPECT_EQ(ShownTab(h.Screen()), 10) << "the load screen is still drawn";
+    EXPECT_EQ(PanelPicture(h.Screen(), 1), first) << "the older autosave moved down a panel";
+    const std::vector<uint32_t> newest = PanelPicture(h.Screen(), 0);
+    EXPECT_FALSE(AllBlack(newest));
+    EXPECT_NE(newest, first) << "the newest autosave is first";
+}
+
+TEST(SaveLoadScreenAutosave, TheSaveScreensOwnPictureOutlivesAnAutosaveUnderIt) {
+    FrameHarness h(WithStart(OpenAfterLine("OpenSaveScreen", true), {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    h.MouseTo(400, 590);
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(1, 1) && ScreenUp(0); }, 60));
+    ClickOn(h, Point{279, 141});
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(1) && ScreenUp(0); }, 40));
+    h.RunFrames(1);
+    EXPECT_FALSE(AllBlack(PanelPicture(h.Screen(), 0))) << "the save made on the screen has its picture";
 }
 
 }  // namespace
