@@ -20,7 +20,6 @@
 #include "screens/screen_frame.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
-#include "script/save_rotation.h"
 #include "script/mouse_routing.h"
 #include "script/interpreter.h"
 #include "state/wait_flags.h"
@@ -35,7 +34,7 @@ namespace hs {
 int Program::StartGame(const char* name, int32_t isSave) {
     if (!hs::StartGame(MainWindow(), name, isSave)) return 0;
     // The player waits for the start anyway: no screen's opening reads its pictures later.
-    ReadScreenPicturesAhead();
+    StartScreens();
     return 1;
 }
 void Program::ShutdownGame() {
@@ -53,7 +52,7 @@ void Program::RunScript(uint32_t now, int32_t forceSkip) { hs::RunScript(now, fo
 void Program::UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {
     hs::UpdateAndComposeFrame(elapsed, now, forceSkip);
 }
-void Program::AutosaveIfRequested() { hs::AutosaveIfRequested(); }
+void Program::AutosaveIfRequested() { AutosaveAtFrameEnd(); }
 void Program::UpdateLinkCursor(int32_t gameX, int32_t gameY) { hs::UpdateLinkCursor(gameX, gameY); }
 
 bool Program::IsSkipOrAutoActive() { return hs::IsSkipOrAutoActive() != 0; }

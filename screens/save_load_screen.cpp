@@ -200,6 +200,15 @@ void DrawText(int32_t page) {
     (void)page;
 }
 
+// The newest save of slots 1-105, 0 when there is none.
+int32_t NewestOrNone() {
+    const int32_t newest = FindNewestSave(0, 0);
+    return newest > 0 ? newest : 0;
+}
+
+// The page a slot's panel stands on; page 0 without a slot.
+int32_t PageOf(int32_t slot) { return slot > 0 ? (slot - 1) / kSaveLoadPanels : 0; }
+
 // The confirmation's first selection and, from the mouse, the glide over "yes".
 int32_t QuestionSelection(bool byKeys) {
     if (byKeys) return 0;
@@ -211,7 +220,9 @@ int32_t QuestionSelection(bool byKeys) {
 
 void SaveFromSaveScreen(int32_t number) {
     if (!SaveGame(number, 0)) return;
-    const SaveScreenState& s = g_saveScreen;
+    SaveScreenState& s = g_saveScreen;
+    // The new-mark goes to the save just made.
+    s.newest = NewestOrNone();
     if (!s.loaded || s.page >= 10 || (number - 1) / 10 != s.page) return;
     const int32_t id = number - s.page * 10;
     // The panel's picture is the new file's; its comment stays until the
@@ -395,6 +406,9 @@ int32_t OpenSaveLoadScreen(int32_t mode, int32_t freshOpen) {
     }
     FillAutoQuickSlots(FindNewestSave(0, 1), FindNewestSave(1, 0), s.autoQuickSlots);
     if (s.page < 0 || s.page >= kSaveLoadPages) s.page = 0;
+    // Nothing can be saved on the autosave page: the save screen opens on
+    // the page of the newest numbered save instead (page 0 without one).
+    if (mode == 0 && s.page == kSaveLoadPages - 1) s.page = PageOf(FindNewestScreenSave());
     LoadPanels();
     if ((mode == 0 || !Locked()) && !g_saveThumbnail.captured) {
         RedrawMessageText(1);
@@ -404,8 +418,7 @@ int32_t OpenSaveLoadScreen(int32_t mode, int32_t freshOpen) {
         RedrawMessageText(1);
     }
     g_messageState.skipMode = 0;
-    const int32_t newest = FindNewestSave(0, 0);
-    s.newest = newest > 0 ? newest : 0;
+    s.newest = NewestOrNone();
     s.mode = mode;
     s.loaded = 1;
     ScreenModeFlags& f = g_screenModes;
@@ -416,6 +429,23 @@ int32_t OpenSaveLoadScreen(int32_t mode, int32_t freshOpen) {
     DrawSaveLoadScreen();
     FinishScreenOpen();
     return 1;
+}
+
+void StartSaveLoadScreen() {
+    SaveScreenState& s = g_saveScreen;
+    if (s.loaded) FreeSaveLoadScreen();
+    s.Reset();
+    s.page = PageOf(NewestOrNone());
+}
+
+void ReloadSaveLoadPanels() {
+    SaveScreenState& s = g_saveScreen;
+    if (!s.loaded) return;
+    FillAutoQuickSlots(FindNewestSave(0, 1), FindNewestSave(1, 0), s.autoQuickSlots);
+    s.newest = NewestOrNone();
+    LoadPanels();
+    g_screenModes.contentRedraw = 1;
+    g_screenModes.screenRedraw = 1;
 }
 
 void SwitchSaveLoadPage(int32_t page, bool fromKeys) {

@@ -33,7 +33,7 @@ enum SaveLoadId : int32_t {
 };
 
 struct SaveScreenState {
-    int32_t newest = 0;   // the newest save, for the new-mark; taken at open
+    int32_t newest = 0;   // the newest save, for the new-mark; taken at open and after each save
     int32_t page = 0;     // kept from one opening to the next
     int32_t mode = 0;
     int32_t loaded = 0;
@@ -42,6 +42,8 @@ struct SaveScreenState {
     char comments[kSaveLoadPanels][kSaveCommentSize] = {};
     ScreenPictureSet pictures;
     MaskPlane textPlane;
+    // The pictures and the plane must have been freed (FreeSaveLoadScreen).
+    void Reset() { *this = SaveScreenState{}; }
 };
 extern SaveScreenState g_saveScreen;
 
@@ -58,6 +60,12 @@ void KeepSaveLoadPicturesAhead();
 // return wipe.
 void CloseSaveLoadScreen(int32_t flag);
 void FreeSaveLoadScreen();
+// At the game's start: the record cleared, its page the newest save's.
+void StartSaveLoadScreen();
+// The save files changed under the open screen (an autosave was written):
+// page 10's list, the panels and the new-mark are read from the disk again
+// and drawn on the next frame. Nothing while the screen is not up.
+void ReloadSaveLoadPanels();
 void SwitchSaveLoadPage(int32_t page, bool fromKeys);
 void DrawSaveLoadScreen();
 // The id under (x, y), 0 when none or when the item is disabled.

@@ -18,6 +18,7 @@
 #include "script/frame_tick.h"
 #include "script/input_routing.h"
 #include "script/mouse_routing.h"
+#include "script/save_rotation.h"
 #include "state/backlog.h"
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
@@ -156,6 +157,15 @@ void ReadScreenPicturesAhead() {
     KeepBacklogPicturesAhead();
     KeepKeywordPicturesAhead();
     KeepShortcutMenuPicturesAhead();
+}
+
+void StartScreens() {
+    StartSaveLoadScreen();
+    ReadScreenPicturesAhead();
+}
+
+void AutosaveAtFrameEnd() {
+    if (AutosaveIfRequested()) ReloadSaveLoadPanels();
 }
 
 void ShutdownScreens() {

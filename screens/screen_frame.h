@@ -53,6 +53,13 @@ void ShutdownScreens();
 // their bound), where they are not kept already: at the game's start and
 // after the display was made again, so that no opening reads them.
 void ReadScreenPicturesAhead();
+// The game's start for the screens, once the game started: the save
+// screen's record from the saves on disk, the pictures read ahead.
+void StartScreens();
+
+// The frame's last step, after it was presented: the script's autosave,
+// which an open save/load screen then lists.
+void AutosaveAtFrameEnd();
 
 // Opens the screens that keys, buttons or the script asked for.
 void CarryOutScreenRequests();

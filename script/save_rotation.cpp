@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/bytes.h"
@@ -59,11 +60,9 @@ bool SaveFileExists(int32_t slot, int32_t autosave) {
     return LastWriteTime(slot, autosave, seconds);
 }
 
-int32_t FindNewestSave(int32_t quick, int32_t autoFlag) {
-    if (quick && autoFlag) return -1;
-    const int32_t autosave = autoFlag ? 1 : 0;
-    const int32_t first = autoFlag ? kFirstAutosave : quick ? kFirstQuickSlot : kFirstScreenSlot;
-    const int32_t last = autoFlag ? kLastAutosave : kLastQuickSlot;
+namespace {
+
+int32_t NewestOf(int32_t first, int32_t last, int32_t autosave) {
     int32_t best = -1;
     int64_t bestTime = 0;
     for (int32_t n = first; n <= last; ++n) {
@@ -78,6 +77,16 @@ int32_t FindNewestSave(int32_t quick, int32_t autoFlag) {
     return best;
 }
 
+}  // namespace
+
+int32_t FindNewestSave(int32_t quick, int32_t autoFlag) {
+    if (quick && autoFlag) return -1;
+    if (autoFlag) return NewestOf(kFirstAutosave, kLastAutosave, 1);
+    return NewestOf(quick ? kFirstQuickSlot : kFirstScreenSlot, kLastQuickSlot, 0);
+}
+
+int32_t FindNewestScreenSave() { return NewestOf(kFirstScreenSlot, kLastScreenSlot, 0); }
+
 int32_t GetNewestQuickSaveSlot() { return FindNewestSave(1, 0); }
 
 int32_t GetNextQuickSaveSlot() {
@@ -85,8 +94,9 @@ int32_t GetNextQuickSaveSlot() {
     return newest < kFirstQuickSlot || newest >= kLastQuickSlot ? kFirstQuickSlot : newest + 1;
 }
 
-int32_t GetNextAutosave() {
-    const int32_t newest = FindNewestSave(0, 1);
+int32_t GetNextAutosave() { return NextAutosaveAfter(FindNewestSave(0, 1)); }
+
+int32_t NextAutosaveAfter(int32_t newest) {
     return newest < kFirstAutosave || newest >= kLastAutosave ? kFirstAutosave : newest + 1;
 }
 
@@ -130,29 +140,34 @@ void NoteSaveWritten(int32_t slot, int32_t autosave) {
     g_saveFacts.anySaveExists = 1;
 }
 
-void AutosaveIfRequested() {
+int32_t AutosaveIfRequested() {
     SaveRequests& requests = g_saveRequests;
-    if (!requests.autosaveRequested) return;
+    if (!requests.autosaveRequested) return 0;
     const MessageState& m = g_messageState;
-    if (m.messageActive && !m.revealComplete) return;
+    if (m.messageActive && !m.revealComplete) return 0;
     // The menu's own frames first; the save waits one frame more after it.
     if (IsChoiceMenuOpen()) {
         g_saveFacts.autosaveDeferred = 1;
-        return;
+        return 0;
     }
     if (g_saveFacts.autosaveDeferred) {
         g_saveFacts.autosaveDeferred = 0;
-        return;
+        return 0;
     }
-    if (IsTransitionActive()) return;
+    if (IsTransitionActive()) return 0;
     const int32_t newest = FindNewestSave(0, 1);
+    int32_t written = 0;
     if (!WouldRepeatNewestAutosave(newest)) {
-        const int32_t target = newest < kFirstAutosave || newest >= kLastAutosave ? kFirstAutosave : newest + 1;
+        // The save screen may stand open with the picture it took for its
+        // own next save: that one waits aside while the autosave takes its own.
+        SaveThumbnail held = std::move(g_saveThumbnail);
+        g_saveThumbnail = SaveThumbnail{};
         CaptureSaveThumbnail();
-        SaveGame(target, 1);
-        FreeSaveThumbnail();
+        written = SaveGame(NextAutosaveAfter(newest), 1);
+        g_saveThumbnail = std::move(held);
     }
     requests.autosaveRequested = 0;
+    return written;
 }
 
 SaveSummary ReadSaveSummary(const std::string& path) {

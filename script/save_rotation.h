@@ -30,12 +30,16 @@ bool SaveFileExists(int32_t slot, int32_t autosave = 0);
 // the range holds no file. Newest by last-write time to the second, then by
 // the larger save counter; the earlier slot keeps a tie.
 int32_t FindNewestSave(int32_t quick, int32_t autoFlag);
+// The newest of the save screen's numbered slots 1-100, -1 when none.
+int32_t FindNewestScreenSave();
 int32_t GetNewestQuickSaveSlot();
 // 101 without a quick save or after 105, else the slot after the newest.
 int32_t GetNextQuickSaveSlot();
 // The autosave the next autosave goes to: 1 without one, else the next
 // after the newest, 5 going round to 1.
 int32_t GetNextAutosave();
+// The autosave after `newest` in the ring (1 when `newest` names none).
+int32_t NextAutosaveAfter(int32_t newest);
 
 // The file's save counter; 1, or 0 with the counter 0 when it cannot be read.
 int ReadSaveCounter(int32_t slot, uint32_t& counter, int32_t autosave);
@@ -53,8 +57,9 @@ void NoteSaveWritten(int32_t slot, int32_t autosave);
 // Once a frame, after the frame is presented: the script's autosave request
 // is carried out when the text is shown whole, no choice menu stands (one
 // more frame after it closes) and no transition runs, unless the newest
-// autosave was made at the very place the script stands now.
-void AutosaveIfRequested();
+// autosave was made at the very place the script stands now. 1 when an
+// autosave was written this time.
+int32_t AutosaveIfRequested();
 
 // What the save/load screen lists of a save file: the choice menu that was
 // open, else the message that waited for a click; `valid` false otherwise

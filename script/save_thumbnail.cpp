@@ -5,6 +5,7 @@
 #include "platform/lzss.h"
 #include "platform/yip.h"
 #include "scene/compositor.h"
+#include "state/screen_modes.h"
 #include "text/message_text_draw.h"
 
 namespace hs {
@@ -22,6 +23,9 @@ void CaptureSaveThumbnail() {
         g_saveThumbnail.planes.clear();
     ComposeScreen(0, 1);
     RedrawMessageText(0);
+    // Both compositions went through the pages, where a screen up over the
+    // game had its picture: it is drawn there again on the next frame.
+    if (IsSystemScreenOpen()) RedrawOpenSystemScreen();
 }
 
 void FreeSaveThumbnail() {

@@ -16,7 +16,8 @@ struct SaveThumbnail {
 extern SaveThumbnail g_saveThumbnail;
 
 // Composes the screen with the background's censor mask, captures it into
-// g_saveThumbnail and composes it again as it was. A failed capture leaves
+// g_saveThumbnail and composes it again as it was (a system screen up over
+// the game is drawn again on the next frame). A failed capture leaves
 // nothing held, and the save goes without a picture.
 void CaptureSaveThumbnail();
 void FreeSaveThumbnail();

@@ -28,12 +28,15 @@
 #include "tests/support/frame_harness.h"
 #include "tests/support/golden.h"
 #include "tests/support/line_shown.h"
+#include "tests/support/temp_home.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace hs::testing {
 namespace {
@@ -198,6 +201,93 @@ protected:
         return Point{x, y};
     }
 };
+
+// ---- What the player sees of the screen ------------------------------------
+
+// The page whose tab shows as the current one: every tab drawn as the
+// screen's tab sheet draws it, the current one from its own sheet. -1 when
+// the tabs are not on the screen (the game shows instead).
+int32_t ShownTab(const Surface& screen) {
+    constexpr int32_t kSheet = 14, kCurrentSheet = 16;
+    const auto& frames = g_saveScreen.pictures.frames;
+    if (frames.size() <= size_t(kCurrentSheet)) return -1;
+    const auto shows = [&](int32_t r, int32_t sheet) {
+        const ScreenElementRect& f = frames[size_t(sheet)];
+        const Surface* piece = SlotSurface(kScreenFrameSlotFirst + sheet);
+        if (!piece) return false;
+        for (int32_t y = 0; y < 28; ++y)
+            for (int32_t x = 0; x < f.width; ++x)
+                if (screen.GetPixel(f.x + x, f.y + 38 * r + y) != piece->GetPixel(x, 38 * r + y)) return false;
+        return true;
+    };
+    int32_t current = -1;
+    for (int32_t r = 0; r < kSaveLoadPages; ++r) {
+        if (shows(r, kCurrentSheet)) {
+            if (current >= 0) return -1;
+            current = r;
+        } else if (!shows(r, kSheet) && !shows(r, kSheet + 1)) {
+            return -1;
+        }
+    }
+    return current;
+}
+
+// The panels (0-9) that carry the new-mark.
+std::vector<int32_t> MarkedPanels(const Surface& screen) {
+    std::vector<int32_t> marked;
+    const Surface* mark = SlotSurface(2027);
+    if (!mark) return marked;
+    // A point of the mark's ground, left of its letters.
+    const uint32_t ground = mark->GetPixel(3, 12);
+    for (int32_t p = 0; p < kSaveLoadPanels; ++p)
+        if (screen.GetPixel((p < 5 ? 232 : 568) + 3, 131 + 91 * (p % 5) + 12) == ground) marked.push_back(p);
+    return marked;
+}
+
+// Panel i's picture as the screen shows it.
+std::vector<uint32_t> PanelPicture(const Surface& screen, int32_t i) {
+    std::vector<uint32_t> pixels;
+    const int32_t x0 = i < 5 ? 129 : 465, y0 = 106 + 91 * (i % 5);
+    for (int32_t y = y0; y < y0 + 75; ++y)
+        for (int32_t x = x0; x < x0 + 100; ++x) pixels.push_back(screen.GetPixel(x, y));
+    return pixels;
+}
+
+bool AllBlack(const std::vector<uint32_t>& pixels) {
+    for (uint32_t p : pixels)
+        if ((p & 0xFFFFFF) != 0) return false;
+    return true;
+}
+
+// The middle of page r's tab.
+Point Tab(int32_t r) {
+    const ScreenElementRect& f = g_saveScreen.pictures.frames[14];
+    return Point{f.x + f.width / 2, f.y + 38 * r + 14};
+}
+
+// The pointer onto game point (x, y), a frame for the hover, then a click of
+// the left button.
+void ClickOn(FrameHarness& h, Point at) {
+    int32_t cx = at.x, cy = at.y;
+    if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
+    h.MouseTo(cx, cy);
+    h.RunFrames(2);
+    h.MouseButton(0, true);
+    h.RunFrames(1);
+    h.MouseButton(0, false);
+    h.RunFrames(1);
+}
+
+// Closes the open screen by the right button, the pointer away from every
+// button, and waits for the game.
+bool CloseByRightButton(FrameHarness& h) {
+    h.MouseTo(400, 590);
+    if (!h.RunUntil([] { return !IsTransitionActive(); }, 40)) return false;
+    h.MouseButton(1, true);
+    h.RunFrames(1);
+    h.MouseButton(1, false);
+    return h.RunUntil([] { return !IsSystemScreenOpen() && !g_compositor.ScreenReturning; }, 60);
+}
 
 TEST_F(SaveLoadScreenFrames, TheKeyOpensTheScreenWithItsWipeAndSpaceGoesBack) {
     ASSERT_TRUE(h.started());
@@ -426,6 +516,211 @@ TEST_F(SaveLoadScreenFrames, ASaveSayingTheBacklogScreenIsUpLoadsWithNoScreenOve
     EXPECT_EQ(g_backlog.screenOpen, 0);
     EXPECT_FALSE(IsSystemScreenOpen());
     EXPECT_TRUE(h.RunUntil(LineShownWhole)) << "the game goes on";
+}
+
+TEST_F(SaveLoadScreenFrames, TheNewMarkMovesToEachSaveMadeOnTheScreen) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.Tap(kKeyF2);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
+    h.RunFrames(1);
+    EXPECT_EQ(MarkedPanels(h.Screen()), std::vector<int32_t>{}) << "no save yet";
+
+    // Into empty slots 3, then 5: the mark follows each at once.
+    for (int32_t panel : {2, 4}) {
+        ClickAt(Panel(panel).x, Panel(panel).y);
+        ASSERT_TRUE(h.RunUntil([panel] { return SaveFileExists(panel + 1) && ScreenUp(0); }, 40)) << panel;
+        h.RunFrames(1);
+        EXPECT_EQ(MarkedPanels(h.Screen()), std::vector<int32_t>{panel}) << "after the save into slot " << panel + 1;
+    }
+    // Over slot 3 again, after the question: the mark goes back to it.
+    const std::string before = FileBytes(SlotSavePath(3, 0));
+    ClickAt(Panel(2).x, Panel(2).y);
+    ASSERT_NO_FATAL_FAILURE(Answer(true));
+    ASSERT_TRUE(h.RunUntil([&] { return FileBytes(SlotSavePath(3, 0)) != before && ScreenUp(0); }, 40));
+    h.RunFrames(1);
+    EXPECT_EQ(MarkedPanels(h.Screen()), std::vector<int32_t>{2}) << "after the overwrite of slot 3";
+}
+
+// A game started where an earlier one saved into `slot`.
+struct NewestCase {
+    int32_t slot;
+    int32_t page;    // the page the load screen opens on
+    int32_t panel;   // the panel with the new-mark
+};
+
+TEST(SaveLoadScreenStart, TheLoadScreenOpensOnThePageOfTheNewestSave) {
+    for (const NewestCase c : {NewestCase{15, 1, 4}, NewestCase{102, 10, 5}}) {
+        SCOPED_TRACE(c.slot);
+        TempHome home;
+        HarnessOptions o = WithStart(kThreeLines, {{"MsgSpeed", 2}});
+        o.home = &home;
+        {
+            FrameHarness h(o);
+            ASSERT_TRUE(h.started());
+            ASSERT_TRUE(h.RunUntil(LineShownWhole));
+            // Slot 7 first, so that the newest is not the only save.
+            ASSERT_EQ(SaveGame(7, 0), 1);
+            h.host.clock.Advance(1000);
+            ASSERT_EQ(SaveGame(c.slot, 0), 1);
+            h.Close();
+        }
+        FrameHarness h(o);
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.MouseTo(400, 590);
+        h.Tap(kKeyF3);
+        ASSERT_TRUE(h.RunUntil([] { return ScreenUp(1); }, 40));
+        h.RunFrames(1);
+        EXPECT_EQ(ShownTab(h.Screen()), c.page);
+        EXPECT_EQ(MarkedPanels(h.Screen()), std::vector<int32_t>{c.panel});
+        h.Close();
+    }
+}
+
+// The story's own save point, after a line.
+constexpr const char* kSavePoint = R"(
+    ShowMessage 1, 0, 0, "一つめの行です%K"
+    SetVariable 2, v200, 0, 1
+    OpenSaveScreen
+    ShowMessage 2, 0, 0, "二つめの行です%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+TEST(SaveLoadScreenStart, TheStorysSaveScreenOpensOnAPageItCanSaveToWhereTheLoadScreenWasLeftOnTheAutosaves) {
+    struct Case {
+        const char* what;
+        int32_t slot, autosave;   // the save made before
+        int32_t page;             // the save screen's page
+    } cases[] = {
+        {"a numbered save: its page", 23, 0, 2},
+        {"an autosave alone: the first page", 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameHarness h(WithStart(kSavePoint, {{"MsgSpeed", 2}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        ASSERT_EQ(SaveGame(c.slot, c.autosave), 1);
+        // The player looks at the autosaves on the load screen and leaves it there.
+        h.MouseTo(400, 590);
+        h.Tap(kKeyF3);
+        ASSERT_TRUE(h.RunUntil([] { return ScreenUp(1); }, 40));
+        ClickOn(h, Tab(10));
+        ASSERT_TRUE(h.RunUntil([&] { return ScreenUp(1) && ShownTab(h.Screen()) == 10; }, 40));
+        ASSERT_TRUE(CloseByRightButton(h));
+
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.Tap(kKeyReturn);
+        ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 60));
+        h.RunFrames(1);
+        EXPECT_EQ(ShownTab(h.Screen()), c.page);
+        // A click on the first panel saves there.
+        const int32_t slot = c.page * 10 + 1;
+        ASSERT_FALSE(SaveFileExists(slot));
+        ClickOn(h, Point{279, 141});
+        EXPECT_TRUE(h.RunUntil([slot] { return SaveFileExists(slot); }, 20)) << "slot " << slot;
+        h.Close();
+    }
+}
+
+// A screen the script opens over the sky right after it asked for an
+// autosave: the autosave is made under the screen once its opening wipe is
+// over.
+std::string OpenAfterLine(const char* opener, bool autosave) {
+    return std::string("    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n"
+                       "    StartTransitionScript 25, 100, 0\n"
+                       "    ShowMessage 1, 0, 0, \"一つめの行です%K\"\n") +
+           (autosave ? "    RequestAutosave\n" : "") + "    " + opener + "\nidle:\n    YieldFrame\n    Jump idle\n";
+}
+
+TEST(SaveLoadScreenAutosave, AScreenStaysDrawnThroughAnAutosaveMadeUnderIt) {
+    for (const char* opener : {"OpenSaveScreen", "OpenLoadScreen", "OpenConfigScript"}) {
+        SCOPED_TRACE(opener);
+        // The same frames without the autosave show the screen as it should be.
+        std::unique_ptr<Surface> shown[2];
+        for (bool autosave : {false, true}) {
+            FrameHarness h(WithStart(OpenAfterLine(opener, autosave), {{"MsgSpeed", 2}}));
+            ASSERT_TRUE(h.started());
+            h.MouseTo(400, 590);
+            ASSERT_TRUE(h.RunUntil(LineShownWhole));
+            h.Tap(kKeyReturn);
+            ASSERT_TRUE(h.RunUntil([] { return IsSystemScreenOpen(); }, 20));
+            h.RunFrames(40);
+            ASSERT_FALSE(IsTransitionActive());
+            EXPECT_EQ(SaveFileExists(1, 1), autosave);
+            shown[autosave] = std::make_unique<Surface>(h.Screen());
+            h.Close();
+        }
+        int differing = 0;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                if (shown[0]->GetPixel(x, y) != shown[1]->GetPixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << "pixels that the autosave changed";
+    }
+}
+
+// Two autosaves, of two scenes: the second under the load screen.
+constexpr const char* kTwoAutosaves = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    StartTransitionScript 25, 100, 0
+    ShowMessage 1, 0, 0, "一つめの行です%K"
+    RequestAutosave
+    ShowMessage 2, 0, 0, "二つめの行です%K"
+    LoadBackgroundScript 0, 0, 0, 0, "room"
+    StartTransitionScript 25, 100, 0
+    ShowMessage 3, 0, 0, "三つめの行です%K"
+    RequestAutosave
+    OpenLoadScreen
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+TEST(SaveLoadScreenAutosave, TheAutosavePageListsAnAutosaveMadeWhileItIsUp) {
+    FrameHarness h(WithStart(kTwoAutosaves, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole, 200));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return LineShownWhole() && SaveFileExists(1, 1); }));
+
+    // The player looks at the autosaves and leaves the load screen there.
+    h.MouseTo(400, 590);
+    h.Tap(kKeyF3);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(1); }, 40));
+    ClickOn(h, Tab(10));
+    ASSERT_TRUE(h.RunUntil([&] { return ScreenUp(1) && ShownTab(h.Screen()) == 10; }, 40));
+    const std::vector<uint32_t> first = PanelPicture(h.Screen(), 0);
+    EXPECT_FALSE(AllBlack(first)) << "the autosave shows its picture";
+    EXPECT_TRUE(AllBlack(PanelPicture(h.Screen(), 1))) << "one autosave only";
+    ASSERT_TRUE(CloseByRightButton(h));
+
+    for (int line = 2; line <= 3; ++line) {
+        ASSERT_TRUE(h.RunUntil(LineShownWhole, 200)) << line;
+        h.Tap(kKeyReturn);
+    }
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(2, 1) && ScreenUp(1); }, 60));
+    h.RunFrames(2);
+    EXPECT_EQ(ShownTab(h.Screen()), 10) << "the load screen is still drawn";
+    EXPECT_EQ(PanelPicture(h.Screen(), 1), first) << "the older autosave moved down a panel";
+    const std::vector<uint32_t> newest = PanelPicture(h.Screen(), 0);
+    EXPECT_FALSE(AllBlack(newest));
+    EXPECT_NE(newest, first) << "the newest autosave is first";
+}
+
+TEST(SaveLoadScreenAutosave, TheSaveScreensOwnPictureOutlivesAnAutosaveUnderIt) {
+    FrameHarness h(WithStart(OpenAfterLine("OpenSaveScreen", true), {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    h.MouseTo(400, 590);
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(1, 1) && ScreenUp(0); }, 60));
+    ClickOn(h, Point{279, 141});
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(1) && ScreenUp(0); }, 40));
+    h.RunFrames(1);
+    EXPECT_FALSE(AllBlack(PanelPicture(h.Screen(), 0))) << "the save made on the screen has its picture";
 }
 
 }  // namespace

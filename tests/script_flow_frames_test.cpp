@@ -3,18 +3,22 @@
 // the player would see come of it (the program ending, a save on disk).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "host/cp932.h"
 #include "platform/shell_state.h"
 #include "scene/transition.h"
 #include "script/interpreter.h"
+#include "script/save_rotation.h"
+#include "script/slot_save.h"
 #include "state/confirm_dialog.h"
 #include "state/message_state.h"
 #include "state/save_requests.h"
 #include "state/script_variables.h"
 #include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
 
 namespace hs::testing {
 namespace {
@@ -200,6 +204,56 @@ TEST(ScriptFlowFrames, AnAutosaveIsWrittenWhenAskedUnlessTheScriptTurnedItOff) {
         EXPECT_EQ(g_saveRequests.autosaveRequested, 0) << "the request was taken";
         h.Close();
     }
+}
+
+// Variable `index` (0-999) as a save file holds it: the play-through's
+// variables end the file, before its chapter title.
+int16_t SavedVariable(const std::string& path, int index) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    const std::streamoff at = size - std::streamoff(kSavedChapterTitleSize) - 2000 + 2 * index;
+    uint8_t bytes[2] = {};
+    if (!in || at < 0 || !in.seekg(at) || !in.read(reinterpret_cast<char*>(bytes), 2)) return -1;
+    return int16_t(bytes[0] | bytes[1] << 8);
+}
+
+std::string SavedHead(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    in.read(head, 4);
+    return std::string(head, 4);
+}
+
+TEST(ScriptFlowFrames, TheAutosavesGoRoundFiveFilesAndTheSixthReplacesTheOldest) {
+    // Six places the script asks for an autosave, each over its own line;
+    // v200 says which.
+    const char* const lines[] = {"一つめ", "二つめ", "三つめ", "四つめ", "五つめ", "六つめ"};
+    std::string source;
+    for (int i = 1; i <= 6; ++i)
+        source += "    SetVariable 1, v200, 0, " + std::to_string(i) + "\n    RequestAutosave\n    ShowMessage " +
+                  std::to_string(i) + ", 0, 0, \"" + lines[i - 1] + "の行です%K\"\n";
+    source += "top:\n    Yield\n    Jump top\n";
+    FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    for (int i = 1; i <= 6; ++i) {
+        const int32_t file = (i - 1) % 5 + 1;
+        ASSERT_TRUE(h.RunUntil([&] { return SavedVariable(SlotSavePath(file, 1), 200) == i; }, 200))
+            << "save " << i << " into asave" << file;
+        for (int32_t other = 1; other <= 5; ++other)
+            EXPECT_EQ(SaveFileExists(other, 1), other <= i) << "after save " << i << ", asave" << other;
+        const SaveSummary summary = ReadSaveSummary(SlotSavePath(file, 1));
+        EXPECT_EQ(Cp932ToUtf8(summary.text), std::string(lines[i - 1]) + "の行です") << "save " << i;
+        EXPECT_EQ(SavedHead(SlotSavePath(file, 1)), "YIPF") << "save " << i << " has its picture";
+        EXPECT_EQ(FindNewestSave(0, 1), file) << "save " << i;
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.Tap(kKeyReturn);
+    }
+    // The ring as the sixth left it: the sixth where the first was, the
+    // second to fifth untouched.
+    const int16_t expected[] = {0, 6, 2, 3, 4, 5};
+    for (int32_t file = 1; file <= 5; ++file)
+        EXPECT_EQ(SavedVariable(SlotSavePath(file, 1), 200), expected[file]) << "asave" << file;
+    h.Close();
 }
 
 // v1500 lies outside what a save keeps: it counts the passes after the

@@ -1,5 +1,6 @@
 #include "tests/support/frame_harness.h"
 
+#include "host/cp932.h"
 #include "host/paths.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -49,6 +50,20 @@ FrameHarness::FrameHarness(HarnessOptions options)
     if (!installed && !home.Install(dataDir)) {
         ADD_FAILURE() << "hstool install failed for " << dataDir;
         return;
+    }
+    if (installed && !options.scripts.empty()) {
+        // The earlier run's folder of loose scripts went with it: the game
+        // reads this run's.
+        std::unique_ptr<SettingsKey> key = SettingsKey::Open(kSettingsSubkey);
+        if (!key) {
+            ADD_FAILURE() << "the settings key cannot be opened";
+            return;
+        }
+        const std::string folder = Utf8ToCp932(dataDir);
+        key->SetString("InstallDir", folder.c_str());
+        key->SetString("InstallSrc", folder.c_str());
+        std::string error;
+        if (!key->Close(&error)) ADD_FAILURE() << "settings not written: " << error;
     }
     if (!options.settings.empty()) {
         std::unique_ptr<SettingsKey> key = SettingsKey::Open(kSettingsSubkey);

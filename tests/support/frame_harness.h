@@ -39,7 +39,8 @@ struct HarnessOptions {
     int32_t joyPad = 0;
     // The settings and save folders of an earlier run, for a game started
     // again where the last one left its files (null: a fresh home of its
-    // own). It must outlive the harness.
+    // own); loose scripts are read from this run's own data folder. It must
+    // outlive the harness.
     TempHome* home = nullptr;
 };
 
