@@ -324,7 +324,9 @@ void DrawPreview() {
     const int32_t n = int32_t(list.faces.size());
     if (n > 0) {
         const int32_t sel = std::max(list.selected, 0) % n;
-        for (int32_t i = 0; i < 3; ++i) {
+        // The faces before the selected one, wrapping; a short list shows
+        // each of its faces once rather than the selected one again.
+        for (int32_t i = 0; i < std::min(n, 3); ++i) {
             const std::string& face = list.faces[size_t((sel - i + 3 * n) % n)];
             const std::string_view shown = CutToWhole(face, i == 0 ? 18 : 22);
             RenderTextString(kPreviewSlot, listColour, 5, 5 + 25 * i, 10, 20, face.c_str(), shown, plane.plane,

@@ -21,12 +21,15 @@
 #include "state/screen_modes.h"
 #include "state/script_state.h"
 #include "state/script_variables.h"
+#include "tests/support/fake_font.h"
 #include "tests/support/frame_harness.h"
+#include "text/font_faces.h"
 #include "text/message_window.h"
 #include "tools/writers/archive_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +164,37 @@ TEST(ConfigScreenFrames, DamagedPicturesFailTheOpenAndTheGameGoesOn) {
         h.Tap(kKeyReturn);
         EXPECT_TRUE(h.RunUntil([] { return g_messageState.revealedBytes < 20 || !g_messageState.revealComplete; }))
             << name;
+        h.Close();
+    }
+}
+
+// The text page lists the face in use and the two before it; a list of fewer
+// faces shows each of them once.
+TEST(ConfigScreenFrames, TheTextPageListsEachFaceOnce) {
+    for (size_t count = 1; count <= 4; ++count) {
+        FakeFontService fonts;
+        for (size_t i = 0; i < count; ++i)
+            fonts.faces.push_back(FontFaceInfo{std::string("Face") + char('A' + i), "", true, true, 400});
+        ScopedFontService scope(&fonts);
+        FrameHarness h(WithStart("rest:\n    YieldFrame\n    Jump rest\n"));
+        ASSERT_TRUE(h.started());
+        h.RunFrames(2);
+        ASSERT_EQ(g_fontFaceList.faces.size(), count);
+        ASSERT_EQ(OpenConfigScreen(2, 0), 1);
+        ASSERT_TRUE(h.RunUntil(Settled));
+        h.RunFrames(1);
+        // The list's lines: (5, 5 + 25 i) of the sample's panel at (84, 218),
+        // drawn where the panel differs from its own left edge.
+        const Surface& screen = h.Screen();
+        size_t lines = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t top = 218 + 5 + 25 * i;
+            int32_t drawn = 0;
+            for (int32_t y = top; y < top + 20; ++y)
+                for (int32_t x = 89; x < 300; ++x) drawn += screen.GetPixel(x, y) != screen.GetPixel(86, y);
+            lines += drawn > 0;
+        }
+        EXPECT_EQ(lines, std::min<size_t>(count, 3)) << count << " faces";
         h.Close();
     }
 }
