@@ -166,16 +166,19 @@ void DrawCommonButtons() {
     }
 }
 
-void DrawButtons(int32_t page) {
-    const ConfigScreenState& cs = g_configScreen;
+// The state frame a button of the page shows: in force, hovered or normal.
+int32_t StateFrame(int32_t page, int32_t id) {
     const int32_t* states = kConfigFrameStates[page];
-    for (const ConfigPiece& p : ConfigButtonPieces(page)) {
-        int32_t f = states[0];
-        if (IsConfigOptionInForce(page, p.id))
-            f = states[2];
-        else if (cs.selectedId == p.id)
-            f = states[1];
-        DrawPieceInPlace(f, p.rect);
+    if (IsConfigOptionInForce(page, id)) return states[2];
+    return g_configScreen.selectedId == id ? states[1] : states[0];
+}
+
+void DrawButtons(int32_t page) {
+    for (const ConfigPiece& p : ConfigButtonPieces(page)) DrawPieceInPlace(StateFrame(page, p.id), p.rect);
+    for (const ConfigPiece& p : ConfigMouseOnlyPieces(page)) {
+        const int32_t f = StateFrame(page, p.id);
+        const ScreenElementRect& fr = Frame(f);
+        if (p.rect.right <= fr.width && p.rect.bottom <= fr.height) DrawPieceInPlace(f, p.rect);
     }
 }
 

@@ -199,6 +199,62 @@ TEST(ConfigScreenFrames, TheTextPageListsEachFaceOnce) {
     }
 }
 
+// The box the screen's hit test gives `id` in, empty when nowhere.
+Rect BoxOf(int32_t id) {
+    Rect box{800, 600, 0, 0};
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x)
+            if (HitTestConfigScreen(x, y) == id) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// Whether the screen shows the box in the demo's colour of the option in force.
+bool Lit(const Surface& screen, const Rect& box) {
+    int64_t sum[3] = {}, n = 0;
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x, ++n) {
+            const uint32_t c = screen.GetPixel(x, y);
+            for (int k = 0; k < 3; ++k) sum[k] += (c >> (16 - 8 * k)) & 0xFF;
+        }
+    if (n == 0) return false;
+    const int64_t r = sum[0] / n, g = sum[1] / n, b = sum[2] / n;
+    return r > 180 && g > 110 && g < 190 && b < 110;
+}
+
+// The aspect and window style buttons, which only the mouse reaches, show
+// which option is in force as the other buttons do.
+TEST(ConfigScreenFrames, TheAspectAndWindowStyleButtonsShowTheOptionInForce) {
+    FrameHarness h(WithStart(TwoMessages()));
+    UntilFirstMessageWaits(h);
+    OpenFromTheWindowButton(h);
+    ASSERT_EQ(g_configScreen.page, 0);
+    // The first of each row is in force and cannot be pointed at.
+    const Rect bars = BoxOf(4), simple = BoxOf(8);
+    ASSERT_FALSE(bars.Empty());
+    ASSERT_FALSE(simple.Empty());
+    EXPECT_TRUE(BoxOf(3).Empty());
+    EXPECT_TRUE(BoxOf(7).Empty());
+    EXPECT_FALSE(Lit(h.Screen(), bars));
+    EXPECT_FALSE(Lit(h.Screen(), simple));
+
+    for (const auto& [chosen, before] : {std::pair{4, 3}, std::pair{8, 7}}) {
+        const Rect box = BoxOf(chosen);
+        ClickAt(h, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        h.RunFrames(2);
+        EXPECT_TRUE(Lit(h.Screen(), box)) << "control " << chosen << " chosen";
+        const Rect left = BoxOf(before);
+        ASSERT_FALSE(left.Empty()) << "control " << before << " no longer in force";
+        EXPECT_FALSE(Lit(h.Screen(), left)) << "control " << before;
+    }
+    EXPECT_EQ(g_settings.values[kSimpleWindow], 1);
+    h.Close();
+}
+
 
 // ---- The reset, title and quit buttons -------------------------------------------
 
