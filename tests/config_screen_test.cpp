@@ -3,8 +3,10 @@
 // message window's button, a page and a text speed chosen, closed with the
 // right button; the next message reveals at the new speed and the setting is
 // in the settings file after the program closed. Damaged screen pictures
-// make the open fail and leave the game as it was. The reset, title and quit
-// buttons ask their questions over the screen, by click and by keys.
+// make the open fail and leave the game as it was. The text page lists each
+// face once; the aspect and window style buttons light the option in force.
+// The reset, title and quit buttons ask their questions over the screen, by
+// click and by keys.
 #include "platform/cursor.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
