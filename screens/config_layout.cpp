@@ -31,11 +31,6 @@ constexpr ConfigPiece kSoundButtons[] = {
     {47, {236, 250, 270, 268}}, {48, {305, 250, 340, 268}}, {49, {18, 273, 110, 291}}, {50, {159, 273, 250, 291}},
     {51, {305, 273, 381, 291}}, {52, {18, 297, 110, 314}}, {53, {159, 297, 250, 314}}, {54, {305, 297, 340, 314}},
 };
-constexpr ConfigPiece kScreenMouseOnly[] = {
-    {3, {0, 304, 80, 332}},   {4, {98, 304, 178, 332}}, {5, {196, 304, 276, 332}},
-    {6, {294, 304, 374, 332}}, {7, {0, 342, 80, 370}},  {8, {98, 342, 178, 370}},
-};
-constexpr ConfigPiece kSoundMouseOnly[] = {{18, {233, 192, 313, 220}}, {19, {324, 192, 404, 220}}};
 constexpr ConfigPiece kSoundTracks[] = {{3, {136, 0, 302, 9}},    {6, {0, 33, 166, 42}},   {9, {0, 61, 166, 70}},
                                         {12, {0, 89, 166, 98}},   {15, {0, 117, 166, 126}}, {37, {160, 287, 326, 296}}};
 
@@ -86,14 +81,6 @@ std::span<const ConfigPiece> ConfigButtonPieces(int32_t page) {
     case 0: return kScreenButtons;
     case 1: return kTextButtons;
     case 2: return kSoundButtons;
-    default: return {};
-    }
-}
-
-std::span<const ConfigPiece> ConfigMouseOnlyPieces(int32_t page) {
-    switch (page) {
-    case 0: return kScreenMouseOnly;
-    case 2: return kSoundMouseOnly;
     default: return {};
     }
 }

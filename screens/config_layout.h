@@ -43,12 +43,6 @@ struct ConfigPiece {
 // The drawn buttons and tracks of a page (0..2).
 std::span<const ConfigPiece> ConfigButtonPieces(int32_t page);
 std::span<const ConfigPiece> ConfigTrackPieces(int32_t page);
-// The buttons only the mouse reaches (the screen page's aspect and window
-// style, the sound page's pan) are in the button masks but have no pieces
-// among the others: they are drawn from these places, below the others' rows,
-// where a picture's state frames hold them, so that the option in force shows
-// on them as on every other button.
-std::span<const ConfigPiece> ConfigMouseOnlyPieces(int32_t page);
 
 // The character cell l (0..15): the 13 x 14 piece of the cell frame at this point.
 inline constexpr Point kConfigCharacterCells[16] = {

@@ -175,11 +175,6 @@ int32_t StateFrame(int32_t page, int32_t id) {
 
 void DrawButtons(int32_t page) {
     for (const ConfigPiece& p : ConfigButtonPieces(page)) DrawPieceInPlace(StateFrame(page, p.id), p.rect);
-    for (const ConfigPiece& p : ConfigMouseOnlyPieces(page)) {
-        const int32_t f = StateFrame(page, p.id);
-        const ScreenElementRect& fr = Frame(f);
-        if (p.rect.right <= fr.width && p.rect.bottom <= fr.height) DrawPieceInPlace(f, p.rect);
-    }
 }
 
 // A track: the hovered frame while its slider is selected, the switched-off

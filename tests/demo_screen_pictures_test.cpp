@@ -2,7 +2,8 @@
 // the demo data: the mark of new things holds both the save screen's badge
 // and the keyword list's tag; on every page of the configuration screen each
 // control has a place of its own in the button mask, where it is drawn and
-// wherever its slider's knob can stand, and none is too small to point at.
+// wherever its slider's knob can stand, and none is too small to point at;
+// the panel shows the buttons the screen only describes.
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 #include "screens/config_layout.h"
@@ -86,6 +87,28 @@ std::string Covered(const ScreenPictureSet& set, const Placed& c) {
     return s;
 }
 
+// The buttons of a page that have neither state pictures nor a track: only
+// described when hovered.
+std::vector<int32_t> UndrawnButtons(int32_t page) {
+    if (page == 0) return {3, 4, 5, 6, 7, 8};  // aspect, window style
+    if (page == 2) return {18, 19, 38};       // pan, system voice
+    return {};
+}
+
+// The box around every pixel the button mask gives `id`.
+Rect MaskBox(const ScreenPictureSet& set, int32_t id) {
+    Rect box{800, 600, 0, 0};
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x)
+            if (HitTestIdMask(set, x, y) == id) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
 TEST(DemoScreenPictures, EveryConfigurationControlHasAPlaceOfItsOwn) {
     FrameHarness h(WithStart("rest:\n    YieldFrame\n    Jump rest\n"));
     ASSERT_TRUE(h.started());
@@ -96,16 +119,10 @@ TEST(DemoScreenPictures, EveryConfigurationControlHasAPlaceOfItsOwn) {
         ASSERT_EQ(set.frameCount, kConfigFrameCount);
         const ScreenElementRect& states = set.frames[size_t(kConfigFrameStates[page][0])];
 
-        // Where each control is drawn: the buttons, those only the mouse
-        // reaches (which the demo's state frames hold), the tracks and the
-        // sound page's cells.
+        // Where each control is drawn over the panel: the buttons, the
+        // tracks and the sound page's cells.
         std::vector<Placed> drawn;
         for (const ConfigPiece& p : ConfigButtonPieces(page)) drawn.push_back({p.id, Moved(p.rect, states)});
-        for (const ConfigPiece& p : ConfigMouseOnlyPieces(page)) {
-            EXPECT_LE(p.rect.right, states.width) << "control " << p.id << " is not drawn";
-            EXPECT_LE(p.rect.bottom, states.height) << "control " << p.id << " is not drawn";
-            drawn.push_back({p.id, Moved(p.rect, states)});
-        }
         const int32_t trackFrame = page == 1 ? kConfigFrameTextTrack : kConfigFrameSoundTrackOff;
         for (const ConfigPiece& p : ConfigTrackPieces(page))
             drawn.push_back({p.id, Moved(p.rect, set.frames[size_t(trackFrame)])});
@@ -145,11 +162,34 @@ TEST(DemoScreenPictures, EveryConfigurationControlHasAPlaceOfItsOwn) {
                 if (kConfigGrids[page][r][col]) ids.insert(kConfigGrids[page][r][col]);
         for (const Placed& c : drawn) ids.insert(c.id);
         for (int32_t id = kConfigTabFirst; id <= kConfigQuit; ++id) ids.insert(id);
-        if (page == 2) ids.insert(38);  // the system voice: described, not drawn
+        const std::vector<int32_t> undrawn = UndrawnButtons(page);
+        ids.insert(undrawn.begin(), undrawn.end());
         std::map<int32_t, int32_t> area;
         for (int32_t y = 0; y < 600; ++y)
             for (int32_t x = 0; x < 800; ++x) ++area[HitTestIdMask(set, x, y)];
         for (const int32_t id : ids) EXPECT_GE(area[id], 13 * 14) << "control " << id;
+
+        // The screen draws nothing of its own for the buttons it only
+        // describes, so the panel under them must show them: it is opaque
+        // wherever the mask holds one of them, bar a button's rounded corners.
+        const int32_t panelFrame = kConfigFramePanel[page];
+        const ScreenElementRect& pf = set.frames[size_t(panelFrame)];
+        const MaskPlane* alpha = ScreenFrameAlpha(set, panelFrame);
+        ASSERT_NE(alpha, nullptr);
+        for (const int32_t id : undrawn) {
+            const Rect box = MaskBox(set, id);
+            int32_t clear = 0;
+            for (int32_t y = box.top; y < box.bottom; ++y)
+                for (int32_t x = box.left; x < box.right; ++x) {
+                    const bool corner = (x < box.left + 4 || x >= box.right - 4) && (y < box.top + 4 || y >= box.bottom - 4);
+                    const int32_t px = x - pf.x, py = y - pf.y;
+                    const bool inside = px >= 0 && py >= 0 && px < alpha->width && py < alpha->height;
+                    if (!corner && HitTestIdMask(set, x, y) == id &&
+                        (!inside || alpha->plane[size_t(py) * alpha->width + px] != 255))
+                        ++clear;
+                }
+            EXPECT_EQ(clear, 0) << "control " << id << " is not on the panel";
+        }
         FreeScreenPictures(set);
     }
     EXPECT_EQ(h.Close(), 0);

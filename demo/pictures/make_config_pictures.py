@@ -30,6 +30,7 @@ NORMAL = (66, 80, 124)
 HOVER = (112, 144, 206)
 FORCE = (226, 150, 60)
 DIM = (44, 46, 58)
+OUTLINE = (150, 166, 214)
 
 frames = {}  # frame number -> (file, x, y)
 
@@ -99,9 +100,10 @@ def state_frames(first, size, place, buttons, page, extra=None):
 
 
 def panel(frame, page, labels, links=(), hole=None):
-    """A page's panel: its row labels, labelled places for the controls that
-    have no pictures of their own, and a hole where a picture drawn before
-    it is to be seen whole."""
+    """A page's panel: its row labels, the buttons that have no state
+    pictures (drawn here whole, so they never show an option in force: an
+    outline sets them apart from the buttons that do), and a hole where a
+    picture drawn before it is to be seen whole."""
     c = mp.Canvas(760, 470, PANEL)
     m = mp.Grey(760, 470, 0)
     m.rect(0, 0, 760, 470, 150, radius=8)
@@ -111,18 +113,18 @@ def panel(frame, page, labels, links=(), hole=None):
     for (x, y, s) in labels:
         mp.text(c, x - 20, y - 70, s, LABEL)
         m.rect(x - 22, y - 72, x - 20 + mp.text_width(s) + 2, y - 61, 255)
-    for (bid, x, y, s) in links:
-        w, h = mp.text_width(s) + 24, 24
-        c.rect(x - 20, y - 70, x - 20 + w, y - 70 + h, NORMAL)
-        centred(c, x - 20, y - 70, x - 20 + w, y - 70 + h, s, LABEL)
-        m.rect(x - 20, y - 70, x - 20 + w, y - 70 + h, 255, radius=4)
-        ids[page].rect(x, y, x + w, y + h, bid)
+    for (bid, (x0, y0, x1, y1), s) in links:
+        c.rect(x0 - 20, y0 - 70, x1 - 20, y1 - 70, OUTLINE, radius=4)
+        c.rect(x0 - 19, y0 - 69, x1 - 21, y1 - 71, NORMAL, radius=3)
+        centred(c, x0 - 20, y0 - 70, x1 - 20, y1 - 70, s, LABEL)
+        m.rect(x0 - 20, y0 - 70, x1 - 20, y1 - 70, 255, radius=4)
+        ids[page].rect(x0, y0, x1, y1, bid)
     save(frame, c, "panel%d" % (page + 1), 20, 70, mask=m)
 
 
 # Page 1: screen and system. The aspect (3-6) and window style (7, 8)
-# buttons have no pieces of their own in the pages' table: the engine draws
-# them from the two rows below the others when the state frames hold them.
+# buttons have no state pictures: the panel carries them, in the two rows
+# below the others.
 P1 = (330, 110)
 P1_BUTTONS = [
     (1, (0, 0, 90, 28), "WINDOW"), (2, (108, 0, 266, 28), "FULL SCREEN"), (9, (0, 38, 80, 66), "NORMAL"),
@@ -131,13 +133,20 @@ P1_BUTTONS = [
     (20, (196, 114, 276, 142), "NEVER"), (23, (0, 152, 122, 180), "HIDE WINDOW"), (24, (140, 152, 242, 180), "BACKLOG"),
     (25, (260, 152, 340, 180), "MINIMISE"), (12, (0, 190, 80, 218), "SHOW"), (13, (98, 190, 178, 218), "HIDE"),
     (16, (0, 228, 80, 256), "ASK"), (17, (98, 228, 178, 256), "NO"), (21, (0, 266, 80, 294), "PLAY"),
-    (22, (98, 266, 178, 294), "PAUSE"), (3, (0, 304, 80, 332), "STRETCH"), (4, (98, 304, 178, 332), "BARS"),
-    (5, (196, 304, 276, 332), "SIDE CUT"), (6, (294, 304, 374, 332), "UNSCALED"), (7, (0, 342, 80, 370), "NORMAL"),
-    (8, (98, 342, 178, 370), "SIMPLE")]
-state_frames(23, (374, 370), P1, P1_BUTTONS, 0)
+    (22, (98, 266, 178, 294), "PAUSE")]
+state_frames(23, (340, 294), P1, P1_BUTTONS, 0)
+
+
+def row(ids_labels, x, y, w=80, gap=18, h=28):
+    """Panel buttons side by side from (x, y), in screen coordinates."""
+    return [(bid, (x + i * (w + gap), y, x + i * (w + gap) + w, y + h), s) for i, (bid, s) in enumerate(ids_labels)]
+
+
 panel(22, 0, [(60, 120, "DISPLAY"), (60, 158, "EFFECTS"), (60, 196, "CURSOR GLIDE"), (60, 234, "CURSOR HIDE"),
               (60, 272, "RIGHT BUTTON"), (60, 310, "SKIP ICON"), (60, 348, "QUESTIONS"), (60, 386, "INACTIVE"),
-              (60, 424, "ASPECT"), (60, 462, "WINDOW STYLE")])
+              (60, 424, "ASPECT"), (60, 462, "WINDOW STYLE")],
+      row([(3, "STRETCH"), (4, "BARS"), (5, "SIDE CUT"), (6, "UNSCALED")], P1[0], P1[1] + 304)
+      + row([(7, "NORMAL"), (8, "SIMPLE")], P1[0], P1[1] + 342))
 
 # Page 2: text.
 P2 = (180, 110)
@@ -170,8 +179,8 @@ save(32, knob, "p2_knob", TRACK_TEXT[0] - 10, TRACK_TEXT[1] - 5, mask=km)
 # more than the buttons' width, so that no slider's row, which reaches from
 # its track's start to its knob's end, runs over a button: the on and off
 # buttons end before the volume tracks begin and the cast's buttons before
-# the cast's volume. The pan buttons (18, 19) have no pieces of their own in
-# the pages' table: the engine draws them from the row under the voice's.
+# the cast's volume. The pan buttons (18, 19) and the system voice (38)
+# have no state pictures: the panel carries them.
 P3 = (44, 100)
 SHEET = (300, 110)  # frame 40: the sliders' origin
 TRACKS3 = (SHEET[0] + 4, SHEET[1] + 5)
@@ -186,8 +195,7 @@ P3_BUTTONS = [
     (1, (193, 0, 273, 28), "ON"), (2, (284, 0, 364, 28), "OFF"), (4, (148, 37, 197, 57), "ON"),
     (5, (204, 37, 253, 57), "OFF"), (7, (148, 65, 197, 85), "ON"), (8, (204, 65, 253, 85), "OFF"),
     (10, (148, 93, 197, 113), "ON"), (11, (204, 93, 253, 113), "OFF"), (13, (148, 120, 197, 141), "ON"),
-    (14, (204, 120, 253, 141), "OFF"), (16, (233, 157, 313, 185), "STOP"), (17, (324, 157, 404, 185), "PLAY ON"),
-    (18, (233, 192, 313, 220), "PAN"), (19, (324, 192, 404, 220), "NO PAN")]
+    (14, (204, 120, 253, 141), "OFF"), (16, (233, 157, 313, 185), "STOP"), (17, (324, 157, 404, 185), "PLAY ON")]
 P3_BUTTONS += [(39 + i, r, NAMES[i] if r[2] - r[0] < 40 else "CAST " + NAMES[i]) for i, r in enumerate(SELECT)]
 
 
@@ -210,7 +218,8 @@ CAST_PICTURE = (600, 140, 180, 150)
 panel(33, 2, [(60, 111, "SYSTEM VOLUME"), (60, 144, "MUSIC"), (60, 172, "EFFECTS"), (60, 200, "OTHER"),
               (60, 227, "VOICES"), (60, 268, "VOICE ON CLICK"), (60, 303, "VOICE PLACE"),
               (460, 384, "CAST VOLUME")],
-      [(38, 460, 342, "SYSTEM VOICE")], hole=CAST_PICTURE)
+      row([(18, "PAN"), (19, "NO PAN")], P3[0] + 233, P3[1] + 192, gap=11)
+      + row([(38, "SYSTEM VOICE")], 460, 342, w=96), hole=CAST_PICTURE)
 for state, colour in ((0, (60, 62, 74)), (1, (90, 100, 140)), (2, (150, 170, 220))):
     c = mp.Canvas(326, 296, (0, 0, 0))
     m = mp.Grey(326, 296, 0)
@@ -249,9 +258,11 @@ for ch in range(16):
 
 # ---- Descriptions (frames 56..91) --------------------------------------------------------
 DESCRIPTIONS = [
-    "PLAY IN A WINDOW", "PLAY ON THE WHOLE SCREEN", "STRETCH THE PICTURE OVER THE WHOLE SCREEN",
-    "KEEP THE PICTURE 4:3 WITH BLACK BARS BESIDE IT", "KEEP THE PICTURE 4:3, FILL THE SCREEN AND CUT THE SIDES",
-    "SHOW THE PICTURE UNSCALED IN THE MIDDLE", "THE NORMAL MESSAGE WINDOW", "THE SIMPLE MESSAGE WINDOW",
+    "PLAY IN A WINDOW", "PLAY ON THE WHOLE SCREEN", "SETS THE ASPECT TO STRETCH: THE PICTURE FILLS THE WHOLE SCREEN",
+    "SETS THE ASPECT TO BARS: THE PICTURE KEEPS 4:3, WITH BLACK BARS AROUND IT",
+    "SETS THE ASPECT TO SIDE CUT: THE PICTURE KEEPS 4:3 AND FILLS THE SCREEN, ITS LONG SIDE CUT",
+    "SETS THE ASPECT TO UNSCALED: THE PICTURE AT ITS OWN SIZE IN THE MIDDLE",
+    "SETS THE MESSAGE WINDOW TO ITS NORMAL STYLE", "SETS THE MESSAGE WINDOW TO ITS SIMPLE STYLE",
     "EFFECTS PLAY WHOLE", "EFFECTS PLAY FAST", "EFFECTS ARE SKIPPED", "SHOW THE SKIP AND AUTO ICONS",
     "THE POINTER GLIDES ONTO EACH QUESTION", "ASK BEFORE SAVING OVER OR QUITTING",
     "HIDE A STILL POINTER AFTER 5 OR 30 SECONDS, OR NEVER", "KEEP PLAYING WHILE ANOTHER WINDOW IS IN FRONT",
@@ -260,7 +271,7 @@ DESCRIPTIONS = [
     "THE FONT CHOSEN WITH THE ARROWS", "SKIP ONLY READ TEXT", "SKIP ALL TEXT", "SKIP GOES ON AFTER A CHOICE",
     "HOW LONG AUTO WAITS", "AUTO GOES ON AFTER A CHOICE", "THE COMPUTER'S OWN VOLUME", "MUSIC", "SOUND EFFECTS",
     "OTHER SOUNDS", "ALL VOICES", "WHEN THE TEXT GOES ON, THE VOICE STOPS OR PLAYS ON",
-    "VOICES COME FROM WHERE THE SPEAKER STANDS, OR FROM THE MIDDLE",
+    "PAN: VOICES AND EFFECTS COME FROM WHERE THEY STAND. NO PAN: ALL COME FROM THE MIDDLE",
     "EACH CAST'S VOICE: A BOX SWITCHES IT ON OR OFF, A NAME PICKS ITS VOLUME", "THE VOICE OF THE SYSTEM"]
 for i, s in enumerate(DESCRIPTIONS):
     c = mp.Canvas(720, 40, (26, 30, 48))
