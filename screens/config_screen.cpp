@@ -166,17 +166,15 @@ void DrawCommonButtons() {
     }
 }
 
-void DrawButtons(int32_t page) {
-    const ConfigScreenState& cs = g_configScreen;
+// The state frame a button of the page shows: in force, hovered or normal.
+int32_t StateFrame(int32_t page, int32_t id) {
     const int32_t* states = kConfigFrameStates[page];
-    for (const ConfigPiece& p : ConfigButtonPieces(page)) {
-        int32_t f = states[0];
-        if (IsConfigOptionInForce(page, p.id))
-            f = states[2];
-        else if (cs.selectedId == p.id)
-            f = states[1];
-        DrawPieceInPlace(f, p.rect);
-    }
+    if (IsConfigOptionInForce(page, id)) return states[2];
+    return g_configScreen.selectedId == id ? states[1] : states[0];
+}
+
+void DrawButtons(int32_t page) {
+    for (const ConfigPiece& p : ConfigButtonPieces(page)) DrawPieceInPlace(StateFrame(page, p.id), p.rect);
 }
 
 // A track: the hovered frame while its slider is selected, the switched-off
@@ -327,7 +325,9 @@ void DrawPreview() {
     const int32_t n = int32_t(list.faces.size());
     if (n > 0) {
         const int32_t sel = std::max(list.selected, 0) % n;
-        for (int32_t i = 0; i < 3; ++i) {
+        // The faces before the selected one, wrapping; a short list shows
+        // each of its faces once rather than the selected one again.
+        for (int32_t i = 0; i < std::min(n, 3); ++i) {
             const std::string& face = list.faces[size_t((sel - i + 3 * n) % n)];
             const std::string_view shown = CutToWhole(face, i == 0 ? 18 : 22);
             RenderTextString(kPreviewSlot, listColour, 5, 5 + 25 * i, 10, 20, face.c_str(), shown, plane.plane,

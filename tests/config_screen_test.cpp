@@ -3,9 +3,12 @@
 // message window's button, a page and a text speed chosen, closed with the
 // right button; the next message reveals at the new speed and the setting is
 // in the settings file after the program closed. Damaged screen pictures
-// make the open fail and leave the game as it was. The reset, title and quit
-// buttons ask their questions over the screen, by click and by keys.
+// make the open fail and leave the game as it was. The text page lists each
+// face once; the aspect and window style buttons set their options.
+// The reset, title and quit buttons ask their questions over the screen, by
+// click and by keys.
 #include "platform/cursor.h"
+#include "platform/screen_geometry.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/surface_slots.h"
@@ -22,13 +25,16 @@
 #include "state/script_state.h"
 #include "state/save_requests.h"
 #include "state/script_variables.h"
+#include "tests/support/fake_font.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/sound_starts.h"
+#include "text/font_faces.h"
 #include "text/message_window.h"
 #include "tools/writers/archive_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -168,6 +174,96 @@ TEST(ConfigScreenFrames, DamagedPicturesFailTheOpenAndTheGameGoesOn) {
     }
 }
 
+// The text page lists the face in use and the two before it; a list of fewer
+// faces shows each of them once.
+TEST(ConfigScreenFrames, TheTextPageListsEachFaceOnce) {
+    for (size_t count = 1; count <= 4; ++count) {
+        FakeFontService fonts;
+        for (size_t i = 0; i < count; ++i)
+            fonts.faces.push_back(FontFaceInfo{std::string("Face") + char('A' + i), "", true, true, 400});
+        ScopedFontService scope(&fonts);
+        FrameHarness h(WithStart("rest:\n    YieldFrame\n    Jump rest\n"));
+        ASSERT_TRUE(h.started());
+        h.RunFrames(2);
+        ASSERT_EQ(g_fontFaceList.faces.size(), count);
+        ASSERT_EQ(OpenConfigScreen(2, 0), 1);
+        ASSERT_TRUE(h.RunUntil(Settled));
+        h.RunFrames(1);
+        // The list's lines: (5, 5 + 25 i) of the sample's panel at (84, 218),
+        // drawn where the panel differs from its own left edge.
+        const Surface& screen = h.Screen();
+        size_t lines = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t top = 218 + 5 + 25 * i;
+            int32_t drawn = 0;
+            for (int32_t y = top; y < top + 20; ++y)
+                for (int32_t x = 89; x < 300; ++x) drawn += screen.GetPixel(x, y) != screen.GetPixel(86, y);
+            lines += drawn > 0;
+        }
+        EXPECT_EQ(lines, std::min<size_t>(count, 3)) << count << " faces";
+        h.Close();
+    }
+}
+
+// The box the screen's hit test gives `id` in, empty when nowhere.
+Rect BoxOf(int32_t id) {
+    Rect box{800, 600, 0, 0};
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x)
+            if (HitTestConfigScreen(x, y) == id) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// The screen's pixels inside `box`.
+std::vector<uint32_t> PixelsOf(const Surface& screen, const Rect& box) {
+    std::vector<uint32_t> px;
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x) px.push_back(screen.GetPixel(x, y));
+    return px;
+}
+
+// The aspect and window style buttons, which only the mouse reaches, set
+// their options when clicked; they have no state pictures, so the page looks
+// the same whichever option is in force, and only the hit test, which
+// refuses the option in force, tells.
+TEST(ConfigScreenFrames, TheAspectAndWindowStyleButtonsSetTheirOptions) {
+    FrameHarness h(WithStart(TwoMessages()));
+    UntilFirstMessageWaits(h);
+    OpenFromTheWindowButton(h);
+    ASSERT_EQ(g_configScreen.page, 0);
+    ASSERT_NE(GetScreenGeometry(), nullptr);
+    ASSERT_EQ(GetScreenGeometry()->aspectMode, 0);
+    ASSERT_EQ(g_settings.values[kSimpleWindow], 0);
+    EXPECT_TRUE(BoxOf(3).Empty()) << "the stretch in force cannot be pointed at";
+    EXPECT_TRUE(BoxOf(7).Empty()) << "the normal window in force cannot be pointed at";
+    const Rect bars = BoxOf(4), simple = BoxOf(8);
+    ASSERT_FALSE(bars.Empty());
+    ASSERT_FALSE(simple.Empty());
+    const std::vector<uint32_t> barsBefore = PixelsOf(h.Screen(), bars);
+    const std::vector<uint32_t> simpleBefore = PixelsOf(h.Screen(), simple);
+
+    ClickAt(h, (bars.left + bars.right) / 2, (bars.top + bars.bottom) / 2);
+    h.RunFrames(2);
+    EXPECT_EQ(GetScreenGeometry()->aspectMode, 1);
+    EXPECT_TRUE(BoxOf(4).Empty()) << "the bars now in force";
+    EXPECT_FALSE(BoxOf(3).Empty()) << "the stretch can be chosen again";
+
+    ClickAt(h, (simple.left + simple.right) / 2, (simple.top + simple.bottom) / 2);
+    h.RunFrames(2);
+    EXPECT_EQ(g_settings.values[kSimpleWindow], 1);
+    EXPECT_TRUE(BoxOf(8).Empty()) << "the simple window now in force";
+    EXPECT_FALSE(BoxOf(7).Empty()) << "the normal window can be chosen again";
+    EXPECT_EQ(GetScreenGeometry()->aspectMode, 1) << "the window style leaves the aspect alone";
+
+    EXPECT_TRUE(PixelsOf(h.Screen(), bars) == barsBefore) << "the bars button drawn as it was";
+    EXPECT_TRUE(PixelsOf(h.Screen(), simple) == simpleBefore) << "the simple button drawn as it was";
+    h.Close();
+}
 
 // The load button wants a save on disk, not the script's question about its
 // saves (this script never asks): refused before the game's first save, it

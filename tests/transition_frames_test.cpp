@@ -1,9 +1,12 @@
 // Scripts starting screen transitions in the real program, frame by frame on
 // the demo's pictures: a rule-image wipe mid-way and at its end, the rule
 // ramp before it was ever built, the 3D transition with its hold limit
-// ignored and the device lost under it, and the demo's own scene changes.
+// ignored and the device lost under it, and the demo's own scene changes,
+// its rule-image wipe laying one picture over the other without lighting up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,6 +58,25 @@ bool SamePicture(const Surface& a, const Surface& b) {
         for (int32_t x = 0; x < a.width; ++x)
             if ((a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF)) return false;
     return true;
+}
+
+// Pixels of `screen` with a channel beyond both pictures' (brighter or darker
+// than the two), -1 while the screen still shows the old picture alone.
+int64_t Brightened(const Surface& screen, const Surface& old, const Surface& next) {
+    if (SamePicture(screen, old)) return -1;
+    int64_t n = 0;
+    for (int32_t y = 0; y < screen.height; ++y)
+        for (int32_t x = 0; x < screen.width; ++x) {
+            const uint32_t s = screen.GetPixel(x, y), a = old.GetPixel(x, y), b = next.GetPixel(x, y);
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t cs = (s >> shift) & 0xFF, ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+                if (cs > std::max(ca, cb) || cs < std::min(ca, cb)) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+    return n;
 }
 
 TEST(TransitionFrames, ARuleImageWipeMidWayAndAtItsEnd) {
@@ -128,6 +150,7 @@ TEST(TransitionFrames, TheDemoChangesItsScenes) {
     // uses. Frames 60 ms apart: every transition lasts a second or more.
     // Each message that waits for a click is moved on as the player would.
     std::vector<int32_t> kinds;
+    int64_t brightened = -1;  // checked on the first frame drawn mid-wipe
     for (int frame = 0; frame < 1000 && kinds.size() < 4; ++frame) {
         h.RunFrames(1, 60);
         LeaveSaveScreen(h);
@@ -138,8 +161,15 @@ TEST(TransitionFrames, TheDemoChangesItsScenes) {
         if (IsTransitionActive() && std::strcmp(g_scriptState.name, "scenes") == 0 &&
             (kinds.empty() || kinds.back() != g_transitionState.kind) && g_transitionState.kind != 0)
             kinds.push_back(g_transitionState.kind);
+        // The wipe through the rule image lays the room over the sky: no
+        // pixel lights up beyond both pictures, as an additive wipe would.
+        if (IsTransitionActive() && kinds.size() == 3 && brightened < 0 &&
+            std::strcmp(g_scriptState.name, "scenes") == 0)
+            brightened = Brightened(h.Screen(), *SlotSurface(OtherPage(g_transitionState.backPage)),
+                                    *SlotSurface(g_transitionState.backPage));
     }
-    EXPECT_EQ(kinds, (std::vector<int32_t>{11, 25, 27, 47}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{11, 25, 42, 47}));
+    EXPECT_EQ(brightened, 0) << "pixels brighter than both the sky and the room";
     for (int frame = 0; frame < 100 && IsTransitionActive(); ++frame) h.RunFrames(1, 60);
     EXPECT_FALSE(Is3DModeOn());
     EXPECT_EQ(h.Close(), 0);

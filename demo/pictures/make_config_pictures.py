@@ -18,6 +18,8 @@ DIGITS = {
     "J": "00111 00010 00010 00010 00010 10010 01100", "Z": "11111 00001 00010 00100 01000 10000 11111",
     "-": "00000 00000 00000 11111 00000 00000 00000", "<": "00010 00100 01000 10000 01000 00100 00010",
     ">": "01000 00100 00010 00001 00010 00100 01000", ".": "00000 00000 00000 00000 00000 01100 01100",
+    "'": "00100 00100 01000 00000 00000 00000 00000", ":": "00000 01100 01100 00000 01100 01100 00000",
+    ",": "00000 00000 00000 00000 01100 00100 01000",
 }
 mp.FONT.update(DIGITS)
 
@@ -28,6 +30,7 @@ NORMAL = (66, 80, 124)
 HOVER = (112, 144, 206)
 FORCE = (226, 150, 60)
 DIM = (44, 46, 58)
+OUTLINE = (150, 166, 214)
 
 frames = {}  # frame number -> (file, x, y)
 
@@ -96,40 +99,54 @@ def state_frames(first, size, place, buttons, page, extra=None):
         ids[page].rect(place[0] + x0, place[1] + y0, place[0] + x1, place[1] + y1, bid)
 
 
-def panel(frame, page, labels, links=()):
-    """A page's panel: its row labels, and labelled places for the controls
-    that have no pictures of their own."""
+def panel(frame, page, labels, links=(), hole=None):
+    """A page's panel: its row labels, the buttons that have no state
+    pictures (drawn here whole, so they never show an option in force: an
+    outline sets them apart from the buttons that do), and a hole where a
+    picture drawn before it is to be seen whole."""
     c = mp.Canvas(760, 470, PANEL)
     m = mp.Grey(760, 470, 0)
     m.rect(0, 0, 760, 470, 150, radius=8)
+    if hole:
+        x, y, w, h = hole
+        m.rect(x - 20, y - 70, x - 20 + w, y - 70 + h, 0)
     for (x, y, s) in labels:
         mp.text(c, x - 20, y - 70, s, LABEL)
         m.rect(x - 22, y - 72, x - 20 + mp.text_width(s) + 2, y - 61, 255)
-    for (bid, x, y, s) in links:
-        w = mp.text_width(s) + 8
-        c.rect(x - 20, y - 70, x - 20 + w, y - 70 + 14, NORMAL)
-        mp.text(c, x - 16, y - 67, s, LABEL)
-        m.rect(x - 20, y - 70, x - 20 + w, y - 70 + 14, 255)
-        ids[page].rect(x, y, x + w, y + 14, bid)
+    for (bid, (x0, y0, x1, y1), s) in links:
+        c.rect(x0 - 20, y0 - 70, x1 - 20, y1 - 70, OUTLINE, radius=4)
+        c.rect(x0 - 19, y0 - 69, x1 - 21, y1 - 71, NORMAL, radius=3)
+        centred(c, x0 - 20, y0 - 70, x1 - 20, y1 - 70, s, LABEL)
+        m.rect(x0 - 20, y0 - 70, x1 - 20, y1 - 70, 255, radius=4)
+        ids[page].rect(x0, y0, x1, y1, bid)
     save(frame, c, "panel%d" % (page + 1), 20, 70, mask=m)
 
 
-# Page 1: screen and system.
+# Page 1: screen and system. The aspect (3-6) and window style (7, 8)
+# buttons have no state pictures: the panel carries them, in the two rows
+# below the others.
 P1 = (330, 110)
 P1_BUTTONS = [
     (1, (0, 0, 90, 28), "WINDOW"), (2, (108, 0, 266, 28), "FULL SCREEN"), (9, (0, 38, 80, 66), "NORMAL"),
-    (10, (98, 38, 178, 66), "FAST"), (11, (196, 38, 276, 66), "SKIP"), (14, (0, 76, 80, 104), "SHOW"),
-    (15, (98, 76, 178, 104), "HIDE"), (18, (0, 114, 80, 142), "NEVER"), (19, (98, 114, 178, 142), "SOON"),
-    (20, (196, 114, 276, 142), "LATER"), (23, (0, 152, 122, 180), "MENU"), (24, (140, 152, 242, 180), "HIDE"),
-    (25, (260, 152, 340, 180), "BACKLOG"), (12, (0, 190, 80, 218), "SHOW"), (13, (98, 190, 178, 218), "HIDE"),
+    (10, (98, 38, 178, 66), "FAST"), (11, (196, 38, 276, 66), "SKIP"), (14, (0, 76, 80, 104), "ON"),
+    (15, (98, 76, 178, 104), "OFF"), (18, (0, 114, 80, 142), "AFTER 5 S"), (19, (98, 114, 178, 142), "AFTER 30 S"),
+    (20, (196, 114, 276, 142), "NEVER"), (23, (0, 152, 122, 180), "HIDE WINDOW"), (24, (140, 152, 242, 180), "BACKLOG"),
+    (25, (260, 152, 340, 180), "MINIMISE"), (12, (0, 190, 80, 218), "SHOW"), (13, (98, 190, 178, 218), "HIDE"),
     (16, (0, 228, 80, 256), "ASK"), (17, (98, 228, 178, 256), "NO"), (21, (0, 266, 80, 294), "PLAY"),
     (22, (98, 266, 178, 294), "PAUSE")]
 state_frames(23, (340, 294), P1, P1_BUTTONS, 0)
-panel(22, 0, [(60, 120, "DISPLAY"), (60, 158, "EFFECTS"), (60, 196, "MOUSE CURSOR"), (60, 234, "CURSOR HIDE"),
+
+
+def row(ids_labels, x, y, w=80, gap=18, h=28):
+    """Panel buttons side by side from (x, y), in screen coordinates."""
+    return [(bid, (x + i * (w + gap), y, x + i * (w + gap) + w, y + h), s) for i, (bid, s) in enumerate(ids_labels)]
+
+
+panel(22, 0, [(60, 120, "DISPLAY"), (60, 158, "EFFECTS"), (60, 196, "CURSOR GLIDE"), (60, 234, "CURSOR HIDE"),
               (60, 272, "RIGHT BUTTON"), (60, 310, "SKIP ICON"), (60, 348, "QUESTIONS"), (60, 386, "INACTIVE"),
-              (60, 426, "ASPECT"), (60, 448, "WINDOW STYLE")],
-      [(3, 200, 424, "STRETCH"), (4, 280, 424, "BARS"), (5, 336, 424, "CUT"), (6, 384, 424, "NONE"),
-       (7, 200, 446, "NORMAL"), (8, 264, 446, "SIMPLE")])
+              (60, 424, "ASPECT"), (60, 462, "WINDOW STYLE")],
+      row([(3, "STRETCH"), (4, "BARS"), (5, "SIDE CUT"), (6, "UNSCALED")], P1[0], P1[1] + 304)
+      + row([(7, "NORMAL"), (8, "SIMPLE")], P1[0], P1[1] + 342))
 
 # Page 2: text.
 P2 = (180, 110)
@@ -141,7 +158,7 @@ P2_BUTTONS = [
     (15, (92, 272, 172, 300), "OFF"), (16, (348, 272, 429, 300), "ON"), (17, (440, 272, 520, 300), "OFF")]
 state_frames(27, (547, 301), P2, P2_BUTTONS, 1)
 panel(26, 1, [(60, 120, "TEXT SPEED"), (60, 160, "WINDOW ALPHA"), (60, 196, "FONT"), (60, 323, "SKIP"),
-              (440, 327, "AUTO WAIT"), (60, 392, "AFTER CHOICE"), (390, 392, "AUTO")])
+              (440, 327, "AUTO WAIT"), (60, 392, "SKIP AFTER CHOICE"), (390, 392, "AUTO AFTER CHOICE")])
 TRACK_TEXT = (283, 160)
 for state, colour in ((0, (90, 100, 140)), (1, (150, 170, 220))):
     c = mp.Canvas(430, 174, (0, 0, 0))
@@ -150,16 +167,23 @@ for state, colour in ((0, (90, 100, 140)), (1, (150, 170, 220))):
         c.rect(x0, y0, x1, y1, colour)
         m.rect(x0, y0, x1, y1, 255, radius=4)
     save(30 + state, c, "p2_track%d" % state, *TRACK_TEXT, mask=m)
-ids[1].rect(TRACK_TEXT[0] - 10, TRACK_TEXT[1], TRACK_TEXT[0] + 166, TRACK_TEXT[1] + 20, 6)
-ids[1].rect(TRACK_TEXT[0] + 254, TRACK_TEXT[1] + 164, TRACK_TEXT[0] + 430, TRACK_TEXT[1] + 184, 13)
+# Each slider's row: from its knob's place at the first step to its track's end.
+ids[1].rect(TRACK_TEXT[0] - 11, TRACK_TEXT[1], TRACK_TEXT[0] + 166, TRACK_TEXT[1] + 20, 6)
+ids[1].rect(TRACK_TEXT[0] + 252, TRACK_TEXT[1] + 164, TRACK_TEXT[0] + 430, TRACK_TEXT[1] + 184, 13)
 knob = mp.Canvas(20, 20, (240, 240, 250))
 km = mp.Grey(20, 20, 0)
 km.rect(0, 0, 20, 20, 255, radius=9)
 save(32, knob, "p2_knob", TRACK_TEXT[0] - 10, TRACK_TEXT[1] - 5, mask=km)
 
-# Page 3: sound.
-P3 = (380, 100)
-TRACKS3 = (244, 110)
+# Page 3: sound. The buttons' frame stands left of the sliders' origin by
+# more than the buttons' width, so that no slider's row, which reaches from
+# its track's start to its knob's end, runs over a button: the on and off
+# buttons end before the volume tracks begin and the cast's buttons before
+# the cast's volume. The pan buttons (18, 19) and the system voice (38)
+# have no state pictures: the panel carries them.
+P3 = (44, 100)
+SHEET = (300, 110)  # frame 40: the sliders' origin
+TRACKS3 = (SHEET[0] + 4, SHEET[1] + 5)
 CELLS = [(0, 229), (72, 229), (144, 229), (216, 229), (288, 229), (0, 252), (72, 252), (144, 252), (216, 252),
          (288, 252), (0, 275), (144, 275), (288, 275), (0, 298), (144, 298), (288, 298)]
 SELECT = [(18, 227, 51, 245), (87, 227, 105, 245), (159, 227, 194, 245), (236, 227, 270, 245), (305, 227, 340, 245),
@@ -171,7 +195,7 @@ P3_BUTTONS = [
     (1, (193, 0, 273, 28), "ON"), (2, (284, 0, 364, 28), "OFF"), (4, (148, 37, 197, 57), "ON"),
     (5, (204, 37, 253, 57), "OFF"), (7, (148, 65, 197, 85), "ON"), (8, (204, 65, 253, 85), "OFF"),
     (10, (148, 93, 197, 113), "ON"), (11, (204, 93, 253, 113), "OFF"), (13, (148, 120, 197, 141), "ON"),
-    (14, (204, 120, 253, 141), "OFF"), (16, (233, 157, 313, 185), "WAIT"), (17, (324, 157, 404, 185), "CUT")]
+    (14, (204, 120, 253, 141), "OFF"), (16, (233, 157, 313, 185), "STOP"), (17, (324, 157, 404, 185), "PLAY ON")]
 P3_BUTTONS += [(39 + i, r, NAMES[i] if r[2] - r[0] < 40 else "CAST " + NAMES[i]) for i, r in enumerate(SELECT)]
 
 
@@ -189,9 +213,13 @@ def cells(c, m, state):
 state_frames(34, (404, 314), P3, P3_BUTTONS, 2, cells)
 for l, (x, y) in enumerate(CELLS):
     ids[2].rect(P3[0] + x, P3[1] + y, P3[0] + x + 13, P3[1] + y + 14, 20 + l)
-panel(33, 2, [(60, 110, "SYSTEM VOLUME"), (60, 143, "MUSIC"), (60, 170, "EFFECTS"), (60, 197, "OTHER"),
-              (60, 224, "VOICES"), (540, 267, "VOICE")],
-      [(18, 470, 300, "PAN"), (19, 520, 300, "NO PAN"), (38, 600, 300, "SYSTEM VOICE")])
+# The selected cast's picture stands at the right, seen through a hole in the panel.
+CAST_PICTURE = (600, 140, 180, 150)
+panel(33, 2, [(60, 111, "SYSTEM VOLUME"), (60, 144, "MUSIC"), (60, 172, "EFFECTS"), (60, 200, "OTHER"),
+              (60, 227, "VOICES"), (60, 268, "VOICE ON CLICK"), (60, 303, "VOICE PLACE"),
+              (460, 384, "CAST VOLUME")],
+      row([(18, "PAN"), (19, "NO PAN")], P3[0] + 233, P3[1] + 192, gap=11)
+      + row([(38, "SYSTEM VOICE")], 460, 342, w=96), hole=CAST_PICTURE)
 for state, colour in ((0, (60, 62, 74)), (1, (90, 100, 140)), (2, (150, 170, 220))):
     c = mp.Canvas(326, 296, (0, 0, 0))
     m = mp.Grey(326, 296, 0)
@@ -200,23 +228,25 @@ for state, colour in ((0, (60, 62, 74)), (1, (90, 100, 140)), (2, (150, 170, 220
         c.rect(x0, y0, x1, y1, colour)
         m.rect(x0, y0, x1, y1, 255, radius=4)
     save(37 + state, c, "p3_track%d" % state, *TRACKS3, mask=m)
-SHEET = (TRACKS3[0] - 4, TRACKS3[1] - 5)
 sheet = mp.Canvas(178, 306, (0, 0, 0))
 sm = mp.Grey(178, 306, 0)
 for (x, y, h) in [(130, 0, 20), (158, 286, 20)] + [(0, 33 + 27 * r, 22) for r in range(4)]:
     sheet.rect(x, y, x + 20, y + h, (240, 240, 250))
     sm.rect(x, y, x + 20, y + h, 255, radius=9)
 save(40, sheet, "p3_knobs", *SHEET, mask=sm)
-ids[2].rect(SHEET[0] + 120, SHEET[1], SHEET[0] + 306, SHEET[1] + 20, 3)
+# Each slider's row: from its knob's place at the first step to its end.
+ids[2].rect(SHEET[0] + 119, SHEET[1], SHEET[0] + 306, SHEET[1] + 20, 3)
 for r in range(4):
     ids[2].rect(SHEET[0], SHEET[1] + 33 + 27 * r, SHEET[0] + 176, SHEET[1] + 53 + 27 * r, 6 + 3 * r)
-ids[2].rect(SHEET[0] + 150, SHEET[1] + 286, SHEET[0] + 330, SHEET[1] + 306, 37)
+ids[2].rect(SHEET[0] + 148, SHEET[1] + 286, SHEET[0] + 334, SHEET[1] + 306, 37)
 
-# The characters' pictures (frames 41..56): a figure in the character's colour.
+# The characters' pictures (frames 41..55; frame 56 is also the first
+# description): a figure in the character's colour.
 for ch in range(16):
     hue = [(200, 120, 120), (120, 200, 140), (120, 150, 220), (220, 200, 110)][ch % 4]
-    c = mp.Canvas(180, 150, (0, 0, 0))
-    m = mp.Grey(180, 150, 0)
+    x, y, w, h = CAST_PICTURE
+    c = mp.Canvas(w, h, (0, 0, 0))
+    m = mp.Grey(w, h, 0)
     shade = tuple(max(0, v - 20 * (ch // 4)) for v in hue)
     c.rect(60, 10, 120, 70, shade)
     m.rect(60, 10, 120, 70, 255, radius=28)
@@ -224,20 +254,25 @@ for ch in range(16):
     m.rect(40, 72, 140, 150, 255, radius=16)
     centred(c, 40, 100, 140, 120, "CAST " + NAMES[ch], (20, 20, 30))
     if ch < 15:
-        save(41 + ch, c, "cast%d" % ch, 40, 300, mask=m)
+        save(41 + ch, c, "cast%d" % ch, x, y, mask=m)
 
 # ---- Descriptions (frames 56..91) --------------------------------------------------------
 DESCRIPTIONS = [
-    "PLAY IN A WINDOW", "PLAY ON THE WHOLE SCREEN", "STRETCH THE PICTURE", "KEEP 4 3 WITH BARS",
-    "FILL AND CUT THE SIDES", "NO SCALING", "THE NORMAL MESSAGE WINDOW", "THE SIMPLE MESSAGE WINDOW",
-    "EFFECTS PLAY WHOLE", "EFFECTS PLAY FAST", "EFFECTS ARE SKIPPED", "THE SKIP ICON", "THE MOUSE CURSOR",
-    "ASK BEFORE SAVING OVER OR QUITTING", "HIDE AN IDLE CURSOR", "KEEP PLAYING WHILE INACTIVE",
-    "PAUSE WHILE INACTIVE", "WHAT THE RIGHT BUTTON DOES", "HOW FAST THE TEXT APPEARS",
-    "HOW CLEAR THE MESSAGE WINDOW IS", "THE STANDARD FONT", "THE FONT CHOSEN WITH THE ARROWS",
-    "SKIP ONLY READ TEXT", "SKIP ALL TEXT", "SKIP OR AUTO GO ON AFTER A CHOICE", "HOW LONG AUTO WAITS",
-    "AUTO GOES ON AFTER A CHOICE", "THE COMPUTERS OWN VOLUME", "MUSIC", "SOUND EFFECTS", "OTHER SOUNDS",
-    "ALL VOICES", "A NEW VOICE WAITS OR CUTS IN", "VOICES FROM THE SPEAKERS PLACE", "EACH CASTS VOICE",
-    "THE VOICE OF THE SYSTEM"]
+    "PLAY IN A WINDOW", "PLAY ON THE WHOLE SCREEN", "SETS THE ASPECT TO STRETCH: THE PICTURE FILLS THE WHOLE SCREEN",
+    "SETS THE ASPECT TO BARS: THE PICTURE KEEPS 4:3, WITH BLACK BARS AROUND IT",
+    "SETS THE ASPECT TO SIDE CUT: THE PICTURE KEEPS 4:3 AND FILLS THE SCREEN, ITS LONG SIDE CUT",
+    "SETS THE ASPECT TO UNSCALED: THE PICTURE AT ITS OWN SIZE IN THE MIDDLE",
+    "SETS THE MESSAGE WINDOW TO ITS NORMAL STYLE", "SETS THE MESSAGE WINDOW TO ITS SIMPLE STYLE",
+    "EFFECTS PLAY WHOLE", "EFFECTS PLAY FAST", "EFFECTS ARE SKIPPED", "SHOW THE SKIP AND AUTO ICONS",
+    "THE POINTER GLIDES ONTO EACH QUESTION", "ASK BEFORE SAVING OVER OR QUITTING",
+    "HIDE A STILL POINTER AFTER 5 OR 30 SECONDS, OR NEVER", "KEEP PLAYING WHILE ANOTHER WINDOW IS IN FRONT",
+    "PAUSE WHILE ANOTHER WINDOW IS IN FRONT", "THE RIGHT BUTTON HIDES THE WINDOW, OPENS THE BACKLOG OR MINIMISES",
+    "HOW FAST THE TEXT APPEARS", "HOW CLEAR THE MESSAGE WINDOW IS", "THE STANDARD FONT",
+    "THE FONT CHOSEN WITH THE ARROWS", "SKIP ONLY READ TEXT", "SKIP ALL TEXT", "SKIP GOES ON AFTER A CHOICE",
+    "HOW LONG AUTO WAITS", "AUTO GOES ON AFTER A CHOICE", "THE COMPUTER'S OWN VOLUME", "MUSIC", "SOUND EFFECTS",
+    "OTHER SOUNDS", "ALL VOICES", "WHEN THE TEXT GOES ON, THE VOICE STOPS OR PLAYS ON",
+    "PAN: VOICES AND EFFECTS COME FROM WHERE THEY STAND. NO PAN: ALL COME FROM THE MIDDLE",
+    "EACH CAST'S VOICE: A BOX SWITCHES IT ON OR OFF, A NAME PICKS ITS VOLUME", "THE VOICE OF THE SYSTEM"]
 for i, s in enumerate(DESCRIPTIONS):
     c = mp.Canvas(720, 40, (26, 30, 48))
     m = mp.Grey(720, 40, 0)

@@ -413,9 +413,16 @@ def main():
     for y in range(600):
         tm.px[y] = [150 + int(60 * y / 599)] * 800
     tm.save("tdfilt_m.png")
-    new, nm = Canvas(44, 26, (220, 60, 60)), Grey(44, 26, 0)
-    nm.rect(0, 0, 44, 26, 255, radius=8)
-    text(new, (44 - text_width("NEW")) // 2, 10, "NEW", (255, 255, 255))
+    # The new mark: the save screen's badge is the 44x25 piece at (0, 0),
+    # the keyword list's tag the 18x15 piece at (0, 18), so the tag hangs
+    # from the badge's lower left corner and its sparkle stays below row 24.
+    new, nm = Canvas(44, 33, (220, 60, 60)), Grey(44, 33, 0)
+    nm.rect(0, 0, 44, 25, 255, radius=6)
+    nm.rect(0, 12, 18, 33, 255, radius=5)
+    text(new, (44 - text_width("NEW")) // 2, 9, "NEW", (255, 255, 255))
+    for y in range(25, 32):
+        half = 3 - abs(y - 28)
+        new.rect(9 - half, y, 10 + half, y + 1, (255, 255, 255))
     new.save("new.png")
     nm.save("new_m.png")
     noise = Canvas(400, 300)
