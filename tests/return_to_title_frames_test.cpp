@@ -14,6 +14,7 @@
 
 #include "host/cp932.h"
 #include "platform/archive.h"
+#include "platform/cursor.h"
 #include "platform/movie.h"
 #include "platform/screen_geometry.h"
 #include "platform/settings.h"
@@ -70,11 +71,12 @@ const char* const kBusyStart = R"(
     PlayMusic 0, 0, 7, -1, 0, "bgm01"
     PlaySoundEffect 1, -1, 0, 0, 0, 5, 0, 0, 0, "se01"
     PlayMovie 2, "demo.mpg"
+    SetLayerDefaultTone 0, 3
     LoadPictureLayerScript 0, 60, 240, 0, 0, 0, "chara_a"
+    SetPictureLayerAdditive 0, 1
     LoadLayerAnimationScript 4, 340, 420, 0, "lamp"
     StartAnimationSequence 4, 0, 0
     ShowSpriteOverlay 0, 150, -20, "mark"
-    SetLayerDefaultTone 1, 3
     SetLayerZoomAnchorMode 1
     SetLayerZoomCentreScript 100, 120
     SetBackgroundZoomTarget 200, 220
@@ -179,6 +181,8 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_TRUE(g_fairyEffect && g_fairyEffect->running);
     EXPECT_TRUE(g_effectAnimPlayer && g_effectAnimPlayer->resources[0]);
     EXPECT_TRUE(g_captions.ticker.active);
+    int32_t w0 = 0, h0 = 0;
+    EXPECT_TRUE(GetSlotSize(kTickerSlot, &w0, &h0)) << "the ticker's strip";
     EXPECT_TRUE(g_captions.captions[kCaptionChapter].active);
     EXPECT_TRUE(g_screenEffects.overlay.shown);
     EXPECT_TRUE(g_frameOverlays.crosshairs.items[0].enabled);
@@ -199,6 +203,8 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_TRUE(g_sceneLayers.overlays[0].shown);
     EXPECT_NE(Animation(4).name[0], 0);
     EXPECT_EQ(g_sceneLayers.anchors.layerZoomAnchorMode, 1);
+    EXPECT_EQ(PictureLayer(0).tone, 3);
+    EXPECT_EQ(PictureLayer(0).additive, 1);
     EXPECT_TRUE(g_messageState.messageActive);
     EXPECT_TRUE(g_choiceMenu.open);
 
@@ -221,7 +227,10 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     MessageState& m = g_messageState;
     m.skipMode = m.readSkip = m.skipCancelled = m.windowHidden = m.pageFadeRequest = m.timedReveal = 1;
     g_settings.MsgPos[1] = MsgPosBase[1] - 40;
-    g_novelPage.modeSwitchAnimation = 1;
+    g_novelPage.displayMode = g_novelPage.novelMode = g_novelPage.modeSwitchAnimation = 1;
+    g_scriptVariables.values[kVarTimedReveal] = 1;
+    g_sceneTweens.view.srcMoving = g_sceneTweens.view.dstMoving = 1;
+    g_cursor.CursorShown = 0;  // the idle pointer hidden
     g_saveFacts.quickSaveNotice = 1;
     g_linkHotspots.hotspots.push_back(LinkHotspot{3, Rect{10, 10, 50, 30}});
     g_saveRequests.autosaveRequested = 1;
@@ -266,6 +275,8 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
         EXPECT_STREQ(l.name, "") << k;
         EXPECT_FALSE(bool(l.mask)) << k;
         EXPECT_EQ(l.moving, 0) << k;
+        EXPECT_EQ(l.additive, 0) << k;
+        EXPECT_EQ(l.tone, 0) << k;
         EXPECT_EQ(g_sceneLayers.overlays[k].shown, 0) << k;
         EXPECT_FALSE(bool(g_sceneLayers.overlays[k].mask)) << k;
         EXPECT_EQ(g_sceneLayers.defaultTone.tone[k], 0) << k;
@@ -277,6 +288,8 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_EQ(g_sceneTweens.zoom.delayPending, 0);
     const PictureView& view = g_sceneTweens.view;
     EXPECT_EQ(view.shown, 0);
+    EXPECT_EQ(view.srcMoving, 0);
+    EXPECT_EQ(view.dstMoving, 0);
     EXPECT_STREQ(view.name, "");
     EXPECT_FALSE(bool(view.mask));
     EXPECT_EQ(g_sceneLayers.framePicture.shown, 0);
@@ -304,6 +317,7 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     for (const auto& r : g_effectAnimPlayer->resources) EXPECT_FALSE(bool(r));
     for (const EffectAnimInstance& i : g_effectAnimPlayer->state.instances) EXPECT_EQ(i.active, 0);
     EXPECT_EQ(g_captions.ticker.active, 0);
+    EXPECT_FALSE(GetSlotSize(kTickerSlot, &w0, &h0)) << "the ticker's strip";
     EXPECT_STREQ(g_captions.ticker.text, "");
     for (const Caption& c : g_captions.captions) EXPECT_EQ(c.active, 0);
     for (const Crosshair& c : g_frameOverlays.crosshairs.items) EXPECT_EQ(c.enabled, 0);
@@ -340,7 +354,10 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_FALSE(bool(g_messageWindow.faceMask));
     EXPECT_EQ(g_saveRequests.autosaveRequested, 0);
     EXPECT_EQ(g_messageWindow.shown, 0);
+    EXPECT_EQ(g_novelPage.displayMode, 0);
+    EXPECT_EQ(g_novelPage.novelMode, 0);
     EXPECT_EQ(g_novelPage.modeSwitchAnimation, 0);
+    EXPECT_EQ(g_cursor.CursorShown, 1);
     EXPECT_EQ(g_saveFacts.quickSaveNotice, 0);
     EXPECT_TRUE(g_linkHotspots.hotspots.empty());
     EXPECT_EQ(g_typewriter.pause.running, 0);
