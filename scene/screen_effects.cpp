@@ -16,6 +16,7 @@
 #include "state/scene_layers.h"
 #include "scene/page_operations.h"
 #include "scene/weather.h"
+#include "state/compositor_state.h"
 #include "state/system_planes.h"
 #include "state/screen_modes.h"
 #include "state/message_state.h"
@@ -417,7 +418,9 @@ void MoveOverlayPicture(int32_t x, int32_t y, uint32_t duration, uint32_t now) {
 bool IsOverlayPictureShown() { return g_screenEffects.overlay.shown != 0; }
 
 void DrawOverlayPicture(uint32_t now) {
-    if (ConfigOrSaveLoadOpen()) return;
+    // The picture lies over the game, not over the screens that stand over
+    // the game: while one is up, or its return wipe runs, it is not drawn.
+    if (IsSystemScreenOpen() || g_compositor.ScreenReturning) return;
     OverlayPicture& o = g_screenEffects.overlay;
     if (o.moving) {
         const uint32_t e = now - o.moveStart;

@@ -60,6 +60,8 @@ void HideOverlayPicture();
 // A straight glide from where it stands to (x, y) over `duration` ms from `now`.
 void MoveOverlayPicture(int32_t x, int32_t y, uint32_t duration, uint32_t now);
 bool IsOverlayPictureShown();
+// Glides it and lays it onto the screen image; nothing while a system screen
+// stands over the game or its return wipe runs.
 void DrawOverlayPicture(uint32_t now);
 void ShiftOverlayPictureTimer(uint32_t span);
 // After a saved game was read: the shown picture loaded again where it

@@ -258,9 +258,11 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
         }
 
         // Step 6: the message window and choices.
+        bool choiceDrawn = false;
         if (!transitionRan && !tweensRan && !heldByEffect && !g_waitFlags.autoPause &&
             !IsSoundEffectChannelBusy() && !g_waitFlags.clickWait) {
             DrawChoiceWindow(fs.cappedSteps, choiceRedrawEntries, choiceRedrawWindow);
+            choiceDrawn = true;
             if (NovelPageDraws())
                 DrawNovelText(fs.cappedSteps, 0, elapsed);
             else
@@ -271,7 +273,11 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
             DrawHeldWindow(fs, elapsed, transitionRan);
         }
         StartTweensIfTextTriggered();
-        if (IsChoiceDrawPending()) DrawChoiceWindow(fs.steps, 1, 1);
+        if (IsChoiceDrawPending()) {
+            DrawChoiceWindow(fs.steps, 1, 1);
+            choiceDrawn = true;
+        }
+        if (!choiceDrawn) AdvanceChoiceFadeOut(fs.cappedSteps);
         DrawSkipAutoIndicators(elapsed, forceSkip);
         for (int c = 0; c < kCaptionCount; ++c) DrawCaption(c, elapsed);
         if (screenEffectRan && !IsScreenEffectRunning()) g_messageState.clearRequest = 1;

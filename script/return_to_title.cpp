@@ -157,7 +157,9 @@ int32_t ReturnToTitle(int32_t quiet) {
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();
     ClearMessageFlags();
-    SwitchWeatherOff();
+    // The kind and the particles go with it: the next play-through's weather
+    // of the same kind is seeded afresh.
+    g_weather.Reset();
     g_backlog.Reset();
     ClearTimedWaits();
     for (VoiceRecord& v : g_soundChannels.voices) v = VoiceRecord{};

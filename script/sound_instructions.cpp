@@ -28,6 +28,7 @@
 #include "scene/tweens.h"
 #include "script/backlog.h"
 #include "script/frame_tick.h"
+#include "text/choice_window.h"
 #include "text/message_window.h"
 #include "script/sound_channels.h"
 #include "state/hurry.h"
@@ -453,7 +454,10 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
         g_messageState.skipMode = 0;
         g_messageState.readSkip = 0;
         g_messageState.messageActive = 0;
-        HideMessageWindow();
+        // The movie covers the screen from its first frame: the window goes
+        // at once and a choice's fade-out ends, lest either be drawn over it.
+        HideMessageWindow(1);
+        g_choiceWindow.fadeRunning = 0;
         return StepResult::kYield;
     case 3:
         ShowMovieAsBackground();

@@ -1,6 +1,7 @@
 // Where the demo puts things, as the player sees them: the mark of the door
 // pointed at stands over that door, and nothing else looks like one; Toko's
-// face beside the window leaves her lines uncovered.
+// face beside the window leaves her lines uncovered; the screen below the
+// doors holds still.
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 #include "scene/transition.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace hs::testing {
 namespace {
@@ -101,6 +103,29 @@ TEST(DemoLayout, TheMarkOfTheDoorPointedAtStandsOverThatDoor) {
         EXPECT_GE(mark.top, 0);
         EXPECT_LT(mark.right - mark.left, 60) << "door " << door << ": one mark only";
     }
+    h.Close();
+}
+
+// The doors' picture is the whole screen: while the lantern flickers and the
+// scene is drawn again into one page and then the other, the band below the
+// doors and above the window holds still.
+TEST(DemoLayout, TheScreenBelowTheDoorsHoldsStill) {
+    FrameHarness h(WithStart(kToTheDoors));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil([] { return g_imageMap.loaded && !IsTransitionActive(); }, 600));
+    const auto band = [&] {
+        std::vector<uint32_t> px;
+        for (int32_t y = 360; y < 378; ++y)
+            for (int32_t x = 0; x < 800; ++x) px.push_back(h.Screen().GetPixel(x, y) & 0xFFFFFF);
+        return px;
+    };
+    const std::vector<uint32_t> first = band();
+    int changed = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        ASSERT_TRUE(h.RunFrames(1));
+        if (band() != first) ++changed;
+    }
+    EXPECT_EQ(changed, 0) << "frames in 120 whose band below the doors differs from the first";
     h.Close();
 }
 

@@ -1,13 +1,18 @@
 // The demo's storm as the player sees it, called as the story calls it: the bars
 // close in, the signal lamp glides in under the crosshair's closing ring,
 // lightning flashes while the screen shakes, a haze rises, and all of it
-// goes again; never a frame of nothing.
+// goes again; never a frame of nothing. The shortcut menu and the backlog
+// opened during the storm stand over the lamp.
+#include "host/input.h"
 #include "scene/frame_overlays.h"
 #include "scene/screen_effects.h"
 #include "scene/transition.h"
 #include "script/interpreter.h"
 #include "script/message_decide.h"
 #include "script/script_file.h"
+#include "state/backlog.h"
+#include "state/compositor_state.h"
+#include "state/screen_modes.h"
 #include "tests/support/frame_harness.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
@@ -17,6 +22,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace hs::testing {
 namespace {
@@ -110,6 +116,69 @@ TEST(DemoStorm, BarsLampCrosshairLightningShakeAndHazeComeAndGo) {
     EXPECT_NE(Pixel(h.Screen(), 400, 40), 0u) << "the sky again where the top bar stood";
     EXPECT_EQ(blackFrames, 0);
     h.Close();
+}
+
+// The storm's lamp over a still sky and a line, or the same without it.
+std::string LampLine(bool lamp) {
+    return std::string("    LoadBackgroundScript 0, 0, 0, 0, \"sky\"\n"
+                       "    StartTransitionScript 25, 100, 0\n") +
+           (lamp ? "    ShowOverlayPictureScript 0, 660, 210, \"signal\"\n" : "") +
+           "    ShowMessage 1, 0, 0, \"遠くで、古い信号機が瞬いています。%K\"\n"
+           "stay:\n"
+           "    YieldFrame\n"
+           "    Jump stay\n";
+}
+
+// The lamp's place on the screen, as the player sees it: in the game, and
+// with the screen opened by `key` standing over the game.
+struct LampPlace {
+    std::vector<uint32_t> game, screen;
+};
+
+bool ScreenStands() {
+    return (g_screenModes.shortcutOpen || g_backlog.screenOpen) && !IsTransitionActive() &&
+           !g_compositor.ScreenReturning;
+}
+
+std::vector<uint32_t> Pixels(const Surface& s, const Rect& r) {
+    std::vector<uint32_t> out;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) out.push_back(Pixel(s, x, y));
+    return out;
+}
+
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+    return n;
+}
+
+void SeeLampPlace(bool lamp, KeyCode key, const Rect& place, LampPlace& seen) {
+    FrameHarness h(WithStart(LampLine(lamp), {{"MsgSpeed", 4}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineWaiting, 600));
+    h.RunFrames(2);
+    seen.game = Pixels(h.Screen(), place);
+    h.Tap(key);
+    ASSERT_TRUE(h.RunUntil(ScreenStands, 100));
+    h.RunFrames(2);
+    seen.screen = Pixels(h.Screen(), place);
+    h.Close();
+}
+
+// The shortcut menu and the backlog stand over the game and everything
+// drawn over it, the overlay picture too: what they show where the lamp
+// stands is what they show with no lamp at all.
+TEST(DemoStorm, TheShortcutMenuAndTheBacklogStandOverTheLamp) {
+    const Rect place{660, 210, 660 + 72, 210 + 150};
+    for (KeyCode key : {kKeyF12, kKeyPageUp}) {
+        SCOPED_TRACE(key == kKeyF12 ? "shortcut menu" : "backlog");
+        LampPlace with, without;
+        ASSERT_NO_FATAL_FAILURE(SeeLampPlace(true, key, place, with));
+        ASSERT_NO_FATAL_FAILURE(SeeLampPlace(false, key, place, without));
+        EXPECT_GT(Differing(with.game, without.game), 1000) << "the lamp shows in the game";
+        EXPECT_EQ(Differing(with.screen, without.screen), 0) << "pixels of the lamp over the screen";
+    }
 }
 
 }  // namespace

@@ -188,6 +188,18 @@ int32_t GetChoiceListOffset() {
 
 int32_t ChoiceTextX(int32_t bytes) { return kChoiceEntryWidth / 2 - kTextCellWidth / 2 * bytes; }
 
+namespace {
+
+void MoveChoiceFadeOn(ChoiceWindowState& w, int32_t steps) {
+    w.fadeStep += std::max(steps, 0);
+    if (w.fadeStep > kChoiceFadeSteps) {
+        w.fadeRunning = 0;
+        w.chosenEntry = -1;
+    }
+}
+
+}  // namespace
+
 void StartChoiceFadeIn() {
     ChoiceWindowState& w = g_choiceWindow;
     w.chosenEntry = -1;
@@ -229,11 +241,12 @@ void StepChoiceFade(int32_t steps) {
         }
         ++row;
     }
-    w.fadeStep += std::max(steps, 0);
-    if (w.fadeStep > kChoiceFadeSteps) {
-        w.fadeRunning = 0;
-        w.chosenEntry = -1;
-    }
+    MoveChoiceFadeOn(w, steps);
+}
+
+void AdvanceChoiceFadeOut(int32_t steps) {
+    ChoiceWindowState& w = g_choiceWindow;
+    if (w.fadeRunning && w.fadeOut && !g_choiceMenu.open) MoveChoiceFadeOn(w, steps);
 }
 
 void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage) {
@@ -243,9 +256,11 @@ void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage) {
     if (fading) {
         StepChoiceFade(steps);
         // The window comes back for the last message, when there is one the
-        // choices are asked about.
+        // choices are asked about: after another choice (the title's offer
+        // after the story's last pick) there is none to show under them.
         const BacklogEntry* newest = NewestBacklogEntry();
-        if (menu.open && !IsMessageShown() && newest && !newest->endsPage) ShowMessageWindow();
+        if (menu.open && !IsMessageShown() && newest && !newest->endsPage && !newest->isChoice)
+            ShowMessageWindow();
     }
     if (!menu.open) {
         w.drawPending = 0;

@@ -50,6 +50,10 @@ void StartChoiceFadeOut(int32_t chosen);
 bool IsChoiceFadeRunning();
 // One frame of the fade, drawn onto the screen image.
 void StepChoiceFade(int32_t steps);
+// A frame that cannot draw the choice window (a transition, a tween or a wait
+// holds it): a picked choice's fade-out runs on unseen, so that it is over
+// when the window is drawn again rather than shown over what came after.
+void AdvanceChoiceFadeOut(int32_t steps);
 
 // The per-frame drawing of the window: the fade, the composed area, and the
 // last message under it. `drawTexts`: the entry texts are drawn again;

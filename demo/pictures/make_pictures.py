@@ -452,9 +452,13 @@ def main():
 
 
 def image_map():
-    """The demo's image-map choice: three doors drawn on a picture, and the id
-    mask that gives each door its region id (1, 2, 3) in its grey value."""
-    pic, ids = Canvas(800, 360, (24, 30, 52)), Grey(800, 360)
+    """The demo's image-map choice: three doors in a wall over a floor, a
+    picture as large as the screen (a smaller one would leave the pages'
+    old pictures showing below it), and the id mask that gives each door its
+    region id (1, 2, 3) in its grey value."""
+    pic, ids = Canvas(800, 600, (24, 30, 52)), Grey(800, 360)
+    pic.rect(0, 300, 800, 600, (46, 38, 44))
+    pic.rect(0, 300, 800, 306, (70, 58, 62))
     for k, (x0, colour, label) in enumerate(((60, (170, 80, 80), "RED"), (300, (80, 150, 90), "GREEN"),
                                              (540, (80, 100, 180), "BLUE"))):
         pic.rect(x0, 120, x0 + 200, 300, colour, radius=12)
