@@ -5,6 +5,7 @@
 # scripts/fuzz.sh --smoke [SECONDS]: every target for SECONDS (default 4) on
 # its seeds alone, four at a time, failing on any crash, hang or running out
 # of memory.
+# scripts/fuzz.sh --build: only builds them.
 # scripts/fuzz.sh --list: the targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,7 @@ cmake --build "$here/build" -j "$jobs" --target hstool demo_data
 CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHS_FUZZ=ON -DHS_BUILD_TESTS=OFF -DHS_BUILD_BENCH=OFF -DHS_BUILD_DEMO=OFF -DHS_FUZZ_SEED_BUILD="$here/build" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_all
+[ "${1:-}" = --build ] && exit 0
 unset ASAN_OPTIONS
 targets=$(cd "$here/fuzz" && ls -- *_fuzz.cpp | sed 's/_fuzz\.cpp$//')
 export UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$here/fuzz/lsan.supp"

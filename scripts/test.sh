@@ -16,8 +16,16 @@ failed=0
 # failing tests.
 summary=$(mktemp)
 trap 'rm -f "$summary" "$summary.times"' EXIT
-stage() {  # stage NAME: the time taken so far, to see where a slow run goes
-  printf '%s\n' "== ${SECONDS}s: $*" | tee -a "$summary.times" >&2
+stage() {  # stage NAME: a mark in the log, with the time taken so far
+  printf '%s\n' "== ${SECONDS}s: $*" >&2
+}
+timed() {  # timed NAME COMMAND...: runs COMMAND, noting how long NAME took
+  local name=$1 start=$SECONDS status=0
+  shift
+  stage "$name"
+  "$@" || status=$?
+  printf '%-34s %5ss  (from %ss to %ss)\n' "$name" $((SECONDS - start)) "$start" "$SECONDS" >>"$summary.times"
+  return "$status"
 }
 fail() {  # fail TEXT...
   failed=1
@@ -84,48 +92,72 @@ run_benchmarks() {
   rm -rf "$out"
 }
 
-stage "optimised build"
-"$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-stage "optimised tests"
-run_tests "$here/build"
-stage "shuffled in one process"
-run_repeated "$here/build"
-stage "benchmarks"
-run_benchmarks "$here/build"
-
-stage "ThreadSanitizer"
-# The threaded parts (sound workers, the input timer) once more under
-# ThreadSanitizer.
-threaded=(sound_stream_test sound_manager_test sound_mixer_test input_test movie_test)
-cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHS_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$here/build-tsan" -j "$jobs" --target "${threaded[@]}"
-for t in "${threaded[@]}"; do
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
-    "$here/build-tsan/tests/$t" --gtest_brief=1 || fail "under ThreadSanitizer: $t"
-done
+# The optimised build first, on every core; then, while its tests run, the
+# sanitizer, thread-sanitizer and fuzz builds beside them at a lower
+# priority, so the machine stays busy without the tests waiting on them.
+# Their tests run after the optimised ones, one pass at a time.
+timed "optimised build" "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # -O1 as the sanitizers advise: the frame tests draw whole screens, which
 # unoptimised code does several times slower.
-stage "sanitizer build"
-"$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1
-stage "sanitizer tests"
+threaded=(sound_stream_test sound_manager_test sound_mixer_test input_test movie_test)
+other_builds() {
+  cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHS_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
+  cmake --build "$here/build-tsan" -j "$jobs" --target "${threaded[@]}" &&
+  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+    -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF &&
+  "$here/scripts/fuzz.sh" --build
+}
+builds_log=$(mktemp)
+start_builds=$SECONDS
+(renice -n 15 -p "$BASHPID" >/dev/null; status=0; other_builds >"$builds_log" 2>&1 || status=$?
+  echo "$status" >"$builds_log.status") &
+builds=$!
+
+timed "optimised tests" run_tests "$here/build"
+timed "shuffled in one process" run_repeated "$here/build"
+timed "benchmarks" run_benchmarks "$here/build"
+
+stage "waiting for the sanitizer, thread-sanitizer and fuzz builds"
+wait "$builds" || true
+printf '%-34s %5ss  (from %ss to %ss)\n' "other builds, beside the above" $((SECONDS - start_builds)) \
+  "$start_builds" "$SECONDS" >>"$summary.times"
+if [ "$(cat "$builds_log.status" 2>/dev/null)" != 0 ]; then
+  tail -60 "$builds_log" >&2
+  fail "the sanitizer, thread-sanitizer or fuzz build failed (see above)"
+fi
+rm -f "$builds_log" "$builds_log.status"
+
+# The threaded parts (sound workers, the input timer) once more under
+# ThreadSanitizer.
+tsan_tests() {
+  local t
+  for t in "${threaded[@]}"; do
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
+      "$here/build-tsan/tests/$t" --gtest_brief=1 || fail "under ThreadSanitizer: $t"
+  done
+}
+timed "ThreadSanitizer tests" tsan_tests
+
 # The desktop tests that read the demo on for dozens of lines by Return
 # judge the screen at known lines; under the sanitizers a press can take
 # longer than their patience and the story runs ahead of them. They run in
 # the optimised pass; the sanitizers see the same program through the others.
-run_tests "$here/build-asan" -E 'X11Input\.(TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption|AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry)$'
+asan_tests() {
+  local -x ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1
+  run_tests "$here/build-asan" -E 'X11Input\.(TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption|AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry)$'
+}
+timed "sanitizer tests" asan_tests
 
 # Every fuzz target a few seconds on its seeds: a crash, a hang or running
 # out of memory fails the run (longer runs: scripts/fuzz.sh TARGET SECONDS).
-unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
-stage "fuzz smoke"
-"$here/scripts/fuzz.sh" --smoke 4 || fail "fuzz smoke pass (see above)"
+timed "fuzz smoke" "$here/scripts/fuzz.sh" --smoke 4 || fail "fuzz smoke pass (see above)"
 
-stage "end"
+echo "how long each stage took:" >&2
 cat "$summary.times" >&2
+printf '%-34s %5ss\n' "the whole run" "$SECONDS" >&2
 if [ "$failed" != 0 ]; then
   echo "what failed:" >&2
   cat "$summary" >&2

@@ -1,0 +1,1 @@
+// Compiles the test files' shared headers once; see tests/CMakeLists.txt.
