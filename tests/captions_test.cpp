@@ -4,6 +4,7 @@
 // reports and its block of a slot save, damaged blocks included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,6 +184,48 @@ TEST_F(CaptionTest, AOnceTickerEntersFromTheRightAndStopsWhenItHasPassed) {
     EXPECT_EQ(t.active, 0);
     EXPECT_EQ(SlotSurface(kTickerSlot), nullptr);
     EXPECT_EQ(Drawn(0, 0, 800, 600), 0);
+}
+
+// The offset moves by the speed for every step a frame is given, at each
+// speed and however many steps come at once; what is drawn follows it: while
+// entering, the strip shows in the window's last `offset` pixels only.
+TEST_F(CaptionTest, TheTickerMovesItsSpeedForEveryStepAtEachSpeed) {
+    Ticker& t = g_captions.ticker;
+    const struct {
+        int32_t speed, steps, frames;
+    } cases[] = {
+        {1, 8, 10}, {3, 2, 20}, {3, 3, 7}, {7, 3, 9}, {10, 5, 7}, {2, 7, 4}, {255, 1, 2},
+    };
+    const Rect none[3] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + ", " + std::to_string(c.steps) + " steps a frame");
+        t.x = 0;
+        t.y = 200;
+        // A strip of 12 x 8 + 4 = 100 pixels through the whole width, once.
+        ASSERT_EQ(StartTicker("abcdefgh", 12, 20, 15, 0, c.speed, 1, 800), 1);
+        for (int f = 1; f <= c.frames; ++f) {
+            AdvanceTicker(c.steps);
+            ASSERT_EQ(t.offset, c.speed * c.steps * f) << "frame " << f;
+        }
+        Ground();
+        DrawTicker(none);
+        const int32_t in = std::min(t.offset, 800);
+        EXPECT_EQ(Drawn(0, 200, 800 - in, 224), 0) << "offset " << t.offset;
+        EXPECT_GT(Drawn(800 - in, 200, 800, 224), 0) << "offset " << t.offset;
+    }
+    // A once-ticker stops at the frame whose steps take it past the window
+    // and its strip (200 + 100 here): 36 pixels a frame, the ninth frame.
+    t.x = 100;
+    ASSERT_EQ(StartTicker("abcdefgh", 12, 20, 15, 0, 9, 1, 200), 1);
+    for (int f = 1; f <= 8; ++f) {
+        AdvanceTicker(4);
+        DrawTicker(none);
+        ASSERT_EQ(t.active, 1) << "frame " << f << ", offset " << t.offset;
+    }
+    EXPECT_EQ(t.offset, 288);
+    AdvanceTicker(4);
+    DrawTicker(none);
+    EXPECT_EQ(t.active, 0);
 }
 
 TEST_F(CaptionTest, ALoopingTickerRepeatsItsStripAndFadesAtBothEnds) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace hs::testing {
@@ -72,6 +73,32 @@ TEST(EffectAnimGolden, AStoppedSparkFadesOutOverItsTime) {
     ASSERT_TRUE(h.RunUntil([] { return !g_effectAnimPlayer->state.instances[0].active; }, 40));
     EXPECT_LE(h.now() - stop, 615u);
     h.Close();
+}
+
+// The ticker through real frames of several lengths, at two speeds: each
+// frame moves it by its speed for every 15 ms step the frame took, at most
+// eight steps however long the frame.
+TEST(TickerFrames, EachFrameMovesTheTickerItsSpeedForEveryStep) {
+    for (int32_t speed : {1, 4}) {
+        SCOPED_TRACE("speed " + std::to_string(speed));
+        FrameHarness h(WithStart("    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n"
+                                 "    StartTickerText 0, 96, 12, 24, 15, " + std::to_string(speed) +
+                                 ", 1, 800, \"夜灯の丘より\"\n"
+                                 "rest:\n"
+                                 "    YieldFrame\n"
+                                 "    Jump rest\n"));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil([] { return g_captions.ticker.active != 0; }, 20));
+        for (uint32_t frameMs : {15u, 30u, 45u, 100u, 120u, 200u}) {
+            // A frame's steps are the time since the frame before began.
+            h.RunFrames(1, frameMs);
+            const int32_t before = g_captions.ticker.offset;
+            h.RunFrames(1, frameMs);
+            const int32_t steps = std::min<int32_t>(int32_t(frameMs / 15), 8);
+            EXPECT_EQ(g_captions.ticker.offset - before, speed * steps) << frameMs << " ms a frame";
+        }
+        h.Close();
+    }
 }
 
 }  // namespace

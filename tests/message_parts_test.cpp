@@ -13,6 +13,7 @@
 #include "platform/sound_manager.h"
 #include "script/frame_tick.h"
 #include "script/interpreter.h"
+#include "state/game_state_reset.h"
 #include "state/keyword_states.h"
 #include "script/message_decide.h"
 #include "state/wait_flags.h"
@@ -76,19 +77,20 @@ TEST(MessageWindowRules, NameBoxSlices) {
 
 class WindowButtonTest : public ::testing::Test {
 protected:
+    // No program runs here: every record the buttons read (the message, the
+    // window, the input lock that turns EffectSkip off) starts as a new game
+    // has it, whatever a program that ran before left in them.
     void SetUp() override {
         saved_ = g_settings;
         g_settings.values[kEffectSkip] = 0;
-        g_messageState.Reset();
+        ResetGameState();
         // A button whose four states all have pictures.
-        g_messageWindow.Reset();
         for (int s = 0; s < 4; ++s) g_messageWindow.buttons[2].entries[s].slot = 1024 + s;
         g_messageWindow.buttons[2].state = kButtonNormal;
     }
     void TearDown() override {
         g_settings = saved_;
-        g_messageWindow.Reset();
-        g_messageState.Reset();
+        ResetGameState();
     }
     int32_t Alpha(int s) {
         const WindowButton& b = g_messageWindow.buttons[2];

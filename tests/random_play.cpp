@@ -20,11 +20,14 @@
 //     --frames-unjudged, such frames are only named (the sanitizers slow the
 //     program unevenly, and the test command's short runs share the machine with every other
 //     test, and time belongs to benchmarks there);
+//   - memory a game keeps: the heap in use (under the sanitizers without
+//     their quarantine) with a game closed more than 2 MiB above its level
+//     before the first game; every run closes at least its last game, so
+//     even a short one judges this;
 //   - memory that keeps growing: on runs longer than two minutes, the peak
 //     of the heap in use over the last minute more than 10 % above its peak
-//     over the first (under the sanitizers without their quarantine), the
-//     pictures the system screens keep left out; the resident set is shown
-//     beside it, and the heap in use after each game closed;
+//     over the first, the pictures the system screens keep left out; the
+//     resident set is shown beside it;
 // and a crash or a sanitizer report ends it on the spot, the seed and the
 // last inputs printed before them.
 #include "host/cp932.h"
@@ -67,6 +70,9 @@ constexpr double kFrameLimitMs = 100.0;
 // Frames of 15 ms at the title before the game is closed and started again.
 constexpr int kTitleFrames = 2000;
 constexpr size_t kRecentSteps = 40;
+// How far above its level before the first game the heap in use may stay
+// with a game closed.
+constexpr long kClosedHeapMarginKiB = 2048;
 
 // The game's keys, weighted: reading on comes most often.
 struct WeightedKey {
@@ -310,6 +316,11 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
     Monkey monkey(seed);
     Figures f;
     std::vector<std::string> failures;
+    // The heap in use before the first game: with every game closed it
+    // comes back to this level, but for what the libraries and the program
+    // make once and keep for the process (a decoder's tables, the fonts'
+    // caches: a megabyte and a half at most in runs of many games).
+    const long beforeKiB = HeapKiB();
     const auto begin = std::chrono::steady_clock::now();
     auto nextSample = begin;
     auto nextReport = begin + std::chrono::seconds(10);
@@ -434,11 +445,23 @@ int Run(double seconds, uint32_t seed, bool judgeFrames) {
     std::printf("\n");
     if (!f.closedHeapKiB.empty()) {
         const auto most = [](const std::vector<long>& v) { return *std::max_element(v.begin(), v.end()); };
-        std::printf("random_play: with the game closed (%zu times), heap in use %ld KiB the first time, %ld KiB at "
-                    "most, %ld KiB the last; resident %ld, %ld and %ld KiB\n",
-                    f.closedHeapKiB.size(), f.closedHeapKiB.front(), most(f.closedHeapKiB), f.closedHeapKiB.back(),
-                    f.closedRssKiB.front(), most(f.closedRssKiB), f.closedRssKiB.back());
+        std::printf("random_play: heap in use before the first game %ld KiB; with the game closed (%zu times) %ld KiB "
+                    "the first time, %ld KiB at most, %ld KiB the last; resident %ld, %ld and %ld KiB\n",
+                    beforeKiB, f.closedHeapKiB.size(), f.closedHeapKiB.front(), most(f.closedHeapKiB),
+                    f.closedHeapKiB.back(), f.closedRssKiB.front(), most(f.closedRssKiB), f.closedRssKiB.back());
     }
+    // Every game closed (each run closes at least its last): whatever a game
+    // made and did not give back stays in the heap.
+    for (size_t i = 0; i < f.closedHeapKiB.size(); ++i)
+        if (f.closedHeapKiB[i] > beforeKiB + kClosedHeapMarginKiB) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "game %zu left the heap in use at %ld KiB once closed, more than %ld KiB above the %ld KiB "
+                          "before the first game",
+                          i + 1, f.closedHeapKiB[i], kClosedHeapMarginKiB, beforeKiB);
+            failures.push_back(line);
+            break;
+        }
     // The resident set is not judged: it holds the memory the program has
     // freed and the allocator keeps for reuse (and under AddressSanitizer its
     // quarantine), so it follows the heap's highest point so far and is

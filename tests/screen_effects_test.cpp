@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/blend.h"
+#include "platform/scale.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
 #include "scene/page_operations.h"
@@ -232,6 +233,36 @@ TEST_F(ScreenEffectsTest, TheShakeStretchesAPieceOfTheScreenAndEndsWithoutDrawin
     for (int i = 0; i < 24; ++i) {
         Frame();
         EXPECT_TRUE(ScreenIsClean()) << effect().counter;
+    }
+}
+
+// Every step of the shake's cycle, at strengths that tell each entry of
+// both tables apart (x twice, y three times): the screen shows the piece
+// the step's offsets cut from the clean screen, stretched over all of it.
+TEST_F(ScreenEffectsTest, EachStepOfTheShakeShowsThePieceItsOffsetsCut) {
+    constexpr int32_t kY[12] = {-2, -4, -1, 2, 4, 1, -2, -4, -1, 2, 4, 1};
+    constexpr int32_t kX[12] = {-2, -4, -1, 2, 4, 1, 2, 4, 1, -2, -4, -1};
+    CodeScreen();
+    const Surface clean = *SlotSurface(kScreen);
+    StartScreenEffect(6, -1, 0, 0, 0, 1, 2);
+    // A round by one step a frame (counters 1 to 11, then 0: the endless
+    // shake wraps without ending), then frames of five steps (5, 10, 0, ...).
+    for (int32_t steps : {1, 5}) {
+        int32_t counter = 0;
+        for (int frame = 0; frame < 12; ++frame) {
+            counter += steps;
+            if (counter > 11) counter = 0;
+            Frame(steps);
+            ASSERT_EQ(effect().type, 6);
+            ASSERT_EQ(effect().counter, counter);
+            const int32_t dx = kX[counter] * 2, dy = kY[counter] * 3;
+            const Rect piece{std::max(dx, 0), std::max(dy, 0), std::min(dx + 800, 800), std::min(dy + 600, 600)};
+            Surface want = clean;
+            ASSERT_EQ(ScaleBlit(piece, &want, const_cast<Surface*>(&clean), Rect{0, 0, 800, 600}, nullptr, nullptr, 0, 0),
+                      1);
+            EXPECT_TRUE(SlotSurface(kScreen)->pixels == want.pixels)
+                << "step " << counter << ": offsets (" << dx << ", " << dy << ")";
+        }
     }
 }
 

@@ -753,13 +753,27 @@ bool QuestionShown(const WindowPicture& p) {
 // The middle of the question's "yes" button.
 constexpr int kYesX = 310, kYesY = 361;
 
-// The save/load screen, whole (its opening wipe ended: two pictures alike):
-// its panels are pale blue in save mode, pale green in load mode.
+// Pixels of one colour in `area` (left, top, right, bottom).
+int CountOf(const WindowPicture& p, uint32_t rgb, const std::array<int, 4>& area) {
+    int n = 0;
+    for (int y = area[1]; y < area[3]; ++y)
+        for (int x = area[0]; x < area[2]; ++x) n += p.At(x, y) == rgb;
+    return n;
+}
+
+// The save/load screen and nothing else: its panels are pale blue in save
+// mode, pale green in load mode, beside its column of page tabs, the current
+// page's in gold. A lightning flash or a cross-fade may tint the panels'
+// place as pale, but shows no such tab.
+constexpr uint32_t kCurrentTab = 0xC8AA3C;
+constexpr std::array<int, 4> kTabColumn{15, 98, 105, 506};
 bool SaveLoadPanels(const WindowPicture& p, bool load) {
     const auto c = p.Mean(320, 330, 420, 360);
-    return load ? c[1] > 190 && c[1] > c[0] + 25 && c[1] > c[2] + 15
-                : c[2] > 200 && c[2] > c[0] + 25 && c[2] > c[1] + 15;
+    const bool panels = load ? c[1] > 190 && c[1] > c[0] + 25 && c[1] > c[2] + 15
+                             : c[2] > 200 && c[2] > c[0] + 25 && c[2] > c[1] + 15;
+    return panels && CountOf(p, kCurrentTab, kTabColumn) > 1500;
 }
+// The save/load screen, whole (its opening wipe ended: two pictures alike).
 bool WaitForSaveLoadScreen(XSession& x, bool load) {
     WindowPicture before;
     return x.WaitForPicture([&](const WindowPicture& p) {
@@ -800,6 +814,23 @@ void NextStoryLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture&
     ASSERT_TRUE(ClickUntil(x, 400, 300, 3, saveScreen, [](const WindowPicture& p) { return !SaveLoadPanels(p, false); }))
         << "the right button never closed the story's save screen: " << x.Log();
     ASSERT_NO_FATAL_FAILURE(NextLine(x, last, line, false, orElse));
+}
+
+// Reads the story on by Return, a line at a time, until what `shows` looks
+// for stands (a line that waits for its click, or a picture without the
+// message window such as the novel page), with one deadline for the whole
+// way; `line` and `last` hold the picture and the letters of the line the
+// reading stopped at. `press`: the line standing before is let go first.
+void ReadOnUntil(XSession& x, const std::function<bool(const WindowPicture&)>& shows, WindowPicture& line,
+                 std::vector<uint8_t>& last, bool press) {
+    const auto end = std::chrono::steady_clock::now() + 4 * kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+        ASSERT_NO_FATAL_FAILURE(NextStoryLine(x, last, line, press, shows));
+        last = Letters(line);
+        if (shows(line)) return;
+        press = true;
+    }
+    FAIL() << "the story never came to it: " << x.Log();
 }
 
 // Answers the question standing with "yes", by the mouse, until `done`
@@ -956,6 +987,9 @@ double BrighterShare(const WindowPicture& a, const WindowPicture& b, const std::
         }
     return all ? double(n) / all : 0;
 }
+// The night sky's brightness (the sum of its mean's channels; about 200
+// bare, 250 under the mist at its thinnest) that only the mist passes.
+constexpr int kMistLevel = 225;
 // The light pixels of the chapter caption's strip at the top left.
 int CaptionInk(const WindowPicture& p) {
     int n = 0;
@@ -974,51 +1008,50 @@ TEST(X11Input, TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption) {
     TempHome home;
     XSession x;
     ASSERT_NO_FATAL_FAILURE(StartDemo(x, home));
-    // Line after line up to the room with rain at its window (a brown wall
-    // around a window of four blue panes); the mist is the line after it,
-    // the chapter the one after that.
-    const std::array<int, 4> panes{482, 100, 700, 258}, wall{20, 20, 460, 200};
+    // The room: a brown wall around a window of four blue panes.
+    const std::array<int, 4> panes{482, 100, 700, 258}, wall{20, 20, 460, 200}, sky{0, 40, 800, 250};
     const auto inTheRoom = [&](const WindowPicture& p) {
         const auto c = p.Mean(wall[0], wall[1], wall[2], wall[3]);
         return c[0] > c[2] + 20;
     };
     WindowPicture line;
     std::vector<uint8_t> last;
-    for (int n = 1; n <= 20 && !inTheRoom(line); ++n) {
-        ASSERT_NO_FATAL_FAILURE(NextStoryLine(x, last, line, n > 1)) << "line " << n;
-        last = Letters(line);
-    }
-    ASSERT_TRUE(inTheRoom(line)) << "the story never came to the room";
+    ASSERT_NO_FATAL_FAILURE(ReadOnUntil(
+        x, [&](const WindowPicture& p) { return inTheRoom(p) && ClickWaitIconShown(p); }, line, last, false))
+        << "the story never came to the room";
     // Drops move in the panes from one picture to the next, while the wall
     // stays as it was: the rain is clipped to the window.
-    WindowPicture later;
-    EXPECT_TRUE(x.WaitForPicture(
-        [&](const WindowPicture& p) { return Differing(p, line, panes) > 40 && Differing(p, line, wall) == 0; },
-        &later))
-        << "no rain moved in the window's panes alone (" << Differing(later, line, panes)
-        << " pixels changed there, " << Differing(later, line, wall) << " on the wall)";
+    WindowPicture previous = line;
+    int panesMoved = 0, wallMoved = 0;
+    EXPECT_TRUE(x.WaitForPicture([&](const WindowPicture& p) {
+        panesMoved = Differing(p, previous, panes);
+        wallMoved = Differing(p, previous, wall);
+        previous = p;
+        return inTheRoom(p) && panesMoved > 40 && wallMoved == 0;
+    })) << "no rain moved in the window's panes alone (at the last look " << panesMoved
+        << " pixels changed there, " << wallMoved << " on the wall)";
+    // Outdoors again, the mist over the night sky, pale where the bare sky
+    // is dark.
+    const auto misty = [&](const WindowPicture& p) {
+        return !inTheRoom(p) && Brightness(p.Mean(sky[0], sky[1], sky[2], sky[3])) > kMistLevel;
+    };
     WindowPicture mist;
-    ASSERT_NO_FATAL_FAILURE(NextLine(x, last, mist, true)) << "the line after the room";
-    ASSERT_FALSE(inTheRoom(mist)) << "outdoors again";
-    ASSERT_NO_FATAL_FAILURE(NextLine(x, Letters(mist), line, true)) << "the chapter's line";
-    // The chapter's title types itself after its delay, holds and fades.
+    ASSERT_NO_FATAL_FAILURE(
+        ReadOnUntil(x, [&](const WindowPicture& p) { return misty(p) && ClickWaitIconShown(p); }, mist, last, true))
+        << "no line showed the mist";
+    // The line after it is the chapter's: its title types itself after its
+    // delay, holds and fades.
+    ASSERT_NO_FATAL_FAILURE(NextLine(x, last, line, true, [](const WindowPicture& p) { return CaptionInk(p) > 400; }))
+        << "the chapter's line";
     WindowPicture caption, plain;
     EXPECT_TRUE(x.WaitForPicture([](const WindowPicture& p) { return CaptionInk(p) > 400; }, &caption))
         << "no caption showed at the top left: " << CaptionInk(caption) << " light pixels";
     ASSERT_TRUE(x.WaitForPicture([](const WindowPicture& p) { return CaptionInk(p) < 100; }, &plain))
         << "the caption never went: " << CaptionInk(plain) << " light pixels";
     // The mist over the same sky: most of the sky brighter than it is bare.
-    const double brighter = BrighterShare(mist, plain, {0, 40, 800, 250}, 24);
+    const double brighter = BrighterShare(mist, plain, sky, 24);
     EXPECT_GT(brighter, 0.3) << "the mist brightened only " << brighter << " of the sky";
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
-}
-
-// Pixels of one colour in `area` (left, top, right, bottom).
-int CountOf(const WindowPicture& p, uint32_t rgb, const std::array<int, 4>& area) {
-    int n = 0;
-    for (int y = area[1]; y < area[3]; ++y)
-        for (int x = area[0]; x < area[2]; ++x) n += p.At(x, y) == rgb;
-    return n;
 }
 
 // The demo's page in novel mode: the speaker's name in pale yellow at the
@@ -1036,21 +1069,36 @@ TEST(X11Input, AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry) {
     const auto novelPage = [](const WindowPicture& p) { return CountOf(p, kNovelNameInk, kNovelNameArea) > 100; };
     WindowPicture line;
     std::vector<uint8_t> last;
-    for (int n = 1; n <= 40 && !novelPage(line); ++n) {
-        ASSERT_NO_FATAL_FAILURE(NextStoryLine(x, last, line, n > 1, novelPage)) << "line " << n;
-        last = Letters(line);
-    }
-    ASSERT_TRUE(novelPage(line)) << "the story never came to the novel page";
-    // The page's next message holds the link; a press the game did not take
-    // yet is given again while the page still waits without it.
+    ASSERT_NO_FATAL_FAILURE(ReadOnUntil(x, novelPage, line, last, false)) << "the story never came to the novel page";
+    // The page's next message holds the link. Return goes on once the page
+    // stands still (its first message typed out); a press the game did not
+    // take is given again while the page still stands without the link.
     WindowPicture linked;
     const auto linkShown = [](const WindowPicture& p) { return CountOf(p, kLinkInk, kNovelTextArea) > 100; };
     bool shown = false;
-    for (int tries = 0; tries < 6 && !shown; ++tries) {
-        ASSERT_TRUE(x.Key("Return"));
+    auto pressed = std::chrono::steady_clock::now() - 1h;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !shown && std::chrono::steady_clock::now() < end;) {
+        WindowPicture before = line;
+        ASSERT_TRUE(x.WaitForPicture(
+            [&](const WindowPicture& p) {
+                const bool standing = linkShown(p) || p.SameAs(before, 0, 60, 800, 200);
+                before = p;
+                return standing;
+            },
+            &line))
+            << "the novel page never stood still";
+        if (linkShown(line)) {
+            linked = line;
+            break;
+        }
+        if (std::chrono::steady_clock::now() - pressed > 10s) {
+            ASSERT_TRUE(x.Key("Return"));
+            pressed = std::chrono::steady_clock::now();
+        }
         shown = x.WaitForPicture(linkShown, &linked, 10s);
     }
-    ASSERT_TRUE(shown) << "no link showed on the novel page: " << x.Log();
+    ASSERT_TRUE(linkShown(linked)) << "no link showed on the novel page: " << x.Log();
     // A click while the text still types itself only finishes it: the link
     // is clicked once the page stands still, and again while it still shows.
     const auto buttons = [](const WindowPicture& p) {
