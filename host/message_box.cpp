@@ -3,6 +3,7 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <gtk/gtk.h>
 
 #include <cerrno>
 #include <csignal>
@@ -143,11 +144,22 @@ bool IsNoticeProcess(int argc, const char* const* argv) {
 
 int RunNoticeProcess(int argc, const char* const* argv) {
     if (!IsNoticeProcess(argc, argv)) return 1;
-    const Uint32 flags = std::strcmp(argv[2], "error") == 0 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    const bool error = std::strcmp(argv[2], "error") == 0;
     // The program's end closes the notice: nothing is left to answer.
     std::signal(SIGTERM, SIG_DFL);
-    if (SDL_ShowSimpleMessageBox(flags, argv[3], argv[4], nullptr) != 0) return 1;
-    return 0;
+    // GTK draws the text with the desktop's own fonts; SDL's box only where
+    // GTK cannot start.
+    if (gtk_init_check(nullptr, nullptr)) {
+        GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
+                                                GTK_BUTTONS_OK, "%s", argv[4]);
+        gtk_window_set_title(GTK_WINDOW(box), argv[3]);
+        gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+        gtk_dialog_run(GTK_DIALOG(box));
+        gtk_widget_destroy(box);
+        return 0;
+    }
+    const Uint32 flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    return SDL_ShowSimpleMessageBox(flags, argv[3], argv[4], nullptr) == 0 ? 0 : 1;
 }
 
 void CloseNotices() { Notices().CloseAll(); }
