@@ -6,7 +6,6 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
-#include "platform/string_table.h"
 #include "resources/names.h"
 #include "script/frame_tick.h"
 #include "script/script_operands.h"
@@ -46,7 +45,7 @@ void TellPlayerOnce(const std::string& what, const std::string& detail = std::st
     g_told = true;
     const std::string text = std::string(kSystemFileName) + ": " + what;
     // The game goes on behind it, and a quit never waits for an answer.
-    ShowNotice(MainWindow(), MB_ICONHAND, kWindowTitle, GetResourceText(kTextFileOpen), text.c_str());
+    ShowNotice(MainWindow(), MB_ICONHAND, kWindowTitle, "%s", text.c_str());
 }
 
 // Puts the damaged file aside under a name no other file has; that name, or
