@@ -88,7 +88,9 @@ int RunProgram(int argc, const char* const* argv) {
     InstallRealHost();
     const std::string commandLine = JoinCommandLine(argc, argv);
     Program program;
-    return WinMain(commandLine.c_str(), program);
+    const int code = WinMain(commandLine.c_str(), program);
+    CloseNotices();
+    return code;
 }
 
 }  // namespace hs

@@ -15,6 +15,13 @@ public:
     // `owner` when given. Returns 1 (the only button is OK).
     virtual int Show(HostWindow* owner, bool errorIcon, const std::string& captionUtf8,
                      const std::string& textUtf8) = 0;
+    // Shows the same without waiting for the player: the program goes on
+    // while it stands, and the program's end closes it. Where nothing can
+    // stand beside the program, it is shown as Show shows it.
+    virtual void Notify(HostWindow* owner, bool errorIcon, const std::string& captionUtf8,
+                        const std::string& textUtf8) {
+        Show(owner, errorIcon, captionUtf8, textUtf8);
+    }
 };
 
 // SDL's message boxes (standard error when headless).
@@ -25,5 +32,12 @@ MessageBoxHost& MessageBoxes();
 
 // True when no desktop can show a message box.
 bool HostIsHeadless();
+
+// A notice stands in a process of its own: the program started again with
+// these arguments, which shows the box and ends when it is answered.
+bool IsNoticeProcess(int argc, const char* const* argv);
+int RunNoticeProcess(int argc, const char* const* argv);
+// Closes the notices of this program that still stand (the program ends).
+void CloseNotices();
 
 }  // namespace hs

@@ -212,8 +212,33 @@ std::string WriteTarget(const std::string& p) {
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
-    const std::string p = WriteTarget(path);
+bool IsRegularFileOrAbsent(const std::string& path, std::string* why) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        if (why) *why = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) return true;
+    if (why) {
+        const char* what = S_ISLNK(st.st_mode)                           ? "a link"
+                           : S_ISDIR(st.st_mode)                         ? "a folder"
+                           : S_ISFIFO(st.st_mode)                        ? "a pipe"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)  ? "a device"
+                                                                         : "not a file";
+        *why = std::string(what) + " stands in the file's place";
+    }
+    return false;
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error,
+                     ExistingFile existing) {
+    std::string refused;
+    if (existing == ExistingFile::kRegularOnly && !IsRegularFileOrAbsent(path, &refused)) {
+        if (error) *error = path + ": " + refused;
+        return false;
+    }
+    const std::string p = existing == ExistingFile::kRegularOnly ? path : WriteTarget(path);
     if (p.empty()) {
         if (error) *error = path + ": " + std::strerror(errno);
         return false;
@@ -222,8 +247,10 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
     mode_t mode = 0644;
     struct stat old;
     if (stat(p.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+    // A name of its own beside the target, made by this call (O_CREAT |
+    // O_EXCL): nothing that stood there already is written into.
     std::string tmp = p + ".tmpXXXXXX";
-    int fd = mkstemp(tmp.data());
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = p + ": " + std::strerror(errno);
         return false;

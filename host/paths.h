@@ -53,20 +53,34 @@ struct FileBytes {
 // that grows meanwhile is read on); fails when it is larger than maxSize.
 bool ReadWholeFile(const std::string& utf8Path, FileBytes& out, size_t maxSize);
 
-// Writes a file whole or not at all: a temporary file beside it, every write
-// checked, flushed to disk, renamed over the target, the folder synced. On
-// failure the old file is untouched. A symbolic link is written through (the
-// link stays, its target gets the content), and a replaced file keeps its
-// permissions (a new one gets 0644).
-bool WriteFileAtomic(const std::string& utf8Path, const void* data, size_t size,
-                     std::string* error = nullptr);
+// What a write may find standing in its file's place.
+enum class ExistingFile {
+    // A symbolic link is written through (the link stays, its target gets
+    // the content).
+    kFollowLink,
+    // Only a regular file of the folder itself is replaced: a link, a
+    // device, a pipe or a folder there is refused and left as it is.
+    kRegularOnly,
+};
+
+// Whether `utf8Path` names nothing yet or a regular file itself (not through
+// a link). Otherwise false, and `why` says what stands there (or why it
+// cannot be told).
+bool IsRegularFileOrAbsent(const std::string& utf8Path, std::string* why = nullptr);
+
+// Writes a file whole or not at all: a temporary file beside it (created
+// afresh, never one that is there), every write checked, flushed to disk,
+// renamed over the target, the folder synced. On failure the old file is
+// untouched. A replaced file keeps its permissions (a new one gets 0644).
+bool WriteFileAtomic(const std::string& utf8Path, const void* data, size_t size, std::string* error = nullptr,
+                     ExistingFile existing = ExistingFile::kFollowLink);
 inline bool WriteFileAtomic(const std::string& utf8Path, const std::vector<uint8_t>& data,
-                            std::string* error = nullptr) {
-    return WriteFileAtomic(utf8Path, data.data(), data.size(), error);
+                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink) {
+    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing);
 }
 inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data,
-                            std::string* error = nullptr) {
-    return WriteFileAtomic(utf8Path, data.data(), data.size(), error);
+                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink) {
+    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing);
 }
 
 // $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default

@@ -18,6 +18,11 @@ inline constexpr int IDOK = 1;
 int ShowMessageBox(HostWindow* owner, uint32_t type, const char* caption, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
+// The same message, shown without waiting for the player: the game goes on
+// behind it, and a quit is never held up by it.
+void ShowNotice(HostWindow* owner, uint32_t type, const char* caption, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
 // The shell's own messages: string-table text n under the window title with
 // the stop icon.
 int ShowShellMessage(HostWindow* owner, int textId);

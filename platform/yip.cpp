@@ -1,5 +1,6 @@
 #include "platform/yip.h"
 
+#include "host/ascii.h"
 #include "host/bytes.h"
 #include "platform/archive.h"
 #include "platform/lzss.h"
@@ -301,6 +302,18 @@ bool ReadDataMemberStart(const char* archive, const char* name, std::vector<uint
         if (!s.OpenForReader(archive, name)) return false;
         out.resize(size_t(std::min<uint64_t>(s.size(), count)));
         return s.ReadAt(0, out.data(), out.size());
+    });
+}
+
+bool DataMemberFound(const char* archive, const char* name) {
+    return OrOnNoMemory(false, [&] {
+        MemberStream s;
+        if (s.OpenForReader(archive, name)) return true;
+        // Masks are never taken from a PNG.
+        const std::string_view n(name ? name : "");
+        if (!HasArchive(archive) || n.size() < 4 || !AsciiEqualNoCase(n.substr(n.size() - 4), ".yip")) return false;
+        MemberStream png;
+        return png.OpenForReader(archive, PngNameForPicture(name).c_str());
     });
 }
 

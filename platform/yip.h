@@ -99,6 +99,10 @@ bool ReadDataMember(const char* archive, const char* name, std::vector<uint8_t>&
 // unread. False when missing.
 bool ReadDataMemberStart(const char* archive, const char* name, std::vector<uint8_t>& out, size_t count);
 
+// Whether a member (or loose file) opens the way these readers open it; a
+// picture's PNG stand-in in the same archive counts for the picture.
+bool DataMemberFound(const char* archive, const char* name);
+
 int GetYipFrameCount(const char* archive, const char* name);
 // Fills `out` and the container's bit depth. For frame 1 of an archive member
 // with noPng 0, a usable "<stem>.png" in the same archive answers instead.

@@ -12,6 +12,7 @@
 #include "scene/layer_animation.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
+#include "script/opcodes.h"
 #include "script/script_operands.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
@@ -223,6 +224,18 @@ ScriptTrailerTotals SumScriptTrailers(std::string_view folder) {
     }
     std::fclose(f);
     return totals;
+}
+
+bool IsInstructionStart(const ScriptState& state, uint32_t offset) {
+    if (!state.hasBody || offset >= state.bodySize) return false;
+    DecodedInstruction ins;
+    for (uint32_t pos = 0; pos < offset;) {
+        if (DecodeInstruction(state.body.data(), state.bodySize, pos, ins) != DecodeStatus::kOk || ins.size == 0)
+            return false;
+        pos = ins.end();
+        if (pos == offset) return true;
+    }
+    return offset == 0;
 }
 
 }  // namespace hs

@@ -36,6 +36,10 @@ int LoadScript(std::string_view baseName);
 // checked before it replaces the running game).
 int LoadScriptInto(std::string_view baseName, ScriptState& state);
 
+// Whether `offset` starts an instruction (or a condition prefix) of the
+// script's body, reading its instructions one after another from the start.
+bool IsInstructionStart(const ScriptState& state, uint32_t offset);
+
 // Pushes a frame for the running script (pc must already be past the call)
 // and loads the named script. Fails at depth 8 without changing anything.
 int CallScript(std::string_view baseName);

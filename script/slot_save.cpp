@@ -93,6 +93,7 @@ struct SavedGame {
     // bytes into the game's records: `animationBytes` and `backlogBytes`
     // point into the bytes the save was parsed from.
     const uint8_t* animationBytes[kLayerCount] = {};
+    char animationNames[kLayerCount][kAnimNameBytes] = {};
     struct CelPlace {
         int32_t x = 0, y = 0;
     };
@@ -293,6 +294,8 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
             return Refuse(why, "a layer animation is damaged");
         for (int f = 0; f < kAnimFrameCount; ++f)
             g.celPlaces[layer][f] = {checked.frames[f].x, checked.frames[f].y};
+        std::memcpy(g.animationNames[layer], checked.name, kAnimNameBytes);
+        g.animationNames[layer][kAnimNameBytes - 1] = '\0';
     }
     if (!ReadPictureView(r, g.pictureView) || !NameOk(g.pictureView.name, ".yip"))
         return Refuse(why, "the picture view is damaged");
@@ -353,6 +356,67 @@ bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* wh
     r.bytes(g.chapterTitle, kSavedChapterTitleSize);
     if (!r.ok() || r.pos() != size) return Refuse(why, "the file's blocks do not add up");
     return true;
+}
+
+// ---- What the save names ----------------------------------------------------------
+
+// Whether `base` + `ext` opens from the archive the loaders choose for it.
+using ArchiveChoice = std::string (*)(const char* file);
+std::string PictureArchive(const char* file) { return FindPictureArchive(file); }
+std::string LayerPictureArchive(const char* file) { return FindLayerPictureArchive(file); }
+
+bool Found(const std::string& base, const char* ext, ArchiveChoice archive, std::string& missing) {
+    const std::string file = base + ext;
+    const std::string from = archive(file.c_str());
+    if (DataMemberFound(from.empty() ? nullptr : from.c_str(), file.c_str())) return true;
+    missing = file;
+    return false;
+}
+
+template <size_t N>
+std::string FieldName(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// Every picture, mask, clip, table and movie the rebuild of the saved game
+// will open, looked for where it will look: the first that cannot be found,
+// or empty. Nothing of the running game is touched.
+std::string MissingSavedFile(const SavedGame& g) {
+    std::string missing;
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        const LayerRecord& l = g.layers[layer];
+        const ArchiveChoice archive = layer == 0 ? PictureArchive : LayerPictureArchive;
+        const std::string name = l.animated ? std::string(g.animationNames[layer]) : FieldName(l.name);
+        if (name.empty()) continue;
+        if (!Found(name, ".yip", archive, missing)) return missing;
+        if (layer != 0 && !Found(name, ".msk", LayerPictureArchive, missing)) return missing;
+    }
+    const FramePicture& frame = g.framePicture;
+    if (frame.shown && (!Found(FieldName(frame.name), ".yip", LayerPictureArchive, missing) ||
+                        !Found(FieldName(frame.name), ".msk", LayerPictureArchive, missing)))
+        return missing;
+    if (g.ruleImage.loaded && !Found(FieldName(g.ruleImage.name), ".msk", PictureArchive, missing)) return missing;
+    if (g.pictureView.name[0] && !Found(FieldName(g.pictureView.name), ".yip", PictureArchive, missing)) return missing;
+    // Shown pictures over the scene and beside the message: picture and mask.
+    const auto pictureAndMask = [&](const std::string& name) {
+        return Found(name, ".yip", PictureArchive, missing) && Found(name, ".msk", PictureArchive, missing);
+    };
+    if (g.overlayPicture.shown && !pictureAndMask(FieldName(g.overlayPicture.name))) return missing;
+    if (g.face.loaded && !pictureAndMask(FieldName(g.face.name))) return missing;
+    for (const SpriteOverlay& o : g.overlays)
+        if (o.name[0] && !pictureAndMask(FieldName(o.name))) return missing;
+    // The weather's clip is read from the archive its picture would be in.
+    const std::string clip = FieldName(g.weather.clipName);
+    if (!clip.empty()) {
+        const std::string from = FindPictureArchive((clip + ".yip").c_str());
+        if (!DataMemberFound(from.c_str(), (clip + ".fil").c_str())) return clip + ".fil";
+    }
+    if (g.imageMap.loaded && !Found(FieldName(g.imageMap.tblName), "", PictureArchive, missing)) return missing;
+    if (g.moviePlayMode == kMovieBackground || g.moviePlayMode == kMoviePictureView) {
+        const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
+        if (!FileExists(ResolvePath("", std::string(folder) + "\\" + g.movieName))) return g.movieName;
+    }
+    return std::string();
 }
 
 // ---- Committing -----------------------------------------------------------------
@@ -679,9 +743,9 @@ int SaveGame(int32_t slot, int32_t autosave) {
 
     MakeDirectories(SaveFolderPath());
     std::string error;
-    if (!WriteFileAtomic(path, bytes, &error)) {
+    if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly)) {
         std::fprintf(stderr, "save not written: %s\n", error.c_str());
-        TellPlayer(name, "not saved");
+        TellPlayer(name, IsRegularFileOrAbsent(path) ? "not saved" : "not saved: no save file of its own stands in its place");
         return 0;
     }
     NoteSaveWritten(slot, autosave);
@@ -772,6 +836,29 @@ int LoadGame(int32_t slot, int32_t autosave) {
     }
     if (saved->scriptOffset >= saved->script.bodySize) {
         TellPlayer(name, "its script position lies past the script");
+        return 0;
+    }
+    if (!IsInstructionStart(saved->script, saved->scriptOffset)) {
+        TellPlayer(name, "its script position lies inside an instruction");
+        return 0;
+    }
+    // A call returns to its caller's position: that too must start an instruction.
+    for (uint32_t i = 0; i < saved->callStack.depth; ++i) {
+        const CallFrame& f = saved->callStack.frames[i];
+        ScriptState caller;
+        if (!LoadScriptInto(f.name, caller)) {
+            TellPlayer(name, std::string("its calling script ") + f.name + " cannot be loaded");
+            return 0;
+        }
+        if (!IsInstructionStart(caller, f.returnOffset)) {
+            TellPlayer(name, std::string("its return position in ") + f.name + " is not the start of an instruction");
+            return 0;
+        }
+    }
+    // Everything the rebuild opens must be there before the running game goes.
+    const std::string missing = MissingSavedFile(*saved);
+    if (!missing.empty()) {
+        TellPlayer(name, missing + " cannot be found");
         return 0;
     }
     saved->script.loadCount = g_scriptState.loadCount + 1;

@@ -6,7 +6,6 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
-#include "platform/string_table.h"
 #include "resources/names.h"
 #include "script/frame_tick.h"
 #include "script/script_operands.h"
@@ -14,19 +13,54 @@
 #include "text/read_flags.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace hs {
 
 namespace {
 
 constexpr const char* kSystemFileName = "save000";
-constexpr const char* kSideFileSuffix = ".new";
+// A damaged file found at start-up is kept under this name (a number after
+// it when an older one is kept already).
+constexpr const char* kDamagedSuffix = ".damaged";
+constexpr int kMostDamagedCopies = 99;
 
-// The file found at start-up was there but could not be taken: it is the
-// player's, and nothing of this run writes over it.
-bool g_keepFoundFile = false;
-bool g_toldAboutSideFile = false;
+// What stands in the file's place, as found at start-up.
+enum class Found {
+    kFile,      // a file of its own, or none yet: read and written as usual
+    kNotAFile,  // a folder, link, device or pipe: left as it is, never written
+    kKept,      // a damaged file that could not be put aside: never written over
+};
+Found g_found = Found::kFile;
+// The player hears once a run what became of the file.
+bool g_told = false;
+
+void TellPlayerOnce(const std::string& what, const std::string& detail = std::string()) {
+    std::fprintf(stderr, "system file: %s%s\n", what.c_str(), detail.empty() ? "" : (" (" + detail + ")").c_str());
+    if (g_told || g_shell.quitRequested || g_shell.Quitting) return;
+    g_told = true;
+    const std::string text = std::string(kSystemFileName) + ": " + what;
+    // The game goes on behind it, and a quit never waits for an answer.
+    ShowNotice(MainWindow(), MB_ICONHAND, kWindowTitle, "%s", text.c_str());
+}
+
+// Puts the damaged file aside under a name no other file has; that name, or
+// empty when it could not be moved.
+std::string PutAside(const std::string& path) {
+    for (int n = 1; n <= kMostDamagedCopies; ++n) {
+        const std::string suffix = std::string(kDamagedSuffix) + (n == 1 ? "" : std::to_string(n));
+        const std::string aside = path + suffix;
+        struct stat st;
+        if (lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
+        if (std::rename(path.c_str(), aside.c_str()) != 0) return std::string();
+        return std::string(kSystemFileName) + suffix;
+    }
+    return std::string();
+}
 
 }  // namespace
 
@@ -58,29 +92,31 @@ bool ReadSystemFileBytes(const uint8_t* data, size_t size) {
 }
 
 int WriteSystemFile() {
+    if (g_found != Found::kFile) {
+        std::fprintf(stderr, "system file not written: %s\n",
+                     g_found == Found::kKept ? "the damaged file is kept" : "no file of its own in its place");
+        return 0;
+    }
     std::vector<uint8_t> bytes;
     WriteSystemFileBytes(bytes);
-    std::string path = SystemFilePath();
-    if (g_keepFoundFile) {
-        path += kSideFileSuffix;
-        if (!g_toldAboutSideFile) {
-            g_toldAboutSideFile = true;
-            const std::string names = std::string(kSystemFileName) + " -> " + kSystemFileName + kSideFileSuffix;
-            ShowMessageBox(MainWindow(), MB_ICONHAND, kWindowTitle, GetResourceText(kTextFileOpen), names.c_str());
-        }
-    }
     std::string error;
-    if (!WriteFileAtomic(path, bytes, &error)) {
-        std::fprintf(stderr, "system file not written: %s\n", error.c_str());
+    if (!WriteFileAtomic(SystemFilePath(), bytes, &error, ExistingFile::kRegularOnly)) {
+        TellPlayerOnce("not written; play time, read flags and keywords are not kept", error);
         return 0;
     }
     return 1;
 }
 
 int ReadSystemFile() {
-    g_keepFoundFile = false;
-    g_toldAboutSideFile = false;
+    g_found = Found::kFile;
+    g_told = false;
     const std::string path = SystemFilePath();
+    std::string why;
+    if (!IsRegularFileOrAbsent(path, &why)) {
+        g_found = Found::kNotAFile;
+        TellPlayerOnce(why + "; play time, read flags and keywords are not kept");
+        return 0;
+    }
     if (!FileExists(path)) return 0;
     std::vector<uint8_t> bytes;
     // One byte more than the format lets a longer file show as one.
@@ -93,9 +129,15 @@ int ReadSystemFile() {
         std::copy(bytes.begin(), bytes.end(), merged.begin());
         ReadSystemFileBytes(merged.data(), merged.size());
     }
-    std::fprintf(stderr, "system file %s is damaged (%zu bytes); it is kept and not written over\n", path.c_str(),
-                 bytes.size());
-    g_keepFoundFile = true;
+    // The damaged file is the player's: it goes aside, whole, and a new one
+    // takes its place from this run on.
+    const std::string aside = PutAside(path);
+    if (aside.empty()) {
+        g_found = Found::kKept;
+        TellPlayerOnce("damaged and kept; nothing is written over it");
+    } else {
+        TellPlayerOnce("damaged; kept as " + aside + ", a new one is written");
+    }
     return 0;
 }
 

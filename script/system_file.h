@@ -20,13 +20,15 @@ std::string SystemFilePath();
 void WriteSystemFileBytes(std::vector<uint8_t>& out);
 bool ReadSystemFileBytes(const uint8_t* data, size_t size);
 
-// Writes the file whole or not at all. When the file found at start-up
-// could not be read it is kept, and this writes "save000.new" beside it and
-// says so once. 1 / 0.
+// Writes the file whole or not at all, only as a file of its own in the
+// save folder. 1 / 0; the first failure of a run is told to the player.
 int WriteSystemFile();
 // Reads the file into the live records. A missing file is a first run (0,
-// nothing changed); a file that is there but cannot be read or is short
-// changes nothing either, and from then on is never written over.
+// nothing changed). A file that cannot be read or is short is put aside as
+// "save000.damaged" (what a short one holds is taken) and a new one is
+// written from then on; a folder, link, device or pipe in its place is left
+// as it is and never written. Either is told to the player once, without
+// waiting for an answer.
 int ReadSystemFile();
 
 }  // namespace hs

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -392,6 +393,16 @@ TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
         return [=](std::vector<uint8_t>& f) { StoreU32(f.data() + at, v); };
     };
     const size_t music = 20917, movieMode = 2140445, movieName = 2140457;
+    // A name the save holds in the record at `at`, changed to one no file has.
+    const size_t kLayers = 21213, kLayerPair = 127168, kLayerRecordSize = 336;
+    auto rename = [](size_t at, std::string from, std::string to) {
+        return [=](std::vector<uint8_t>& f) {
+            const auto begin = f.begin() + std::ptrdiff_t(at), end = begin + std::ptrdiff_t(kLayerRecordSize);
+            const auto found = std::search(begin, end, from.begin(), from.end());
+            ASSERT_NE(found, end) << from;
+            std::copy(to.begin(), to.end(), found);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> change;
@@ -426,6 +437,22 @@ TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
              StoreU32(f.data() + 21213 + 144, uint32_t(nan));
              StoreU32(f.data() + 21213 + 148, uint32_t(nan >> 32));
          }},
+        {"script position one past an instruction's start",
+         [&](std::vector<uint8_t>& f) { StoreU32(f.data() + kBlockScriptOffset, LoadU32(f.data() + kBlockScriptOffset) + 1); }},
+        {"a caller's return position inside an instruction",
+         [](std::vector<uint8_t>& f) {
+             StoreU32(f.data() + kBlockCallStack, 1);
+             StoreU32(f.data() + kBlockCallStack + 4, 1);      // read-flag script
+             StoreU32(f.data() + kBlockCallStack + 8, 1);      // one byte into the first instruction
+             std::memcpy(f.data() + kBlockCallStack + 12, "START\0", 6);
+         }},
+        {"a background that cannot be found", rename(kLayers, "sky", "skz")},
+        {"a character that cannot be found", rename(kLayers + kLayerPair, "chara_a", "chara_z")},
+        {"a movie that cannot be found",
+         [&](std::vector<uint8_t>& f) {
+             StoreU32(f.data() + movieMode, 3);
+             std::memcpy(f.data() + movieName, "nomovie.mpg\0", 12);
+         }},
         {"picture in front that is no picture",
          [](std::vector<uint8_t>& f) {
              std::vector<uint8_t> head(32, 0);
@@ -447,6 +474,10 @@ TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
         EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
         EXPECT_EQ(V(300), 2);
     }
+    // The game plays on from where it stood.
+    const size_t boxes = h.host.boxes.records.size();
+    ASSERT_TRUE(ClickUntilLine(h, 3));
+    EXPECT_EQ(h.host.boxes.records.size(), boxes) << "the game stopped: " << h.host.boxes.records.back().text;
     // The good file still loads.
     EXPECT_EQ(LoadGame(9, 0), 1);
     EXPECT_EQ(V(300), 1);
@@ -546,7 +577,49 @@ TEST_F(SlotSaveGame, TheSystemFileHoldsItsFieldsAtTheirOffsets) {
     EXPECT_EQ(g_keywordStates.states[256], kKeywordRead);
 }
 
-TEST_F(SlotSaveGame, ADamagedSystemFileIsNeverWrittenOverAndThePlayerIsToldOnce) {
+// Every field written, the records cleared, read back: each field comes
+// back as it was, so that a reader skipping any one of them is seen.
+TEST_F(SlotSaveGame, TheSystemFileReadBackRestoresEveryFieldAfterTheRecordsWereCleared) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    // A value of each field's own, different from its neighbours'.
+    const auto flag = [](size_t row, size_t i) { return uint8_t((row * 7 + i * 13 + 1) | 1); };
+    g_frameTick.PlayTimeTotal = 0x0A0B0C0D;
+    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i) g_scriptVariables.values[i] = int16_t(i * 3 - 5000);
+    for (size_t row = 0; row < std::size(g_readFlags.rows); ++row)
+        for (size_t i = 0; i < sizeof g_readFlags.rows[row]; ++i) g_readFlags.rows[row][i] = flag(row, i);
+    for (size_t r = 0; r < std::size(g_readFlags.readMessageCounts); ++r) {
+        g_readFlags.readMessageCounts[r] = uint32_t(r * 1000 + 17);
+        g_readFlags.chosenEntryCounts[r] = uint32_t(r * 2000 + 29);
+    }
+    for (size_t k = 0; k < std::size(g_keywordStates.states); ++k) g_keywordStates.states[k] = uint8_t(k % 3);
+    ASSERT_EQ(WriteSystemFile(), 1);
+
+    g_frameTick.PlayTimeTotal = 0;
+    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i) g_scriptVariables.values[i] = 0;
+    g_readFlags.Reset();
+    g_keywordStates.Reset();
+    ASSERT_EQ(ReadSystemFile(), 1);
+
+    EXPECT_EQ(g_frameTick.PlayTimeTotal, 0x0A0B0C0Du) << "total play time";
+    int wrong = 0;
+    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i)
+        if (V(i) != int16_t(i * 3 - 5000) && ++wrong <= 3) ADD_FAILURE() << "variable " << i;
+    for (size_t row = 0; row < std::size(g_readFlags.rows); ++row)
+        for (size_t i = 0; i < sizeof g_readFlags.rows[row]; ++i)
+            if (g_readFlags.rows[row][i] != flag(row, i) && ++wrong <= 6) ADD_FAILURE() << "read flags " << row << ":" << i;
+    for (size_t r = 0; r < std::size(g_readFlags.readMessageCounts); ++r) {
+        if (g_readFlags.readMessageCounts[r] != r * 1000 + 17 && ++wrong <= 9) ADD_FAILURE() << "message count " << r;
+        if (g_readFlags.chosenEntryCounts[r] != r * 2000 + 29 && ++wrong <= 12) ADD_FAILURE() << "choice count " << r;
+    }
+    for (size_t k = 0; k < std::size(g_keywordStates.states); ++k)
+        if (g_keywordStates.states[k] != k % 3 && ++wrong <= 15) ADD_FAILURE() << "keyword " << k;
+    EXPECT_EQ(wrong, 0) << "fields that did not come back";
+}
+
+// A cut system file is put aside under a name of its own, the player is told
+// once without being made to wait, and from then on the file is read and
+// written as usual: nothing of a later run is lost.
+TEST_F(SlotSaveGame, ADamagedSystemFileIsPutAsideOnceAndANewOneIsKeptFromThenOn) {
     ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
     g_scriptVariables.values[1000] = 55;
     ASSERT_EQ(WriteSystemFile(), 1);
@@ -554,17 +627,143 @@ TEST_F(SlotSaveGame, ADamagedSystemFileIsNeverWrittenOverAndThePlayerIsToldOnce)
     cut.resize(5000);
     WriteFile(SystemFilePath(), cut);
 
+    // Start-up reads it.
     g_scriptVariables.values[1000] = 0;
+    size_t boxes = h.host.boxes.records.size();
     EXPECT_EQ(ReadSystemFile(), 0);
     EXPECT_EQ(V(1000), 55) << "what the short file holds is taken";
-    const size_t boxes = h.host.boxes.records.size();
-    ASSERT_EQ(WriteSystemFile(), 1);
+    ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+    EXPECT_TRUE(h.host.boxes.records.back().notice) << "the notice waits for an answer";
+    EXPECT_NE(h.host.boxes.records.back().text.find("save000.damaged"), std::string::npos)
+        << h.host.boxes.records.back().text;
+    EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged") == cut) << "the damaged file was not kept whole";
+    EXPECT_FALSE(std::filesystem::exists(SystemFilePath()));
+
+    // This run's progress goes into a new file, read back by the next run.
+    g_scriptVariables.values[1001] = 66;
     ASSERT_EQ(SaveGame(14, 0), 1);
-    EXPECT_TRUE(ReadFile(SystemFilePath()) == cut) << "the damaged file was written over";
-    const std::vector<uint8_t> side = ReadFile(SystemFilePath() + ".new");
-    ASSERT_EQ(side.size(), kSystemFileSize);
-    EXPECT_EQ(LoadU16(side.data() + 4), 55u);
-    EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "told once, not at every write";
+    ASSERT_EQ(WriteSystemFile(), 1);
+    EXPECT_EQ(ReadFile(SystemFilePath()).size(), kSystemFileSize);
+    g_scriptVariables.values[1000] = g_scriptVariables.values[1001] = 0;
+    EXPECT_EQ(ReadSystemFile(), 1);
+    EXPECT_EQ(V(1000), 55);
+    EXPECT_EQ(V(1001), 66);
+    EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "told once, not at every write or start";
+    EXPECT_FALSE(std::filesystem::exists(SystemFilePath() + ".new"));
+
+    // A second damaged file keeps the first one beside it.
+    std::vector<uint8_t> second = ReadFile(SystemFilePath());
+    second.push_back(0);
+    WriteFile(SystemFilePath(), second);
+    boxes = h.host.boxes.records.size();
+    EXPECT_EQ(ReadSystemFile(), 0);
+    EXPECT_EQ(h.host.boxes.records.size(), boxes + 1);
+    EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged") == cut);
+    EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged2") == second);
+}
+
+// What can stand in a file's place besides a file of its own: each is
+// refused and left exactly as it is.
+struct NotAFile {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& aside)> make;
+    std::filesystem::file_type type;
+};
+
+std::vector<NotAFile> ThingsInAFilesPlace() {
+    namespace fs = std::filesystem;
+    return {
+        {"a link to a file elsewhere",
+         [](const std::string& path, const std::string& aside) {
+             WriteFileAtomic(aside, std::string("elsewhere"));
+             fs::create_symlink(aside, path);
+         },
+         fs::file_type::symlink},
+        {"a link to nothing",
+         [](const std::string& path, const std::string& aside) { fs::create_symlink(aside, path); },
+         fs::file_type::symlink},
+        {"a link to a device", [](const std::string& path, const std::string&) { fs::create_symlink("/dev/null", path); },
+         fs::file_type::symlink},
+        {"a pipe", [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         fs::file_type::fifo},
+        {"a folder", [](const std::string& path, const std::string&) { fs::create_directory(path); },
+         fs::file_type::directory},
+    };
+}
+
+// No temporary file of a refused write stays in the save folder.
+int TemporaryFiles() {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(SaveFolderPath()))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) ++files;
+    return files;
+}
+
+TEST_F(SlotSaveGame, ASaveIsWrittenOnlyAsAFileOfItsOwnNeverThroughALinkOrOverAnythingElse) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    const std::string path = SlotSavePath(15, 0);
+    const std::string aside = h.data.Path("elsewhere.bin");
+    for (const NotAFile& c : ThingsInAFilesPlace()) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        fs::remove(aside);
+        c.make(path, aside);
+        const bool asideThere = fs::exists(aside);
+        const size_t boxes = h.host.boxes.records.size();
+        EXPECT_EQ(SaveGame(15, 0), 0);
+        EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+        EXPECT_EQ(fs::symlink_status(path).type(), c.type) << "what stood there was replaced";
+        EXPECT_EQ(fs::exists(aside), asideThere) << "the link was written through";
+        if (asideThere) {
+            EXPECT_EQ(ReadFile(aside).size(), 9u) << "the link's file was written into";
+        }
+        EXPECT_EQ(TemporaryFiles(), 0);
+    }
+    fs::remove_all(path);
+    EXPECT_EQ(SaveGame(15, 0), 1) << "a save of its own is written again";
+}
+
+// The same for the system file: found at start-up, it is left as it is and
+// never written, and the player hears it once, not at every save.
+TEST_F(SlotSaveGame, TheSystemFileIsNeverWrittenThroughALinkOrOverAnythingElseAndThePlayerIsToldOnce) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    const std::string path = SystemFilePath();
+    const std::string aside = h.data.Path("elsewhere.bin");
+    for (const NotAFile& c : ThingsInAFilesPlace()) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        fs::remove(aside);
+        c.make(path, aside);
+        const bool asideThere = fs::exists(aside);
+        const size_t boxes = h.host.boxes.records.size();
+        EXPECT_EQ(ReadSystemFile(), 0);
+        ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+        EXPECT_TRUE(h.host.boxes.records.back().notice);
+        EXPECT_EQ(SaveGame(16, 0), 1) << "the slot is saved all the same";
+        EXPECT_EQ(WriteSystemFile(), 0);
+        EXPECT_EQ(WriteSystemFile(), 0);
+        EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "told more than once";
+        EXPECT_EQ(fs::symlink_status(path).type(), c.type) << "what stood there was replaced";
+        EXPECT_EQ(fs::exists(aside), asideThere) << "the link was written through";
+        if (asideThere) {
+            EXPECT_EQ(ReadFile(aside).size(), 9u) << "the link's file was written into";
+        }
+        EXPECT_EQ(TemporaryFiles(), 0);
+    }
+    // Something put there during the run is refused as well, and told.
+    fs::remove_all(path);
+    EXPECT_EQ(ReadSystemFile(), 0);
+    fs::create_directory(path);
+    size_t boxes = h.host.boxes.records.size();
+    EXPECT_EQ(WriteSystemFile(), 0);
+    EXPECT_EQ(WriteSystemFile(), 0);
+    EXPECT_EQ(h.host.boxes.records.size(), boxes + 1);
+    EXPECT_TRUE(fs::is_directory(path));
+    fs::remove_all(path);
+    EXPECT_EQ(ReadSystemFile(), 0);
+    EXPECT_EQ(WriteSystemFile(), 1);
 }
 
 }  // namespace

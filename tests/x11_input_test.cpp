@@ -3,7 +3,9 @@
 // the routing and, through it, the script. Each step waits for what the
 // window shows (read back from the X server) or for the message box the
 // program opens, never for a span of time: the program may run slowly.
+#include "host/bytes.h"
 #include "host/paths.h"
+#include "resources/names.h"
 #include "tests/support/temp_home.h"
 #include "tools/writers/script_asm.h"
 
@@ -361,6 +363,13 @@ public:
         XFlush(x_);
         return sent;
     }
+    // The windows the desktop shows, the game's and any other.
+    int VisibleWindows() {
+        const std::string list = Output("xdotool search --onlyvisible --name .");
+        return list.empty() ? 0 : int(std::count(list.begin(), list.end(), '\n')) + 1;
+    }
+    // The quit the system sends (a logout, `kill`): SIGTERM to the game alone.
+    bool Terminate() { return game_ > 0 && kill(game_, SIGTERM) == 0; }
     // Waits up to `patience` for the program to end; its exit status then.
     bool WaitForEnd(int& status, std::chrono::milliseconds patience = kPatience) {
         const auto end = std::chrono::steady_clock::now() + patience;
@@ -650,6 +659,77 @@ TEST(X11Input, F8SavesTwoLinesOnF9BringsTheFirstLineBack) {
     }
     EXPECT_TRUE(back) << "the first line never came back: " << x.Log();
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
+}
+
+// A system file cut short. The first run keeps it aside and tells the player
+// without holding the game: SIGTERM ends the run at once while the notice
+// stands. The next run shows its window and hears nothing more, and the
+// progress of both runs is in the new file.
+TEST(X11Input, ACutSystemFileIsPutAsideAndTheProgressOfEachLaterRunIsKept) {
+    TempHome home;
+    TempDir data{"hs_x11_data"};
+    XSession x;
+    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    // Variable 1000 stands at 40 in what is left of the file.
+    std::vector<uint8_t> cut(5000, 0);
+    StoreU16(cut.data() + 4, 40);
+    ASSERT_TRUE(WriteFileAtomic(folder + "/save000", cut));
+    // Each run counts itself in variable 1000, then shows a line.
+    const std::string source =
+        "    SetVariable 2, v1000, 0, 1\n"
+        "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+        "idle:\n"
+        "    Yield\n"
+        "    Jump idle\n";
+    // How long a quit may take: the system file and the settings written,
+    // on a loaded machine. A quit that waits for the player never ends.
+    constexpr auto kQuit = 60s;
+    const auto runs = [&](int run, bool told) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run == 1) {
+            ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data, source));
+        } else {
+            ASSERT_TRUE(x.StartGame(home)) << "no game window; the game " << (x.GameRuns() ? "runs" : "ended") << ": "
+                                           << x.Log();
+        }
+        // The notice may stand beside the game meanwhile: the line is waited
+        // for whatever the game has said.
+        bool shown = false;
+        WindowPicture now;
+        for (const auto end = std::chrono::steady_clock::now() + kPatience;
+             !shown && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+            shown = x.Picture(now) && ClickWaitIconShown(now);
+        ASSERT_TRUE(shown) << "the line never showed: " << x.Log();
+        if (told) {
+            // The notice stands on the desktop beside the running game.
+            bool notice = false;
+            for (const auto end = std::chrono::steady_clock::now() + kPatience;
+                 !notice && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+                notice = x.VisibleWindows() >= 2;
+            EXPECT_TRUE(notice) << "no notice on the desktop: " << x.Log();
+            EXPECT_NE(x.Log().find("save000.damaged"), std::string::npos) << x.Log();
+        } else {
+            EXPECT_EQ(x.Log().find("save000"), std::string::npos) << "told again: " << x.Log();
+        }
+        ASSERT_TRUE(x.Terminate());
+        int status = -1;
+        ASSERT_TRUE(x.WaitForEnd(status, kQuit)) << "SIGTERM did not end the run: " << x.Log();
+        const std::vector<uint8_t> file = [&] {
+            std::vector<uint8_t> bytes;
+            ReadWholeFile(folder + "/save000", bytes);
+            return bytes;
+        }();
+        ASSERT_EQ(file.size(), 1012261u) << "no whole system file after the run: " << x.Log();
+        EXPECT_EQ(int16_t(LoadU16(file.data() + 4)), 40 + run) << "a run's progress is lost";
+        EXPECT_GT(LoadU32(file.data()), 0u) << "no play time kept";
+    };
+    ASSERT_NO_FATAL_FAILURE(runs(1, true));
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(ReadWholeFile(folder + "/save000.damaged", kept));
+    EXPECT_TRUE(kept == cut) << "the cut file was not kept as it was";
+    ASSERT_NO_FATAL_FAILURE(runs(2, false));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/save000.damaged2"));
 }
 
 // ---- The demo as a player meets it ----------------------------------------------

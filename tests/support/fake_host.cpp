@@ -438,6 +438,12 @@ int MessageBoxRecorder::Show(HostWindow* owner, bool errorIcon, const std::strin
     return IDOK;
 }
 
+void MessageBoxRecorder::Notify(HostWindow* owner, bool errorIcon, const std::string& captionUtf8,
+                                const std::string& textUtf8) {
+    Show(owner, errorIcon, captionUtf8, textUtf8);
+    records.back().notice = true;
+}
+
 int32_t FakeStartupDialog::Run(StartupDialogView& view, const StartupDialogLogic& logic) {
     ++runs;
     if (script) {

@@ -33,6 +33,7 @@ struct MessageBoxRecord {
     uint32_t type = 0;
     std::string caption;
     std::string text;
+    bool notice = false;  // shown without waiting for the player
 };
 
 // A hook that receives every message box instead of the desktop (an empty
@@ -206,6 +207,8 @@ public:
     explicit MessageBoxRecorder(CallLog* log = nullptr);
     ~MessageBoxRecorder() override;
     int Show(HostWindow* owner, bool errorIcon, const std::string& captionUtf8, const std::string& textUtf8) override;
+    void Notify(HostWindow* owner, bool errorIcon, const std::string& captionUtf8,
+                const std::string& textUtf8) override;
     std::vector<MessageBoxRecord> records;
 
 private:
