@@ -87,18 +87,18 @@ void RoutePointerOffGame(int32_t x, int32_t y) {
 
 }  // namespace
 
-bool RouteKeysToOpenScreen(uint32_t, const ButtonState& keys, const ButtonState& pad) {
+bool RouteKeysToOpenScreen(const InputActions& in) {
     // In this order: shortcut menu, save/load, configuration, keyword entry,
     // keyword list, backlog, system menu.
-    if (RouteShortcutMenuKeys(keys, pad)) return true;
-    if (RouteKeysToSaveLoadScreen(keys, pad)) return true;
+    if (RouteShortcutMenuKeys(in)) return true;
+    if (RouteKeysToSaveLoadScreen(in)) return true;
     if (g_screenModes.configOpen) {
-        RouteKeysToConfigScreen(keys, pad);
+        RouteKeysToConfigScreen(in);
         return true;
     }
-    if (RouteKeysToKeywordScreens(keys, pad)) return true;
-    if (RouteBacklogKeys(keys, pad)) return true;
-    if (RouteSystemMenuKeys(keys, pad)) return true;
+    if (RouteKeysToKeywordScreens(in)) return true;
+    if (RouteBacklogKeys(in)) return true;
+    if (RouteSystemMenuKeys(in)) return true;
     return false;
 }
 
@@ -190,10 +190,9 @@ void CarryOutScreenRequests() {
     if (asked.keywordEntry) OpenKeywordEntry(asked.keywordId, asked.keywordFromList);
 }
 
-void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad) {
-    if (!RouteKeysBeforeScreens(window, keys, pad) && !RouteKeysToOpenScreen(now, keys, pad))
-        RouteGameKeysAndPad(now, keys, pad);
-    LatchButtons(keys, pad, now);
+void RouteKeysAndPad(HostWindow* window, uint32_t now, const InputActions& in) {
+    if (!RouteKeysBeforeScreens(window, in) && !RouteKeysToOpenScreen(in)) RouteGameKeysAndPad(now, in);
+    LatchButtons(in, now);
     CarryOutScreenRequests();
 }
 
@@ -221,26 +220,28 @@ void RouteRightClick(HostWindow* window) {
 
 void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32_t& mouseInUse,
                         int32_t& forceSkip) {
-    const MouseState& mouse = g_mouseState;
+    // What the keys, pad and mouse mean this frame, read before any router
+    // runs (and so before this frame's presses take the latches).
+    const InputActions in = ReadInputActions(keys, pad, g_mouseState);
     mouseInUse = 0;
-    NoteInputDevice(keys, pad);
+    NoteInputDevice(in);
     HostWindow* window = MainWindow();
-    RouteKeysAndPad(window, now, keys, pad);
-    forceSkip = SkipKeyHeldNow(keys, pad);
+    RouteKeysAndPad(window, now, in);
+    forceSkip = in.skipHeld ? 1 : 0;
     int32_t x = 0, y = 0;
     if (!MousePointForRouting(window, now, x, y)) {
         RoutePointerOffGame(x, y);
         return;
     }
-    RouteMouseHover(x, y, mouse.wheel);
-    if (mouse.buttons & kMouseBitLeft) mouseInUse = 1;
-    if (mouse.pressed & kMouseBitLeft) RouteLeftClick(window, x, y);
-    if (mouse.released & kMouseBitLeft) EndSliderDrag();
-    if (mouse.pressed & kMouseBitRight) {
+    RouteMouseHover(x, y, in.wheel);
+    if (in.leftHeld) mouseInUse = 1;
+    if (in.leftPressed) RouteLeftClick(window, x, y);
+    if (in.leftReleased) EndSliderDrag();
+    if (in.rightPressed) {
         RouteRightClick(window);
         mouseInUse = 1;
     }
-    EndMouseRouting(mouseInUse);
+    EndMouseRouting(in, mouseInUse);
 }
 
 void UpdateAndComposeFrame(uint32_t elapsed, uint32_t now, int32_t forceSkip) {

@@ -21,6 +21,7 @@
 
 #include "host/window.h"
 #include "platform/input.h"
+#include "state/input_actions.h"
 
 #include <cstdint>
 
@@ -34,14 +35,14 @@ void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32
 
 // The whole routers: the dialog and the locks, the first open system
 // screen, then the game. Every key path ends by latching the buttons.
-void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad);
+void RouteKeysAndPad(HostWindow* window, uint32_t now, const InputActions& in);
 void RouteMouseHover(int32_t x, int32_t y, int32_t wheel);
 void RouteLeftClick(HostWindow* window, int32_t x, int32_t y);
 void RouteRightClick(HostWindow* window);
 
 // The screens' own routers in their fixed orders; true when an open screen
 // took the input.
-bool RouteKeysToOpenScreen(uint32_t now, const ButtonState& keys, const ButtonState& pad);
+bool RouteKeysToOpenScreen(const InputActions& in);
 bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t wheel);
 bool RouteLeftClickToOpenScreen(int32_t x, int32_t y);
 bool RouteRightClickToOpenScreen();

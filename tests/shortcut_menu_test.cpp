@@ -423,7 +423,7 @@ TEST_F(ShortcutMenu, TheRoutingAsksTheScreensInTheirOrder) {
     const int32_t saveHovered = g_saveScreen.cursor.hovered;
     g_screenModes.saveScreenOpen = 1;
     g_screenModes.systemMenuOpen = 1;
-    EXPECT_TRUE(RouteKeysToOpenScreen(h_.now(), keys, pad));
+    EXPECT_TRUE(RouteKeysToOpenScreen(ReadInputActions(keys, pad)));
     EXPECT_EQ(g_shortcutMenu.hovered, kShortcutConfig1) << "the menu took the keys";
     EXPECT_EQ(g_saveScreen.cursor.hovered, saveHovered);
     EXPECT_EQ(g_systemMenu.hovered, 0);
@@ -436,11 +436,11 @@ TEST_F(ShortcutMenu, TheRoutingAsksTheScreensInTheirOrder) {
 
     // Alone, the system menu takes what comes; the game gets none of it.
     CloseShortcutMenu(1, 0);
-    EXPECT_TRUE(RouteKeysToOpenScreen(h_.now(), keys, pad));
+    EXPECT_TRUE(RouteKeysToOpenScreen(ReadInputActions(keys, pad)));
     EXPECT_EQ(g_systemMenu.hovered, kSystemMenuSave);
     EXPECT_TRUE(RouteRightClickToOpenScreen());
     EXPECT_FALSE(g_screenModes.systemMenuOpen);
-    EXPECT_FALSE(RouteKeysToOpenScreen(h_.now(), keys, pad));
+    EXPECT_FALSE(RouteKeysToOpenScreen(ReadInputActions(keys, pad)));
 }
 
 // The system menu over a game with a quick save on disk (nothing in this
