@@ -6,15 +6,12 @@
 //
 // Where a new screen hooks in:
 // - its open request: a field of ScreenRequests (state/screen_modes.h), set
-//   by the key, button or instruction below; CarryOutScreenRequests (in
-//   screen_frame.cpp) calls the screen's Open for it;
-// - its routing: a line in RouteKeysToOpenScreen, RouteHoverToOpenScreen,
-//   RouteLeftClickToOpenScreen and RouteRightClickToOpenScreen, at the
-//   screen's place in each order (the first open screen takes the input;
-//   the game then gets none of it);
-// - its draw: a line in the screen branch of UpdateAndComposeFrame, at its
-//   place in the first-match order (or, for the dialog and the system menu,
-//   after the game picture);
+//   by the key, button or instruction below;
+// - everything the frame does with it (its keys, pointer and clicks, its
+//   draw, its opening on that request, its read-ahead and its freeing): one
+//   entry in the table of screens in screen_frame.cpp, with its place in
+//   each of those steps (the first screen up takes the input; the game then
+//   gets none of it);
 // - its busy gate: a read of its flag in ScreenModeFlags, added to the gate
 //   functions of state/screen_modes.h that the script, scene and tick call.
 #pragma once
