@@ -212,9 +212,9 @@ constexpr SystemScreen kScreens[] = {
      .rightClick = RouteSystemMenuRightClick,
      .drawOver = DrawSystemMenu,
      .places = {.keys = 5, .hover = 5, .draw = kNoPlace, .open = kNoPlace, .free = kNoPlace, .readAhead = kNoPlace}},
-    // Not a screen: the end of the return wipe, in its place among the
-    // screens' draws. The save/load screen goes before it, so that a screen
-    // opened in the frame the wipe ends is drawn, not the game.
+    // Not a screen: the end of the return wipe (the game composed, its clock
+    // running again), in its place among the screens' draws: an open
+    // save/load screen keeps it waiting, the other screens do not.
     {.draw = [](ScreenDrawPass& pass) {
          if (!g_compositor.ScreenReturning) return false;
          FinishScreenReturn();

@@ -443,6 +443,25 @@ TEST_F(ShortcutMenu, TheRoutingAsksTheScreensInTheirOrder) {
     EXPECT_FALSE(RouteKeysToOpenScreen(ReadInputActions(keys, pad)));
 }
 
+// The screen branch draws the first screen up, with the return wipe's end
+// in its place among them: after the save/load screen, before the others.
+// (Flags raised by hand, as two screens never stand at once by play.)
+TEST_F(ShortcutMenu, TheReturnWipeEndsInItsPlaceAmongTheScreensDraws) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(OpenMenu());
+    g_screenModes.screenRedraw = 0;
+    g_screenModes.saveScreenOpen = 1;
+    g_compositor.ScreenReturning = 1;
+    h_.RunFrames(1);
+    EXPECT_TRUE(g_compositor.ScreenReturning) << "the save screen is drawn before the wipe ends";
+    EXPECT_TRUE(g_compositor.paused);
+    g_screenModes.saveScreenOpen = 0;
+    h_.RunFrames(1);
+    EXPECT_FALSE(g_compositor.ScreenReturning) << "the wipe ends before the shortcut menu is drawn";
+    EXPECT_FALSE(g_compositor.paused);
+    EXPECT_TRUE(g_screenModes.shortcutOpen);
+}
+
 // The system menu over a game with a quick save on disk (nothing in this
 // game opens it: its flag is raised as an opener would). Under the save lock
 // its quick load is passed over and refused; without the lock the keys reach
