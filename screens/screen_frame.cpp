@@ -83,17 +83,8 @@ struct SystemScreen {
     ScreenPlaces places{kNoPlace, kNoPlace, kNoPlace, kNoPlace, kNoPlace, kNoPlace};
 };
 
-// Drawn when its redraw flag is set; up either way.
-bool DrawOnRedraw(bool up, void (*draw)(), ScreenDrawPass& pass) {
-    if (!up) return false;
-    if (g_screenModes.screenRedraw) {
-        draw();
-        pass.flip = true;
-    }
-    return true;
-}
-
-// Every system screen, in the order the keys and the clicks ask them.
+// Every system screen. The entries stand in the keys' order, which the
+// every-frame draws follow too; the other steps go by the places.
 constexpr SystemScreen kScreens[] = {
     // The shortcut menu keeps its hover during its wipe; during the wipe its
     // left click is the game's, which cuts the wipe short.
@@ -101,7 +92,14 @@ constexpr SystemScreen kScreens[] = {
      .hover = [](int32_t x, int32_t y, int32_t) { return RouteShortcutMenuHover(x, y); },
      .leftClick = RouteShortcutMenuLeftClick,
      .rightClick = RouteShortcutMenuRightClick,
-     .draw = [](ScreenDrawPass& pass) { return DrawOnRedraw(g_screenModes.shortcutOpen, DrawShortcutMenu, pass); },
+     .draw = [](ScreenDrawPass& pass) {
+         if (!g_screenModes.shortcutOpen) return false;
+         if (g_screenModes.screenRedraw) {
+             DrawShortcutMenu();
+             pass.flip = true;
+         }
+         return true;
+     },
      .open = [](const ScreenRequests& asked) {
          if (asked.shortcut) OpenShortcutMenu();
      },
