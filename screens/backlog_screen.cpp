@@ -10,13 +10,11 @@
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 #include "scene/transition.h"
-#include "screens/nav_grid.h"
 #include "screens/screen_pictures.h"
 #include "script/sound_channels.h"
 #include "script/voice_replay.h"
 #include "state/backlog.h"
 #include "state/backlog_view.h"
-#include "state/frame_tick.h"
 #include "state/input_routing.h"
 #include "state/novel_page.h"
 #include "state/screen_modes.h"
@@ -41,22 +39,6 @@ constexpr int32_t kLineStep = 33;
 ScreenPictureSet g_pictures;
 MaskPlane g_textPlane;
 MaskPlane g_hoverMask;
-
-uint32_t PadButton(int32_t b) {
-    if (b >= 0 && b <= 7) return 1u << (4 + b);
-    if (b == 10 || b == 11) return 1u << (12 + b - 10);
-    return 0;
-}
-
-// The keyboard's arrow (0 up .. 3 right) held with its latch let go.
-bool KeyLatched(const ButtonState& keys, int direction) {
-    return (keys.held & (1u << direction)) && g_frameTick.buttonLatch.slots[direction].state == 0;
-}
-
-// The pad's button 10 or 11 held with its latch let go.
-bool PadLatched(const ButtonState& pad, int32_t button) {
-    return (pad.held & PadButton(button)) && g_frameTick.buttonLatch.slots[14 + button - 10].state == 0;
-}
 
 int32_t LastFirst() { return std::max(0, BacklogLineCount() - kBacklogPageLines); }
 
@@ -256,11 +238,10 @@ void HandleBacklogInput(int32_t item, bool byMouse, int32_t x, int32_t y) {
     if (byMouse && v.first != before) PlayDecideSound();
 }
 
-bool RouteBacklogKeys(const ButtonState& keys, const ButtonState& pad) {
+bool RouteBacklogKeys(const InputActions& in) {
     if (!g_backlog.screenOpen) return false;
     if (IsTransitionActive()) return true;
     BacklogView& v = g_backlogView;
-    const uint32_t k = keys.pressed, p = pad.pressed;
     const bool keysFree = g_inputRouting.MouseLastUsed == 0;
     bool acted = false;
     auto item = [&](int32_t i) {
@@ -273,20 +254,20 @@ bool RouteBacklogKeys(const ButtonState& keys, const ButtonState& pad) {
         // Held arrows and pad page buttons scroll on as their latches let go;
         // the keyboard's page keys once a press. The pad's left and right
         // have no part here.
-        if (ArrowLatched(keys, pad, 0)) item(kBacklogLineUp);
-        else if (ArrowLatched(keys, pad, 1)) item(kBacklogLineDown);
-        else if (KeyLatched(keys, 2) || (k & kKeyBitPageUp) || PadLatched(pad, 10)) item(kBacklogPageUp);
-        else if (KeyLatched(keys, 3) || (k & kKeyBitPageDown) || PadLatched(pad, 11)) item(kBacklogPageDown);
+        if (in.arrowLatched[kArrowUp]) item(kBacklogLineUp);
+        else if (in.arrowLatched[kArrowDown]) item(kBacklogLineDown);
+        else if (in.keyArrowLatched[kArrowLeft] || in.pageUp || in.padPageUp) item(kBacklogPageUp);
+        else if (in.keyArrowLatched[kArrowRight] || in.pageDown || in.padPageDown) item(kBacklogPageDown);
     }
-    if ((k & kKeyBitHome) && v.first > 0) {
+    if (in.home && v.first > 0) {
         Scroll(0);
         acted = true;
     }
-    if ((k & kKeyBitEnd) && CanScrollBacklogDown()) {
+    if (in.end && CanScrollBacklogDown()) {
         Scroll(LastFirst());
         acted = true;
     }
-    if ((k & kKeyBitTab) || (p & PadButton(5))) {
+    if (in.nextVoice) {
         // The next voiced line of another message or part, round the page.
         const BacklogLine* h = ShownLine(v.hovered - kBacklogFirstLine);
         const int32_t from = h ? v.hovered - kBacklogFirstLine : -1;
@@ -304,11 +285,11 @@ bool RouteBacklogKeys(const ButtonState& keys, const ButtonState& pad) {
         }
         acted = true;
     }
-    if (((k & kKeyBitReturn) || (p & PadButton(0))) && v.hovered >= kBacklogFirstLine) {
+    if (in.decide && v.hovered >= kBacklogFirstLine) {
         HandleBacklogInput(v.hovered, false, 0, 0);
         acted = true;
     }
-    if ((k & kKeyBitSpace) || (p & (PadButton(1) | PadButton(3)))) {
+    if (in.screenCancel) {
         PlayCancelSound();
         CloseBacklogScreen();
         return true;

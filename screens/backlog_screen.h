@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/input.h"
+#include "state/input_actions.h"
 
 namespace hs {
 
@@ -26,7 +26,7 @@ bool DrawBacklogScreen();
 void HandleBacklogInput(int32_t item, bool byMouse, int32_t x, int32_t y);
 
 // Its part of the routing while it is open; true when it took the input.
-bool RouteBacklogKeys(const ButtonState& keys, const ButtonState& pad);
+bool RouteBacklogKeys(const InputActions& in);
 bool RouteBacklogHover(int32_t x, int32_t y, int32_t wheel);
 bool RouteBacklogLeftClick(int32_t x, int32_t y);
 bool RouteBacklogRightClick();

@@ -9,7 +9,6 @@
 
 #include "platform/archive.h"
 #include "platform/blend.h"
-#include "platform/input.h"
 #include "platform/screen_sounds.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
@@ -28,7 +27,7 @@
 #include "screens/shortcut_menu.h"
 #include "script/confirm_dialog.h"
 #include "state/config_screen.h"
-#include "state/frame_tick.h"
+#include "state/input_actions.h"
 #include "state/input_routing.h"
 #include "state/message_state.h"
 #include "state/screen_modes.h"
@@ -640,18 +639,13 @@ int32_t ConfigCursorDown() { return MoveCursor(Walk<NavMove::kDown>); }
 int32_t ConfigCursorLeft() { return MoveCursor(Walk<NavMove::kLeft>); }
 int32_t ConfigCursorRight() { return MoveCursor(Walk<NavMove::kRight>); }
 
-void RouteKeysToConfigScreen(const ButtonState& keys, const ButtonState& pad) {
+void RouteKeysToConfigScreen(const InputActions& in) {
     ConfigScreenState& cs = g_configScreen;
     if (IsTransitionActive()) return;
-    const ButtonLatch& latch = g_frameTick.buttonLatch;
-    auto latched = [&](int d) {
-        return ((keys.held & (1u << d)) && latch.slots[d].state == 0) ||
-               ((pad.held & (1u << d)) && latch.slots[8 + d].state == 0);
-    };
     if (!g_inputRouting.MouseLastUsed) {
         int32_t (*const moves[4])() = {ConfigCursorUp, ConfigCursorDown, ConfigCursorLeft, ConfigCursorRight};
         for (int d = 0; d < 4; ++d) {
-            if (!latched(d)) continue;
+            if (!in.arrowLatched[d]) continue;
             const int32_t id = moves[d]();
             if (id != cs.selectedId) {
                 cs.selectedId = id;
@@ -660,11 +654,11 @@ void RouteKeysToConfigScreen(const ButtonState& keys, const ButtonState& pad) {
             break;
         }
     }
-    if ((keys.pressed & kKeyBitReturn) || (pad.pressed & (1u << 4))) {
+    if (in.decide) {
         ClickConfigButton(1, 0, 0);
         return;
     }
-    if ((keys.pressed & kKeyBitSpace) || (pad.pressed & ((1u << 5) | (1u << 7)))) RouteRightClickToConfigScreen();
+    if (in.screenCancel) RouteRightClickToConfigScreen();
 }
 
 void RouteHoverToConfigScreen(int32_t x, int32_t y) {

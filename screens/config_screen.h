@@ -8,7 +8,7 @@
 
 namespace hs {
 
-struct ButtonState;
+struct InputActions;
 
 // Opens on page 1..3 (others: 1); `openedByScript` takes away the back
 // button. 1 open, 0 failed (nothing stays loaded and the game clock runs).
@@ -44,7 +44,7 @@ int32_t ConfigCursorLeft();
 int32_t ConfigCursorRight();
 
 // This frame's input while the screen is open.
-void RouteKeysToConfigScreen(const ButtonState& keys, const ButtonState& pad);
+void RouteKeysToConfigScreen(const InputActions& in);
 void RouteHoverToConfigScreen(int32_t x, int32_t y);
 void RouteLeftClickToConfigScreen(int32_t x, int32_t y);
 void RouteRightClickToConfigScreen();

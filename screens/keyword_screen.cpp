@@ -14,7 +14,6 @@
 #include "screens/screen_pictures.h"
 #include "script/confirm_dialog.h"
 #include "script/game.h"
-#include "state/frame_tick.h"
 #include "state/keyword_screens.h"
 #include "state/keyword_states.h"
 #include "state/screen_modes.h"
@@ -152,30 +151,22 @@ void SetHovered(int32_t& hovered, int32_t id) {
 
 // This frame's cursor move by the arrows (Page Up and Down as Left and
 // Right); false when there is none.
-bool KeyMove(const ButtonState& keys, const ButtonState& pad, NavMove& move) {
+bool KeyMove(const InputActions& in, NavMove& move) {
     constexpr NavMove kMoves[4] = {NavMove::kUp, NavMove::kDown, NavMove::kLeft, NavMove::kRight};
     for (int d = 0; d < 4; ++d) {
-        if (!ArrowLatched(keys, pad, d)) continue;
+        if (!in.arrowLatched[d]) continue;
         move = kMoves[d];
         return true;
     }
-    if (keys.pressed & kKeyBitPageUp) {
+    if (in.pageUp) {
         move = NavMove::kLeft;
         return true;
     }
-    if (keys.pressed & kKeyBitPageDown) {
+    if (in.pageDown) {
         move = NavMove::kRight;
         return true;
     }
     return false;
-}
-
-bool Decide(const ButtonState& keys, const ButtonState& pad) {
-    return (keys.pressed & kKeyBitReturn) || (pad.pressed & (1u << 4));
-}
-
-bool CancelKey(const ButtonState& keys, const ButtonState& pad) {
-    return (keys.pressed & kKeyBitSpace) || (pad.pressed & ((1u << 5) | (1u << 7)));
 }
 
 void ListScroll(int32_t first) {
@@ -478,13 +469,13 @@ void RunKeywordEntryItem(int32_t id) {
 
 // ---- Routing -------------------------------------------------------------------
 
-bool RouteKeysToKeywordScreens(const ButtonState& keys, const ButtonState& pad) {
+bool RouteKeysToKeywordScreens(const InputActions& in) {
     const bool entry = g_screenModes.keywordEntryOpen != 0;
     if (!entry && !g_screenModes.keywordListOpen) return false;
     if (IsTransitionActive()) return true;
     // The arrows move the cursor here even while the mouse was used last.
     NavMove move;
-    if (KeyMove(keys, pad, move)) {
+    if (KeyMove(in, move)) {
         if (entry) {
             KeywordEntryState& e = g_keywordEntry;
             SetHovered(e.hovered, e.hovered ? KeywordEntryCursorMove(move) : KeywordEntryCursorFirst());
@@ -493,12 +484,12 @@ bool RouteKeysToKeywordScreens(const ButtonState& keys, const ButtonState& pad) 
             SetHovered(l.hovered, l.hovered ? KeywordListCursorMove(move) : KeywordListCursorFirst());
         }
     }
-    if (Decide(keys, pad)) {
+    if (in.decide) {
         if (entry)
             RunKeywordEntryItem(g_keywordEntry.hovered);
         else
             RunKeywordListItem(g_keywordList.hovered);
-    } else if (CancelKey(keys, pad)) {
+    } else if (in.screenCancel) {
         PlayCancelSound();
         if (entry)
             EntryToList();

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/input.h"
+#include "state/input_actions.h"
 #include "screens/nav_grid.h"
 
 namespace hs {
@@ -78,7 +78,7 @@ void RunKeywordListItem(int32_t id);
 void RunKeywordEntryItem(int32_t id);
 
 // Their part of the routing while open; true when one took the input.
-bool RouteKeysToKeywordScreens(const ButtonState& keys, const ButtonState& pad);
+bool RouteKeysToKeywordScreens(const InputActions& in);
 bool RouteHoverToKeywordScreens(int32_t x, int32_t y, int32_t wheel);
 bool RouteLeftClickToKeywordScreens(int32_t x, int32_t y);
 bool RouteRightClickToKeywordScreens();

@@ -1,7 +1,5 @@
 #include "screens/nav_grid.h"
 
-#include "platform/input.h"
-#include "state/frame_tick.h"
 
 namespace hs {
 
@@ -74,13 +72,6 @@ int32_t CursorMove(const ScreenNavGrid& grid, NavCursor& cursor, NavMove move, c
         if (c >= 0) return Take(grid, cursor, r, c);
     }
     return Cell(grid, row, column);
-}
-
-bool ArrowLatched(const ButtonState& keys, const ButtonState& pad, int direction) {
-    const ButtonLatch& latch = g_frameTick.buttonLatch;
-    const uint32_t bit = 1u << direction;
-    return ((keys.held & bit) && latch.slots[direction].state == 0) ||
-           ((pad.held & bit) && latch.slots[8 + direction].state == 0);
 }
 
 }  // namespace hs

@@ -8,8 +8,6 @@
 
 namespace hs {
 
-struct ButtonState;
-
 inline constexpr int kNavRows = 25;
 inline constexpr int kNavColumns = 16;
 using ScreenNavGrid = uint8_t[kNavRows * kNavColumns];
@@ -43,9 +41,5 @@ int32_t CursorFirst(const ScreenNavGrid& grid, NavCursor& cursor, const NavRules
 // wrap-around. The cursor's hovered id is not changed: the caller stores
 // the returned id.
 int32_t CursorMove(const ScreenNavGrid& grid, NavCursor& cursor, NavMove move, const NavRules& rules);
-
-// The arrow or pad direction (0 up, 1 down, 2 left, 3 right) moves the
-// cursor this frame: held and its latch let go, so that a held arrow repeats.
-bool ArrowLatched(const ButtonState& keys, const ButtonState& pad, int direction);
 
 }  // namespace hs

@@ -14,7 +14,6 @@
 #include "script/save_thumbnail.h"
 #include "script/slot_save.h"
 #include "state/confirm_dialog.h"
-#include "state/frame_tick.h"
 #include "state/input_routing.h"
 #include "state/message_state.h"
 #include "state/save_requests.h"
@@ -148,8 +147,6 @@ void LoadPanels() {
     for (int32_t i = 0; i < kSaveLoadPanels; ++i) LoadPanel(i);
 }
 
-bool SameDevice(const ButtonState& keys, uint32_t bit) { return (keys.pressed & bit) != 0; }
-
 void Redraw() {
     g_screenModes.screenRedraw = 1;
 }
@@ -274,10 +271,6 @@ void Cancel() {
     PlayCancelSound();
     CloseSaveLoadScreen(kCloseForReturn);
     ReturnToGame();
-}
-
-bool PadLatched(const ButtonState& pad, int padBit, int latchSlot) {
-    return (pad.held & (1u << padBit)) && g_frameTick.buttonLatch.slots[latchSlot].state == 0;
 }
 
 void SetHovered(int32_t id) {
@@ -580,7 +573,7 @@ void RunSaveLoadItem(int32_t id, bool byKeys) {
     }
 }
 
-bool RouteKeysToSaveLoadScreen(const ButtonState& keys, const ButtonState& pad) {
+bool RouteKeysToSaveLoadScreen(const InputActions& in) {
     SaveScreenState& s = g_saveScreen;
     if (!SaveLoadScreenOpen()) return false;
     if (IsTransitionActive()) return true;
@@ -588,21 +581,21 @@ bool RouteKeysToSaveLoadScreen(const ButtonState& keys, const ButtonState& pad) 
     if (!g_inputRouting.MouseLastUsed) {
         constexpr NavMove kMoves[4] = {NavMove::kUp, NavMove::kDown, NavMove::kLeft, NavMove::kRight};
         for (int d = 0; d < 4; ++d) {
-            if (!ArrowLatched(keys, pad, d)) continue;
+            if (!in.arrowLatched[d]) continue;
             SetHovered(CursorMove(Grid(), s.cursor, kMoves[d], rules));
         }
     }
-    if (PadLatched(pad, 8, 12)) {
+    if (in.padPreviousPage) {
         PlayDecideSound();
         SwitchSaveLoadPage(s.page == 0 || s.page == 10 ? 9 : s.page - 1, true);
     }
-    if (PadLatched(pad, 9, 13)) {
+    if (in.padNextPage) {
         PlayDecideSound();
         SwitchSaveLoadPage(s.page >= 9 ? 0 : s.page + 1, true);
     }
-    if (SameDevice(keys, kKeyBitReturn) || (pad.pressed & (1u << 4))) {
+    if (in.decide) {
         if (s.cursor.hovered) RunSaveLoadItem(s.cursor.hovered, true);
-    } else if (SameDevice(keys, kKeyBitSpace) || (pad.pressed & ((1u << 5) | (1u << 7)))) {
+    } else if (in.screenCancel) {
         Cancel();
     }
     return true;

@@ -3,7 +3,7 @@
 // first), in save mode (0) or load mode (1).
 #pragma once
 
-#include "platform/input.h"
+#include "state/input_actions.h"
 #include "screens/nav_grid.h"
 #include "screens/screen_pictures.h"
 
@@ -79,7 +79,7 @@ void FillAutoQuickSlots(int32_t newestAutosave, int32_t newestQuickSave, int32_t
 std::vector<std::string> SplitSaveComment(const char* comment);
 
 // The screen's share of the routing; true when it took the input.
-bool RouteKeysToSaveLoadScreen(const ButtonState& keys, const ButtonState& pad);
+bool RouteKeysToSaveLoadScreen(const InputActions& in);
 bool RouteHoverToSaveLoadScreen(int32_t x, int32_t y);
 bool RouteLeftClickToSaveLoadScreen(int32_t x, int32_t y);
 bool RouteRightClickToSaveLoadScreen();

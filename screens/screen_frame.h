@@ -6,21 +6,19 @@
 //
 // Where a new screen hooks in:
 // - its open request: a field of ScreenRequests (state/screen_modes.h), set
-//   by the key, button or instruction below; CarryOutScreenRequests (in
-//   screen_frame.cpp) calls the screen's Open for it;
-// - its routing: a line in RouteKeysToOpenScreen, RouteHoverToOpenScreen,
-//   RouteLeftClickToOpenScreen and RouteRightClickToOpenScreen, at the
-//   screen's place in each order (the first open screen takes the input;
-//   the game then gets none of it);
-// - its draw: a line in the screen branch of UpdateAndComposeFrame, at its
-//   place in the first-match order (or, for the dialog and the system menu,
-//   after the game picture);
+//   by the key, button or instruction below;
+// - everything the frame does with it (its keys, pointer and clicks, its
+//   draw, its opening on that request, its read-ahead and its freeing): one
+//   entry in the table of screens in screen_frame.cpp, with its place in
+//   each of those steps (the first screen up takes the input; the game then
+//   gets none of it);
 // - its busy gate: a read of its flag in ScreenModeFlags, added to the gate
 //   functions of state/screen_modes.h that the script, scene and tick call.
 #pragma once
 
 #include "host/window.h"
 #include "platform/input.h"
+#include "state/input_actions.h"
 
 #include <cstdint>
 
@@ -34,14 +32,14 @@ void DispatchFrameInput(ButtonState& keys, ButtonState& pad, uint32_t now, int32
 
 // The whole routers: the dialog and the locks, the first open system
 // screen, then the game. Every key path ends by latching the buttons.
-void RouteKeysAndPad(HostWindow* window, uint32_t now, const ButtonState& keys, const ButtonState& pad);
+void RouteKeysAndPad(HostWindow* window, uint32_t now, const InputActions& in);
 void RouteMouseHover(int32_t x, int32_t y, int32_t wheel);
 void RouteLeftClick(HostWindow* window, int32_t x, int32_t y);
 void RouteRightClick(HostWindow* window);
 
 // The screens' own routers in their fixed orders; true when an open screen
 // took the input.
-bool RouteKeysToOpenScreen(uint32_t now, const ButtonState& keys, const ButtonState& pad);
+bool RouteKeysToOpenScreen(const InputActions& in);
 bool RouteHoverToOpenScreen(int32_t x, int32_t y, int32_t wheel);
 bool RouteLeftClickToOpenScreen(int32_t x, int32_t y);
 bool RouteRightClickToOpenScreen();

@@ -1,6 +1,6 @@
 #include "screens/shortcut_menu.h"
 
-#include "platform/input.h"
+#include "state/input_actions.h"
 #include "platform/screen_sounds.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
@@ -25,11 +25,6 @@ namespace {
 constexpr int32_t kNeededFrames = 18;
 constexpr int32_t kTitleModeGameFrame = 17;
 constexpr int32_t kItemCount = 8;
-// Pad buttons 0, 1, 10 and 11 in ButtonState::held.
-constexpr uint32_t kPadDecide = 1u << 4;
-constexpr uint32_t kPadCancel = 1u << 5;
-constexpr uint32_t kPadLoad = 1u << 12;
-constexpr uint32_t kPadConfig = 1u << 13;
 
 // No fixed slots of its own lie above its frames: every frame slot may be
 // used. Kept between openings, as every screen's.
@@ -202,32 +197,32 @@ int32_t ShortcutCursorDown() { return Walk(NavMove::kDown, false); }
 int32_t ShortcutCursorLeft() { return Walk(NavMove::kLeft, false); }
 int32_t ShortcutCursorRight() { return Walk(NavMove::kRight, false); }
 
-bool RouteShortcutMenuKeys(const ButtonState& keys, const ButtonState& pad) {
+bool RouteShortcutMenuKeys(const InputActions& in) {
     if (!g_screenModes.shortcutOpen) return false;
     if (IsTransitionActive()) return true;
     if (!g_inputRouting.MouseLastUsed) {
         int32_t (*const moves[4])() = {ShortcutCursorUp, ShortcutCursorDown, ShortcutCursorLeft,
                                        ShortcutCursorRight};
         for (int d = 0; d < 4; ++d)
-            if (ArrowLatched(keys, pad, d)) Hover(moves[d]());
+            if (in.arrowLatched[d]) Hover(moves[d]());
     }
-    if ((pad.pressed & kPadLoad) || ((keys.pressed & kKeyBitF3) && g_saveFacts.anySaveExists)) {
+    if (in.padButton10 || (in.loadKey && g_saveFacts.anySaveExists)) {
         Choose(kShortcutLoad, 0);
         return true;
     }
-    if ((pad.pressed & kPadConfig) || (keys.pressed & kKeyBitF1)) {
+    if (in.padButton11 || in.configKey) {
         Choose(kShortcutConfig1, 0);
         return true;
     }
-    if ((keys.pressed & kKeyBitF2) && !TitleMode() && !g_saveRequests.saveLock) {
+    if (in.saveKey && !TitleMode() && !g_saveRequests.saveLock) {
         Choose(kShortcutSave, 0);
         return true;
     }
-    if ((keys.pressed & kKeyBitReturn) || (pad.pressed & kPadDecide)) {
+    if (in.decide) {
         if (g_shortcutMenu.hovered > 0) Decide(g_shortcutMenu.hovered, false);
         return true;
     }
-    if ((keys.pressed & kKeyBitSpace) || (pad.pressed & kPadCancel)) Choose(kShortcutBack, 1);
+    if (in.cancel) Choose(kShortcutBack, 1);
     return true;
 }
 

@@ -8,7 +8,7 @@
 
 namespace hs {
 
-struct ButtonState;
+struct InputActions;
 
 // Item ids of the menu's id mask.
 enum ShortcutItem : int32_t {
@@ -48,7 +48,7 @@ int32_t ShortcutCursorLeft();
 int32_t ShortcutCursorRight();
 
 // The menu's share of this frame's input; true when it took it.
-bool RouteShortcutMenuKeys(const ButtonState& keys, const ButtonState& pad);
+bool RouteShortcutMenuKeys(const InputActions& in);
 bool RouteShortcutMenuHover(int32_t x, int32_t y);
 bool RouteShortcutMenuLeftClick(int32_t x, int32_t y);
 bool RouteShortcutMenuRightClick();

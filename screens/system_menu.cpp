@@ -1,12 +1,11 @@
 #include "screens/system_menu.h"
 
-#include "platform/input.h"
+#include "state/input_actions.h"
 #include "platform/screen_sounds.h"
 #include "platform/settings.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
 #include "screens/config_screen.h"
-#include "screens/nav_grid.h"
 #include "screens/save_load_screen.h"
 #include "script/confirm_dialog.h"
 #include "script/input_routing.h"
@@ -21,9 +20,6 @@
 namespace hs {
 
 namespace {
-
-constexpr uint32_t kPadDecide = 1u << 4;
-constexpr uint32_t kPadCancel = 1u << 5;
 
 bool Open() { return g_screenModes.systemMenuOpen != 0; }
 bool Locked() { return g_saveRequests.saveLock != 0; }
@@ -137,16 +133,16 @@ void CloseSystemMenu() {
     ComposeScreen(0, 1);
 }
 
-bool RouteSystemMenuKeys(const ButtonState& keys, const ButtonState& pad) {
+bool RouteSystemMenuKeys(const InputActions& in) {
     if (!Open()) return false;
     if (g_systemMenu.fading) return true;
-    const bool back = ArrowLatched(keys, pad, 0) || ArrowLatched(keys, pad, 2);
-    const bool on = ArrowLatched(keys, pad, 1) || ArrowLatched(keys, pad, 3);
+    const bool back = in.arrowLatched[kArrowUp] || in.arrowLatched[kArrowLeft];
+    const bool on = in.arrowLatched[kArrowDown] || in.arrowLatched[kArrowRight];
     if (back) Hover(SystemMenuPrevItem());
     if (on) Hover(SystemMenuNextItem());
-    if ((keys.pressed & kKeyBitReturn) || (pad.pressed & kPadDecide)) {
+    if (in.decide) {
         RunSystemMenuItem(g_systemMenu.hovered);
-    } else if (((keys.pressed & kKeyBitSpace) || (pad.pressed & kPadCancel)) && !IsTransitionActive()) {
+    } else if (in.cancel && !IsTransitionActive()) {
         CloseSystemMenu();
     }
     return true;

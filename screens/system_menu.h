@@ -8,7 +8,7 @@
 
 namespace hs {
 
-struct ButtonState;
+struct InputActions;
 
 enum SystemMenuItem : int32_t {
     kSystemMenuSave = 1,
@@ -36,7 +36,7 @@ void RunSystemMenuItem(int32_t item);
 // game composed again without the menu's backdrop.
 void CloseSystemMenu();
 
-bool RouteSystemMenuKeys(const ButtonState& keys, const ButtonState& pad);
+bool RouteSystemMenuKeys(const InputActions& in);
 bool RouteSystemMenuHover(int32_t x, int32_t y);
 bool RouteSystemMenuLeftClick(int32_t x, int32_t y);
 bool RouteSystemMenuRightClick();

@@ -37,9 +37,6 @@ bool AutoModeHeld() {
            g_compositor.ScreenReturning;
 }
 
-// Joypad bits latched in slots 8..15.
-constexpr int kPadBits[8] = {0, 1, 2, 3, 8, 9, 12, 13};
-
 }  // namespace
 
 void AdvancePlayTime(uint32_t elapsed) {
@@ -97,16 +94,13 @@ void TickClocks(uint32_t now) {
     }
 }
 
-void LatchButtons(const ButtonState& keys, const ButtonState& pad, uint32_t now) {
+void LatchButtons(const InputActions& in, uint32_t now) {
     ButtonLatch& latch = g_frameTick.buttonLatch;
-    for (int k = 0; k < 4; ++k)
-        if (keys.pressed & (1u << k)) latch.slots[k] = {1, now};
-    for (int k = 0; k < 4; ++k)
-        if (keys.released & (1u << k)) latch.slots[k].state = 0;
-    for (int i = 0; i < 8; ++i)
-        if (pad.pressed & (1u << kPadBits[i])) latch.slots[8 + i] = {1, now};
-    for (int i = 0; i < 8; ++i)
-        if (pad.released & (1u << kPadBits[i])) latch.slots[8 + i].state = 0;
+    constexpr int kSlots = 16;
+    for (int k = 0; k < kSlots; ++k)
+        if (in.latchPressed & (1u << k)) latch.slots[k] = {1, now};
+    for (int k = 0; k < kSlots; ++k)
+        if (in.latchReleased & (1u << k)) latch.slots[k].state = 0;
 }
 
 }  // namespace hs

@@ -2,8 +2,8 @@
 // cycle counter of looping indicators, the auto mode and the button latches.
 #pragma once
 
-#include "platform/input.h"
 #include "state/frame_tick.h"
+#include "state/input_actions.h"
 
 #include <cstdint>
 
@@ -17,6 +17,9 @@ inline constexpr int32_t AutoWaitTable[12] = {16777215, 7, 10, 20, 30, 40, 50, 5
 void TickFrame(uint32_t elapsed, uint32_t now);
 void AdvancePlayTime(uint32_t elapsed);
 void TickClocks(uint32_t now);
-void LatchButtons(const ButtonState& keys, const ButtonState& pad, uint32_t now);
+// Each latch slot whose key went down this frame is taken (from now), each
+// whose key came up is let go; a press and a release in one frame leave it
+// let go.
+void LatchButtons(const InputActions& in, uint32_t now);
 
 }  // namespace hs

@@ -40,36 +40,12 @@
 #include "text/text_fade.h"
 #include "text/message_window.h"
 
-#include <cstdlib>
-
 namespace hs {
 
 namespace {
 
 constexpr int32_t kMenuWipeKind = 25;
 constexpr uint32_t kMenuWipeMs = 200;
-
-// This frame's presses, keyboard key or pad bit.
-struct Presses {
-    const ButtonState& keys;
-    const ButtonState& pad;
-    bool Pressed(uint32_t key, int padBit = -1) const {
-        return (keys.pressed & key) != 0 || (padBit >= 0 && (pad.pressed & PadBit(padBit)) != 0);
-    }
-    bool PadPressed(int padBit) const { return (pad.pressed & PadBit(padBit)) != 0; }
-    bool SkipHeld() const { return (keys.held & kKeyBitsCtrl) != 0 || (pad.held & PadBit(13)) != 0; }
-    bool SkipPressed() const { return (keys.pressed & kKeyBitsCtrl) != 0 || (pad.pressed & PadBit(13)) != 0; }
-    bool SkipReleased() const { return (keys.released & kKeyBitsCtrl) != 0 || (pad.released & PadBit(13)) != 0; }
-    bool Decide() const { return Pressed(kKeyBitReturn, 4); }
-    // A held direction (0 up, 1 down, 2 left, 3 right) whose latch is free:
-    // the move happens on the press and again each time the latch expires.
-    bool Latched(int direction) const {
-        const ButtonLatch& latch = g_frameTick.buttonLatch;
-        const uint32_t bit = 1u << direction;
-        return ((keys.held & bit) && latch.slots[direction].state == 0) ||
-               ((pad.held & bit) && latch.slots[8 + direction].state == 0);
-    }
-};
 
 // One axis of the background scroll: the span [lo, hi) moves by d, kept on
 // the picture's `extent` (forward) or its start (back).
@@ -102,8 +78,8 @@ void ToggleAutoModeByKey(uint32_t now) {
 }
 
 // G1: a click-ended screen effect.
-bool EndScreenEffectByKey(const Presses& p) {
-    if (!ClickableScreenEffectRuns() || !p.Decide()) return false;
+bool EndScreenEffectByKey(const InputActions& in) {
+    if (!ClickableScreenEffectRuns() || !in.decide) return false;
     EndScreenEffect();
     g_settings.MsgPos[0] = MsgPosBase[0];
     g_settings.MsgPos[1] = MsgPosBase[1];
@@ -112,60 +88,60 @@ bool EndScreenEffectByKey(const Presses& p) {
 }
 
 // G4: the right stick scrolls the background by a hundredth of its reach.
-void ScrollBackgroundByStick(const ButtonState& pad) {
+void ScrollBackgroundByStick(const InputActions& in) {
     if (!g_waitFlags.backgroundScrollInput || Transition()) return;
-    const int32_t dx = pad.axisX / 100, dy = pad.axisY / 100;
-    if (pad.axisX == 0 && pad.axisY == 0) return;
+    const int32_t dx = in.stickX / 100, dy = in.stickY / 100;
+    if (in.stickX == 0 && in.stickY == 0) return;
     ScrollBackground(dx, dy);
 }
 
 // G5: the image map's key cursor and the decision of this frame's presses.
-void RouteImageMapKeys(const Presses& p) {
+void RouteImageMapKeys(const InputActions& in) {
     ImageMapState& map = g_imageMap;
     if (!map.loaded) return;
     constexpr struct {
         int direction;
         ImageMapDirection move;
-    } kMoves[] = {{0, ImageMapDirection::kUp},
-                  {2, ImageMapDirection::kLeft},
-                  {1, ImageMapDirection::kDown},
-                  {3, ImageMapDirection::kRight}};
+    } kMoves[] = {{kArrowUp, ImageMapDirection::kUp},
+                  {kArrowLeft, ImageMapDirection::kLeft},
+                  {kArrowDown, ImageMapDirection::kDown},
+                  {kArrowRight, ImageMapDirection::kRight}};
     for (const auto& m : kMoves)
-        if (p.Latched(m.direction)) map.hoveredId = int16_t(MoveImageMapCursor(m.move));
+        if (in.arrowLatched[m.direction]) map.hoveredId = int16_t(MoveImageMapCursor(m.move));
     int16_t decided = 0;
-    if (p.PadPressed(8)) decided = 2;
-    if (p.PadPressed(9)) decided = 3;
-    if (p.PadPressed(12)) decided = 4;
-    if (p.PadPressed(13)) decided = 5;
-    if (p.Decide()) decided = 1;
-    if (p.Pressed(kKeyBitSpace, 5)) decided = -1;
+    if (in.padButton4) decided = 2;
+    if (in.padButton5) decided = 3;
+    if (in.padButton10) decided = 4;
+    if (in.padButton11) decided = 5;
+    if (in.decide) decided = 1;
+    if (in.cancel) decided = -1;
     map.decidedId = decided;
 }
 
 // G6: the choice cursor by the keys.
-void RouteChoiceCursorKeys(const Presses& p) {
+void RouteChoiceCursorKeys(const InputActions& in) {
     const MessageState& m = g_messageState;
     if (!ChoiceOpen() || Transition() || g_compositor.ScreenReturning || m.windowHidden ||
         g_inputRouting.MouseLastUsed)
         return;
-    if (p.Latched(0) && MoveChoiceHighlightUp()) PlayCursorSound();
-    if (p.Latched(1) && MoveChoiceHighlightDown()) PlayCursorSound();
+    if (in.arrowLatched[kArrowUp] && MoveChoiceHighlightUp()) PlayCursorSound();
+    if (in.arrowLatched[kArrowDown] && MoveChoiceHighlightDown()) PlayCursorSound();
 }
 
 // G7: skipping on after the choice.
-void RouteSkipAfterChoice(const Presses& p) {
+void RouteSkipAfterChoice(const InputActions& in) {
     MessageState& m = g_messageState;
     if (BacklogHasEntries() && ChoiceOpen() && !g_compositor.ScreenReturning && !m.windowHidden &&
-        !g_inputRouting.MouseLastUsed && p.Pressed(kKeyBitF7, 15)) {
+        !g_inputRouting.MouseLastUsed && in.skipToggle) {
         PlayDecideSound();
         m.skipAfterChoice = !m.skipAfterChoice;
     }
-    if (p.SkipReleased()) m.skipAfterChoice = 0;
+    if (in.skipReleased) m.skipAfterChoice = 0;
 }
 
 // G8: the menu keys. Returns true when the pass ends here; `backlogOpened`
 // tells whether the backlog key opened the backlog.
-bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
+bool RouteMenuKeys(const InputActions& in, uint32_t now, bool& backlogOpened) {
     MessageState& m = g_messageState;
     const WaitFlags& w = g_waitFlags;
     if (IsWindowAnimating()) return true;
@@ -174,39 +150,39 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
         return false;
     const bool timed = m.timedReveal != 0;
     const bool saveLock = g_saveRequests.saveLock != 0;
-    if (p.Pressed(kKeyBitTab, 15)) {
+    if (in.menuHide) {
         PlayCancelSound();
         m.windowHidden = !m.windowHidden;
         return true;
     }
-    if (p.Pressed(kKeyBitF1, 7) && !timed) {
+    if (in.openConfig && !timed) {
         PlayDecideSound();
         RequestConfigScreen();
         return true;
     }
-    if (p.Pressed(kKeyBitF2, 8) && !saveLock && !timed) {
+    if (in.openSave && !saveLock && !timed) {
         PlayDecideSound();
         RequestSaveLoadScreen(0, 0);
         return true;
     }
-    if (p.Pressed(kKeyBitF3, 9) && !saveLock && !timed && g_saveFacts.anySaveExists) {
+    if (in.openLoad && !saveLock && !timed && g_saveFacts.anySaveExists) {
         PlayDecideSound();
         RequestSaveLoadScreen(1, 0);
         return true;
     }
-    if (p.Pressed(kKeyBitF12) && !timed) {
+    if (in.openShortcut && !timed) {
         PlayDecideSound();
         RequestShortcutMenu();
         return true;
     }
-    if (p.Pressed(kKeyBitPageUp, 12) && !timed) {
+    if (in.openBacklog && !timed) {
         if (BacklogHasEntries()) PlayDecideSound();
         OpenBacklogIfAny();
         backlogOpened = IsBacklogOpen();
     }
-    if (p.Pressed(kKeyBitF6, 6)) ToggleAutoModeByKey(now);
-    if (p.Pressed(kKeyBitF8, 11) && !saveLock && !timed && !w.clickWait) QuickSave();
-    if (p.Pressed(kKeyBitF9, 10) && !Setting(kDisableQuick) && !saveLock && !timed &&
+    if (in.autoToggle) ToggleAutoModeByKey(now);
+    if (in.quickSave && !saveLock && !timed && !w.clickWait) QuickSave();
+    if (in.quickLoad && !Setting(kDisableQuick) && !saveLock && !timed &&
         SaveFileExists(GetNewestQuickSaveSlot())) {
         PlayDecideSound();
         if (OfferQuickLoad(0)) StartQuestionWipe();
@@ -215,38 +191,38 @@ bool RouteMenuKeys(const Presses& p, uint32_t now, bool& backlogOpened) {
 }
 
 // G9: skip mode by the held skip key and by F7.
-void RouteSkipKeys(const Presses& p) {
+void RouteSkipKeys(const InputActions& in) {
     MessageState& m = g_messageState;
     if (m.windowHidden || IsBacklogOpen()) return;
     bool startedByF7 = false;
     if (!m.skipMode) {
-        if (p.SkipHeld() && !ChoiceOpen() && m.messageActive) StartSkipMode();
-        if (!m.skipMode && !(m.alreadyRead == 0 && Setting(kSkipType)) && p.Pressed(kKeyBitF7, 15) &&
+        if (in.skipHeld && !ChoiceOpen() && m.messageActive) StartSkipMode();
+        if (!m.skipMode && !(m.alreadyRead == 0 && Setting(kSkipType)) && in.skipToggle &&
             !ChoiceOpen() && m.messageActive) {
             PlayDecideSound();
             StartSkipMode();
             startedByF7 = true;
         }
     }
-    if (m.skipMode && !startedByF7 && p.Pressed(kKeyBitF7, 15)) {
+    if (m.skipMode && !startedByF7 && in.skipToggle) {
         PlayDecideSound();
         m.skipMode = 0;
         m.skipCancelled = 1;
     }
     if (g_shell.WindowActive) {
-        if (p.SkipReleased()) {
+        if (in.skipReleased) {
             m.skipMode = 0;
             m.skipCancelled = 1;
         }
-        if (p.SkipPressed()) StopVoice(-1);
+        if (in.skipPressed) StopVoice(-1);
     }
 }
 
 // G10: hiding the window.
-void RouteHideKeys(const Presses& p) {
+void RouteHideKeys(const InputActions& in) {
     MessageState& m = g_messageState;
     if (IsSkipping(m) || !(m.messageActive || ChoiceOpen()) || m.timedReveal) return;
-    if (p.Pressed(kKeyBitSpace | kKeyBitF4, 5)) {
+    if (in.hide) {
         PlayCancelSound();
         m.windowHidden = !m.windowHidden;
     }
@@ -277,24 +253,24 @@ void RouteDecideKey(bool backlogOpened) {
     }
 }
 
-void RouteGameKeys(uint32_t now, const Presses& p) {
+void RouteGameKeys(uint32_t now, const InputActions& in) {
     MessageState& m = g_messageState;
-    if (EndScreenEffectByKey(p)) return;
-    if (p.Decide()) FinishTweensOnClick(m.messageActive);
-    if (Transition() && !IsSkipping(m) && p.Decide()) {
+    if (EndScreenEffectByKey(in)) return;
+    if (in.decide) FinishTweensOnClick(m.messageActive);
+    if (Transition() && !IsSkipping(m) && in.decide) {
         CutTransitionShort();
         return;
     }
-    ScrollBackgroundByStick(p.pad);
-    RouteImageMapKeys(p);
-    RouteChoiceCursorKeys(p);
-    RouteSkipAfterChoice(p);
+    ScrollBackgroundByStick(in);
+    RouteImageMapKeys(in);
+    RouteChoiceCursorKeys(in);
+    RouteSkipAfterChoice(in);
     bool backlogOpened = false;
-    if (RouteMenuKeys(p, now, backlogOpened)) return;
-    RouteSkipKeys(p);
-    RouteHideKeys(p);
-    if (IsMovieSkippable() && (p.Decide() || p.SkipPressed())) SkipMovie();
-    if (p.Decide()) RouteDecideKey(backlogOpened);
+    if (RouteMenuKeys(in, now, backlogOpened)) return;
+    RouteSkipKeys(in);
+    RouteHideKeys(in);
+    if (IsMovieSkippable() && (in.decide || in.skipPressed)) SkipMovie();
+    if (in.decide) RouteDecideKey(backlogOpened);
 }
 
 }  // namespace
@@ -357,18 +333,17 @@ void MinimiseWindow(HostWindow* window) {
     if (window) window->Minimize();
 }
 
-bool RouteKeysBeforeScreens(HostWindow* window, const ButtonState& keys, const ButtonState& pad) {
-    const Presses p{keys, pad};
-    if (p.Pressed(kKeyBitEsc)) {
+bool RouteKeysBeforeScreens(HostWindow* window, const InputActions& in) {
+    if (in.minimise) {
         if (!ImeFieldActive()) MinimiseWindow(window);
         return true;
     }
-    if (p.Pressed(kKeyBitF10, 14) && GetScreenGeometry()) {
+    if (in.aspect && GetScreenGeometry()) {
         CycleAspectMode();
         // The configuration screen's first page shows the aspect mode.
         if (g_screenModes.configOpen && g_configScreen.page == 0) g_screenModes.configRedraw = 1;
     }
-    g_inputRouting.SkipKeyHeld = p.SkipHeld() ? 1 : 0;
+    g_inputRouting.SkipKeyHeld = in.skipHeld ? 1 : 0;
     if (g_confirmDialog.open) {
         if (Transition()) return true;
         int32_t selection = g_confirmDialog.selection;
@@ -378,39 +353,33 @@ bool RouteKeysBeforeScreens(HostWindow* window, const ButtonState& keys, const B
             SetConfirmDialogSelection(selection);
             PlayCursorSound();
         };
-        if (p.Pressed(kKeyBitUp | kKeyBitLeft, 0) || p.PadPressed(2)) move(StepDialogSelection(selection, false));
-        if (p.Pressed(kKeyBitDown | kKeyBitRight, 1) || p.PadPressed(3)) move(StepDialogSelection(selection, true));
-        if (p.Decide() && selection >= 0) {
+        if (in.arrowPressed[kArrowUp] || in.arrowPressed[kArrowLeft]) move(StepDialogSelection(selection, false));
+        if (in.arrowPressed[kArrowDown] || in.arrowPressed[kArrowRight]) move(StepDialogSelection(selection, true));
+        if (in.decide && selection >= 0) {
             CloseConfirmDialog();
-        } else if (p.Pressed(kKeyBitSpace, 5)) {
+        } else if (in.cancel) {
             SetConfirmDialogSelection(kAnswerCancelled);
             CloseConfirmDialog();
         }
         return true;
     }
-    if (g_scriptState.isSkippableScript && p.Decide()) {
+    if (g_scriptState.isSkippableScript && in.decide) {
         SkipSubScript();
         return true;
     }
     return g_waitFlags.inputLock || ImeFieldActive();
 }
 
-void RouteGameKeysAndPad(uint32_t now, const ButtonState& keys, const ButtonState& pad) {
-    RouteGameKeys(now, Presses{keys, pad});
-}
+void RouteGameKeysAndPad(uint32_t now, const InputActions& in) { RouteGameKeys(now, in); }
 
-void NoteInputDevice(const ButtonState& keys, const ButtonState& pad) {
+void NoteInputDevice(const InputActions& in) {
     InputRoutingState& r = g_inputRouting;
-    const MouseState& mouse = g_mouseState;
-    if (keys.pressed || pad.pressed) {
+    if (in.keyOrPadPressed) {
         r.MouseLastUsed = 0;
         g_cursor.glide.running = 0;
     }
-    if (std::abs(mouse.dx) > 2 || std::abs(mouse.dy) > 2 || std::abs(mouse.wheel) > 2 || mouse.pressed)
-        r.MouseLastUsed = 1;
+    if (in.mouseUsed) r.MouseLastUsed = 1;
 }
-
-int32_t SkipKeyHeldNow(const ButtonState& keys, const ButtonState& pad) { return Presses{keys, pad}.SkipHeld() ? 1 : 0; }
 
 bool MousePointForRouting(HostWindow* window, uint32_t now, int32_t& x, int32_t& y) {
     if (!g_inputRouting.MouseLastUsed) return false;
@@ -429,11 +398,9 @@ bool MousePointForRouting(HostWindow* window, uint32_t now, int32_t& x, int32_t&
     return !(x < 0 || x > 799 || y < 0 || y > 599);
 }
 
-void EndMouseRouting(int32_t& mouseInUse) {
-    const MouseState& mouse = g_mouseState;
-    if (mouse.pressed & (kMouseBitMiddle | kMouseBitX1)) mouseInUse = 1;
-    if (!(mouse.pressed & (kMouseBitLeft | kMouseBitRight | kMouseBitMiddle | kMouseBitX1)) && g_imageMap.loaded)
-        g_imageMap.decidedId = 0;
+void EndMouseRouting(const InputActions& in, int32_t& mouseInUse) {
+    if (in.otherButtonPressed) mouseInUse = 1;
+    if (!(in.leftPressed || in.rightPressed || in.otherButtonPressed) && g_imageMap.loaded) g_imageMap.decidedId = 0;
 }
 
 }  // namespace hs

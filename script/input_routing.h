@@ -7,15 +7,12 @@
 #include "host/window.h"
 #include "platform/input.h"
 #include "platform/screen_sounds.h"
+#include "state/input_actions.h"
 #include "state/input_routing.h"
 
 #include <cstdint>
 
 namespace hs {
-
-// Pad bits by number, as the routing names them.
-inline constexpr uint32_t PadBit(int n) { return 1u << n; }
-inline constexpr uint32_t kKeyBitsCtrl = kKeyBitLeftCtrl | kKeyBitRightCtrl;
 
 // The parts of the frame's input routing below the system screens; the
 // whole router, with the screens in their place, is screens/screen_frame.h.
@@ -23,20 +20,18 @@ inline constexpr uint32_t kKeyBitsCtrl = kKeyBitLeftCtrl | kKeyBitRightCtrl;
 // The keys' part before the screens: Esc, the aspect key, the confirmation
 // dialog, a skippable script, the input lock and the input method's field.
 // True when it took this frame's keys.
-bool RouteKeysBeforeScreens(HostWindow* window, const ButtonState& keys, const ButtonState& pad);
+bool RouteKeysBeforeScreens(HostWindow* window, const InputActions& in);
 // What every key and pad button does in the game when no screen took them.
-void RouteGameKeysAndPad(uint32_t now, const ButtonState& keys, const ButtonState& pad);
+void RouteGameKeysAndPad(uint32_t now, const InputActions& in);
 // The device used last: a key or pad press, or the mouse moved or pressed.
-void NoteInputDevice(const ButtonState& keys, const ButtonState& pad);
-// 1 while the skip key is held.
-int32_t SkipKeyHeldNow(const ButtonState& keys, const ButtonState& pad);
+void NoteInputDevice(const InputActions& in);
 // The game point under the mouse, when the mouse is routed this frame: it
 // was the device used last, no glide moves the pointer, and the point lies
 // on the game screen.
 bool MousePointForRouting(HostWindow* window, uint32_t now, int32_t& x, int32_t& y);
 // The mouse routing's last words: the other buttons keep the cursor shown,
 // and an image map forgets its decision when no button was pressed.
-void EndMouseRouting(int32_t& mouseInUse);
+void EndMouseRouting(const InputActions& in, int32_t& mouseInUse);
 
 // The yes/no selection after an arrow: up or left goes to yes (0), down or
 // right from nothing to yes and from yes to no (1).

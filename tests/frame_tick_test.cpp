@@ -146,7 +146,7 @@ TEST_F(FrameTickTest, LatchesHoldFiveHundredMilliseconds) {
     ButtonState keys, pad;
     keys.pressed = 1u << 2;  // left
     pad.pressed = (1u << 9) | (1u << 13);
-    LatchButtons(keys, pad, 1000);
+    LatchButtons(ReadInputActions(keys, pad), 1000);
     EXPECT_EQ(g_frameTick.buttonLatch.slots[2].state, 1);
     EXPECT_EQ(g_frameTick.buttonLatch.slots[13].state, 1);
     EXPECT_EQ(g_frameTick.buttonLatch.slots[15].state, 1);
@@ -158,7 +158,7 @@ TEST_F(FrameTickTest, LatchesHoldFiveHundredMilliseconds) {
     // A press and a release in the same frame leave the slot released.
     keys.pressed = keys.released = 1u << 0;
     pad = ButtonState{};
-    LatchButtons(keys, pad, 2000);
+    LatchButtons(ReadInputActions(keys, pad), 2000);
     EXPECT_EQ(g_frameTick.buttonLatch.slots[0].state, 0);
     EXPECT_EQ(g_frameTick.buttonLatch.slots[0].time, 2000u);
 }

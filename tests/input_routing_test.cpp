@@ -21,6 +21,8 @@
 #include "script/input_routing.h"
 #include "script/interpreter.h"
 #include "script/mouse_routing.h"
+#include "state/frame_tick.h"
+#include "state/input_actions.h"
 #include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,7 +108,7 @@ protected:
         g_imageMap.Reset();
     }
     void Keys(const ButtonState& keys, const ButtonState& pad = {}) {
-        RouteKeysAndPad(MainWindow(), h.now(), keys, pad);
+        RouteKeysAndPad(MainWindow(), h.now(), ReadInputActions(keys, pad));
     }
     void Pad(const ButtonState& pad) { Keys({}, pad); }
     // A message shown whole and waiting for the player.
@@ -170,6 +173,110 @@ TEST_F(RoutingTest, AKeyPressDropsACursorGlideAndTheSkipKeyIsForcedWhileHeld) {
     DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
     EXPECT_EQ(forceSkip, 0);
     EXPECT_EQ(g_inputRouting.SkipKeyHeld, 0);
+}
+
+// Each action by its keys and pad buttons, and by nothing else: a key or
+// button that means the action sets it, every other one of the table leaves
+// it clear.
+TEST(InputActionsTest, EachActionHasItsKeysAndPadButtonsOnly) {
+    using Flag = bool InputActions::*;
+    constexpr uint32_t kF4 = kKeyBitF4, kCtrl = kKeyBitLeftCtrl;
+    const struct {
+        const char* name;
+        Flag flag;
+        std::vector<uint32_t> keys;    // each pressed alone sets it
+        std::vector<uint32_t> padBits; // each pressed alone sets it
+    } cases[] = {
+        {"decide", &InputActions::decide, {kKeyBitReturn}, {4}},
+        {"cancel", &InputActions::cancel, {kKeyBitSpace}, {5}},
+        {"screenCancel", &InputActions::screenCancel, {kKeyBitSpace}, {5, 7}},
+        {"minimise", &InputActions::minimise, {kKeyBitEsc}, {}},
+        {"aspect", &InputActions::aspect, {kKeyBitF10}, {14}},
+        {"skipPressed", &InputActions::skipPressed, {kCtrl, kKeyBitRightCtrl}, {13}},
+        {"skipToggle", &InputActions::skipToggle, {kKeyBitF7}, {15}},
+        {"hide", &InputActions::hide, {kKeyBitSpace, kF4}, {5}},
+        {"menuHide", &InputActions::menuHide, {kKeyBitTab}, {15}},
+        {"openConfig", &InputActions::openConfig, {kKeyBitF1}, {7}},
+        {"openSave", &InputActions::openSave, {kKeyBitF2}, {8}},
+        {"openLoad", &InputActions::openLoad, {kKeyBitF3}, {9}},
+        {"openShortcut", &InputActions::openShortcut, {kKeyBitF12}, {}},
+        {"openBacklog", &InputActions::openBacklog, {kKeyBitPageUp}, {12}},
+        {"autoToggle", &InputActions::autoToggle, {kKeyBitF6}, {6}},
+        {"quickSave", &InputActions::quickSave, {kKeyBitF8}, {11}},
+        {"quickLoad", &InputActions::quickLoad, {kKeyBitF9}, {10}},
+        {"configKey", &InputActions::configKey, {kKeyBitF1}, {}},
+        {"saveKey", &InputActions::saveKey, {kKeyBitF2}, {}},
+        {"loadKey", &InputActions::loadKey, {kKeyBitF3}, {}},
+        {"padButton4", &InputActions::padButton4, {}, {8}},
+        {"padButton5", &InputActions::padButton5, {}, {9}},
+        {"padButton10", &InputActions::padButton10, {}, {12}},
+        {"padButton11", &InputActions::padButton11, {}, {13}},
+        {"pageUp", &InputActions::pageUp, {kKeyBitPageUp}, {}},
+        {"pageDown", &InputActions::pageDown, {kKeyBitPageDown}, {}},
+        {"home", &InputActions::home, {kKeyBitHome}, {}},
+        {"end", &InputActions::end, {kKeyBitEnd}, {}},
+        {"nextVoice", &InputActions::nextVoice, {kKeyBitTab}, {9}},
+    };
+    g_frameTick.buttonLatch = {};
+    for (const auto& c : cases) {
+        for (int bit = 0; bit < 28; ++bit) {
+            const uint32_t key = 1u << bit;
+            ButtonState keys;
+            keys.pressed = keys.held = key;
+            const bool want = std::find(c.keys.begin(), c.keys.end(), key) != c.keys.end();
+            EXPECT_EQ(ReadInputActions(keys, {}).*c.flag, want) << c.name << " by key bit " << bit;
+        }
+        for (int bit = 0; bit < 16; ++bit) {
+            ButtonState pad;
+            pad.pressed = pad.held = PadBit(bit);
+            const bool want = std::find(c.padBits.begin(), c.padBits.end(), bit) != c.padBits.end();
+            EXPECT_EQ(ReadInputActions({}, pad).*c.flag, want) << c.name << " by pad bit " << bit;
+        }
+    }
+}
+
+// A held arrow or page button moves while its latch is free: the keyboard's
+// arrows on slots 0-3, the pad's directions and buttons 4, 5, 10 and 11 on
+// slots 8-15; the keyboard-only arrow ignores the pad.
+TEST(InputActionsTest, HeldButtonsActWhileTheirLatchIsFree) {
+    const struct {
+        const char* name;
+        bool (*flag)(const InputActions&);
+        bool onPad;
+        int bit;
+        int slot;
+    } cases[] = {
+        {"key up", [](const InputActions& a) { return a.arrowLatched[kArrowUp]; }, false, 0, 0},
+        {"key right", [](const InputActions& a) { return a.keyArrowLatched[kArrowRight]; }, false, 3, 3},
+        {"pad down", [](const InputActions& a) { return a.arrowLatched[kArrowDown]; }, true, 1, 9},
+        {"pad left", [](const InputActions& a) { return a.arrowLatched[kArrowLeft]; }, true, 2, 10},
+        {"previous page", [](const InputActions& a) { return a.padPreviousPage; }, true, 8, 12},
+        {"next page", [](const InputActions& a) { return a.padNextPage; }, true, 9, 13},
+        {"page up", [](const InputActions& a) { return a.padPageUp; }, true, 12, 14},
+        {"page down", [](const InputActions& a) { return a.padPageDown; }, true, 13, 15},
+    };
+    for (const auto& c : cases) {
+        ButtonState keys, pad;
+        (c.onPad ? pad : keys).held = 1u << c.bit;
+        g_frameTick.buttonLatch = {};
+        EXPECT_TRUE(c.flag(ReadInputActions(keys, pad))) << c.name;
+        g_frameTick.buttonLatch.slots[c.slot].state = 1;
+        EXPECT_FALSE(c.flag(ReadInputActions(keys, pad))) << c.name << " latched";
+    }
+    g_frameTick.buttonLatch = {};
+    ButtonState pad;
+    pad.held = kPadBitLeft;
+    EXPECT_FALSE(ReadInputActions({}, pad).keyArrowLatched[kArrowLeft]) << "the pad is not the keyboard";
+    // The latch slots each press and release takes or lets go.
+    ButtonState keys;
+    keys.pressed = kKeyBitLeft;
+    keys.released = kKeyBitUp;
+    pad = {};
+    pad.pressed = PadBit(12);
+    pad.released = PadBit(4) | kPadBitDown;
+    const InputActions a = ReadInputActions(keys, pad);
+    EXPECT_EQ(a.latchPressed, (1u << 2) | (1u << 14));
+    EXPECT_EQ(a.latchReleased, (1u << 0) | (1u << 9)) << "pad button 0 has no latch";
 }
 
 TEST(DialogSelectionTest, ArrowsMoveBetweenYesAndNo) {

@@ -423,7 +423,7 @@ TEST_F(ShortcutMenu, TheRoutingAsksTheScreensInTheirOrder) {
     const int32_t saveHovered = g_saveScreen.cursor.hovered;
     g_screenModes.saveScreenOpen = 1;
     g_screenModes.systemMenuOpen = 1;
-    EXPECT_TRUE(RouteKeysToOpenScreen(h_.now(), keys, pad));
+    EXPECT_TRUE(RouteKeysToOpenScreen(ReadInputActions(keys, pad)));
     EXPECT_EQ(g_shortcutMenu.hovered, kShortcutConfig1) << "the menu took the keys";
     EXPECT_EQ(g_saveScreen.cursor.hovered, saveHovered);
     EXPECT_EQ(g_systemMenu.hovered, 0);
@@ -436,11 +436,30 @@ TEST_F(ShortcutMenu, TheRoutingAsksTheScreensInTheirOrder) {
 
     // Alone, the system menu takes what comes; the game gets none of it.
     CloseShortcutMenu(1, 0);
-    EXPECT_TRUE(RouteKeysToOpenScreen(h_.now(), keys, pad));
+    EXPECT_TRUE(RouteKeysToOpenScreen(ReadInputActions(keys, pad)));
     EXPECT_EQ(g_systemMenu.hovered, kSystemMenuSave);
     EXPECT_TRUE(RouteRightClickToOpenScreen());
     EXPECT_FALSE(g_screenModes.systemMenuOpen);
-    EXPECT_FALSE(RouteKeysToOpenScreen(h_.now(), keys, pad));
+    EXPECT_FALSE(RouteKeysToOpenScreen(ReadInputActions(keys, pad)));
+}
+
+// The screen branch draws the first screen up, with the return wipe's end
+// in its place among them: after the save/load screen, before the others.
+// (Flags raised by hand, as two screens never stand at once by play.)
+TEST_F(ShortcutMenu, TheReturnWipeEndsInItsPlaceAmongTheScreensDraws) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(OpenMenu());
+    g_screenModes.screenRedraw = 0;
+    g_screenModes.saveScreenOpen = 1;
+    g_compositor.ScreenReturning = 1;
+    h_.RunFrames(1);
+    EXPECT_TRUE(g_compositor.ScreenReturning) << "the save screen is drawn before the wipe ends";
+    EXPECT_TRUE(g_compositor.paused);
+    g_screenModes.saveScreenOpen = 0;
+    h_.RunFrames(1);
+    EXPECT_FALSE(g_compositor.ScreenReturning) << "the wipe ends before the shortcut menu is drawn";
+    EXPECT_FALSE(g_compositor.paused);
+    EXPECT_TRUE(g_screenModes.shortcutOpen);
 }
 
 // The system menu over a game with a quick save on disk (nothing in this
