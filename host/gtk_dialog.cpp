@@ -1,16 +1,72 @@
 #include "host/gtk_dialog.h"
 
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <csignal>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace hs {
 
 namespace {
+
+// GTK starts once, on the thread that first asks for it (the main thread,
+// where every window of the program is shown); elsewhere it is not up.
+bool GtkUp() {
+    static int state = 0;  // 0 not tried, 1 up, -1 no display
+    static std::thread::id owner;
+    if (state == 0) {
+        owner = std::this_thread::get_id();
+        state = gtk_init_check(nullptr, nullptr) ? 1 : -1;
+        // GTK takes the desktop's locale; the engine reads and writes its
+        // numbers in the C form whatever the desktop's language.
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    return state > 0 && owner == std::this_thread::get_id();
+}
+
+// While a GTK window waits for its answer, SDL's handlers would only queue
+// an event that nobody reads: SIGINT and SIGTERM close the window instead.
+// SDL's handlers come back when the guard ends.
+class SignalsClose {
+public:
+    explicit SignalsClose(GtkDialog* dialog) : dialog_(dialog) {
+        sigaction(SIGINT, nullptr, &oldInt_);
+        sigaction(SIGTERM, nullptr, &oldTerm_);
+        onInt_ = g_unix_signal_add(SIGINT, OnInt, this);
+        onTerm_ = g_unix_signal_add(SIGTERM, OnTerm, this);
+    }
+    ~SignalsClose() {
+        g_source_remove(onInt_);
+        g_source_remove(onTerm_);
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    SignalsClose(const SignalsClose&) = delete;
+    SignalsClose& operator=(const SignalsClose&) = delete;
+
+    // The signal that closed the window, or 0.
+    int caught() const { return caught_; }
+
+private:
+    static gboolean OnInt(gpointer self) { return static_cast<SignalsClose*>(self)->Caught(SIGINT); }
+    static gboolean OnTerm(gpointer self) { return static_cast<SignalsClose*>(self)->Caught(SIGTERM); }
+    gboolean Caught(int signal) {
+        if (!caught_) caught_ = signal;
+        gtk_dialog_response(dialog_, GTK_RESPONSE_DELETE_EVENT);
+        return G_SOURCE_CONTINUE;
+    }
+
+    GtkDialog* dialog_;
+    struct sigaction oldInt_{}, oldTerm_{};
+    guint onInt_ = 0, onTerm_ = 0;
+    int caught_ = 0;
+};
 
 struct Dialog;
 
@@ -47,7 +103,6 @@ struct Dialog {
     GtkWidget* useCv = nullptr;
     GtkWidget* disableDialog = nullptr;
     bool updating = false;
-    bool interrupted = false;  // a signal closed the dialog
 };
 
 bool Checked(GtkWidget* w) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)) != FALSE; }
@@ -104,13 +159,6 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer user) {
         return TRUE;
     }
     return FALSE;
-}
-
-gboolean OnSignal(gpointer user) {
-    auto* d = static_cast<Dialog*>(user);
-    d->interrupted = true;
-    gtk_dialog_response(GTK_DIALOG(d->dialog), GTK_RESPONSE_DELETE_EVENT);
-    return G_SOURCE_CONTINUE;
 }
 
 gboolean RunScript(gpointer user) {
@@ -235,35 +283,77 @@ const StartupDialogView& Driver::Shown() const {
 }  // namespace
 
 int32_t HostRunStartupDialog(StartupDialogView& view, const StartupDialogLogic& logic, const StartupDialogScript& script) {
-    static int gtkState = 0;  // 0 not tried, 1 up, -1 no display
-    if (gtkState == 0) gtkState = gtk_init_check(nullptr, nullptr) ? 1 : -1;
-    if (gtkState < 0) return -1;
+    if (!GtkUp()) return kDialogNoDisplay;
     Dialog d;
     d.view = &view;
     d.logic = &logic;
     d.script = &script;
     Build(d);
-    // SDL's own handlers only queue an event nobody reads while the dialog
-    // runs: a signal must close the dialog itself. SDL's come back after.
-    struct sigaction oldInt{}, oldTerm{};
-    sigaction(SIGINT, nullptr, &oldInt);
-    sigaction(SIGTERM, nullptr, &oldTerm);
-    const guint onInt = g_unix_signal_add(SIGINT, OnSignal, &d);
-    const guint onTerm = g_unix_signal_add(SIGTERM, OnSignal, &d);
-    gtk_widget_show_all(d.dialog);
-    if (script) g_idle_add(RunScript, &d);
-    const gint response = gtk_dialog_run(GTK_DIALOG(d.dialog));
-    g_source_remove(onInt);
-    g_source_remove(onTerm);
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+    gint response = 0;
+    bool interrupted = false;
+    {
+        SignalsClose signals(GTK_DIALOG(d.dialog));
+        gtk_widget_show_all(d.dialog);
+        if (script) g_idle_add(RunScript, &d);
+        response = gtk_dialog_run(GTK_DIALOG(d.dialog));
+        interrupted = signals.caught() != 0;
+    }
     ReadControls(d, view);
     gtk_widget_destroy(d.dialog);
     while (gtk_events_pending()) gtk_main_iteration();
-    if (d.interrupted) return kDialogInterrupted;
+    if (interrupted) return kDialogInterrupted;
     if (response == kDlgOk) return 1;
     if (response == kDlgSafeMode) return kDlgSafeMode;
     return 0;  // Cancel, or the window closed
+}
+
+namespace {
+
+// The text as GTK lays it out: line breaks of one byte, none at the end.
+std::string GtkText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r') out += c;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+int32_t HostRunGtkMessageBox(unsigned long ownerX11Window, bool errorIcon, const std::string& captionUtf8,
+                             const std::string& textUtf8) {
+    if (!GtkUp()) return kDialogNoDisplay;
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, errorIcon ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER,
+                                            GTK_BUTTONS_OK, "%s", GtkText(textUtf8).c_str());
+    gtk_window_set_title(GTK_WINDOW(box), captionUtf8.c_str());
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    // Over the game's window, full screen or not.
+    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    gtk_widget_realize(box);
+    GdkDisplay* display = gtk_widget_get_display(box);
+    if (ownerX11Window && GDK_IS_X11_DISPLAY(display)) {
+        if (GdkWindow* owner = gdk_x11_window_foreign_new_for_display(display, ownerX11Window)) {
+            gdk_window_set_transient_for(gtk_widget_get_window(box), owner);
+            g_object_unref(owner);
+        }
+    }
+    int caught = 0;
+    {
+        SignalsClose signals(GTK_DIALOG(box));
+        gtk_widget_show_all(box);
+        gtk_dialog_run(GTK_DIALOG(box));
+        caught = signals.caught();
+    }
+    gtk_widget_destroy(box);
+    while (gtk_events_pending()) gtk_main_iteration();
+    if (caught) {
+        // The signal goes on to the handler it was meant for, now back in
+        // place (SDL's asks the program to close).
+        raise(caught);
+        return kDialogInterrupted;
+    }
+    return 1;
 }
 
 namespace {

@@ -82,6 +82,15 @@ inline constexpr int32_t kDialogInterrupted = -2;  // SIGINT or SIGTERM closed i
 int32_t HostRunStartupDialog(StartupDialogView& view, const StartupDialogLogic& logic,
                              const StartupDialogScript& script = nullptr);
 
+// A message box drawn with GTK, so that the desktop's own fonts draw its
+// text: caption and text in UTF-8, an error icon or none, kept over the
+// window `ownerX11Window` (0: none). Returns 1 once answered,
+// kDialogNoDisplay when GTK cannot show it, or kDialogInterrupted when
+// SIGINT or SIGTERM closed it; the signal is then raised again for the
+// program's own handler.
+int32_t HostRunGtkMessageBox(unsigned long ownerX11Window, bool errorIcon, const std::string& captionUtf8,
+                             const std::string& textUtf8);
+
 // The dialog as the program shows it: GTK's, or what a test put in its place.
 class StartupDialogHost {
 public:

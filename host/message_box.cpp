@@ -1,9 +1,10 @@
 #include "host/message_box.h"
 
+#include "host/gtk_dialog.h"
 #include "host/window.h"
 
 #include <SDL.h>
-#include <gtk/gtk.h>
+#include <SDL_syswm.h>
 
 #include <cerrno>
 #include <csignal>
@@ -20,6 +21,38 @@
 extern char** environ;
 
 namespace hs {
+
+namespace {
+
+// The X window behind an SDL window, or 0 (another desktop, no window).
+unsigned long X11WindowOf(SDL_Window* window) {
+    if (!window) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return static_cast<unsigned long>(info.info.x11.window);
+#endif
+    return 0;
+}
+
+// SDL's box, where GTK cannot show one. Its wait cannot be broken into, so
+// while it is up SIGINT and SIGTERM end the program at once, as they end any
+// program that does not catch them.
+bool ShowSdlBox(SDL_Window* parent, bool errorIcon, const std::string& captionUtf8, const std::string& textUtf8) {
+    struct sigaction byDefault{}, oldInt{}, oldTerm{};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGINT, &byDefault, &oldInt);
+    sigaction(SIGTERM, &byDefault, &oldTerm);
+    const Uint32 flags = errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    const bool shown = SDL_ShowSimpleMessageBox(flags, captionUtf8.c_str(), textUtf8.c_str(), parent) == 0;
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return shown;
+}
+
+}  // namespace
 
 bool HostIsHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -123,8 +156,10 @@ MessageBoxHost& MessageBoxes() { return g_installed ? *g_installed : SdlMessageB
 int SdlBoxes::Show(HostWindow* owner, bool errorIcon, const std::string& captionUtf8, const std::string& textUtf8) {
     if (!HostIsHeadless()) {
         SDL_Window* parent = owner ? static_cast<SDL_Window*>(owner->native()) : nullptr;
-        Uint32 flags = errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        if (SDL_ShowSimpleMessageBox(flags, captionUtf8.c_str(), textUtf8.c_str(), parent) == 0) return 1;
+        // GTK draws with the desktop's fonts (SDL's box on X draws with the
+        // server's core fonts, which show Japanese as escape codes).
+        if (HostRunGtkMessageBox(X11WindowOf(parent), errorIcon, captionUtf8, textUtf8) != kDialogNoDisplay) return 1;
+        if (ShowSdlBox(parent, errorIcon, captionUtf8, textUtf8)) return 1;
     }
     WriteToStandardError(captionUtf8, textUtf8);
     return 1;
@@ -149,15 +184,7 @@ int RunNoticeProcess(int argc, const char* const* argv) {
     std::signal(SIGTERM, SIG_DFL);
     // GTK draws the text with the desktop's own fonts; SDL's box only where
     // GTK cannot start.
-    if (gtk_init_check(nullptr, nullptr)) {
-        GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
-                                                GTK_BUTTONS_OK, "%s", argv[4]);
-        gtk_window_set_title(GTK_WINDOW(box), argv[3]);
-        gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
-        gtk_dialog_run(GTK_DIALOG(box));
-        gtk_widget_destroy(box);
-        return 0;
-    }
+    if (HostRunGtkMessageBox(0, error, argv[3], argv[4]) != kDialogNoDisplay) return 0;
     const Uint32 flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     return SDL_ShowSimpleMessageBox(flags, argv[3], argv[4], nullptr) == 0 ? 0 : 1;
 }

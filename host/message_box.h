@@ -24,7 +24,8 @@ public:
     }
 };
 
-// SDL's message boxes (standard error when headless).
+// The desktop's message boxes: GTK's, SDL's where GTK cannot start, and
+// standard error when headless. A box never holds off SIGINT or SIGTERM.
 MessageBoxHost& SdlMessageBoxes();
 // The message boxes the program shows with: the one installed, SDL's when none is.
 void SetMessageBoxHost(MessageBoxHost* host);

@@ -15,6 +15,10 @@
 #include "tests/support/frame_harness.h"
 #include "tests/support/line_shown.h"
 #include "tests/support/golden.h"
+#include "tests/support/title_menu.h"
+#include "script/choice_menu.h"
+#include "state/choice_window.h"
+#include "state/script_state.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
@@ -144,6 +148,69 @@ TEST(QuickSaveAndLoad, TheClickWaitIconShowsTheQuickSaveNoticeUntilTheNextLine) 
     h.RunFrames(2);
     EXPECT_EQ(g_saveFacts.quickSaveNotice, 0);
     EXPECT_EQ(DifferingIconPixels(*before, h.Screen()), 0) << "no icon on a line that goes on by itself";
+}
+
+// The demo's called scenes through quick saves and loads: a quick save made
+// inside the storm (a scene the story calls) keeps the story as the caller;
+// after the story has gone on past the storm's return, quick loads bring the
+// storm back with its caller, and the skip key held from there plays through
+// every later return to the crossing's choice, whose way the game then takes
+// to the doors, with no script error on the way.
+bool InScript(const char* name) { return std::strcmp(g_scriptState.name, name) == 0; }
+
+std::string CallerChain() {
+    std::string chain;
+    for (uint32_t i = 0; i < g_callStack.depth; ++i)
+        chain += std::string(g_callStack.frames[i].name) + "@" + std::to_string(g_callStack.frames[i].returnOffset) + " ";
+    return chain + "-> " + g_scriptState.name;
+}
+
+// A reader's step: the save point's screen closed, a finished line let go.
+void ReadOn(FrameHarness& h) {
+    if (LeaveSaveScreen(h)) return;
+    if (LineShownWhole()) {
+        h.Tap(kKeyReturn);
+        return;
+    }
+    h.RunFrames(1);
+}
+
+TEST(QuickSaveAndLoad, AQuickSaveInsideACalledSceneReturnsToItsCallerAfterQuickLoadsAndASkip) {
+    FrameHarness h;
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(StartNewGame(h));
+    for (int i = 0; i < 40000 && !(InScript("storm") && LineShownWhole()); ++i) ReadOn(h);
+    ASSERT_TRUE(InScript("storm") && LineShownWhole()) << CallerChain();
+    ASSERT_EQ(g_callStack.depth, 1u);
+    const std::string inStorm = CallerChain();
+    h.Tap(kKeyF8);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 10));
+
+    for (int i = 0; i < 40000 && !InScript("weather"); ++i) ReadOn(h);
+    ASSERT_TRUE(InScript("weather")) << "the storm never returned: " << CallerChain();
+    for (int load = 1; load <= 3; ++load) {
+        ASSERT_TRUE(h.RunUntil(LineShownWhole)) << load;
+        h.Tap(kKeyF9);
+        ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }, 100))
+            << load;
+        h.Tap(kKeyReturn);
+        ASSERT_TRUE(h.RunUntil([] { return !g_confirmDialog.open && InScript("storm"); }, 100)) << load;
+        EXPECT_EQ(CallerChain(), inStorm) << "load " << load;
+    }
+
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.KeyDown(kKeyLeftCtrl);
+    ASSERT_TRUE(h.RunUntil([] { return IsChoiceMenuOpen(); }, 4000)) << CallerChain();
+    h.KeyUp(kKeyLeftCtrl);
+    EXPECT_TRUE(InScript("crossing")) << CallerChain();
+    EXPECT_EQ(g_callStack.depth, 1u) << CallerChain();
+    ASSERT_TRUE(h.RunUntil([] { return !g_choiceWindow.fadeRunning && !IsTransitionActive(); }, 200));
+    h.Tap(kKeyDown);
+    h.Tap(kKeyReturn);
+    for (int i = 0; i < 20000 && !InScript("doors") && !h.ended(); ++i) ReadOn(h);
+    EXPECT_TRUE(InScript("doors")) << CallerChain();
+    for (const MessageBoxRecord& box : h.host.boxes.records) ADD_FAILURE() << "a box: " << Cp932ToUtf8(box.text);
+    EXPECT_FALSE(h.ended());
 }
 
 }  // namespace

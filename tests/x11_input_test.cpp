@@ -386,6 +386,20 @@ public:
         }
         return false;
     }
+    // A signal to the game alone, as `kill` sends it.
+    bool SignalGame(int signal) { return game_ > 0 && kill(game_, signal) == 0; }
+    // The window the desktop shows under `title` (UTF-8, as the desktop's
+    // window list reads it), waited for; empty when none came.
+    std::string WaitForWindowNamed(const std::string& title) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string found = Output("xdotool search --onlyvisible --name '^" + title + "$' | head -n 1");
+            if (!found.empty()) return found;
+            if (!GameRuns()) break;
+            std::this_thread::sleep_for(200ms);
+        }
+        return "";
+    }
 
 private:
     std::string Output(const std::string& command) {
@@ -1209,6 +1223,35 @@ TEST(X11Input, AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry) {
     }
     EXPECT_TRUE(opened) << "the link opened no entry (" << buttons(entry) << " pixels of its buttons): " << x.Log();
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
+}
+
+// A script error (a return with no caller) stands in a box titled with the
+// script-error caption, which the desktop reads as such: the box is drawn
+// with the desktop's fonts, not the X server's core fonts that show Japanese
+// as escape codes. Answering it ends the program, as every script error
+// does, with the window's ordinary quit code; a SIGTERM while it stands ends
+// the program as promptly as at any other time.
+TEST(X11Input, AScriptErrorBoxIsTitledInJapaneseAndTheProgramEndsWhenItIsAnsweredOrOnSigterm) {
+    const std::string caption = "スクリプト実行エラー";
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "SIGTERM");
+        TempHome home;
+        TempDir data{"hs_x11_data"};
+        XSession x;
+        ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data, "    Return\n"));
+        const std::string box = x.WaitForWindowNamed(caption);
+        ASSERT_FALSE(box.empty()) << "no box titled " << caption << ": " << x.Log() << "; " << x.Windows();
+        EXPECT_TRUE(x.GameRuns()) << "the program waits for the answer";
+        if (answered) {
+            ASSERT_TRUE(x.Xdo("windowfocus --sync " + box));
+            ASSERT_TRUE(x.Xdo("key --window " + box + " Return"));
+        } else {
+            ASSERT_TRUE(x.SignalGame(SIGTERM));
+        }
+        int status = 0;
+        ASSERT_TRUE(x.WaitForEnd(status, 60s)) << "the program went on after the box: " << x.Log();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
+    }
 }
 
 }  // namespace
