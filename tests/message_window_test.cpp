@@ -685,5 +685,50 @@ TEST(MessageWindowFrames, AWindowLinkIsFoundWhereTheWindowStandsNow) {
     h.Close();
 }
 
+// ---- Ruby in the window -----------------------------------------------------------------
+
+// The reading over its base in the message's own colour, in 4 x 8 cells that
+// take no outline: bright in the plain colour, dark in the ink colour (whose
+// letters read on a dark window only by their white outline).
+TEST(MessageWindowFrames, RubyIsDrawnInTheMessagesColourWithoutAnOutline) {
+    struct Case {
+        int32_t colour;
+    } cases[] = {{15}, {0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const std::string script = "    ShowMessage 1, 0, " + std::to_string(c.colour) +
+                                   ", \"ここは{夜灯:よとう}の丘。%K\"\n" + kRest;
+        FrameHarness h(WithStart(script, {{"MsgSpeed", 4}, {"FontEdge", 1}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(2);
+        // The base "夜灯" is the fourth and fifth character of the first line
+        // (x 18 + 12 x 6, 48 wide); its reading stands in the eight rows over
+        // the line (y 48), clear of the base's outline.
+        const Point w = WindowAt();
+        const TextColorEntry& colours = GetTextColor(c.colour);
+        const uint32_t outline = colours.outline;
+        int reading = 0, outlined = 0;
+        uint32_t brightest = 0;
+        for (int32_t y = w.y + 48; y < w.y + 54; ++y)
+            for (int32_t x = w.x + 18 + 12 * 6 - 8; x < w.x + 18 + 12 * 10 + 8; ++x) {
+                const uint32_t p = Pixel(h.Screen(), x, y), under = Pixel(*SlotSurface(kMessageBackdropSlot), x - w.x, y - w.y);
+                if (p == under) continue;
+                ++reading;
+                outlined += p == outline;
+                if ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF) >
+                    (brightest & 0xFF) + (brightest >> 8 & 0xFF) + (brightest >> 16 & 0xFF))
+                    brightest = p;
+            }
+        EXPECT_GT(reading, 10) << "the reading is drawn";
+        EXPECT_EQ(outlined, 0) << "no outline round it";
+        // Its strongest pixel is the colour itself, or nearly (a few levels
+        // of coverage short at this size).
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int(brightest >> shift & 0xFF), int(colours.top >> shift & 0xFF), 12) << shift;
+        h.Close();
+    }
+}
+
 }  // namespace
 }  // namespace hs::testing
