@@ -12,8 +12,11 @@ namespace hs {
 struct LinkHotspot {
     int32_t keywordId = -1;
     Rect rect;  // right and bottom exclusive
+    // The rectangle is in the message window's own coordinates: the window
+    // moves (a shake, its place in the settings) without its text being
+    // drawn again, and its links go with it.
+    int32_t inMessageWindow = 0;
 };
-static_assert(sizeof(LinkHotspot) == 20);
 
 // The links drawn on screen now, in drawing order.
 struct LinkHotspotList {

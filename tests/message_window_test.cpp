@@ -13,13 +13,20 @@
 #include "tests/support/title_menu.h"
 #include "state/choice_menu.h"
 #include "state/confirm_dialog.h"
+#include "state/keyword_links.h"
+#include "state/keyword_screens.h"
 #include "state/keyword_states.h"
+#include "state/screen_modes.h"
+#include "screens/keyword_screen.h"
+#include "text/keyword_links.h"
+#include "text/text_colors.h"
 #include "state/message_state.h"
 #include "text/text_fade.h"
 #include "text/choice_window.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "text/typewriter.h"
+#include "state/compositor_state.h"
 #include "scene/transition.h"
 #include "scene/tweens.h"
 #include "script/frame_tick.h"
@@ -31,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace hs::testing {
@@ -549,6 +557,175 @@ TEST(MessageWindowFrames, TextLaidAgainShowsThePixelsTheRevealLeft) {
                 EXPECT_TRUE(FaceOnScreen(h.Screen()));
             }
         }
+        h.Close();
+    }
+}
+
+// ---- Keyword links in the window ---------------------------------------------------
+
+// A line with a keyword link in its middle, then a second line.
+std::string LinkScript() {
+    return std::string("    ShowMessage 1, 0, 0, \"見て、%TS001流れ星%TEが光った%K\"\n"
+                       "    SetVariable 1, v200, 0, 1\n"
+                       "    ShowMessage 2, 0, 0, \"次の行です%K\"\n"
+                       "    SetVariable 1, v200, 0, 2\n") +
+           kRest;
+}
+
+void ClickAt(FrameHarness& h, Point at) {
+    h.MouseTo(at.x, at.y);
+    h.RunFrames(1);
+    h.MouseButton(0, true);
+    h.RunFrames(1);
+    h.MouseButton(0, false);
+    h.RunFrames(1);
+}
+
+// The one link of the window, on the screen: the union of its hotspots (a
+// link revealed over several frames registers each frame's part).
+Rect LinkOnScreen() {
+    Rect r;
+    const Point w = WindowAt();
+    for (const LinkHotspot& h : g_linkHotspots.hotspots) {
+        if (!h.inMessageWindow) continue;
+        const Rect s{h.rect.left + w.x, h.rect.top + w.y, h.rect.right + w.x, h.rect.bottom + w.y};
+        r = r.Empty() ? s
+                      : Rect{std::min(r.left, s.left), std::min(r.top, s.top), std::max(r.right, s.right),
+                             std::max(r.bottom, s.bottom)};
+    }
+    return r;
+}
+
+int CountColour(const Surface& s, const Rect& r, uint32_t rgb) {
+    int n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) n += Pixel(s, x, y) == rgb;
+    return n;
+}
+
+// The longest row of the link colour across the link: its underline.
+int32_t LongestRow(const Surface& s, const Rect& r, uint32_t rgb) {
+    int32_t longest = 0;
+    for (int32_t y = r.top; y < r.bottom + 2; ++y) {
+        int32_t run = 0;
+        for (int32_t x = r.left; x < r.right; ++x) {
+            run = Pixel(s, x, y) == rgb ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+TEST(MessageWindowFrames, AKeywordLinkIsDrawnUnderlinedInTheWindowAndAClickOnItOpensItsEntry) {
+    FrameHarness h(WithStart(LinkScript(), {{"MsgSpeed", 3}, {"FontEdge", 1}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(2);
+    ASSERT_EQ(GetKeywordState(1), kKeywordMet);
+
+    // Its three characters after "見て、" (six cells), in the colour of a
+    // keyword met but not yet read, with a line under them.
+    const Rect link = LinkOnScreen();
+    ASSERT_FALSE(link.Empty()) << "the link is registered where it is drawn";
+    EXPECT_EQ(link.Width(), 12 * 6);
+    const uint32_t colour = GetTextColor(kLinkColorOther).top;
+    EXPECT_GT(CountColour(h.Screen(), link, colour), 150) << "the link's words are drawn";
+    EXPECT_GE(LongestRow(h.Screen(), link, colour), link.Width() - 4) << "and underlined";
+    // The text after it stands in its own cells, as it did before.
+    const Rect after{link.right, link.top, link.right + 12 * 10, link.bottom};
+    EXPECT_GT(CountColour(h.Screen(), after, GetTextColor(0).top), 100);
+    const Point middle{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+    EXPECT_EQ(HitTestKeywordLinks(middle), 1);
+
+    // A click on it opens the keyword's entry; the line stays.
+    ClickAt(h, middle);
+    ASSERT_TRUE(h.RunUntil([] { return g_screenModes.keywordEntryOpen && !IsTransitionActive(); }, 60));
+    EXPECT_EQ(g_keywordEntry.keyword, 1);
+    EXPECT_EQ(V(200), 0);
+
+    // Back in the game the link is drawn again, now in the read colour, and
+    // a click beside it moves the story on.
+    Point back{};
+    for (int32_t y = 2; y < 600 && back.x == 0; y += 4)
+        for (int32_t x = 2; x < 800; x += 4)
+            if (HitTestKeywordEntry(x, y) == 1) {
+                back = Point{x, y};
+                break;
+            }
+    ASSERT_NE(back.x, 0);
+    ClickAt(h, back);
+    ASSERT_TRUE(h.RunUntil([] { return !g_screenModes.keywordEntryOpen && !IsTransitionActive() &&
+                                       !g_compositor.ScreenReturning && LineShownWhole(); }, 120));
+    h.RunFrames(2);
+    EXPECT_EQ(V(200), 0);
+    ASSERT_EQ(GetKeywordState(1), kKeywordRead);
+    const Rect again = LinkOnScreen();
+    EXPECT_GT(CountColour(h.Screen(), again, GetTextColor(kLinkColorRead).top), 150);
+    ClickAt(h, Point{again.right + 12 * 6, middle.y});
+    ASSERT_TRUE(h.RunUntil([] { return V(200) == 1; }, 60));
+    EXPECT_FALSE(g_screenModes.keywordEntryOpen);
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    EXPECT_TRUE(LinkOnScreen().Empty()) << "the next line has no link";
+    h.Close();
+}
+
+// The window moves (a shake) without its text being drawn again: its links
+// are found where the window is now.
+TEST(MessageWindowFrames, AWindowLinkIsFoundWhereTheWindowStandsNow) {
+    FrameHarness h(WithStart(LinkScript(), {{"MsgSpeed", 4}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    const Rect link = LinkOnScreen();
+    ASSERT_FALSE(link.Empty());
+    const Point p{link.left + 2, link.top + 2};
+    EXPECT_EQ(HitTestKeywordLinks(p), 1);
+    g_settings.MsgPos[1] -= 10;
+    EXPECT_EQ(HitTestKeywordLinks(Point{p.x, p.y - 10}), 1);
+    EXPECT_EQ(HitTestKeywordLinks(Point{p.x, link.bottom - 3}), -1);
+    h.Close();
+}
+
+// ---- Ruby in the window -----------------------------------------------------------------
+
+// The reading over its base in the message's own colour, in 4 x 8 cells that
+// take no outline: bright in the plain colour, dark in the ink colour (whose
+// letters read on a dark window only by their white outline).
+TEST(MessageWindowFrames, RubyIsDrawnInTheMessagesColourWithoutAnOutline) {
+    struct Case {
+        int32_t colour;
+    } cases[] = {{15}, {0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const std::string script = "    ShowMessage 1, 0, " + std::to_string(c.colour) +
+                                   ", \"ここは{夜灯:よとう}の丘。%K\"\n" + kRest;
+        FrameHarness h(WithStart(script, {{"MsgSpeed", 4}, {"FontEdge", 1}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(2);
+        // The base "夜灯" is the fourth and fifth character of the first line
+        // (x 18 + 12 x 6, 48 wide); its reading stands in the eight rows over
+        // the line (y 48), clear of the base's outline.
+        const Point w = WindowAt();
+        const TextColorEntry& colours = GetTextColor(c.colour);
+        const uint32_t outline = colours.outline;
+        int reading = 0, outlined = 0;
+        uint32_t brightest = 0;
+        for (int32_t y = w.y + 48; y < w.y + 54; ++y)
+            for (int32_t x = w.x + 18 + 12 * 6 - 8; x < w.x + 18 + 12 * 10 + 8; ++x) {
+                const uint32_t p = Pixel(h.Screen(), x, y), under = Pixel(*SlotSurface(kMessageBackdropSlot), x - w.x, y - w.y);
+                if (p == under) continue;
+                ++reading;
+                outlined += p == outline;
+                if ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF) >
+                    (brightest & 0xFF) + (brightest >> 8 & 0xFF) + (brightest >> 16 & 0xFF))
+                    brightest = p;
+            }
+        EXPECT_GT(reading, 10) << "the reading is drawn";
+        EXPECT_EQ(outlined, 0) << "no outline round it";
+        // Its strongest pixel is the colour itself, or nearly (a few levels
+        // of coverage short at this size).
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int(brightest >> shift & 0xFF), int(colours.top >> shift & 0xFF), 12) << shift;
         h.Close();
     }
 }

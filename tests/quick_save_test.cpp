@@ -5,9 +5,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "host/cp932.h"
+#include "platform/settings.h"
+#include "scene/compositor.h"
 #include "scene/transition.h"
+#include "screens/config_layout.h"
+#include "screens/config_screen.h"
+#include "state/screen_modes.h"
 #include "script/interpreter.h"
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
@@ -19,6 +25,7 @@
 #include "script/choice_menu.h"
 #include "state/choice_window.h"
 #include "state/script_state.h"
+#include "tests/support/temp_home.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
@@ -211,6 +218,109 @@ TEST(QuickSaveAndLoad, AQuickSaveInsideACalledSceneReturnsToItsCallerAfterQuickL
     EXPECT_TRUE(InScript("doors")) << CallerChain();
     for (const MessageBoxRecord& box : h.host.boxes.records) ADD_FAILURE() << "a box: " << Cp932ToUtf8(box.text);
     EXPECT_FALSE(h.ended());
+}
+
+// A point of the screen where `hit` gives `id`, scanning every 4 pixels.
+bool FindPoint(const std::function<int32_t(int32_t, int32_t)>& hit, int32_t id, Point& at) {
+    for (int32_t y = 2; y < 600; y += 4)
+        for (int32_t x = 2; x < 800; x += 4)
+            if (hit(x, y) == id) {
+                at = Point{x, y};
+                return true;
+            }
+    return false;
+}
+
+void ClickAt(FrameHarness& h, Point at) {
+    h.MouseTo(at.x, at.y);
+    h.RunFrames(1);
+    h.MouseButton(0, true);
+    h.RunFrames(1);
+    h.MouseButton(0, false);
+    h.RunFrames(1);
+}
+
+bool Settled() { return !IsTransitionActive() && !g_compositor.ScreenReturning; }
+
+// The face list's other face chosen on the configuration screen's text page
+// and the screen closed again, as a player does it.
+void ChooseTheOtherFace(FrameHarness& h) {
+    Point at;
+    ASSERT_TRUE(FindPoint(HitTestMessageWindow, kButtonConfig, at));
+    ClickAt(h, at);
+    ASSERT_TRUE(h.RunUntil([] { return g_screenModes.configOpen && Settled(); }));
+    ASSERT_TRUE(FindPoint(HitTestConfigScreen, 102, at));
+    ClickAt(h, at);
+    ASSERT_TRUE(h.RunUntil([] { return g_screenModes.configOpen && Settled(); }));
+    // "The chosen face", then the next face of the list.
+    ASSERT_TRUE(FindPoint(HitTestConfigScreen, 8, at));
+    ClickAt(h, at);
+    ASSERT_EQ(g_settings.values[kUseDefaultFont], 1);
+    const std::string before = g_settings.FontName;
+    ASSERT_TRUE(FindPoint(HitTestConfigScreen, 9, at));
+    ClickAt(h, at);
+    ASSERT_NE(std::string(g_settings.FontName), before) << "a second face is installed";
+    ASSERT_TRUE(FindPoint(HitTestConfigScreen, kConfigBack, at));
+    ClickAt(h, at);
+    ASSERT_TRUE(h.RunUntil([] { return !g_screenModes.configOpen && Settled() && LineShownWhole(); }));
+    h.RunFrames(2);
+}
+
+// A quick save made and loaded: the line is drawn anew in the face in force.
+void QuickSaveGoOnAndLoad(FrameHarness& h) {
+    h.Tap(kKeyF8);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 10));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return V(200) == 1 && LineShownWhole(); }));
+    h.Tap(kKeyF9);
+    ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }, 40));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return V(200) == 0 && LineShownWhole(); }, 60));
+    h.RunFrames(2);
+}
+
+TEST(QuickSaveAndLoad, TheLoadedLineIsDrawnInTheFaceChosenBeforeIt) {
+    const std::vector<std::pair<std::string, int32_t>> settings{{"MsgSpeed", 2}, {"DisableQuick", 0}};
+    TempHome home;
+    std::unique_ptr<Surface> inFirstFace;
+    std::string chosen;
+    {
+        SCOPED_TRACE("chosen in this run");
+        HarnessOptions o = WithStart(kThreeLines, settings);
+        o.home = &home;
+        FrameHarness h(o);
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(2);
+        inFirstFace = std::make_unique<Surface>(h.Screen());
+
+        ChooseTheOtherFace(h);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        chosen = g_settings.FontName;
+        auto inChosenFace = std::make_unique<Surface>(h.Screen());
+        ASSERT_GT(DifferingTextPixels(*inFirstFace, *inChosenFace), 100) << "the line is drawn again in the chosen face";
+        QuickSaveGoOnAndLoad(h);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_EQ(g_settings.FontName, chosen) << "the choice stays in force";
+        EXPECT_EQ(DifferingTextPixels(*inChosenFace, h.Screen()), 0) << "the loaded line is in the chosen face";
+        h.Close();
+    }
+    {
+        SCOPED_TRACE("chosen in an earlier run");
+        HarnessOptions o = WithStart(kThreeLines, settings);
+        o.home = &home;
+        FrameHarness h(o);
+        ASSERT_TRUE(h.started());
+        ASSERT_EQ(g_settings.FontName, chosen);
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(2);
+        auto inChosenFace = std::make_unique<Surface>(h.Screen());
+        ASSERT_GT(DifferingTextPixels(*inFirstFace, *inChosenFace), 100) << "the line is in the chosen face";
+        QuickSaveGoOnAndLoad(h);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_EQ(DifferingTextPixels(*inChosenFace, h.Screen()), 0) << "the loaded line is in the chosen face";
+        h.Close();
+    }
 }
 
 }  // namespace

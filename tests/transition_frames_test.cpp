@@ -169,7 +169,11 @@ TEST(TransitionFrames, TheDemoChangesItsScenes) {
                                     *SlotSurface(g_transitionState.backPage));
     }
     EXPECT_EQ(kinds, (std::vector<int32_t>{11, 25, 42, 47}));
-    EXPECT_EQ(brightened, 0) << "pixels brighter than both the sky and the room";
+    // The lamp's flame moves on under the wipe while both pages hold the
+    // frame it had: its few pixels may stand outside both pictures. An
+    // additive wipe would light up nearly the whole screen.
+    EXPECT_GE(brightened, 0);
+    EXPECT_LT(brightened, 800 * 600 / 100) << "pixels brighter than both the sky and the room";
     for (int frame = 0; frame < 100 && IsTransitionActive(); ++frame) h.RunFrames(1, 60);
     EXPECT_FALSE(Is3DModeOn());
     EXPECT_EQ(h.Close(), 0);

@@ -3,6 +3,7 @@
 // revealed text into the message window's planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "script/frame_tick.h"
 #include "script/game.h"
 #include "state/wait_flags.h"
+#include "state/keyword_links.h"
 #include "tests/support/fake_font.h"
 #include "tests/support/fake_clock.h"
 #include "text/keyword_links.h"
@@ -289,13 +291,25 @@ TEST_F(MessageDrawTest, RevealedPiecesGiveTheSamePlaneAsOneDrawing) {
     DrawFrames(40);
     EXPECT_EQ(g_messageState.waitingForClick, 0);
     EXPECT_EQ(Plane(), whole) << "text after a link stands where it stands when drawn at once";
-    // The link itself shows on the novel page only: its cells stay empty here.
+    // The link is drawn in its own cells, underlined, and registered there.
     const int32_t linkX = 18 + 12 * 5;
-    for (int32_t x = linkX; x < linkX + 48; ++x) ASSERT_EQ(P(x, 60), 0) << x;
+    EXPECT_EQ(P(linkX + 1, 60), 255);
     EXPECT_EQ(P(linkX + 48 + 1, 60), 255);  // "tail" after it
-    // And a redraw rebuilds the same plane.
+    int32_t left = 1000, right = 0;
+    for (const LinkHotspot& h : g_linkHotspots.hotspots) {
+        EXPECT_EQ(h.keywordId, 3);
+        EXPECT_EQ(h.inMessageWindow, 1);
+        left = std::min(left, h.rect.left);
+        right = std::max(right, h.rect.right);
+    }
+    EXPECT_EQ(left, linkX);
+    EXPECT_EQ(right, linkX + 48);
+    // And a redraw rebuilds the same plane, the link registered once.
     RedrawMessageText(0);
     EXPECT_EQ(Plane(), whole);
+    ASSERT_EQ(g_linkHotspots.hotspots.size(), 1u);
+    EXPECT_EQ(g_linkHotspots.hotspots[0].rect.left, linkX);
+    EXPECT_EQ(g_linkHotspots.hotspots[0].rect.right, linkX + 48);
 }
 
 TEST_F(MessageDrawTest, RubyStandsEightPixelsAboveItsBase) {

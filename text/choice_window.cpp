@@ -13,6 +13,7 @@
 #include "state/backlog.h"
 #include "state/choice_menu.h"
 #include "state/wait_flags.h"
+#include "text/keyword_links.h"
 #include "text/line_layout.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
@@ -134,6 +135,7 @@ void DrawMessageUnderChoices(int32_t steps, bool drawWindow, bool drawTexts) {
         if (drawTexts && plane) {
             MessageState& m = MessageOfEntry(*e);
             std::memset(plane, 0, size_t(kTextPlaneWidth) * size_t(kTextPlaneHeight));
+            ClearMessageWindowLinkHotspots();  // its links are registered again as drawn
             if (nameBytes > 0) DrawSpeakerName(m, plane);
             int32_t line = 0, column = 0;
             DrawMessageBytes(m, 0, MessageTextLength(m), line, column, false, false);

@@ -13,12 +13,30 @@ namespace hs {
 
 void ClearLinkHotspots() { g_linkHotspots.hotspots.clear(); }
 
-void AddLinkHotspot(int32_t keywordId, const Rect& rect) { g_linkHotspots.hotspots.push_back({keywordId, rect}); }
+void AddLinkHotspot(int32_t keywordId, const Rect& rect) { g_linkHotspots.hotspots.push_back({keywordId, rect, 0}); }
+
+void AddMessageWindowLinkHotspot(int32_t keywordId, const Rect& rect) {
+    g_linkHotspots.hotspots.push_back({keywordId, rect, 1});
+}
+
+void ClearMessageWindowLinkHotspots() {
+    std::vector<LinkHotspot>& list = g_linkHotspots.hotspots;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const LinkHotspot& h) { return h.inMessageWindow != 0; }),
+               list.end());
+}
 
 int32_t HitTestKeywordLinks(Point p) {
-    for (const LinkHotspot& h : g_linkHotspots.hotspots)
-        if (p.x >= h.rect.left && p.x < h.rect.right && p.y >= h.rect.top && p.y < h.rect.bottom) return h.keywordId;
+    Point window;
+    GetMessageWindowPos(window.x, window.y);
+    for (const LinkHotspot& h : g_linkHotspots.hotspots) {
+        const Point q = h.inMessageWindow ? Point{p.x - window.x, p.y - window.y} : p;
+        if (q.x >= h.rect.left && q.x < h.rect.right && q.y >= h.rect.top && q.y < h.rect.bottom) return h.keywordId;
+    }
     return -1;
+}
+
+int32_t LinkColorOf(int32_t keywordId) {
+    return GetKeywordState(keywordId) == kKeywordRead ? kLinkColorRead : kLinkColorOther;
 }
 
 int32_t DrawTextWithLinks(std::string_view text, const int16_t* linkIds, int32_t slot, int32_t x, int32_t y,
@@ -38,7 +56,7 @@ int32_t DrawTextWithLinks(std::string_view text, const int16_t* linkIds, int32_t
             tallest = std::max(tallest, RenderTextString(slot, colorIndex, runX, y, cellWidth, cellHeight, face, run,
                                                          plane, byteColors ? byteColors + start : nullptr));
         } else {
-            const int32_t colour = GetKeywordState(id) == kKeywordRead ? kLinkColorRead : kLinkColorOther;
+            const int32_t colour = LinkColorOf(id);
             tallest = std::max(tallest,
                                RenderTextString(slot, colour, runX, y, cellWidth, cellHeight, face, run, plane, nullptr));
             const std::string underline(run.size(), '_');

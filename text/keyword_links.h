@@ -14,12 +14,20 @@ namespace hs {
 
 void ClearLinkHotspots();
 void AddLinkHotspot(int32_t keywordId, const Rect& rect);
-// The keyword id of the first hotspot holding the point; -1 when none.
+// A link drawn in the message window's text plane: `rect` in the window's
+// coordinates.
+void AddMessageWindowLinkHotspot(int32_t keywordId, const Rect& rect);
+// Forgets the message window's links only (its text is drawn again whole).
+void ClearMessageWindowLinkHotspots();
+// The keyword id of the first hotspot holding the point (screen
+// coordinates); -1 when none.
 int32_t HitTestKeywordLinks(Point point);
 
 // Link colours: an opened keyword's, and any other's.
 inline constexpr int32_t kLinkColorRead = 15;
 inline constexpr int32_t kLinkColorOther = 7;
+// The colour a link to `keywordId` is drawn in.
+int32_t LinkColorOf(int32_t keywordId);
 
 // Draws text whose bytes carry link ids (`linkIds`, -1 for none): runs
 // without a link in `colorIndex` and their bytes' own colours, link runs in

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/blend.h"
 #include "platform/settings.h"
@@ -86,16 +87,23 @@ DrawnText DrawSizedTextRun(std::string_view piece, const int16_t* linkIds, const
         end = std::min(end, len);
         const int32_t cellWidth = CellWidthAt(size), cellHeight = CellHeightAt(size);
         const int32_t width = cellWidth * (end - i);
-        // Link text shows on the novel page only; here it keeps its place so
-        // that text after it stands where it will stand in every later frame.
+        const int32_t sx = x + drawnWidth, sy = y + LayoutOffset(words[i]);
+        const std::string_view run = piece.substr(size_t(i), size_t(end - i));
+        int32_t h = 0;
         if (link < 0) {
-            const int32_t sx = x + drawnWidth, sy = y + LayoutOffset(words[i]);
-            const int32_t h = RenderTextString(slot, colorIndex, sx, sy, cellWidth, cellHeight, face,
-                                               piece.substr(size_t(i), size_t(end - i)), plane,
-                                               byteColors ? byteColors + i : nullptr);
-            result.height = std::max(result.height, h);
-            if (h > 0 && width > 0) result.rect = Union(result.rect, Rect{sx, sy, sx + width, sy + h});
+            h = RenderTextString(slot, colorIndex, sx, sy, cellWidth, cellHeight, face, run, plane,
+                                 byteColors ? byteColors + i : nullptr);
+        } else {
+            // A link looks and answers as on the novel page: its colour,
+            // underlined, and a click on it opens the keyword's entry.
+            const int32_t colour = LinkColorOf(link);
+            h = RenderTextString(slot, colour, sx, sy, cellWidth, cellHeight, face, run, plane, nullptr);
+            RenderTextString(slot, colour, sx, sy, cellWidth, cellHeight, face, std::string(run.size(), '_'), plane,
+                             nullptr);
+            AddMessageWindowLinkHotspot(link, Rect{sx, sy, sx + width, sy + cellHeight});
         }
+        result.height = std::max(result.height, h);
+        if (h > 0 && width > 0) result.rect = Union(result.rect, Rect{sx, sy, sx + width, sy + h});
         drawnWidth += width;
         i = end;
     }

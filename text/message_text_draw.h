@@ -25,10 +25,10 @@ struct DrawnText {
     Rect rect;  // union of what was drawn; empty when nothing
 };
 
-// Draws a piece of one line: runs of equal link id, of which only runs
-// without a link are drawn (link runs keep their width, blank); each run in
-// stretches of equal cell size, at x plus the widths before it and y plus the
-// stretch's offset.
+// Draws a piece of one line: runs of equal link id, each in stretches of
+// equal cell size, at x plus the widths before it and y plus the stretch's
+// offset. A link run is drawn in its link colour, underlined, and registered
+// as a link of the message window.
 DrawnText DrawSizedTextRun(std::string_view piece, const int16_t* linkIds, const uint32_t* layoutWords, int32_t x,
                            int32_t y, int32_t colorIndex, uint8_t* plane, const uint8_t* byteColors,
                            int32_t specialFont, int32_t slot = kMessageTextSlot);
