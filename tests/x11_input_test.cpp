@@ -822,9 +822,23 @@ void NextLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture& line
     }
     const auto end = std::chrono::steady_clock::now() + kPatience;
     auto pressed = std::chrono::steady_clock::now();
+    // A line counts once its letters stand still over two looks: a keyword
+    // link fading in changes a waiting line's letters, which must not pass
+    // for the next line (the next Return would then read past one).
+    std::vector<uint8_t> before;
+    const auto otherLineStands = [&](const WindowPicture& p) {
+        if (!OtherLineWaits(p, last)) {
+            before.clear();
+            return false;
+        }
+        std::vector<uint8_t> now = Letters(p);
+        const bool still = now == before;
+        before = std::move(now);
+        return still;
+    };
     while (std::chrono::steady_clock::now() < end) {
         WindowPicture now;
-        if (x.WaitForPicture([&](const WindowPicture& p) { return OtherLineWaits(p, last) || (orElse && orElse(p)); },
+        if (x.WaitForPicture([&](const WindowPicture& p) { return otherLineStands(p) || (orElse && orElse(p)); },
                              &now, 10s)) {
             line = now;
             return;
