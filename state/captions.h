@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 #include "state/progress_counter.h"
 
@@ -59,6 +60,10 @@ struct Ticker {
 };
 
 enum CaptionIndex : int32_t { kCaptionChapter = 0, kCaptionClock = 1, kCaptionSpareA = 2, kCaptionSpareB = 3 };
+
+// The ticker as slot saves hold it (296 bytes): where it stands, whether it
+// runs, and what StartTicker needs to run it again.
+void Sync(RecordSync& io, Ticker& ticker);
 
 struct CaptionState {
     Caption captions[4];

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -51,8 +51,7 @@ extern CallStack g_callStack;
 
 // The call stack as slot saves hold it (228 bytes). Reading refuses a depth
 // over 8 and names without their zero.
-void WriteCallStack(ByteWriter& w, const CallStack& stack);
-bool ReadCallStack(ByteReader& r, CallStack& stack);
+void Sync(RecordSync& io, CallStack& stack);
 
 // Clears the running script (frees its body) and the call stack.
 void ResetScriptState();
