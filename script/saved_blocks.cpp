@@ -140,7 +140,8 @@ const SavedBlock kSavedBlocks[] = {
      [](BlockIo& b) {
          MusicRecord& music = b.Record(&SavedGame::music, g_scriptSound.music);
          Sync(b.io, music);
-         b.io.Check(NameOk(music.name, ""), "the music name is not a file name");
+         b.io.Check(music.balance >= 0 && music.balance <= 10, "the music balance is out of range") &&
+             b.io.Check(NameOk(music.name, ""), "the music name is not a file name");
      },
      [](SavedGame& g) { g_scriptSound.music = g.music; }},
 
@@ -443,7 +444,6 @@ void WriteBlocks(ByteWriter& w, uint32_t counter, uint32_t tweenClock) {
 }
 
 bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* why) {
-    if (size != kSlotBlocksSize) return Refuse(why, "the file has the wrong length");
     ByteReader r(data, size);
     RecordSync io(r);
     BlockIo b{io};

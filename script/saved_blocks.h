@@ -9,7 +9,6 @@
 #include <string>
 
 #include "host/bytes.h"
-#include "script/slot_save.h"
 #include "state/captions.h"
 #include "state/choice_menu.h"
 #include "state/effect_anim_record.h"
@@ -98,8 +97,9 @@ struct SavedGame {
 // The running game's blocks, with the save's counter; the tweens' times are
 // taken against `tweenClock`.
 void WriteBlocks(ByteWriter& w, uint32_t counter, uint32_t tweenClock);
-// Reads and checks every block into `g`; nothing of the running game is
-// touched. False with `why` for the first block that does not read.
+// Reads and checks every block of the file's block part (of the size the
+// blocks make) into `g`; nothing of the running game is touched. False with
+// `why` for the first block that does not read.
 bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* why);
 // The saved records become the running game's (the script too, loaded into
 // `g.script` beforehand).

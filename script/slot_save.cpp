@@ -373,6 +373,7 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SavedGame& saved, std::stri
             layout.frames[0].height != kThumbnailHeight)
             return Refuse(why, "the picture in front is damaged");
     }
+    if (size - blocksAt != kSlotBlocksSize) return Refuse(why, "the file has the wrong length");
     return ParseBlocks(data + blocksAt, size - blocksAt, saved, why);
 }
 

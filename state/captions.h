@@ -13,6 +13,7 @@
 namespace hs {
 
 inline constexpr int32_t kChapterTitleSize = 79;  // 78 bytes and the end
+inline constexpr size_t kSavedChapterTitleSize = 78;
 inline constexpr int32_t kTickerTextSize = 256;
 inline constexpr int32_t kTickerMinWindow = 65;
 inline constexpr int32_t kTickerSlot = 2020;

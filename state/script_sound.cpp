@@ -8,7 +8,6 @@ void Sync(RecordSync& io, MusicRecord& m) {
     io.Field(m.playing);
     io.Field(m.loopCount);
     io.Field(m.balance);
-    io.Check(m.balance >= 0 && m.balance <= 10, "the music balance is out of range");
     io.Name(m.name);
 }
 

@@ -32,8 +32,7 @@ struct ScriptSoundState {
 };
 extern ScriptSoundState g_scriptSound;
 
-// A name that fills its field is cut before its last byte; a balance out of
-// 0..10 is refused.
+// A name that fills its field is cut before its last byte.
 void Sync(RecordSync& io, MusicRecord& music);
 
 }  // namespace hs

@@ -32,6 +32,9 @@ struct ScriptState {
 
 extern ScriptState g_scriptState;
 
+// Saves hold the script's name in 17 bytes.
+inline constexpr size_t kSavedScriptNameSize = 17;
+
 struct CallFrame {
     uint32_t readFlagScript = 0;
     uint32_t returnOffset = 0;
