@@ -64,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     ByteWriter w;
-    WriteRecord(w, g_imageMap);
+    WriteImageMapState(g_imageMap, w);
     if (w.buffer().size() != kImageMapStateSize) __builtin_trap();
     // The same bytes as a saved record.
     ImageMapState back;
     ByteReader r(data, size);
-    if (ReadRecord(r, back) && (back.cursorRow < 0 || back.cursorRow >= kImageMapGridRows)) __builtin_trap();
+    if (ReadImageMapState(r, back) && (back.cursorRow < 0 || back.cursorRow >= kImageMapGridRows)) __builtin_trap();
     UnloadImageMap();
     g_scriptVariables.Reset();
     return 0;

@@ -33,20 +33,20 @@ namespace {
 // The largest record (a layer animation).
 constexpr size_t kLargestRecord = kLayerAnimationSize;
 
-// Reads a record from `bytes`; when accepted, writes it, reads the writing
-// back and writes that again: both writings must be the same bytes, of the
-// record's size.
-template <typename T>
-bool ReadBack(const std::vector<uint8_t>& bytes, size_t size, T& out) {
+// Reads a record with `read` from `bytes`; when accepted, writes it, reads
+// the writing back and writes that again: both writings must be the same
+// bytes, of the record's size.
+template <typename T, typename ReadFn, typename WriteFn>
+bool ReadBack(const std::vector<uint8_t>& bytes, size_t size, T& out, ReadFn read, WriteFn write) {
     ByteReader r(bytes.data(), size);
-    if (!ReadRecord(r, out)) return false;
+    if (!read(r, out)) return false;
     ByteWriter w1;
-    WriteRecord(w1, out);
+    write(w1, out);
     auto again = std::make_unique<T>();
     ByteReader r2(w1.buffer());
-    if (!ReadRecord(r2, *again)) __builtin_trap();
+    if (!read(r2, *again)) __builtin_trap();
     ByteWriter w2;
-    WriteRecord(w2, *again);
+    write(w2, *again);
     if (w1.buffer() != w2.buffer() || w1.buffer().size() != size) __builtin_trap();
     return true;
 }
@@ -55,7 +55,13 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     switch (kind) {
     case RecordKind::kMessageState: {
         auto m = std::make_unique<MessageState>();
-        if (!ReadBack(bytes, kMessageStateSize, *m)) return;
+        if (!ReadMessageState(bytes.data(), kMessageStateSize, *m)) return;
+        std::vector<uint8_t> w1, w2;
+        WriteMessageState(*m, w1);
+        auto again = std::make_unique<MessageState>();
+        if (!ReadMessageState(w1.data(), w1.size(), *again)) __builtin_trap();
+        WriteMessageState(*again, w2);
+        if (w1 != w2) __builtin_trap();
         g_messageState = *m;
         FinishLoadedMessageState(g_messageState);
         ShowMessageWindow();
@@ -64,7 +70,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kLayer: {
         const int layer = which % kLayerCount;
         LayerRecord l;
-        if (!ReadBack(bytes, kLayerRecordSize, l)) return;
+        if (!ReadBack(bytes, kLayerRecordSize, l, ReadLayerRecord, WriteLayerRecord)) return;
         Layer(layer) = std::move(l);
         if (layer == 0) {
             // The background's picture comes back from its name, under the
@@ -85,23 +91,23 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kSpriteOverlay: {
         const int k = which % kPictureLayerCount;
         SpriteOverlay o;
-        if (!ReadBack(bytes, kSpriteOverlaySize, o)) return;
+        if (!ReadBack(bytes, kSpriteOverlaySize, o, ReadSpriteOverlay, WriteSpriteOverlay)) return;
         if (o.shown) ShowSpriteOverlay(k, o.offsetX, o.offsetY, o.name);
         return;
     }
     case RecordKind::kFramePicture: {
         FramePicture f;
-        if (!ReadBack(bytes, kFramePictureSize, f)) return;
+        if (!ReadBack(bytes, kFramePictureSize, f, ReadFramePicture, WriteFramePicture)) return;
         if (f.shown) ShowFramePicture(f.name, f.layerIndex);
         return;
     }
     case RecordKind::kLayerDefaultTone:
-        ReadBack(bytes, kLayerDefaultToneSize, g_sceneLayers.defaultTone);
+        ReadBack(bytes, kLayerDefaultToneSize, g_sceneLayers.defaultTone, ReadLayerDefaultTone, WriteLayerDefaultTone);
         for (int k = 0; k < kPictureLayerCount; ++k)
             LoadPictureLayer(k, k % 2 ? "chara_b" : "chara_a", 1, 100 * k, 200, 0);
         return;
     case RecordKind::kLayerZoomAnchors:
-        ReadBack(bytes, kLayerZoomAnchorsSize, g_sceneLayers.anchors);
+        ReadBack(bytes, kLayerZoomAnchorsSize, g_sceneLayers.anchors, ReadLayerZoomAnchors, WriteLayerZoomAnchors);
         LoadBackground("sky", 1, 0, 0);
         LoadPictureLayer(0, "chara_a", 1, 60, 240, 0);
         ZoomPictureLayerNow(0, 1.5, 1.25, 30.0);
@@ -110,7 +116,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     case RecordKind::kLayerTween: {
         LayerTween& t = which % 2 ? g_sceneTweens.zoom : g_sceneTweens.move;
-        if (!ReadBack(bytes, kLayerTweenSize, t)) return;
+        if (!ReadBack(bytes, kLayerTweenSize, t, ReadLayerTween, WriteLayerTween)) return;
         LoadBackground("sky", 1, 0, 0);
         LoadPictureLayer(0, "chara_a", 1, 60, 240, 0);
         if (which % 2) SetLayerZoom(1, 1.5, 1.5, 1, 45.0, 800, 1, 400, 0);
@@ -118,12 +124,12 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     }
     case RecordKind::kPictureView:
-        ReadBack(bytes, kPictureViewSize, g_sceneTweens.view);
+        ReadBack(bytes, kPictureViewSize, g_sceneTweens.view, ReadPictureView, WritePictureView);
         return;
     case RecordKind::kLayerAnimation: {
         const int layer = which % kLayerCount;
         auto a = std::make_unique<LayerAnimation>();
-        if (!ReadBack(bytes, kLayerAnimationSize, *a)) return;
+        if (!ReadBack(bytes, kLayerAnimationSize, *a, ReadLayerAnimation, WriteLayerAnimation)) return;
         Animation(layer) = *a;
         LayerRecord& l = Layer(layer);
         l.animated = 1;
@@ -139,39 +145,52 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     }
     case RecordKind::kTransitionLiveLayers:
-        ReadBack(bytes, kTransitionLiveLayersSize, g_transitionState.liveLayers);
+        ReadBack(bytes, kTransitionLiveLayersSize, g_transitionState.liveLayers, ReadTransitionLiveLayers,
+                 WriteTransitionLiveLayers);
         LoadPictureLayer(3, "lamp", 1, 300, 300, 0);
         StartTransition(1, 300);
         return;
     case RecordKind::kRuleImage:
-        if (!ReadBack(bytes, kRuleImageSize, g_transitionState.ruleImage)) return;
+        if (!ReadBack(bytes, kRuleImageSize, g_transitionState.ruleImage, ReadRuleImage, WriteRuleImage)) return;
         if (ReloadRuleImage()) StartTransition(27, 300);
         return;
     case RecordKind::kSoundEffectChannel: {
         const int c = which % kEffectChannelCount;
-        ReadBack(bytes, kSoundEffectChannelSize, g_soundChannels.effects[c]);
+        ReadBack(bytes, kSoundEffectChannelSize, g_soundChannels.effects[c], ReadSoundEffectChannel,
+                 WriteSoundEffectChannel);
         return;
     }
     case RecordKind::kMusic:
-        ReadBack(bytes, kMusicRecordSize, g_scriptSound.music);
+        ReadBack(bytes, kMusicRecordSize, g_scriptSound.music, ReadMusicRecord, WriteMusicRecord);
         return;
     case RecordKind::kCallStack:
-        if (!ReadBack(bytes, kCallStackFileSize, g_callStack)) return;
+        if (!ReadBack(bytes, kCallStackFileSize, g_callStack, ReadCallStack, WriteCallStack)) return;
         ReturnFromScript();
         return;
     case RecordKind::kFacePicture: {
         FacePicture f;
-        if (!ReadBack(bytes, kFacePictureSize, f)) return;
+        if (!ReadFacePicture(bytes.data(), kFacePictureSize, f)) return;
+        std::vector<uint8_t> w1, w2;
+        WriteFacePicture(f, w1);
+        FacePicture again;
+        if (!ReadFacePicture(w1.data(), w1.size(), again)) __builtin_trap();
+        WriteFacePicture(again, w2);
+        if (w1 != w2) __builtin_trap();
         if (f.loaded) LoadFaceImage(f.name);
         return;
     }
     case RecordKind::kImageMap:
-        if (!ReadBack(bytes, kImageMapStateSize, g_imageMap)) return;
+        if (!ReadBack(bytes, kImageMapStateSize, g_imageMap, ReadImageMapState,
+                      [](ByteWriter& w, const ImageMapState& s) { WriteImageMapState(s, w); }))
+            return;
         ReloadImageMap();
         return;
     case RecordKind::kChoiceMenu: {
         auto menu = std::make_unique<ChoiceMenuState>();
-        if (!ReadBack(bytes, kChoiceMenuStateSize, *menu)) return;
+        if (!ReadBack(bytes, kChoiceMenuStateSize, *menu,
+                      [](ByteReader& r, ChoiceMenuState& m) { return ReadChoiceMenuState(r, m); },
+                      [](ByteWriter& w, const ChoiceMenuState& m) { WriteChoiceMenuState(m, w); }))
+            return;
         g_choiceMenu = *menu;
         if (g_choiceMenu.open) StartChoiceFadeIn();
         return;

@@ -342,32 +342,30 @@ void SaveEffectAnimState(ByteWriter& out) {
     EffectAnimPlayer* p = g_effectAnimPlayer;
     for (int32_t s = 0; s < kEffectAnimResourceCount; ++s) {
         const EffectAnimResource* r = p ? p->resources[s].get() : nullptr;
-        EffectAnimResourceEntry entry;
-        entry.present = r != nullptr;
-        if (r) CopyName(entry.name, sizeof entry.name, r->name);
-        WriteRecord(out, entry);
+        WriteEffectAnimResourceEntry(out, r != nullptr, r ? r->name : nullptr);
     }
     for (int32_t i = 0; i < kEffectAnimInstanceCount; ++i)
-        WriteRecord(out, p ? p->state.instances[i] : EffectAnimInstance{});
+        WriteEffectAnimInstance(out, p ? p->state.instances[i] : EffectAnimInstance{});
 }
 
 bool LoadEffectAnimState(ByteReader& in, uint32_t now) {
     EffectAnimPlayer* p = g_effectAnimPlayer;
     if (!p) return in.skip(kEffectAnimBlockSize);
-    EffectAnimResourceEntry entries[kEffectAnimResourceCount];
-    for (EffectAnimResourceEntry& entry : entries)
-        if (!ReadRecord(in, entry)) return false;
+    bool present[kEffectAnimResourceCount] = {};
+    char names[kEffectAnimResourceCount][kEffectAnimNameField] = {};
+    for (int32_t s = 0; s < kEffectAnimResourceCount; ++s)
+        if (!ReadEffectAnimResourceEntry(in, present[s], names[s])) return false;
     EffectAnimInstance instances[kEffectAnimInstanceCount];
     for (EffectAnimInstance& e : instances)
-        if (!ReadRecord(in, e)) return false;
+        if (!ReadEffectAnimInstance(in, e)) return false;
     InitEffectAnimPlayer(*p);
     for (int32_t s = 0; s < kEffectAnimResourceCount; ++s) {
-        if (!entries[s].present) continue;
+        if (!present[s]) continue;
         auto r = std::unique_ptr<EffectAnimResource>(new (std::nothrow) EffectAnimResource);
         if (!r) continue;
         // One that fails keeps its name and its error: it is saved again as
         // it was, and its instances draw nothing.
-        if (!LoadResource(*r, s, entries[s].name)) {
+        if (!LoadResource(*r, s, names[s])) {
             ReleaseResource(*r);
             r->error = -1;
         }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/record_sync.h"
+#include "host/bytes.h"
 #include "platform/slot_loaders.h"
 
 namespace hs {
@@ -41,6 +41,7 @@ extern ImageMapState g_imageMap;
 // Slot saves: the record, 1,476 bytes. Reading refuses a cursor off the grid
 // and brings the name into its field; the mask is not loaded (the script's
 // image map reloads it).
-void Sync(RecordSync& io, ImageMapState& state);
+void WriteImageMapState(const ImageMapState& state, ByteWriter& out);
+bool ReadImageMapState(ByteReader& in, ImageMapState& state);
 
 }  // namespace hs

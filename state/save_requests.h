@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/record_sync.h"
+#include "host/bytes.h"
 
 namespace hs {
 
@@ -17,7 +17,8 @@ struct SaveRequests {
 extern SaveRequests g_saveRequests;
 
 // The save lock's word of a slot save; any nonzero word reads back as 1.
-void Sync(RecordSync& io, SaveRequests& requests);
+void WriteSaveLock(ByteWriter& out, const SaveRequests& requests);
+bool ReadSaveLock(ByteReader& in, SaveRequests& requests);
 
 // What the game knows of the save files without looking again: whether any
 // save and any quick save exist (script variables 40 and 41, the window's

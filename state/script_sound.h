@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/record_sync.h"
+#include "host/bytes.h"
 
 namespace hs {
 
@@ -32,7 +32,8 @@ struct ScriptSoundState {
 };
 extern ScriptSoundState g_scriptSound;
 
+void WriteMusicRecord(ByteWriter& out, const MusicRecord& music);
 // A name that fills its field is cut before its last byte.
-void Sync(RecordSync& io, MusicRecord& music);
+bool ReadMusicRecord(ByteReader& in, MusicRecord& music);
 
 }  // namespace hs

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/record_sync.h"
+#include "host/bytes.h"
 
 namespace hs {
 
@@ -32,9 +32,6 @@ struct ScriptState {
 
 extern ScriptState g_scriptState;
 
-// Saves hold the script's name in 17 bytes.
-inline constexpr size_t kSavedScriptNameSize = 17;
-
 struct CallFrame {
     uint32_t readFlagScript = 0;
     uint32_t returnOffset = 0;
@@ -54,7 +51,8 @@ extern CallStack g_callStack;
 
 // The call stack as slot saves hold it (228 bytes). Reading refuses a depth
 // over 8 and names without their zero.
-void Sync(RecordSync& io, CallStack& stack);
+void WriteCallStack(ByteWriter& w, const CallStack& stack);
+bool ReadCallStack(ByteReader& r, CallStack& stack);
 
 // Clears the running script (frees its body) and the call stack.
 void ResetScriptState();

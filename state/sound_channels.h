@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/record_sync.h"
+#include "host/bytes.h"
 
 namespace hs {
 
@@ -102,12 +102,14 @@ bool IsStreamSounding(const SoundStream* stream);
 
 // ---- Slot saves ------------------------------------------------------------
 // Field by field; reading terminates a name that fills its field.
-void Sync(RecordSync& io, SoundEffectChannel& channel);
+void WriteSoundEffectChannel(ByteWriter& out, const SoundEffectChannel& channel);
+bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& channel);
 // A voice record, 36 bytes in field order. Reading holds what came back to
 // what a record can hold: a lip animation on a layer and sequence that exist
 // (else none), a pan operand of -100..100 or 101, a voice group of 0..13,
 // flags of 0 or 1, a pan layer of 0..6 (else 0). False, and the record
 // untouched, for a record cut short.
-void Sync(RecordSync& io, VoiceRecord& voice);
+void WriteVoiceRecord(ByteWriter& out, const VoiceRecord& voice);
+bool ReadVoiceRecord(ByteReader& in, VoiceRecord& voice);
 
 }  // namespace hs
