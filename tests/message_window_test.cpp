@@ -10,6 +10,7 @@
 #include "script/interpreter.h"
 #include "script/message_decide.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
 #include "tests/support/title_menu.h"
 #include "state/choice_menu.h"
 #include "state/confirm_dialog.h"
@@ -570,15 +571,6 @@ std::string LinkScript() {
                        "    ShowMessage 2, 0, 0, \"次の行です%K\"\n"
                        "    SetVariable 1, v200, 0, 2\n") +
            kRest;
-}
-
-void ClickAt(FrameHarness& h, Point at) {
-    h.MouseTo(at.x, at.y);
-    h.RunFrames(1);
-    h.MouseButton(0, true);
-    h.RunFrames(1);
-    h.MouseButton(0, false);
-    h.RunFrames(1);
 }
 
 // The one link of the window, on the screen: the union of its hotspots (a

@@ -19,6 +19,7 @@
 #include "script/slot_save.h"
 #include "state/confirm_dialog.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
 #include "tests/support/line_shown.h"
 #include "tests/support/golden.h"
 #include "tests/support/title_menu.h"
@@ -218,26 +219,6 @@ TEST(QuickSaveAndLoad, AQuickSaveInsideACalledSceneReturnsToItsCallerAfterQuickL
     EXPECT_TRUE(InScript("doors")) << CallerChain();
     for (const MessageBoxRecord& box : h.host.boxes.records) ADD_FAILURE() << "a box: " << Cp932ToUtf8(box.text);
     EXPECT_FALSE(h.ended());
-}
-
-// A point of the screen where `hit` gives `id`, scanning every 4 pixels.
-bool FindPoint(const std::function<int32_t(int32_t, int32_t)>& hit, int32_t id, Point& at) {
-    for (int32_t y = 2; y < 600; y += 4)
-        for (int32_t x = 2; x < 800; x += 4)
-            if (hit(x, y) == id) {
-                at = Point{x, y};
-                return true;
-            }
-    return false;
-}
-
-void ClickAt(FrameHarness& h, Point at) {
-    h.MouseTo(at.x, at.y);
-    h.RunFrames(1);
-    h.MouseButton(0, true);
-    h.RunFrames(1);
-    h.MouseButton(0, false);
-    h.RunFrames(1);
 }
 
 bool Settled() { return !IsTransitionActive() && !g_compositor.ScreenReturning; }
