@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> records(kChoiceMenuStateSize + kBacklogRingSize, 0);
     std::memcpy(records.data(), data, std::min(size, records.size()));
     ByteReader r(records);
-    if (!ReadChoiceMenuState(r, g_choiceMenu)) __builtin_trap();
-    if (!ReadBacklogRing(r, g_backlog)) return 0;
+    if (!ReadRecord(r, g_choiceMenu)) __builtin_trap();
+    if (!ReadRecord(r, g_backlog)) return 0;
     if (g_choiceMenu.count < 0 || g_choiceMenu.count > kChoiceEntryCount) __builtin_trap();
     if (g_backlog.count < 0 || g_backlog.count > kBacklogEntryCount) __builtin_trap();
 

@@ -64,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     ByteWriter w;
-    WriteImageMapState(g_imageMap, w);
+    WriteRecord(w, g_imageMap);
     if (w.buffer().size() != kImageMapStateSize) __builtin_trap();
     // The same bytes as a saved record.
     ImageMapState back;
     ByteReader r(data, size);
-    if (ReadImageMapState(r, back) && (back.cursorRow < 0 || back.cursorRow >= kImageMapGridRows)) __builtin_trap();
+    if (ReadRecord(r, back) && (back.cursorRow < 0 || back.cursorRow >= kImageMapGridRows)) __builtin_trap();
     UnloadImageMap();
     g_scriptVariables.Reset();
     return 0;

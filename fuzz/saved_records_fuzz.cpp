@@ -33,20 +33,20 @@ namespace {
 // The largest record (a layer animation).
 constexpr size_t kLargestRecord = kLayerAnimationSize;
 
-// Reads a record with `read` from `bytes`; when accepted, writes it, reads
-// the writing back and writes that again: both writings must be the same
-// bytes, of the record's size.
-template <typename T, typename ReadFn, typename WriteFn>
-bool ReadBack(const std::vector<uint8_t>& bytes, size_t size, T& out, ReadFn read, WriteFn write) {
+// Reads a record from `bytes`; when accepted, writes it, reads the writing
+// back and writes that again: both writings must be the same bytes, of the
+// record's size.
+template <typename T>
+bool ReadBack(const std::vector<uint8_t>& bytes, size_t size, T& out) {
     ByteReader r(bytes.data(), size);
-    if (!read(r, out)) return false;
+    if (!ReadRecord(r, out)) return false;
     ByteWriter w1;
-    write(w1, out);
+    WriteRecord(w1, out);
     auto again = std::make_unique<T>();
     ByteReader r2(w1.buffer());
-    if (!read(r2, *again)) __builtin_trap();
+    if (!ReadRecord(r2, *again)) __builtin_trap();
     ByteWriter w2;
-    write(w2, *again);
+    WriteRecord(w2, *again);
     if (w1.buffer() != w2.buffer() || w1.buffer().size() != size) __builtin_trap();
     return true;
 }
@@ -55,13 +55,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     switch (kind) {
     case RecordKind::kMessageState: {
         auto m = std::make_unique<MessageState>();
-        if (!ReadMessageState(bytes.data(), kMessageStateSize, *m)) return;
-        std::vector<uint8_t> w1, w2;
-        WriteMessageState(*m, w1);
-        auto again = std::make_unique<MessageState>();
-        if (!ReadMessageState(w1.data(), w1.size(), *again)) __builtin_trap();
-        WriteMessageState(*again, w2);
-        if (w1 != w2) __builtin_trap();
+        if (!ReadBack(bytes, kMessageStateSize, *m)) return;
         g_messageState = *m;
         FinishLoadedMessageState(g_messageState);
         ShowMessageWindow();
@@ -70,7 +64,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kLayer: {
         const int layer = which % kLayerCount;
         LayerRecord l;
-        if (!ReadBack(bytes, kLayerRecordSize, l, ReadLayerRecord, WriteLayerRecord)) return;
+        if (!ReadBack(bytes, kLayerRecordSize, l)) return;
         Layer(layer) = std::move(l);
         if (layer == 0) {
             // The background's picture comes back from its name, under the
@@ -91,23 +85,23 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kSpriteOverlay: {
         const int k = which % kPictureLayerCount;
         SpriteOverlay o;
-        if (!ReadBack(bytes, kSpriteOverlaySize, o, ReadSpriteOverlay, WriteSpriteOverlay)) return;
+        if (!ReadBack(bytes, kSpriteOverlaySize, o)) return;
         if (o.shown) ShowSpriteOverlay(k, o.offsetX, o.offsetY, o.name);
         return;
     }
     case RecordKind::kFramePicture: {
         FramePicture f;
-        if (!ReadBack(bytes, kFramePictureSize, f, ReadFramePicture, WriteFramePicture)) return;
+        if (!ReadBack(bytes, kFramePictureSize, f)) return;
         if (f.shown) ShowFramePicture(f.name, f.layerIndex);
         return;
     }
     case RecordKind::kLayerDefaultTone:
-        ReadBack(bytes, kLayerDefaultToneSize, g_sceneLayers.defaultTone, ReadLayerDefaultTone, WriteLayerDefaultTone);
+        ReadBack(bytes, kLayerDefaultToneSize, g_sceneLayers.defaultTone);
         for (int k = 0; k < kPictureLayerCount; ++k)
             LoadPictureLayer(k, k % 2 ? "chara_b" : "chara_a", 1, 100 * k, 200, 0);
         return;
     case RecordKind::kLayerZoomAnchors:
-        ReadBack(bytes, kLayerZoomAnchorsSize, g_sceneLayers.anchors, ReadLayerZoomAnchors, WriteLayerZoomAnchors);
+        ReadBack(bytes, kLayerZoomAnchorsSize, g_sceneLayers.anchors);
         LoadBackground("sky", 1, 0, 0);
         LoadPictureLayer(0, "chara_a", 1, 60, 240, 0);
         ZoomPictureLayerNow(0, 1.5, 1.25, 30.0);
@@ -116,7 +110,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     case RecordKind::kLayerTween: {
         LayerTween& t = which % 2 ? g_sceneTweens.zoom : g_sceneTweens.move;
-        if (!ReadBack(bytes, kLayerTweenSize, t, ReadLayerTween, WriteLayerTween)) return;
+        if (!ReadBack(bytes, kLayerTweenSize, t)) return;
         LoadBackground("sky", 1, 0, 0);
         LoadPictureLayer(0, "chara_a", 1, 60, 240, 0);
         if (which % 2) SetLayerZoom(1, 1.5, 1.5, 1, 45.0, 800, 1, 400, 0);
@@ -124,12 +118,12 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     }
     case RecordKind::kPictureView:
-        ReadBack(bytes, kPictureViewSize, g_sceneTweens.view, ReadPictureView, WritePictureView);
+        ReadBack(bytes, kPictureViewSize, g_sceneTweens.view);
         return;
     case RecordKind::kLayerAnimation: {
         const int layer = which % kLayerCount;
         auto a = std::make_unique<LayerAnimation>();
-        if (!ReadBack(bytes, kLayerAnimationSize, *a, ReadLayerAnimation, WriteLayerAnimation)) return;
+        if (!ReadBack(bytes, kLayerAnimationSize, *a)) return;
         Animation(layer) = *a;
         LayerRecord& l = Layer(layer);
         l.animated = 1;
@@ -145,52 +139,39 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     }
     case RecordKind::kTransitionLiveLayers:
-        ReadBack(bytes, kTransitionLiveLayersSize, g_transitionState.liveLayers, ReadTransitionLiveLayers,
-                 WriteTransitionLiveLayers);
+        ReadBack(bytes, kTransitionLiveLayersSize, g_transitionState.liveLayers);
         LoadPictureLayer(3, "lamp", 1, 300, 300, 0);
         StartTransition(1, 300);
         return;
     case RecordKind::kRuleImage:
-        if (!ReadBack(bytes, kRuleImageSize, g_transitionState.ruleImage, ReadRuleImage, WriteRuleImage)) return;
+        if (!ReadBack(bytes, kRuleImageSize, g_transitionState.ruleImage)) return;
         if (ReloadRuleImage()) StartTransition(27, 300);
         return;
     case RecordKind::kSoundEffectChannel: {
         const int c = which % kEffectChannelCount;
-        ReadBack(bytes, kSoundEffectChannelSize, g_soundChannels.effects[c], ReadSoundEffectChannel,
-                 WriteSoundEffectChannel);
+        ReadBack(bytes, kSoundEffectChannelSize, g_soundChannels.effects[c]);
         return;
     }
     case RecordKind::kMusic:
-        ReadBack(bytes, kMusicRecordSize, g_scriptSound.music, ReadMusicRecord, WriteMusicRecord);
+        ReadBack(bytes, kMusicRecordSize, g_scriptSound.music);
         return;
     case RecordKind::kCallStack:
-        if (!ReadBack(bytes, kCallStackFileSize, g_callStack, ReadCallStack, WriteCallStack)) return;
+        if (!ReadBack(bytes, kCallStackFileSize, g_callStack)) return;
         ReturnFromScript();
         return;
     case RecordKind::kFacePicture: {
         FacePicture f;
-        if (!ReadFacePicture(bytes.data(), kFacePictureSize, f)) return;
-        std::vector<uint8_t> w1, w2;
-        WriteFacePicture(f, w1);
-        FacePicture again;
-        if (!ReadFacePicture(w1.data(), w1.size(), again)) __builtin_trap();
-        WriteFacePicture(again, w2);
-        if (w1 != w2) __builtin_trap();
+        if (!ReadBack(bytes, kFacePictureSize, f)) return;
         if (f.loaded) LoadFaceImage(f.name);
         return;
     }
     case RecordKind::kImageMap:
-        if (!ReadBack(bytes, kImageMapStateSize, g_imageMap, ReadImageMapState,
-                      [](ByteWriter& w, const ImageMapState& s) { WriteImageMapState(s, w); }))
-            return;
+        if (!ReadBack(bytes, kImageMapStateSize, g_imageMap)) return;
         ReloadImageMap();
         return;
     case RecordKind::kChoiceMenu: {
         auto menu = std::make_unique<ChoiceMenuState>();
-        if (!ReadBack(bytes, kChoiceMenuStateSize, *menu,
-                      [](ByteReader& r, ChoiceMenuState& m) { return ReadChoiceMenuState(r, m); },
-                      [](ByteWriter& w, const ChoiceMenuState& m) { WriteChoiceMenuState(m, w); }))
-            return;
+        if (!ReadBack(bytes, kChoiceMenuStateSize, *menu)) return;
         g_choiceMenu = *menu;
         if (g_choiceMenu.open) StartChoiceFadeIn();
         return;

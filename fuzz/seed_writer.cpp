@@ -68,8 +68,12 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
 
 int EffectBlock(const std::string& kind, const std::string& out) {
     hs::ByteWriter player;
-    for (int slot = 0; slot < hs::kEffectAnimResourceCount; ++slot)
-        hs::WriteEffectAnimResourceEntry(player, slot != 1, "fz");
+    for (int slot = 0; slot < hs::kEffectAnimResourceCount; ++slot) {
+        hs::EffectAnimResourceEntry entry;
+        entry.present = slot != 1;
+        if (entry.present) std::strcpy(entry.name, "fz");
+        hs::WriteRecord(player, entry);
+    }
     for (int i = 0; i < hs::kEffectAnimInstanceCount; ++i) {
         hs::EffectAnimInstance e;
         e.active = i < 4;
@@ -86,7 +90,7 @@ int EffectBlock(const std::string& kind, const std::string& out) {
         e.elapsed = 30 * i;
         e.loopsLeft = i == 0 ? -1 : 2;
         e.totalMs = 200;
-        hs::WriteEffectAnimInstance(player, e);
+        hs::WriteRecord(player, e);
     }
     hs::Ticker& t = hs::g_captions.ticker;
     t.x = 10;
@@ -182,7 +186,7 @@ int Records(const std::string& dir, const std::string& anmPath) {
         m->messageActive = 1;
         m->waitingForClick = 1;
         std::vector<uint8_t> bytes;
-        hs::WriteMessageState(*m, bytes);
+        hs::WriteRecord(bytes, *m);
         put(RecordKind::kMessageState, 0, bytes);
     }
     hs::LayerRecord background;
@@ -191,7 +195,7 @@ int Records(const std::string& dir, const std::string& anmPath) {
     std::strcpy(background.name, "sky");
     background.srcRect = hs::Rect{100, 0, 900, 600};
     background.dstRect = hs::Rect{0, 0, 800, 600};
-    put(RecordKind::kLayer, 0, written([&](hs::ByteWriter& w) { hs::WriteLayerRecord(w, background); }));
+    put(RecordKind::kLayer, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, background); }));
     hs::LayerRecord chara;
     chara.visible = 1;
     chara.frameMask = 1;
@@ -202,31 +206,31 @@ int Records(const std::string& dir, const std::string& anmPath) {
     chara.scaleX = chara.scaleY = 1.25;
     chara.angle = 10.0;
     chara.tone = 3;
-    put(RecordKind::kLayer, 1, written([&](hs::ByteWriter& w) { hs::WriteLayerRecord(w, chara); }));
+    put(RecordKind::kLayer, 1, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, chara); }));
     hs::SpriteOverlay overlay;
     overlay.shown = 1;
     overlay.offsetX = 150;
     overlay.offsetY = -20;
     std::strcpy(overlay.name, "mark");
-    put(RecordKind::kSpriteOverlay, 0, written([&](hs::ByteWriter& w) { hs::WriteSpriteOverlay(w, overlay); }));
+    put(RecordKind::kSpriteOverlay, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, overlay); }));
     hs::FramePicture frame;
     frame.shown = 1;
     frame.layerIndex = 2;
     std::strcpy(frame.name, "chatwnd");
-    put(RecordKind::kFramePicture, 0, written([&](hs::ByteWriter& w) { hs::WriteFramePicture(w, frame); }));
+    put(RecordKind::kFramePicture, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, frame); }));
     hs::LayerDefaultTone tones;
     for (int k = 0; k < hs::kPictureLayerCount; ++k) tones.tone[k] = k * 3;
-    put(RecordKind::kLayerDefaultTone, 0, written([&](hs::ByteWriter& w) { hs::WriteLayerDefaultTone(w, tones); }));
+    put(RecordKind::kLayerDefaultTone, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, tones); }));
     hs::LayerZoomAnchors anchors;
     anchors.layerZoomAnchorMode = 1;
     anchors.layerZoomCentre = hs::Point{300, 200};
-    put(RecordKind::kLayerZoomAnchors, 0, written([&](hs::ByteWriter& w) { hs::WriteLayerZoomAnchors(w, anchors); }));
+    put(RecordKind::kLayerZoomAnchors, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, anchors); }));
     hs::LayerTween tween;
     tween.active = 1;
     tween.easing = 1;
     tween.delay = 300;
     tween.start = 100000;
-    put(RecordKind::kLayerTween, 0, written([&](hs::ByteWriter& w) { hs::WriteLayerTween(w, tween); }));
+    put(RecordKind::kLayerTween, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, tween); }));
     hs::PictureView view;
     view.shown = 1;
     view.frameMask = 1;
@@ -237,7 +241,7 @@ int Records(const std::string& dir, const std::string& anmPath) {
     view.srcDx = 40;
     view.srcDuration = 1000;
     view.srcStart = 100000;
-    put(RecordKind::kPictureView, 0, written([&](hs::ByteWriter& w) { hs::WritePictureView(w, view); }));
+    put(RecordKind::kPictureView, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, view); }));
     {
         std::vector<uint8_t> anm;
         auto anim = std::make_unique<hs::LayerAnimation>();
@@ -249,17 +253,17 @@ int Records(const std::string& dir, const std::string& anmPath) {
         anim->states[0].running = 1;
         anim->states[0].step = 1;
         anim->states[0].startTime = 100000;
-        put(RecordKind::kLayerAnimation, 4, written([&](hs::ByteWriter& w) { hs::WriteLayerAnimation(w, *anim); }));
+        put(RecordKind::kLayerAnimation, 4, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, *anim); }));
     }
     hs::TransitionLiveLayers live;
     live.overlayActive = 1;
     live.live[3] = 1;
     put(RecordKind::kTransitionLiveLayers, 0,
-        written([&](hs::ByteWriter& w) { hs::WriteTransitionLiveLayers(w, live); }));
+        written([&](hs::ByteWriter& w) { hs::WriteRecord(w, live); }));
     hs::RuleImage rule;
     rule.loaded = 1;
     std::strcpy(rule.name, "wipe");
-    put(RecordKind::kRuleImage, 0, written([&](hs::ByteWriter& w) { hs::WriteRuleImage(w, rule); }));
+    put(RecordKind::kRuleImage, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, rule); }));
     hs::SoundEffectChannel channel;
     channel.playing = 1;
     channel.loopForever = 1;
@@ -267,32 +271,32 @@ int Records(const std::string& dir, const std::string& anmPath) {
     channel.pan = -300;
     std::strcpy(channel.name, "se01.ogg");
     put(RecordKind::kSoundEffectChannel, 0,
-        written([&](hs::ByteWriter& w) { hs::WriteSoundEffectChannel(w, channel); }));
+        written([&](hs::ByteWriter& w) { hs::WriteRecord(w, channel); }));
     hs::MusicRecord music;
     music.playing = 1;
     music.loopCount = -1;
     music.balance = 7;
     std::strcpy(music.name, "bgm01.ogg");
-    put(RecordKind::kMusic, 0, written([&](hs::ByteWriter& w) { hs::WriteMusicRecord(w, music); }));
+    put(RecordKind::kMusic, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, music); }));
     hs::CallStack stack;
     stack.depth = 1;
     stack.frames[0].readFlagScript = 1;
     stack.frames[0].returnOffset = 0;
     std::strcpy(stack.frames[0].name, "START");
-    put(RecordKind::kCallStack, 0, written([&](hs::ByteWriter& w) { hs::WriteCallStack(w, stack); }));
+    put(RecordKind::kCallStack, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, stack); }));
     {
         hs::FacePicture face;
         face.loaded = 1;
         std::strcpy(face.name, "face_a");
         std::vector<uint8_t> bytes;
-        hs::WriteFacePicture(face, bytes);
+        hs::WriteRecord(bytes, face);
         put(RecordKind::kFacePicture, 0, bytes);
     }
     {
         hs::ImageMapState map;
         map.loaded = 1;
         std::strcpy(map.tblName, "imap.tbl");
-        put(RecordKind::kImageMap, 0, written([&](hs::ByteWriter& w) { hs::WriteImageMapState(map, w); }));
+        put(RecordKind::kImageMap, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, map); }));
     }
     {
         hs::ChoiceMenuState menu;
@@ -304,7 +308,7 @@ int Records(const std::string& dir, const std::string& anmPath) {
             menu.entries[i].id = uint16_t(10 + i);
             std::strcpy(menu.entries[i].text, i ? "south" : "north");
         }
-        put(RecordKind::kChoiceMenu, 0, written([&](hs::ByteWriter& w) { hs::WriteChoiceMenuState(menu, w); }));
+        put(RecordKind::kChoiceMenu, 0, written([&](hs::ByteWriter& w) { hs::WriteRecord(w, menu); }));
     }
     return ok ? 0 : 1;
 }
@@ -363,8 +367,8 @@ int main(int argc, char** argv) {
         choice.pickedChoice = 1;
         for (int i = 0; i < 3; ++i) std::strcpy(choice.text + 61 * i, texts[i]);
         hs::ByteWriter w;
-        hs::WriteChoiceMenuState(menu, w);
-        hs::WriteBacklogRing(*ring, w);
+        hs::WriteRecord(w, menu);
+        hs::WriteRecord(w, *ring);
         // Only the part a fuzz input reaches in reasonable time: the menu, the
         // ring's head and its first entries.
         std::vector<uint8_t> seed(w.buffer().begin(),

@@ -342,30 +342,32 @@ void SaveEffectAnimState(ByteWriter& out) {
     EffectAnimPlayer* p = g_effectAnimPlayer;
     for (int32_t s = 0; s < kEffectAnimResourceCount; ++s) {
         const EffectAnimResource* r = p ? p->resources[s].get() : nullptr;
-        WriteEffectAnimResourceEntry(out, r != nullptr, r ? r->name : nullptr);
+        EffectAnimResourceEntry entry;
+        entry.present = r != nullptr;
+        if (r) CopyName(entry.name, sizeof entry.name, r->name);
+        WriteRecord(out, entry);
     }
     for (int32_t i = 0; i < kEffectAnimInstanceCount; ++i)
-        WriteEffectAnimInstance(out, p ? p->state.instances[i] : EffectAnimInstance{});
+        WriteRecord(out, p ? p->state.instances[i] : EffectAnimInstance{});
 }
 
 bool LoadEffectAnimState(ByteReader& in, uint32_t now) {
     EffectAnimPlayer* p = g_effectAnimPlayer;
     if (!p) return in.skip(kEffectAnimBlockSize);
-    bool present[kEffectAnimResourceCount] = {};
-    char names[kEffectAnimResourceCount][kEffectAnimNameField] = {};
-    for (int32_t s = 0; s < kEffectAnimResourceCount; ++s)
-        if (!ReadEffectAnimResourceEntry(in, present[s], names[s])) return false;
+    EffectAnimResourceEntry entries[kEffectAnimResourceCount];
+    for (EffectAnimResourceEntry& entry : entries)
+        if (!ReadRecord(in, entry)) return false;
     EffectAnimInstance instances[kEffectAnimInstanceCount];
     for (EffectAnimInstance& e : instances)
-        if (!ReadEffectAnimInstance(in, e)) return false;
+        if (!ReadRecord(in, e)) return false;
     InitEffectAnimPlayer(*p);
     for (int32_t s = 0; s < kEffectAnimResourceCount; ++s) {
-        if (!present[s]) continue;
+        if (!entries[s].present) continue;
         auto r = std::unique_ptr<EffectAnimResource>(new (std::nothrow) EffectAnimResource);
         if (!r) continue;
         // One that fails keeps its name and its error: it is saved again as
         // it was, and its instances draw nothing.
-        if (!LoadResource(*r, s, names[s])) {
+        if (!LoadResource(*r, s, entries[s].name)) {
             ReleaseResource(*r);
             r->error = -1;
         }

@@ -125,13 +125,13 @@ void DrawFog(int32_t dest) {
 }
 
 void SaveFogState(ByteWriter& out) {
-    if (g_fogEffect) WriteFogSettings(out, g_fogEffect->settings);
+    if (g_fogEffect) WriteRecord(out, g_fogEffect->settings);
 }
 
 bool LoadFogState(ByteReader& in) {
     if (!g_fogEffect) return true;
     FogEffect& fog = *g_fogEffect;
-    if (!ReadFogSettings(in, fog.settings)) return false;
+    if (!ReadRecord(in, fog.settings)) return false;
     if (fog.settings.active) {
         RestartOscillations(fog);
         fog.refill = 1;

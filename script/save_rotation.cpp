@@ -176,9 +176,9 @@ SaveSummary ReadSaveSummary(const std::string& path) {
     if (!ReadSaveBlocks(path, kBlockMessageState, bytes.data(), bytes.size())) return summary;
     auto message = std::make_unique<MessageState>();
     auto menu = std::make_unique<ChoiceMenuState>();
+    ByteReader messageBytes(bytes.data(), kMessageStateSize);
     ByteReader menuBytes(bytes.data() + kMessageStateSize, kChoiceMenuStateSize);
-    if (!ReadMessageState(bytes.data(), kMessageStateSize, *message) || !ReadChoiceMenuState(menuBytes, *menu))
-        return summary;
+    if (!ReadRecord(messageBytes, *message) || !ReadRecord(menuBytes, *menu)) return summary;
     if (menu->open) {
         summary.isChoice = true;
         summary.choiceCount = menu->count;

@@ -37,6 +37,7 @@
 #include "state/screen_modes.h"
 #include "script/save_rotation.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -63,299 +64,16 @@ namespace {
 constexpr int32_t kLoadTransitionKind = 43;
 constexpr uint32_t kLoadTransitionMs = 500;
 constexpr uint32_t kAnimationResumeMs = 500;
-constexpr int32_t kMovieBackground = 3;   // play modes a save brings back
-constexpr int32_t kMoviePictureView = 4;
-constexpr size_t kSavedMovieNameSize = 13;
-constexpr int kEffectRecords = 5;
-
-// The effects' records keep the places and sizes the file format gives them.
-static_assert(kWeatherStateSize == 9312);
-static_assert(kOverlayPictureSize == 76);
-static_assert(kScreenEffectStateSize == 1060);
-static_assert(kScreenFlashSize == 28);
-static_assert(kCrosshairCount * kCrosshairSavedSize == 96);
-static_assert(kEffectAnimBlockSize + kTickerSaveSize + kFogSettingsSize == 1343);
-
-// Everything a save file holds, read and checked, not yet the running game's.
-struct SavedGame {
-    uint32_t counter = 0;
-    char scriptName[kSavedScriptNameSize + 1] = {};
-    uint32_t scriptOffset = 0;
-    CallStack callStack;
-    int32_t windowNovelMode = 0;
-    MessageState message;
-    ChoiceMenuState choiceMenu;
-    MusicRecord music;
-    LayerDefaultTone defaultTone;
-    LayerRecord layers[kLayerCount];
-    // The layers' animations and the backlog are most of the file. They are
-    // checked in place and read once, at the commit, straight from the file's
-    // bytes into the game's records: `animationBytes` and `backlogBytes`
-    // point into the bytes the save was parsed from.
-    const uint8_t* animationBytes[kLayerCount] = {};
-    char animationNames[kLayerCount][kAnimNameBytes] = {};
-    struct CelPlace {
-        int32_t x = 0, y = 0;
-    };
-    CelPlace celPlaces[kLayerCount][kAnimFrameCount];
-    PictureView pictureView;
-    SoundEffectChannel effects[kEffectRecords];
-    RuleImage ruleImage;
-    WeatherState weather;
-    TransitionLiveLayers liveLayers;
-    const uint8_t* backlogBytes = nullptr;
-    ImageMapState imageMap;
-    OverlayPicture overlayPicture;
-    FacePicture face;
-    ScreenEffectState screenEffect;
-    ScreenFlash flash;
-    LayerZoomAnchors anchors;
-    NovelPage novelPage;
-    int32_t moviePlayMode = 0;
-    int64_t movieTime = 0;
-    char movieName[kSavedMovieNameSize + 1] = {};
-    FramePicture framePicture;
-    uint32_t playTime = 0;
-    Crosshairs crosshairs;
-    LayerTween moveTween;  // `start` holds the time the tween had run
-    LayerTween zoomTween;
-    SpriteOverlay overlays[kPictureLayerCount];
-    // The effect animations, the ticker and the fog are taken by their
-    // players' own loaders, which act on the running game: their bytes wait
-    // here, checked, until the saved game becomes the game.
-    uint8_t effectAnimBlock[kEffectAnimBlockSize] = {};
-    uint8_t tickerBlock[kTickerSaveSize] = {};
-    uint8_t fogBlock[kFogSettingsSize] = {};
-    SaveRequests saveRequests;
-    int16_t variables[kGameVariableCount] = {};
-    char chapterTitle[kChapterTitleSize] = {};
-    ScriptState script;    // the saved script, loaded
-};
-
-// One layer animation read to be checked, kept from one load to the next
-// (freed by FreeSaveBlock): the record is large.
-std::unique_ptr<LayerAnimation> g_checkedAnimation;
-
-LayerAnimation& CheckedAnimation() {
-    if (!g_checkedAnimation) g_checkedAnimation = std::make_unique<LayerAnimation>();
-    return *g_checkedAnimation;
-}
-
-// A name from a save that the game will open as a file ("<name><ext>").
-bool NameOk(const char* name, const char* ext) {
-    return !name[0] || IsSafeDataName(std::string(name) + ext);
-}
-
-// The same for a name field that need not hold its end.
-template <size_t N>
-bool FieldNameOk(const char (&field)[N], const char* ext) {
-    return NameOk(std::string(field, strnlen(field, N)).c_str(), ext);
-}
-
 bool Refuse(std::string* why, const char* what) {
     if (why) *why = what;
     return false;
 }
-
-// ---- Writing ------------------------------------------------------------------
 
 // The clock the tweens' elapsed times are taken against: the save/load
 // screen stopped the game clock, the quick and auto saves are made in play.
 uint32_t TweenClock(int32_t slot, int32_t autosave) {
     if (autosave || slot >= kFirstQuickSlot || !g_compositor.paused) return NowMs();
     return g_compositor.pauseStart;
-}
-
-void WriteTweenElapsed(ByteWriter& w, const LayerTween& tween, uint32_t clock) {
-    LayerTween t = tween;
-    t.start = ElapsedMs(clock, tween.start);
-    WriteLayerTween(w, t);
-}
-
-void WriteBlocks(ByteWriter& w, uint32_t counter, uint32_t tweenClock) {
-    w.u32(counter);
-    w.bytes(g_scriptState.name, kSavedScriptNameSize);
-    w.u32(g_scriptState.pc);
-    WriteCallStack(w, g_callStack);
-    w.i32(g_messageWindow.windowNovelMode);
-    WriteMessageState(g_messageState, w.buffer());
-    WriteChoiceMenuState(g_choiceMenu, w);
-    WriteMusicRecord(w, g_scriptSound.music);
-    WriteLayerDefaultTone(w, g_sceneLayers.defaultTone);
-    for (int layer = 0; layer < kLayerCount; ++layer) {
-        WriteLayerRecord(w, Layer(layer));
-        WriteLayerAnimation(w, Animation(layer));
-    }
-    WritePictureView(w, g_sceneTweens.view);
-    for (const SoundEffectChannel& c : g_soundChannels.effects) WriteSoundEffectChannel(w, c);
-    WriteRuleImage(w, g_transitionState.ruleImage);
-    WriteWeatherState(w, g_weather);
-    WriteTransitionLiveLayers(w, g_transitionState.liveLayers);
-    WriteBacklogRing(g_backlog, w);
-    WriteImageMapState(g_imageMap, w);
-    WriteOverlayPicture(w, g_screenEffects.overlay);
-    WriteFacePicture(g_messageWindow.face, w.buffer());
-    WriteScreenEffectState(w, g_screenEffects.effect);
-    // The zoom anchors stand in two places: the mode, then after the flash
-    // the three centres.
-    ByteWriter anchors;
-    WriteLayerZoomAnchors(anchors, g_sceneLayers.anchors);
-    w.bytes(anchors.buffer().data(), 4);
-    WriteScreenFlash(w, g_screenEffects.flash);
-    w.bytes(anchors.buffer().data() + 4, kLayerZoomAnchorsSize - 4);
-    WriteNovelPage(w, g_novelPage);
-    const bool movieKept = g_movie.playMode == kMovieBackground || g_movie.playMode == kMoviePictureView;
-    w.i32(g_movie.playMode);
-    const int64_t movieTime = movieKept && MovieOpen(g_movie) ? MovieClockUs(g_movie) * 10 : 0;
-    w.u32(uint32_t(uint64_t(movieTime)));
-    w.u32(uint32_t(uint64_t(movieTime) >> 32));
-    w.fixedName(g_scriptSound.movieName, kSavedMovieNameSize);
-    WriteFramePicture(w, g_sceneLayers.framePicture);
-    w.u32(g_frameTick.PlayTimeGame);
-    WriteCrosshairs(w, g_frameOverlays.crosshairs);
-    WriteTweenElapsed(w, g_sceneTweens.move, tweenClock);
-    WriteTweenElapsed(w, g_sceneTweens.zoom, tweenClock);
-    for (const SpriteOverlay& o : g_sceneLayers.overlays) WriteSpriteOverlay(w, o);
-    SaveEffectAnimState(w);
-    SaveTickerState(w);
-    // Without its object the fog writes nothing; its place stays, as fog off.
-    const size_t fogAt = w.size();
-    SaveFogState(w);
-    if (w.size() == fogAt) WriteFogSettings(w, FogSettings{});
-    WriteSaveLock(w, g_saveRequests);
-    for (int i = 0; i < kGameVariableCount; ++i) w.i16(g_scriptVariables.values[i]);
-    w.bytes(g_captions.chapterTitle, kSavedChapterTitleSize);
-}
-
-// ---- Reading ------------------------------------------------------------------
-
-// Copies the effect animations', the ticker's and the fog's blocks, checked
-// with the readers of their records.
-bool CheckObjectBlocks(ByteReader& r, SavedGame& g) {
-    const size_t at = r.pos();
-    for (int s = 0; s < kEffectAnimResourceCount; ++s) {
-        bool present = false;
-        char name[kEffectAnimNameField];
-        if (!ReadEffectAnimResourceEntry(r, present, name)) return false;
-        if (present && !NameOk(name, ".mat")) return false;
-    }
-    for (int i = 0; i < kEffectAnimInstanceCount; ++i) {
-        EffectAnimInstance instance;
-        if (!ReadEffectAnimInstance(r, instance)) return false;
-    }
-    if (!r.ok() || r.pos() - at != kEffectAnimBlockSize) return false;
-    r.bytes(g.tickerBlock, sizeof g.tickerBlock);
-    const size_t fogAt = r.pos();
-    FogSettings fog;
-    if (!r.ok() || !ReadFogSettings(r, fog) || r.pos() - fogAt != kFogSettingsSize) return false;
-    std::memcpy(g.effectAnimBlock, r.data() + at, sizeof g.effectAnimBlock);
-    std::memcpy(g.fogBlock, r.data() + fogAt, sizeof g.fogBlock);
-    return true;
-}
-
-// Reads and checks every block; nothing of the running game is touched.
-bool ParseBlocks(const uint8_t* data, size_t size, SavedGame& g, std::string* why) {
-    if (size != kSlotBlocksSize) return Refuse(why, "the file has the wrong length");
-    ByteReader r(data, size);
-    g.counter = r.u32();
-    r.bytes(g.scriptName, kSavedScriptNameSize);
-    if (strnlen(g.scriptName, kSavedScriptNameSize) == kSavedScriptNameSize)
-        return Refuse(why, "the script name has no end");
-    if (!g.scriptName[0] || !NameOk(g.scriptName, kScriptExtension)) return Refuse(why, "the script name is not a file name");
-    g.scriptOffset = r.u32();
-    if (!ReadCallStack(r, g.callStack)) return Refuse(why, "the call stack is damaged");
-    for (uint32_t i = 0; i < g.callStack.depth; ++i) {
-        const CallFrame& f = g.callStack.frames[i];
-        if (f.readFlagScript >= uint32_t(1000) || !f.name[0] || !NameOk(f.name, kScriptExtension))
-            return Refuse(why, "a call frame is damaged");
-    }
-    g.windowNovelMode = r.i32() != 0;
-    if (r.remaining() < kMessageStateSize || !ReadMessageState(data + r.pos(), r.remaining(), g.message))
-        return Refuse(why, "the message is damaged");
-    r.skip(kMessageStateSize);
-    if (!ReadChoiceMenuState(r, g.choiceMenu)) return Refuse(why, "the choice menu is damaged");
-    for (int i = 0; i < g.choiceMenu.count; ++i) {
-        const ChoiceEntry& e = g.choiceMenu.entries[i];
-        if (e.actionType == 3 && (e.variable < 0 || e.variable >= kScriptVariableCount))
-            return Refuse(why, "a choice names no variable");
-    }
-    const size_t musicAt = r.pos();
-    if (!ReadMusicRecord(r, g.music)) return Refuse(why, "the music record is damaged");
-    const int32_t balance = int32_t(LoadU32(data + musicAt + 8));
-    if (balance < 0 || balance > 10) return Refuse(why, "the music balance is out of range");
-    if (!NameOk(g.music.name, "")) return Refuse(why, "the music name is not a file name");
-    if (!ReadLayerDefaultTone(r, g.defaultTone)) return Refuse(why, "the layer tones are damaged");
-    for (int layer = 0; layer < kLayerCount; ++layer) {
-        if (!ReadLayerRecord(r, g.layers[layer]) || !NameOk(g.layers[layer].name, ".yip"))
-            return Refuse(why, "a layer record is damaged");
-        LayerAnimation& checked = CheckedAnimation();
-        g.animationBytes[layer] = data + r.pos();
-        if (!ReadLayerAnimation(r, checked) || !NameOk(checked.name, ".yip"))
-            return Refuse(why, "a layer animation is damaged");
-        for (int f = 0; f < kAnimFrameCount; ++f)
-            g.celPlaces[layer][f] = {checked.frames[f].x, checked.frames[f].y};
-        std::memcpy(g.animationNames[layer], checked.name, kAnimNameBytes);
-        g.animationNames[layer][kAnimNameBytes - 1] = '\0';
-    }
-    if (!ReadPictureView(r, g.pictureView) || !NameOk(g.pictureView.name, ".yip"))
-        return Refuse(why, "the picture view is damaged");
-    for (SoundEffectChannel& c : g.effects)
-        if (!ReadSoundEffectChannel(r, c) || !NameOk(c.name, ""))
-            return Refuse(why, "a sound-effect record is damaged");
-    if (!ReadRuleImage(r, g.ruleImage) || !NameOk(g.ruleImage.name, ".msk"))
-        return Refuse(why, "the rule image is damaged");
-    if (!ReadWeatherState(r, g.weather) || !FieldNameOk(g.weather.clipName, ".fil"))
-        return Refuse(why, "the weather is damaged");
-    if (!ReadTransitionLiveLayers(r, g.liveLayers)) return Refuse(why, "the transition layers are damaged");
-    // The ring's own reader brings its indexes into range; a save holding
-    // others was not written by this game.
-    if (r.remaining() < 12 || LoadU32(data + r.pos() + 4) > uint32_t(kBacklogEntryCount) ||
-        LoadU32(data + r.pos() + 8) >= uint32_t(kBacklogEntryCount))
-        return Refuse(why, "the backlog's indexes are out of range");
-    // Past its indexes the ring's reader finds nothing to refuse: it brings
-    // the entries' counts and texts into range.
-    if (r.remaining() < kBacklogRingSize) return Refuse(why, "the backlog is damaged");
-    g.backlogBytes = data + r.pos();
-    r.skip(kBacklogRingSize);
-    if (!ReadImageMapState(r, g.imageMap) || !NameOk(g.imageMap.tblName, ""))
-        return Refuse(why, "the image map is damaged");
-    if (!ReadOverlayPicture(r, g.overlayPicture) || !FieldNameOk(g.overlayPicture.name, ".yip"))
-        return Refuse(why, "the overlay picture is damaged");
-    if (r.remaining() < kFacePictureSize || !ReadFacePicture(data + r.pos(), r.remaining(), g.face) ||
-        !NameOk(g.face.name, ".yip"))
-        return Refuse(why, "the face picture is damaged");
-    r.skip(kFacePictureSize);
-    if (!ReadScreenEffectState(r, g.screenEffect)) return Refuse(why, "the screen effect is damaged");
-    uint8_t anchors[kLayerZoomAnchorsSize];
-    r.bytes(anchors, 4);
-    if (!ReadScreenFlash(r, g.flash)) return Refuse(why, "the screen flash is damaged");
-    r.bytes(anchors + 4, kLayerZoomAnchorsSize - 4);
-    ByteReader anchorReader(anchors, sizeof anchors);
-    if (!r.ok() || !ReadLayerZoomAnchors(anchorReader, g.anchors)) return Refuse(why, "the zoom centres are damaged");
-    if (!ReadNovelPage(r, g.novelPage)) return Refuse(why, "the novel page is damaged");
-    g.moviePlayMode = r.i32();
-    if (g.moviePlayMode < 0 || g.moviePlayMode > kMoviePictureView) return Refuse(why, "the movie mode is out of range");
-    const uint64_t lo = r.u32();
-    g.movieTime = int64_t(lo | uint64_t(r.u32()) << 32);
-    r.bytes(g.movieName, kSavedMovieNameSize);
-    g.movieName[kSavedMovieNameSize] = '\0';
-    if (!NameOk(g.movieName, "")) return Refuse(why, "the movie name is not a file name");
-    if ((g.moviePlayMode == kMovieBackground || g.moviePlayMode == kMoviePictureView) &&
-        (!g.movieName[0] || g.movieTime < 0))
-        return Refuse(why, "the movie record is damaged");
-    if (!ReadFramePicture(r, g.framePicture) || !NameOk(g.framePicture.name, ".yip"))
-        return Refuse(why, "the frame picture is damaged");
-    g.playTime = r.u32();
-    if (!ReadCrosshairs(r, g.crosshairs)) return Refuse(why, "the crosshairs are damaged");
-    if (!ReadLayerTween(r, g.moveTween) || !ReadLayerTween(r, g.zoomTween)) return Refuse(why, "a tween is damaged");
-    for (SpriteOverlay& o : g.overlays)
-        if (!ReadSpriteOverlay(r, o) || !NameOk(o.name, ".yip")) return Refuse(why, "a sprite overlay is damaged");
-    if (!CheckObjectBlocks(r, g)) return Refuse(why, "an effect record is damaged");
-    if (!ReadSaveLock(r, g.saveRequests)) return Refuse(why, "the save lock is damaged");
-    for (int16_t& v : g.variables) v = r.i16();
-    r.bytes(g.chapterTitle, kSavedChapterTitleSize);
-    if (!r.ok() || r.pos() != size) return Refuse(why, "the file's blocks do not add up");
-    return true;
 }
 
 // ---- What the save names ----------------------------------------------------------
@@ -419,8 +137,6 @@ std::string MissingSavedFile(const SavedGame& g) {
     return std::string();
 }
 
-// ---- Committing -----------------------------------------------------------------
-
 // What the running game holds that the saved one replaces.
 void ReleaseRunningGame() {
     if (MovieOpen(g_movie)) StopMovie(g_movie);
@@ -442,53 +158,6 @@ void ReleaseRunningGame() {
     ClearCaption(g_captions.captions[kCaptionChapter]);
     ClearCaption(g_captions.captions[kCaptionClock]);
     StopFairyEffect();
-}
-
-void CommitRecords(SavedGame& g) {
-    g_scriptState = std::move(g.script);
-    g_scriptState.pc = g.scriptOffset;
-    g_callStack = g.callStack;
-    g_messageWindow.windowNovelMode = g.windowNovelMode;
-    g_messageState = g.message;
-    g_choiceMenu = g.choiceMenu;
-    g_scriptSound.music = g.music;
-    g_sceneLayers.defaultTone = g.defaultTone;
-    // The same readers on the same checked bytes: they take them again.
-    for (int layer = 0; layer < kLayerCount; ++layer) {
-        Layer(layer) = std::move(g.layers[layer]);
-        ByteReader animation(g.animationBytes[layer], kLayerAnimationSize);
-        ReadLayerAnimation(animation, Animation(layer));
-    }
-    g_sceneTweens.view = std::move(g.pictureView);
-    for (int c = 0; c < kEffectRecords; ++c) g_soundChannels.effects[c] = g.effects[c];
-    g_transitionState.ruleImage = g.ruleImage;
-    g_weather = std::move(g.weather);
-    g_transitionState.liveLayers = g.liveLayers;
-    ByteReader backlog(g.backlogBytes, kBacklogRingSize);
-    ReadBacklogRing(backlog, g_backlog);
-    // The ring's first word is the backlog screen's flag. No save is made
-    // under that screen, and a file saying it is up would raise a screen with
-    // nothing of it loaded over the game.
-    g_backlog.screenOpen = 0;
-    g_imageMap = std::move(g.imageMap);
-    g_screenEffects.overlay = std::move(g.overlayPicture);
-    g_messageWindow.face = g.face;
-    g_screenEffects.effect = g.screenEffect;
-    g_screenEffects.flash = g.flash;
-    g_sceneLayers.anchors = g.anchors;
-    g_novelPage = g.novelPage;
-    std::memcpy(g_scriptSound.movieName, g.movieName, sizeof g_scriptSound.movieName);
-    g_scriptSound.movieName[sizeof g_scriptSound.movieName - 1] = '\0';
-    g_sceneLayers.framePicture = std::move(g.framePicture);
-    g_frameTick.PlayTimeGame = g.playTime;
-    g_frameOverlays.crosshairs = g.crosshairs;
-    g_sceneTweens.move = g.moveTween;
-    g_sceneTweens.zoom = g.zoomTween;
-    for (int k = 0; k < kPictureLayerCount; ++k) g_sceneLayers.overlays[k] = std::move(g.overlays[k]);
-    g_saveRequests.saveLock = g.saveRequests.saveLock;
-    std::memcpy(g_scriptVariables.values, g.variables, sizeof g.variables);
-    std::memset(g_captions.chapterTitle, 0, sizeof g_captions.chapterTitle);
-    std::memcpy(g_captions.chapterTitle, g.chapterTitle, kSavedChapterTitleSize);
 }
 
 }  // namespace
@@ -529,7 +198,7 @@ bool RestartMovie(int32_t mode, int64_t time) {
 void RestartSoundEffects() {
     SoundManager* sm = g_soundManager;
     const bool muted = g_settings.values[kMute + kEffectGroup] != 0;
-    for (int c = 0; c < kEffectRecords; ++c) {
+    for (int c = 0; c < kSavedEffectChannels; ++c) {
         SoundEffectChannel& e = g_soundChannels.effects[c];
         if (!e.playing) continue;
         e.waitForFade = 0;
@@ -765,6 +434,7 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SavedGame& saved, std::stri
             layout.frames[0].height != kThumbnailHeight)
             return Refuse(why, "the picture in front is damaged");
     }
+    if (size - blocksAt != kSlotBlocksSize) return Refuse(why, "the file has the wrong length");
     return ParseBlocks(data + blocksAt, size - blocksAt, saved, why);
 }
 
@@ -797,7 +467,7 @@ SavedGame& FreshSavedGame() {
 void FreeSaveBlock() {
     g_keptSave.reset();
     g_keptFile = FileBytes{};
-    g_checkedAnimation.reset();
+    FreeBlockChecks();
 }
 
 bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "state/captions.h"
+#include "state/script_state.h"
+
 namespace hs {
 
 // Slots of the save/load screen's ten pages, and the quick-save ring.
@@ -24,7 +27,6 @@ inline constexpr int32_t kLastAutosave = 5;
 // (right after the thumbnail, or at the file's start without one).
 inline constexpr size_t kBlockSaveCounter = 0;
 inline constexpr size_t kBlockScriptName = 4;
-inline constexpr size_t kSavedScriptNameSize = 17;
 inline constexpr size_t kBlockScriptOffset = 21;
 inline constexpr size_t kBlockCallStack = 25;
 inline constexpr size_t kBlockMessageState = 257;
@@ -32,7 +34,7 @@ inline constexpr size_t kBlockChoiceMenu = 15649;
 inline constexpr size_t kBlockBacklog = 921189;
 inline constexpr size_t kBlockImageMap = 2137713;
 inline constexpr size_t kBlockObjects = 2140918;        // effect animations, ticker, fog
-inline constexpr size_t kSavedChapterTitleSize = 78;  // the last bytes of the file
+// kSavedChapterTitleSize: the last bytes of the file.
 // The whole block part, with the three object blocks.
 inline constexpr size_t kSlotBlocksSize = 2144343;
 // The image container in front of the blocks: header and one frame record.

@@ -1,6 +1,7 @@
 #include "script/system_file.h"
 
 #include "host/bytes.h"
+#include "host/record_sync.h"
 #include "host/cp932.h"
 #include "host/paths.h"
 #include "platform/message_box.h"
@@ -62,6 +63,19 @@ std::string PutAside(const std::string& path) {
     return std::string();
 }
 
+// The file's fields, in its order, between the file and the live records.
+void SyncSystemFile(RecordSync& io) {
+    io.Field(g_frameTick.PlayTimeTotal);
+    io.Words(g_scriptVariables.values + kGameVariableCount, kScriptVariableCount - kGameVariableCount);
+    io.Bytes(g_readFlags.rows, sizeof g_readFlags.rows);
+    io.Words(g_readFlags.readMessageCounts);
+    io.Words(g_readFlags.chosenEntryCounts);
+    io.Bytes(g_keywordStates.states);
+    // A state past "opened" means nothing to the dictionary: it counts as opened.
+    if (io.reading())
+        for (uint8_t& k : g_keywordStates.states) k = std::min<uint8_t>(k, kKeywordRead);
+}
+
 }  // namespace
 
 std::string SystemFilePath() { return ResolvePath(SaveFolderPath(), kSystemFileName); }
@@ -69,26 +83,17 @@ std::string SystemFilePath() { return ResolvePath(SaveFolderPath(), kSystemFileN
 void WriteSystemFileBytes(std::vector<uint8_t>& out) {
     ByteWriter w;
     w.buffer().reserve(kSystemFileSize);
-    w.u32(g_frameTick.PlayTimeTotal);
-    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i) w.i16(g_scriptVariables.values[i]);
-    for (const auto& row : g_readFlags.rows) w.bytes(row, sizeof row);
-    for (uint32_t n : g_readFlags.readMessageCounts) w.u32(n);
-    for (uint32_t n : g_readFlags.chosenEntryCounts) w.u32(n);
-    w.bytes(g_keywordStates.states, sizeof g_keywordStates.states);
+    RecordSync io(w);
+    SyncSystemFile(io);
     out = std::move(w.buffer());
 }
 
 bool ReadSystemFileBytes(const uint8_t* data, size_t size) {
     if (!data || size != kSystemFileSize) return false;
     ByteReader r(data, size);
-    g_frameTick.PlayTimeTotal = r.u32();
-    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i) g_scriptVariables.values[i] = r.i16();
-    for (auto& row : g_readFlags.rows) r.bytes(row, sizeof row);
-    for (uint32_t& n : g_readFlags.readMessageCounts) n = r.u32();
-    for (uint32_t& n : g_readFlags.chosenEntryCounts) n = r.u32();
-    // A state past "opened" means nothing to the dictionary: it counts as opened.
-    for (uint8_t& k : g_keywordStates.states) k = std::min<uint8_t>(r.u8(), kKeywordRead);
-    return r.ok();
+    RecordSync io(r);
+    SyncSystemFile(io);
+    return io.ok();
 }
 
 int WriteSystemFile() {

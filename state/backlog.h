@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "state/message_state.h"
 
 namespace hs {
@@ -105,11 +105,10 @@ bool BacklogNewestEndsPage();
 bool BacklogHasEntries();
 // The newest entry, or null when the ring is empty.
 const BacklogEntry* NewestBacklogEntry();
-// The ring as slot saves store it (1,216,524 bytes).
-void WriteBacklogRing(const BacklogRing& ring, ByteWriter& w);
-// Reads it back; false (ring untouched) when too short. Counts and indexes
+// The ring as slot saves store it (1,216,524 bytes). Read back, a count or
+// place of the next entry outside the ring is refused; the entries' counts
 // out of their ranges are brought into range, and text fields end inside
 // their fields, so that no later use reads or writes outside the ring.
-bool ReadBacklogRing(ByteReader& r, BacklogRing& ring);
+void Sync(RecordSync& io, BacklogRing& ring);
 
 }  // namespace hs

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 #include "state/progress_counter.h"
 
 namespace hs {
 
 inline constexpr int32_t kChapterTitleSize = 79;  // 78 bytes and the end
+inline constexpr size_t kSavedChapterTitleSize = 78;
 inline constexpr int32_t kTickerTextSize = 256;
 inline constexpr int32_t kTickerMinWindow = 65;
 inline constexpr int32_t kTickerSlot = 2020;
@@ -59,6 +61,10 @@ struct Ticker {
 };
 
 enum CaptionIndex : int32_t { kCaptionChapter = 0, kCaptionClock = 1, kCaptionSpareA = 2, kCaptionSpareB = 3 };
+
+// The ticker as slot saves hold it (296 bytes): where it stands, whether it
+// runs, and what StartTicker needs to run it again.
+void Sync(RecordSync& io, Ticker& ticker);
 
 struct CaptionState {
     Caption captions[4];

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -54,10 +54,8 @@ extern ChoiceMenuState g_choiceMenu;
 
 bool IsChoiceMenuOpen();
 
-// The record as slot saves store it (5,268 bytes).
-void WriteChoiceMenuState(const ChoiceMenuState& menu, ByteWriter& w);
-// Reads it back; false (menu untouched) when too short. The count is brought
-// into 0..4 and the texts end inside their fields.
-bool ReadChoiceMenuState(ByteReader& r, ChoiceMenuState& menu);
+// The record as slot saves store it (5,268 bytes). Read back, the count is
+// brought into 0..4 and the texts end inside their fields.
+void Sync(RecordSync& io, ChoiceMenuState& menu);
 
 }  // namespace hs

@@ -58,67 +58,36 @@ uint32_t MatTotalMs(const MatHeader& h) {
     return uint32_t(total > kMaxCycleMs ? kMaxCycleMs : total);
 }
 
-void WriteEffectAnimResourceEntry(ByteWriter& out, bool present, const char* name) {
-    out.i32(present ? 1 : 0);
-    if (present && name)
-        out.fixedName(name, kEffectAnimNameField);
-    else
-        out.zeros(kEffectAnimNameField);
+void Sync(RecordSync& io, EffectAnimResourceEntry& e) {
+    io.Field(e.present);
+    io.Name(e.name);
+    if (io.reading()) e.present = e.present != 0 && e.name[0] != '\0';
 }
 
-bool ReadEffectAnimResourceEntry(ByteReader& in, bool& present, char (&name)[kEffectAnimNameField]) {
-    const int32_t flag = in.i32();
-    char field[kEffectAnimNameField] = {};
-    in.fixedName(field, sizeof field);
-    if (!in.ok()) return false;
-    present = flag != 0 && field[0] != '\0';
-    std::memcpy(name, field, sizeof field);
-    return true;
-}
-
-void WriteEffectAnimInstance(ByteWriter& out, const EffectAnimInstance& e) {
-    out.i32(e.resource);
-    out.i32(e.loopsLeft);
-    out.i32(e.active);
-    out.i32(e.x);
-    out.i32(e.y);
-    out.i32(e.delayPending);
-    out.u32(e.delayMs);
-    out.i32(e.holding);
-    out.i32(e.frame);
-    out.f64(e.alpha);
-    out.u32(e.elapsed);
-    out.i32(e.fadingOut);
-    out.u32(e.fadeOutMs);
-    out.u32(e.totalMs);
-}
-
-bool ReadEffectAnimInstance(ByteReader& in, EffectAnimInstance& e) {
-    EffectAnimInstance r;
-    r.resource = in.i32();
-    r.loopsLeft = in.i32();
-    r.active = in.i32() != 0;
-    r.x = in.i32();
-    r.y = in.i32();
-    r.delayPending = in.i32() != 0;
-    r.delayMs = in.u32();
-    r.holding = in.i32() != 0;
-    r.frame = in.i32();
-    r.alpha = in.f64();
-    r.elapsed = in.u32();
-    r.fadingOut = in.i32() != 0;
-    r.fadeOutMs = in.u32();
-    r.totalMs = in.u32();
-    if (!in.ok()) return false;
-    r.finished = 0;
-    if (r.resource < 0 || r.resource >= kEffectAnimResourceCount || r.frame < 0 || r.frame >= kMatFrameCapacity) {
-        r.active = r.holding = r.fadingOut = r.delayPending = 0;
-        r.resource = r.frame = 0;
+void Sync(RecordSync& io, EffectAnimInstance& e) {
+    io.Field(e.resource);
+    io.Field(e.loopsLeft);
+    io.Field(e.active);
+    io.Field(e.x);
+    io.Field(e.y);
+    io.Field(e.delayPending);
+    io.Field(e.delayMs);
+    io.Field(e.holding);
+    io.Field(e.frame);
+    io.Field(e.alpha);
+    io.Field(e.elapsed);
+    io.Field(e.fadingOut);
+    io.Field(e.fadeOutMs);
+    io.Field(e.totalMs);
+    if (!io.reading()) return;
+    for (int32_t* flag : {&e.active, &e.delayPending, &e.holding, &e.fadingOut}) *flag = *flag != 0;
+    e.finished = 0;
+    if (e.resource < 0 || e.resource >= kEffectAnimResourceCount || e.frame < 0 || e.frame >= kMatFrameCapacity) {
+        e.active = e.holding = e.fadingOut = e.delayPending = 0;
+        e.resource = e.frame = 0;
     }
-    if (!(r.alpha >= 0.0)) r.alpha = 0.0;  // NaN too
-    if (r.alpha > 1.0) r.alpha = 1.0;
-    e = r;
-    return true;
+    if (!(e.alpha >= 0.0)) e.alpha = 0.0;  // NaN too
+    if (e.alpha > 1.0) e.alpha = 1.0;
 }
 
 }  // namespace hs

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/surface_slots.h"
 #include <memory>
 #include "platform/slot_loaders.h"
@@ -83,15 +83,18 @@ struct EffectAnimPlayerState {
     void Reset() { *this = EffectAnimPlayerState{}; }
 };
 
-// One resource's entry of the block: present (1/0) and its name.
-void WriteEffectAnimResourceEntry(ByteWriter& out, bool present, const char* name);
-// The name is cut at its field's last byte; `present` is any nonzero word.
-bool ReadEffectAnimResourceEntry(ByteReader& in, bool& present, char (&name)[kEffectAnimNameField]);
-void WriteEffectAnimInstance(ByteWriter& out, const EffectAnimInstance& instance);
+// One resource's entry of the block: present (1/0) and its name. Read back,
+// the name is cut at its field's last byte, and the entry is present for any
+// nonzero word with a name.
+struct EffectAnimResourceEntry {
+    int32_t present = 0;
+    char name[kEffectAnimNameField] = {};
+};
+void Sync(RecordSync& io, EffectAnimResourceEntry& entry);
 // An instance as a save holds it: `finished` clear, flags 0/1, a resource
 // outside 0..2 or a frame outside 0..99 leaves it inactive, the alpha held to
 // 0..1 (0 for what is not a number). The start time is for the caller to set.
-bool ReadEffectAnimInstance(ByteReader& in, EffectAnimInstance& instance);
+void Sync(RecordSync& io, EffectAnimInstance& instance);
 
 // Resource s keeps its images in the slots from 1139 + 30 s on.
 inline constexpr int32_t kEffectAnimFirstSlot = 1139;

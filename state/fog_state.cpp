@@ -18,40 +18,25 @@ void StopFog() {
     }
 }
 
-void WriteFogSettings(ByteWriter& out, const FogSettings& f) {
-    out.i32(f.active);
-    out.i32(f.alphaFrom);
-    out.i32(f.alphaTo);
-    out.u8(f.blue);
-    out.u8(f.green);
-    out.u8(f.red);
-    out.u8(0);
-    out.i32(f.xAmplitude);
-    out.i32(f.yAmplitude);
-    out.i32(f.xPeriod);
-    out.i32(f.yPeriod);
-    out.i32(f.alphaPeriod);
-}
-
-bool ReadFogSettings(ByteReader& in, FogSettings& fog) {
-    auto amplitude = [](int32_t v) { return std::clamp(v, -kFogAmplitudeLimit, kFogAmplitudeLimit); };
-    auto period = [](int32_t v) { return std::max(v, 0); };
-    FogSettings f;
-    f.active = in.i32() != 0 ? 1 : 0;
-    f.alphaFrom = std::clamp(in.i32(), 0, 255);
-    f.alphaTo = std::clamp(in.i32(), 0, 255);
-    f.blue = in.u8();
-    f.green = in.u8();
-    f.red = in.u8();
-    in.u8();
-    f.xAmplitude = amplitude(in.i32());
-    f.yAmplitude = amplitude(in.i32());
-    f.xPeriod = period(in.i32());
-    f.yPeriod = period(in.i32());
-    f.alphaPeriod = period(in.i32());
-    if (!in.ok()) return false;
-    fog = f;
-    return true;
+void Sync(RecordSync& io, FogSettings& f) {
+    io.Field(f.active);
+    io.Field(f.alphaFrom);
+    io.Field(f.alphaTo);
+    io.Field(f.blue);
+    io.Field(f.green);
+    io.Field(f.red);
+    io.Zeros(1);
+    io.Field(f.xAmplitude);
+    io.Field(f.yAmplitude);
+    io.Field(f.xPeriod);
+    io.Field(f.yPeriod);
+    io.Field(f.alphaPeriod);
+    if (!io.reading()) return;
+    f.active = f.active != 0 ? 1 : 0;
+    f.alphaFrom = std::clamp(f.alphaFrom, 0, 255);
+    f.alphaTo = std::clamp(f.alphaTo, 0, 255);
+    for (int32_t* a : {&f.xAmplitude, &f.yAmplitude}) *a = std::clamp(*a, -kFogAmplitudeLimit, kFogAmplitudeLimit);
+    for (int32_t* p : {&f.xPeriod, &f.yPeriod, &f.alphaPeriod}) *p = std::max(*p, 0);
 }
 
 }  // namespace hs

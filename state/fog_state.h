@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 #include "state/progress_counter.h"
 
@@ -34,8 +34,7 @@ inline constexpr int32_t kFogAmplitudeLimit = 65535;
 // alphaPeriod. Reading holds the strengths to 0..255, the amplitudes to
 // +-65535 and the periods to 0 and above; false (and `fog` unchanged) when
 // the bytes run out.
-void WriteFogSettings(ByteWriter& out, const FogSettings& fog);
-bool ReadFogSettings(ByteReader& in, FogSettings& fog);
+void Sync(RecordSync& io, FogSettings& fog);
 
 struct FogEffect {
     FogSettings settings;

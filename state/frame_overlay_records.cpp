@@ -11,26 +11,18 @@ void FrameOverlays::Reset() {
     crosshairs.Reset();
 }
 
-void WriteCrosshairs(ByteWriter& out, const Crosshairs& c) {
-    for (const Crosshair& h : c.items) {
-        out.i32(h.enabled);
-        out.i32(h.ringOn);
-        out.i32(h.x);
-        out.i32(h.y);
+void Sync(RecordSync& io, Crosshairs& c) {
+    for (Crosshair& h : c.items) {
+        io.Field(h.enabled);
+        io.Field(h.ringOn);
+        io.Field(h.x);
+        io.Field(h.y);
+        if (!io.reading()) continue;
+        h.enabled = h.enabled != 0 ? 1 : 0;
+        h.ringOn = h.ringOn != 0 ? 1 : 0;
+        h.x = FarClamp(h.x);
+        h.y = FarClamp(h.y);
     }
-}
-
-bool ReadCrosshairs(ByteReader& in, Crosshairs& c) {
-    Crosshairs r;
-    for (Crosshair& h : r.items) {
-        h.enabled = in.i32() != 0 ? 1 : 0;
-        h.ringOn = in.i32() != 0 ? 1 : 0;
-        h.x = FarClamp(in.i32());
-        h.y = FarClamp(in.i32());
-    }
-    if (!in.ok()) return false;
-    c = r;
-    return true;
 }
 
 }  // namespace hs

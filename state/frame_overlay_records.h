@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 #include "state/progress_counter.h"
 
@@ -52,8 +52,7 @@ struct Crosshairs {
 // Slot saves hold each crosshair's first four words (enabled, ring, x, y),
 // little endian, the six in order; reading takes the flags as set or not,
 // keeps the centres within reach of the screen and leaves every glide stopped. False (nothing changed) on a short record.
-void WriteCrosshairs(ByteWriter& out, const Crosshairs& crosshairs);
-bool ReadCrosshairs(ByteReader& in, Crosshairs& crosshairs);
+void Sync(RecordSync& io, Crosshairs& crosshairs);
 
 struct FrameOverlays {
     FrameOverlay overlay;

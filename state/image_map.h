@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 
 namespace hs {
@@ -41,7 +41,6 @@ extern ImageMapState g_imageMap;
 // Slot saves: the record, 1,476 bytes. Reading refuses a cursor off the grid
 // and brings the name into its field; the mask is not loaded (the script's
 // image map reloads it).
-void WriteImageMapState(const ImageMapState& state, ByteWriter& out);
-bool ReadImageMapState(ByteReader& in, ImageMapState& state);
+void Sync(RecordSync& io, ImageMapState& state);
 
 }  // namespace hs

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/yip.h"
 #include "state/scene_layers.h"
 
@@ -62,10 +62,8 @@ inline LayerAnimation& Animation(int layer) { return g_layerAnimations.anims[lay
 inline bool IsAnimSequenceIndex(int32_t s) { return s >= 0 && s < kAnimSequenceCount; }
 
 // ---- Slot saves ------------------------------------------------------------
-void WriteLayerAnimation(ByteWriter& out, const LayerAnimation& anim);
-// False for steps or counts no playing could use, `anim` then holding what
-// was read, to be thrown away; names re-terminated. Cels are kept as they are
-// (only loaded ones are drawn).
-bool ReadLayerAnimation(ByteReader& in, LayerAnimation& anim);
+// Steps or counts no playing could use are refused; names re-terminated.
+// Cels are kept as they are (only loaded ones are drawn).
+void Sync(RecordSync& io, LayerAnimation& anim);
 
 }  // namespace hs

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -51,66 +51,39 @@ static_assert(std::size(kLeadingWords) * 4 == offsetof(MessageState, timedStart)
 
 }  // namespace
 
-void WriteRubyRecord(const RubyRecord& r, ByteWriter& w) {
-    w.i32(r.startByte);
-    w.i32(r.readingChars);
-    w.i32(r.baseBytes);
-    w.bytes(r.reading, sizeof r.reading);
-}
-
-void ReadRubyRecord(ByteReader& r, RubyRecord& out) {
+void Sync(RecordSync& io, RubyRecord& r) {
+    io.Field(r.startByte);
+    io.Field(r.readingChars);
+    io.Field(r.baseBytes);
+    io.Bytes(r.reading);
+    if (!io.reading()) return;
     // A save's place and sizes are held to the text and the reading they
     // describe, so that the drawing's sums over them stay in range.
-    out.startByte = std::clamp(r.i32(), 0, kMessageTextSize);
-    out.readingChars = std::clamp(r.i32(), 0, kRubyReadingSize);
-    out.baseBytes = std::clamp(r.i32(), 0, kMessageTextSize);
-    r.bytes(out.reading, sizeof out.reading);
-    out.reading[sizeof out.reading - 1] = 0;
+    r.startByte = std::clamp(r.startByte, 0, kMessageTextSize);
+    r.readingChars = std::clamp(r.readingChars, 0, kRubyReadingSize);
+    r.baseBytes = std::clamp(r.baseBytes, 0, kMessageTextSize);
+    r.reading[sizeof r.reading - 1] = 0;
 }
 
-void WriteMessageState(const MessageState& m, std::vector<uint8_t>& out) {
-    ByteWriter w;
-    w.buffer().reserve(kMessageStateSize);
-    for (auto field : kLeadingWords) w.i32(m.*field);
-    w.u32(m.timedStart);
-    w.i32(m.showAllAtOnce);
-    for (int32_t v : m.lineAlign) w.i32(v);
-    for (int32_t v : m.lineBytes) w.i32(v);
-    w.i32(m.rubyCount);
-    for (const RubyRecord& r : m.ruby) WriteRubyRecord(r, w);
-    w.bytes(m.colorIndex, sizeof m.colorIndex);
-    w.i32(m.tweenTriggerPos);
-    w.i32(m.linkCodeCount);
-    for (int32_t v : m.waitValue) w.i32(v);
-    w.bytes(m.appearValue, sizeof m.appearValue);
-    for (uint32_t v : m.layoutWord) w.u32(v);
-    for (int16_t v : m.linkId) w.i16(v);
-    w.bytes(m.speaker, sizeof m.speaker);
-    w.bytes(m.text, sizeof m.text);
-    out.insert(out.end(), w.buffer().begin(), w.buffer().end());
-}
-
-bool ReadMessageState(const uint8_t* data, size_t size, MessageState& out) {
-    if (!data || size < kMessageStateSize) return false;
-    ByteReader r(data, kMessageStateSize);
-    MessageState m;
-    for (auto field : kLeadingWords) m.*field = r.i32();
-    m.timedStart = r.u32();
-    m.showAllAtOnce = r.i32();
-    for (int32_t& v : m.lineAlign) v = r.i32();
-    for (int32_t& v : m.lineBytes) v = r.i32();
-    m.rubyCount = r.i32();
-    for (RubyRecord& rr : m.ruby) ReadRubyRecord(r, rr);
-    r.bytes(m.colorIndex, sizeof m.colorIndex);
-    m.tweenTriggerPos = r.i32();
-    m.linkCodeCount = r.i32();
-    for (int32_t& v : m.waitValue) v = r.i32();
-    r.bytes(m.appearValue, sizeof m.appearValue);
-    for (uint32_t& v : m.layoutWord) v = r.u32();
-    for (int16_t& v : m.linkId) v = r.i16();
-    r.bytes(m.speaker, sizeof m.speaker);
-    r.bytes(m.text, sizeof m.text);
-    if (!r.ok()) return false;
+void Sync(RecordSync& io, MessageState& m) {
+    if (ByteWriter* w = io.writer()) w->buffer().reserve(w->size() + kMessageStateSize);
+    for (auto field : kLeadingWords) io.Field(m.*field);
+    io.Field(m.timedStart);
+    io.Field(m.showAllAtOnce);
+    io.Words(m.lineAlign);
+    io.Words(m.lineBytes);
+    io.Field(m.rubyCount);
+    for (RubyRecord& r : m.ruby) Sync(io, r);
+    io.Bytes(m.colorIndex);
+    io.Field(m.tweenTriggerPos);
+    io.Field(m.linkCodeCount);
+    io.Words(m.waitValue);
+    io.Bytes(m.appearValue);
+    io.Words(m.layoutWord);
+    io.Words(m.linkId);
+    io.Bytes(m.speaker);
+    io.Bytes(m.text);
+    if (!io.reading()) return;
     // A damaged or foreign save must not send the drawing past its arrays.
     m.speaker[kMessageTextSize - 1] = 0;
     m.text[kMessageTextSize - 1] = 0;
@@ -130,8 +103,6 @@ bool ReadMessageState(const uint8_t* data, size_t size, MessageState& out) {
     for (int32_t& b : m.lineBytes) b = std::clamp(b, 0, length);
     for (int32_t& a : m.lineAlign)
         if (a != kAlignCentre && a != kAlignRight) a = kAlignLeft;
-    out = m;
-    return true;
 }
 
 void FinishLoadedMessageState(MessageState& m) {

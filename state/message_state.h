@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/record_sync.h"
+
 namespace hs {
 
 inline constexpr int32_t kMessageTextSize = 1024;  // text, speaker and every per-byte array
@@ -28,12 +30,11 @@ struct RubyRecord {
 };
 static_assert(sizeof(RubyRecord) == 44, "ruby record as saved");
 
-class ByteReader;
-class ByteWriter;
-// The ruby record as the message state and the backlog store it; the reading
-// read back always ends inside its field.
-void WriteRubyRecord(const RubyRecord& r, ByteWriter& w);
-void ReadRubyRecord(ByteReader& r, RubyRecord& out);
+
+// The ruby record as the message state and the backlog store it; read back,
+// its place and sizes are held to the text and the reading ends inside its
+// field.
+void Sync(RecordSync& io, RubyRecord& r);
 
 enum LineAlign : int32_t { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
 
@@ -131,14 +132,11 @@ extern MessageState g_messageState;
 // Byte length of the text (it always ends inside its field).
 int32_t MessageTextLength(const MessageState& m);
 
-// The record as a slot save stores it, 15,392 bytes little-endian.
-void WriteMessageState(const MessageState& m, std::vector<uint8_t>& out);
-// Reads the record back from `size` bytes; false (and `m` untouched) when
-// fewer than the record's size are given. What would index past an array
-// (ruby count, size percent, texts without their terminator, colour indexes)
-// and the line positions (line, column, line lengths and alignments) are
-// brought into range.
-bool ReadMessageState(const uint8_t* data, size_t size, MessageState& m);
+// The record as a slot save stores it, 15,392 bytes little-endian. Read
+// back, what would index past an array (ruby count, size percent, texts
+// without their terminator, colour indexes) and the line positions (line,
+// column, line lengths and alignments) are brought into range.
+void Sync(RecordSync& io, MessageState& m);
 
 // After a slot save's record replaced the state: skipping stops, the window
 // shows, and the message counts as read.

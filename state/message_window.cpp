@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -42,23 +42,11 @@ void InitWindowButton(int32_t index) {
     }
 }
 
-void WriteFacePicture(const FacePicture& f, std::vector<uint8_t>& out) {
-    uint8_t b[kFacePictureSize] = {};
-    StoreU32(b, uint32_t(f.loaded));
-    StoreU32(b + 4, uint32_t(f.drawn));
-    std::memcpy(b + 16, f.name, kFacePictureNameSize);
-    out.insert(out.end(), b, b + kFacePictureSize);
-}
-
-bool ReadFacePicture(const uint8_t* data, size_t size, FacePicture& f) {
-    if (!data || size < kFacePictureSize) return false;
-    FacePicture r;
-    r.loaded = int32_t(LoadU32(data));
-    r.drawn = int32_t(LoadU32(data + 4));
-    std::memcpy(r.name, data + 16, kFacePictureNameSize);
-    r.name[kFacePictureNameSize - 1] = 0;  // a save may hold sixteen bytes without an end
-    f = r;
-    return true;
+void Sync(RecordSync& io, FacePicture& f) {
+    io.Field(f.loaded);
+    io.Field(f.drawn);
+    io.Zeros(8);
+    io.Text(f.name);  // a save may hold sixteen bytes without an end
 }
 
 }  // namespace hs

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 #include "state/progress_counter.h"
@@ -120,7 +121,6 @@ void InitWindowButton(int32_t index);
 inline void MarkFaceForRedraw() { g_messageWindow.face.drawn = 0; }
 
 // The face record as slot saves keep it, and back (the name is always ended).
-void WriteFacePicture(const FacePicture& f, std::vector<uint8_t>& out);
-bool ReadFacePicture(const uint8_t* data, size_t size, FacePicture& f);
+void Sync(RecordSync& io, FacePicture& f);
 
 }  // namespace hs

@@ -1,6 +1,6 @@
 #include "state/novel_page.h"
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 #include <algorithm>
 
@@ -10,30 +10,22 @@ NovelPage g_novelPage;
 
 bool IsNovelMode() { return g_novelPage.novelMode != 0; }
 
-void WriteNovelPage(ByteWriter& out, const NovelPage& p) {
-    out.i32(p.displayMode);
-    out.i32(p.novelMode);
-    out.i32(p.modeSwitchAnimation);
-    out.i32(p.lastX);
-    out.i32(p.linesUsed);
-    out.i32(p.messagesOnPage);
-    out.i32(p.linesCounted);
-    out.i32(p.messageCount);
-}
-
-bool ReadNovelPage(ByteReader& in, NovelPage& page) {
-    NovelPage p;
-    p.displayMode = in.i32();
-    p.novelMode = in.i32() != 0;
-    p.modeSwitchAnimation = in.i32() != 0;
-    p.lastX = in.i32();
-    p.linesUsed = std::clamp(in.i32(), 0, kNovelPageLines);
-    p.messagesOnPage = std::max(in.i32(), 0);
-    p.linesCounted = in.i32() != 0;
-    p.messageCount = std::max(in.i32(), 0);
-    if (!in.ok()) return false;
-    page = p;
-    return true;
+void Sync(RecordSync& io, NovelPage& p) {
+    io.Field(p.displayMode);
+    io.Field(p.novelMode);
+    io.Field(p.modeSwitchAnimation);
+    io.Field(p.lastX);
+    io.Field(p.linesUsed);
+    io.Field(p.messagesOnPage);
+    io.Field(p.linesCounted);
+    io.Field(p.messageCount);
+    if (!io.reading()) return;
+    p.novelMode = p.novelMode != 0;
+    p.modeSwitchAnimation = p.modeSwitchAnimation != 0;
+    p.linesUsed = std::clamp(p.linesUsed, 0, kNovelPageLines);
+    p.messagesOnPage = std::max(p.messagesOnPage, 0);
+    p.linesCounted = p.linesCounted != 0;
+    p.messageCount = std::max(p.messageCount, 0);
 }
 
 }  // namespace hs

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "host/record_sync.h"
+
 namespace hs {
 
 inline constexpr int32_t kNovelPageLines = 15;
@@ -28,11 +30,9 @@ extern NovelPage g_novelPage;
 
 bool IsNovelMode();
 
-class ByteReader;
-class ByteWriter;
+
 // The record as slot saves keep it, eight words in field order. Reading holds
 // the line count to the page's 15 lines and the flags to 0 or 1.
-void WriteNovelPage(ByteWriter& out, const NovelPage& page);
-bool ReadNovelPage(ByteReader& in, NovelPage& page);
+void Sync(RecordSync& io, NovelPage& page);
 
 }  // namespace hs

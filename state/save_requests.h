@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -17,8 +17,7 @@ struct SaveRequests {
 extern SaveRequests g_saveRequests;
 
 // The save lock's word of a slot save; any nonzero word reads back as 1.
-void WriteSaveLock(ByteWriter& out, const SaveRequests& requests);
-bool ReadSaveLock(ByteReader& in, SaveRequests& requests);
+void Sync(RecordSync& io, SaveRequests& requests);
 
 // What the game knows of the save files without looking again: whether any
 // save and any quick save exist (script variables 40 and 41, the window's

@@ -15,26 +15,13 @@ namespace {
 
 constexpr int32_t kPictureLayerBases[kPictureLayerCount] = {115, 216, 317, 418, 519, 620};
 
-void ReadName(ByteReader& in, char* name, size_t n) {
-    const std::string s = in.fixedString(n);
-    CopyName(name, n, s.c_str());
-}
-
 }  // namespace
 
-void WriteRect(ByteWriter& out, const Rect& r) {
-    out.i32(r.left);
-    out.i32(r.top);
-    out.i32(r.right);
-    out.i32(r.bottom);
-}
-Rect ReadRect(ByteReader& in) {
-    Rect r;
-    r.left = in.i32();
-    r.top = in.i32();
-    r.right = in.i32();
-    r.bottom = in.i32();
-    return r;
+void Sync(RecordSync& io, Rect& r) {
+    io.Field(r.left);
+    io.Field(r.top);
+    io.Field(r.right);
+    io.Field(r.bottom);
 }
 
 bool IsSavedRect(const Rect& r) {
@@ -74,211 +61,99 @@ bool JoinFileName(char* out, size_t size, const char* base, const char* ext) {
 
 // ---- Saves -------------------------------------------------------------------
 
-void WriteLayerRecord(ByteWriter& out, const LayerRecord& l) {
-    out.i32(l.changed);
-    out.i32(l.visible);
-    out.i32(l.animated);
-    out.i32(l.additive);
-    out.u32(l.frameMask);
-    WriteRect(out, l.srcRect);
-    WriteRect(out, l.dstRect);
-    out.u32(0);  // mask block
-    out.u32(0);  // mask plane
-    out.u32(l.fillColour);
-    out.fixedName(l.name, kLayerNameBytes);
-    out.i32(l.tone);
-    out.i32(l.filterKind);
-    out.i32(l.filterStrength);
-    out.i32(l.moveFade);
-    out.i32(l.moving);
-    out.i32(l.shake);
-    out.i32(l.moveDirection);
-    out.i16(l.moveDx);
-    out.i16(l.moveDy);
-    WriteRect(out, l.moveStartRect);
-    out.u32(l.moveDuration);
-    out.u32(l.fadeDuration);
-    out.u32(l.moveDelay);
-    out.zeros(4);
-    out.f64(l.scaleX);
-    out.f64(l.scaleY);
-    out.f64(l.angle);
-    out.i32(l.zoomed);
-    out.i32(l.zoomFade);
-    out.i32(l.rebuild);
-    out.i32(l.onScreen);
-    WriteRect(out, l.zoomSrcRect);
-    WriteRect(out, l.zoomDstRect);
-    out.u32(0);  // zoom mask block
-    out.u32(0);  // zoom mask plane
-    out.f64(l.pivotSrcX);
-    out.f64(l.pivotSrcY);
-    out.f64(l.pivotDstX);
-    out.f64(l.pivotDstY);
-    out.i32(l.zooming);
-    out.zeros(4);
-    out.f64(l.zoomFromX);
-    out.f64(l.zoomToX);
-    out.f64(l.zoomFromY);
-    out.f64(l.zoomToY);
-    out.i32(l.zoomFromCentreX);
-    out.i32(l.zoomFromCentreY);
-    out.u32(l.zoomDuration);
-    out.u32(l.zoomFadeDuration);
-    out.u32(l.zoomDelay);
-    out.i32(l.rotateForward);
-    out.f64(l.angleFrom);
-    out.f64(l.angleAmount);
-}
-
-bool ReadLayerRecord(ByteReader& in, LayerRecord& l) {
-    LayerRecord r;
-    const size_t start = in.pos();
-    r.changed = in.i32();
-    r.visible = in.i32();
-    r.animated = in.i32();
-    r.additive = in.i32();
-    r.frameMask = in.u32();
-    r.srcRect = ReadRect(in);
-    r.dstRect = ReadRect(in);
-    in.skip(8);
-    r.fillColour = in.u32();
-    ReadName(in, r.name, kLayerNameBytes);
-    r.tone = in.i32();
-    r.filterKind = in.i32();
-    r.filterStrength = in.i32();
-    r.moveFade = in.i32();
-    r.moving = in.i32();
-    r.shake = in.i32();
-    r.moveDirection = in.i32();
-    r.moveDx = in.i16();
-    r.moveDy = in.i16();
-    r.moveStartRect = ReadRect(in);
-    r.moveDuration = in.u32();
-    r.fadeDuration = in.u32();
-    r.moveDelay = in.u32();
-    in.skip(4);
-    r.scaleX = in.f64();
-    r.scaleY = in.f64();
-    r.angle = in.f64();
-    r.zoomed = in.i32();
-    r.zoomFade = in.i32();
-    r.rebuild = in.i32();
-    r.onScreen = in.i32();
-    r.zoomSrcRect = ReadRect(in);
-    r.zoomDstRect = ReadRect(in);
-    in.skip(8);
-    r.pivotSrcX = in.f64();
-    r.pivotSrcY = in.f64();
-    r.pivotDstX = in.f64();
-    r.pivotDstY = in.f64();
-    r.zooming = in.i32();
-    in.skip(4);
-    r.zoomFromX = in.f64();
-    r.zoomToX = in.f64();
-    r.zoomFromY = in.f64();
-    r.zoomToY = in.f64();
-    r.zoomFromCentreX = in.i32();
-    r.zoomFromCentreY = in.i32();
-    r.zoomDuration = in.u32();
-    r.zoomFadeDuration = in.u32();
-    r.zoomDelay = in.u32();
-    r.rotateForward = in.i32();
-    r.angleFrom = in.f64();
-    r.angleAmount = in.f64();
-    if (!in.ok() || in.pos() - start != kLayerRecordSize) return false;
+void Sync(RecordSync& io, LayerRecord& l) {
+    io.Field(l.changed);
+    io.Field(l.visible);
+    io.Field(l.animated);
+    io.Field(l.additive);
+    io.Field(l.frameMask);
+    Sync(io, l.srcRect);
+    Sync(io, l.dstRect);
+    io.Zeros(8);  // the mask's block and plane
+    io.Field(l.fillColour);
+    io.Name(l.name);
+    io.Field(l.tone);
+    io.Field(l.filterKind);
+    io.Field(l.filterStrength);
+    io.Field(l.moveFade);
+    io.Field(l.moving);
+    io.Field(l.shake);
+    io.Field(l.moveDirection);
+    io.Field(l.moveDx);
+    io.Field(l.moveDy);
+    Sync(io, l.moveStartRect);
+    io.Field(l.moveDuration);
+    io.Field(l.fadeDuration);
+    io.Field(l.moveDelay);
+    io.Zeros(4);
+    io.Field(l.scaleX);
+    io.Field(l.scaleY);
+    io.Field(l.angle);
+    io.Field(l.zoomed);
+    io.Field(l.zoomFade);
+    io.Field(l.rebuild);
+    io.Field(l.onScreen);
+    Sync(io, l.zoomSrcRect);
+    Sync(io, l.zoomDstRect);
+    io.Zeros(8);  // the zoom mask's block and plane
+    io.Field(l.pivotSrcX);
+    io.Field(l.pivotSrcY);
+    io.Field(l.pivotDstX);
+    io.Field(l.pivotDstY);
+    io.Field(l.zooming);
+    io.Zeros(4);
+    io.Field(l.zoomFromX);
+    io.Field(l.zoomToX);
+    io.Field(l.zoomFromY);
+    io.Field(l.zoomToY);
+    io.Field(l.zoomFromCentreX);
+    io.Field(l.zoomFromCentreY);
+    io.Field(l.zoomDuration);
+    io.Field(l.zoomFadeDuration);
+    io.Field(l.zoomDelay);
+    io.Field(l.rotateForward);
+    io.Field(l.angleFrom);
+    io.Field(l.angleAmount);
     // Factors, angles and pivots that are not numbers would reach the scaler
     // and its integer conversions.
-    for (double v : {r.scaleX, r.scaleY, r.angle, r.pivotSrcX, r.pivotSrcY, r.pivotDstX, r.pivotDstY, r.zoomFromX,
-                     r.zoomToX, r.zoomFromY, r.zoomToY, r.angleFrom, r.angleAmount})
-        if (!std::isfinite(v)) return false;
-    if (!IsLayerTone(r.tone) || r.filterKind < 0 || r.filterKind >= kLayerFilterKinds) return false;
+    for (double v : {l.scaleX, l.scaleY, l.angle, l.pivotSrcX, l.pivotSrcY, l.pivotDstX, l.pivotDstY, l.zoomFromX,
+                     l.zoomToX, l.zoomFromY, l.zoomToY, l.angleFrom, l.angleAmount})
+        io.Check(std::isfinite(v));
+    io.Check(IsLayerTone(l.tone) && l.filterKind >= 0 && l.filterKind < kLayerFilterKinds);
     // Pictures are rebuilt from the names; the zoomed image with them.
-    r.rebuild = r.zoomed;
-    l = std::move(r);
-    return true;
+    if (io.reading()) l.rebuild = l.zoomed;
 }
 
-void WriteSpriteOverlay(ByteWriter& out, const SpriteOverlay& o) {
-    out.i32(o.shown);
-    out.i32(o.width);
-    out.i32(o.height);
-    out.i32(o.offsetX);
-    out.i32(o.offsetY);
-    out.u32(0);
-    out.u32(0);
-    out.fixedName(o.name, kLayerNameBytes);
+void Sync(RecordSync& io, SpriteOverlay& o) {
+    io.Field(o.shown);
+    io.Field(o.width);
+    io.Field(o.height);
+    io.Field(o.offsetX);
+    io.Field(o.offsetY);
+    io.Zeros(8);  // the mask's block and plane
+    io.Name(o.name);
 }
 
-bool ReadSpriteOverlay(ByteReader& in, SpriteOverlay& o) {
-    SpriteOverlay r;
-    r.shown = in.i32();
-    r.width = in.i32();
-    r.height = in.i32();
-    r.offsetX = in.i32();
-    r.offsetY = in.i32();
-    in.skip(8);
-    ReadName(in, r.name, kLayerNameBytes);
-    if (!in.ok()) return false;
-    o = std::move(r);
-    return true;
+void Sync(RecordSync& io, FramePicture& f) {
+    io.Field(f.shown);
+    io.Field(f.layerIndex);
+    io.Zeros(8);  // the mask's block and plane
+    io.Name(f.name);
 }
 
-void WriteFramePicture(ByteWriter& out, const FramePicture& f) {
-    out.i32(f.shown);
-    out.i32(f.layerIndex);
-    out.u32(0);
-    out.u32(0);
-    out.fixedName(f.name, kFramePictureNameBytes);
+void Sync(RecordSync& io, LayerDefaultTone& t) {
+    io.Words(t.tone);
+    for (int32_t v : t.tone) io.Check(IsLayerTone(v));
 }
 
-bool ReadFramePicture(ByteReader& in, FramePicture& f) {
-    FramePicture r;
-    r.shown = in.i32();
-    r.layerIndex = in.i32();
-    in.skip(8);
-    ReadName(in, r.name, kFramePictureNameBytes);
-    if (!in.ok()) return false;
-    f = std::move(r);
-    return true;
-}
-
-void WriteLayerDefaultTone(ByteWriter& out, const LayerDefaultTone& t) {
-    for (int32_t v : t.tone) out.i32(v);
-}
-
-bool ReadLayerDefaultTone(ByteReader& in, LayerDefaultTone& t) {
-    LayerDefaultTone r;
-    for (int32_t& v : r.tone) v = in.i32();
-    if (!in.ok()) return false;
-    for (int32_t v : r.tone)
-        if (!IsLayerTone(v)) return false;
-    t = r;
-    return true;
-}
-
-void WriteLayerZoomAnchors(ByteWriter& out, const LayerZoomAnchors& a) {
-    out.i32(a.layerZoomAnchorMode);
-    out.i32(a.layerZoomCentre.x);
-    out.i32(a.layerZoomCentre.y);
-    out.i32(a.backgroundZoomCentre.x);
-    out.i32(a.backgroundZoomCentre.y);
-    out.i32(a.backgroundZoomTarget.x);
-    out.i32(a.backgroundZoomTarget.y);
-}
-
-bool ReadLayerZoomAnchors(ByteReader& in, LayerZoomAnchors& a) {
-    LayerZoomAnchors r;
-    r.layerZoomAnchorMode = in.i32();
-    r.layerZoomCentre.x = in.i32();
-    r.layerZoomCentre.y = in.i32();
-    r.backgroundZoomCentre.x = in.i32();
-    r.backgroundZoomCentre.y = in.i32();
-    r.backgroundZoomTarget.x = in.i32();
-    r.backgroundZoomTarget.y = in.i32();
-    if (!in.ok()) return false;
-    a = r;
-    return true;
+void Sync(RecordSync& io, LayerZoomAnchors& a) {
+    io.Field(a.layerZoomAnchorMode);
+    io.Field(a.layerZoomCentre.x);
+    io.Field(a.layerZoomCentre.y);
+    io.Field(a.backgroundZoomCentre.x);
+    io.Field(a.backgroundZoomCentre.y);
+    io.Field(a.backgroundZoomTarget.x);
+    io.Field(a.backgroundZoomTarget.y);
 }
 
 }  // namespace hs

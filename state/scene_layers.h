@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 
@@ -134,22 +134,15 @@ inline LayerRecord& PictureLayer(int k) { return g_sceneLayers.layers[k + 1]; }
 
 // ---- Records as slot saves hold them ---------------------------------------
 // Field by field, little endian; run-time references written as 0. Reading
-// refuses (false) a tone, filter kind or fade code no drawing could use and
+// refuses a tone, filter kind or number no drawing could use and
 // re-terminates every name.
-void WriteLayerRecord(ByteWriter& out, const LayerRecord& layer);
-bool ReadLayerRecord(ByteReader& in, LayerRecord& layer);
-void WriteSpriteOverlay(ByteWriter& out, const SpriteOverlay& overlay);
-bool ReadSpriteOverlay(ByteReader& in, SpriteOverlay& overlay);
-void WriteFramePicture(ByteWriter& out, const FramePicture& frame);
-bool ReadFramePicture(ByteReader& in, FramePicture& frame);
-void WriteLayerDefaultTone(ByteWriter& out, const LayerDefaultTone& tones);
-bool ReadLayerDefaultTone(ByteReader& in, LayerDefaultTone& tones);
-void WriteLayerZoomAnchors(ByteWriter& out, const LayerZoomAnchors& anchors);
-bool ReadLayerZoomAnchors(ByteReader& in, LayerZoomAnchors& anchors);
-
+void Sync(RecordSync& io, LayerRecord& layer);
+void Sync(RecordSync& io, SpriteOverlay& overlay);
+void Sync(RecordSync& io, FramePicture& frame);
+void Sync(RecordSync& io, LayerDefaultTone& tones);
+void Sync(RecordSync& io, LayerZoomAnchors& anchors);
 // Rectangles as saves hold them (four i32).
-void WriteRect(ByteWriter& out, const Rect& r);
-Rect ReadRect(ByteReader& in);
+void Sync(RecordSync& io, Rect& r);
 
 // The places and moves a save can hold: scripts make them of 16-bit amounts
 // over pictures of at most kYipMaxSide pixels. A value past this bound comes

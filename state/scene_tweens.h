@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
@@ -64,9 +64,7 @@ struct SceneTweens {
 extern SceneTweens g_sceneTweens;
 
 // ---- Slot saves ------------------------------------------------------------
-void WriteLayerTween(ByteWriter& out, const LayerTween& tween);
-bool ReadLayerTween(ByteReader& in, LayerTween& tween);
-void WritePictureView(ByteWriter& out, const PictureView& view);
-bool ReadPictureView(ByteReader& in, PictureView& view);
+void Sync(RecordSync& io, LayerTween& tween);
+void Sync(RecordSync& io, PictureView& view);
 
 }  // namespace hs

@@ -40,104 +40,54 @@ int32_t HeldCounter(int32_t type, int32_t counter) {
 
 }  // namespace
 
-void WriteScreenEffectState(ByteWriter& out, const ScreenEffectState& e) {
-    out.i32(e.type);
-    out.i32(e.repeat);
-    out.i32(e.counter);
-    out.i32(e.paramA);
-    out.i32(e.paramB);
-    out.i32(e.paramC);
-    out.i32(e.paramD);
-    out.i32(e.noWait);
-    out.i32(e.amplitude);
-    for (int32_t v : e.jitterTable) out.i32(v);
+void Sync(RecordSync& io, ScreenEffectState& e) {
+    io.Field(e.type);
+    io.Field(e.repeat);
+    io.Field(e.counter);
+    io.Field(e.paramA);
+    io.Field(e.paramB);
+    io.Field(e.paramC);
+    io.Field(e.paramD);
+    io.Field(e.noWait);
+    io.Field(e.amplitude);
+    io.Words(e.jitterTable);
+    if (!io.reading()) return;
+    for (int32_t* p : {&e.paramA, &e.paramB, &e.paramC, &e.paramD}) *p = HeldParameter(*p);
+    e.amplitude = std::clamp(e.amplitude, -kAmplitudeLimit, kAmplitudeLimit);
+    for (int32_t& v : e.jitterTable) v = std::clamp(v, 0, 255);
+    if (e.type < 0 || e.type > kScreenEffectTypeCount) e.type = 0;
+    e.counter = HeldCounter(e.type, e.counter);
 }
 
-bool ReadScreenEffectState(ByteReader& in, ScreenEffectState& e) {
-    ScreenEffectState r;
-    r.type = in.i32();
-    r.repeat = in.i32();
-    r.counter = in.i32();
-    r.paramA = HeldParameter(in.i32());
-    r.paramB = HeldParameter(in.i32());
-    r.paramC = HeldParameter(in.i32());
-    r.paramD = HeldParameter(in.i32());
-    r.noWait = in.i32();
-    r.amplitude = std::clamp(in.i32(), -kAmplitudeLimit, kAmplitudeLimit);
-    for (int32_t& v : r.jitterTable) v = std::clamp(in.i32(), 0, 255);
-    if (!in.ok()) return false;
-    if (r.type < 0 || r.type > kScreenEffectTypeCount) r.type = 0;
-    r.counter = HeldCounter(r.type, r.counter);
-    e = r;
-    return true;
+void Sync(RecordSync& io, ScreenFlash& f) {
+    io.Field(f.active);
+    io.Field(f.additive);
+    io.Field(f.peakAlpha);
+    io.Zeros(3);
+    io.Field(f.unused);
+    io.Field(f.alpha);
+    io.Field(f.periodTenths);
+    io.Field(f.colour);
+    io.Clamp(f.alpha, 0, 255);
+    io.Clamp(f.periodTenths, 0, 255);
 }
 
-void WriteScreenFlash(ByteWriter& out, const ScreenFlash& f) {
-    out.i32(f.active);
-    out.i32(f.additive);
-    out.u8(f.peakAlpha);
-    out.zeros(3);
-    out.i32(f.unused);
-    out.i32(f.alpha);
-    out.i32(f.periodTenths);
-    out.u32(f.colour);
-}
-
-bool ReadScreenFlash(ByteReader& in, ScreenFlash& f) {
-    ScreenFlash r;
-    r.active = in.i32();
-    r.additive = in.i32();
-    r.peakAlpha = in.u8();
-    in.skip(3);
-    r.unused = in.i32();
-    r.alpha = std::clamp(in.i32(), 0, 255);
-    r.periodTenths = std::clamp(in.i32(), 0, 255);
-    r.colour = in.u32();
-    if (!in.ok()) return false;
-    f = r;
-    return true;
-}
-
-void WriteOverlayPicture(ByteWriter& out, const OverlayPicture& o) {
-    out.i32(o.shown);
-    out.fixedName(o.name, sizeof o.name);
-    out.i32(o.x);
-    out.i32(o.y);
-    out.i32(o.width);
-    out.i32(o.height);
-    out.u32(0);  // the mask's block and plane
-    out.u32(0);
-    out.i32(o.unused);
-    out.i32(o.moving);
-    out.i32(o.fromX);
-    out.i32(o.fromY);
-    out.i32(o.toX);
-    out.i32(o.toY);
-    out.u32(o.moveDuration);
-    out.u32(o.moveStart);
-}
-
-bool ReadOverlayPicture(ByteReader& in, OverlayPicture& o) {
-    OverlayPicture r;
-    r.shown = in.i32();
-    in.fixedName(r.name, sizeof r.name);
-    r.x = in.i32();
-    r.y = in.i32();
-    r.width = in.i32();
-    r.height = in.i32();
-    in.u32();
-    in.u32();
-    r.unused = in.i32();
-    r.moving = in.i32();
-    r.fromX = in.i32();
-    r.fromY = in.i32();
-    r.toX = in.i32();
-    r.toY = in.i32();
-    r.moveDuration = in.u32();
-    r.moveStart = in.u32();
-    if (!in.ok()) return false;
-    o = std::move(r);
-    return true;
+void Sync(RecordSync& io, OverlayPicture& o) {
+    io.Field(o.shown);
+    io.Name(o.name);
+    io.Field(o.x);
+    io.Field(o.y);
+    io.Field(o.width);
+    io.Field(o.height);
+    io.Zeros(8);  // the mask's block and plane
+    io.Field(o.unused);
+    io.Field(o.moving);
+    io.Field(o.fromX);
+    io.Field(o.fromY);
+    io.Field(o.toX);
+    io.Field(o.toY);
+    io.Field(o.moveDuration);
+    io.Field(o.moveStart);
 }
 
 }  // namespace hs

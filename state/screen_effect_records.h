@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 #include "state/progress_counter.h"
 
@@ -78,13 +78,10 @@ inline constexpr size_t kOverlayPictureSize = 76;
 // the parameters in the range of the operands they came from, the strength
 // of the waves far inside its range, jitter strengths 0..255, the flash's
 // alpha 0..255, names re-terminated.
-void WriteScreenEffectState(ByteWriter& out, const ScreenEffectState& effect);
-bool ReadScreenEffectState(ByteReader& in, ScreenEffectState& effect);
-void WriteScreenFlash(ByteWriter& out, const ScreenFlash& flash);
-bool ReadScreenFlash(ByteReader& in, ScreenFlash& flash);
+void Sync(RecordSync& io, ScreenEffectState& effect);
+void Sync(RecordSync& io, ScreenFlash& flash);
 // The mask is not read: the loader loads the picture again by its name.
-void WriteOverlayPicture(ByteWriter& out, const OverlayPicture& overlay);
-bool ReadOverlayPicture(ByteReader& in, OverlayPicture& overlay);
+void Sync(RecordSync& io, OverlayPicture& overlay);
 
 struct ScreenEffects {
     ScreenEffectState effect;

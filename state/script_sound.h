@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -32,8 +32,7 @@ struct ScriptSoundState {
 };
 extern ScriptSoundState g_scriptSound;
 
-void WriteMusicRecord(ByteWriter& out, const MusicRecord& music);
 // A name that fills its field is cut before its last byte.
-bool ReadMusicRecord(ByteReader& in, MusicRecord& music);
+void Sync(RecordSync& io, MusicRecord& music);
 
 }  // namespace hs

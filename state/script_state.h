@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -32,6 +32,9 @@ struct ScriptState {
 
 extern ScriptState g_scriptState;
 
+// Saves hold the script's name in 17 bytes.
+inline constexpr size_t kSavedScriptNameSize = 17;
+
 struct CallFrame {
     uint32_t readFlagScript = 0;
     uint32_t returnOffset = 0;
@@ -51,8 +54,7 @@ extern CallStack g_callStack;
 
 // The call stack as slot saves hold it (228 bytes). Reading refuses a depth
 // over 8 and names without their zero.
-void WriteCallStack(ByteWriter& w, const CallStack& stack);
-bool ReadCallStack(ByteReader& r, CallStack& stack);
+void Sync(RecordSync& io, CallStack& stack);
 
 // Clears the running script (frees its body) and the call stack.
 void ResetScriptState();

@@ -67,70 +67,42 @@ int32_t IsVoicePlaying() {
     return 0;
 }
 
-void WriteSoundEffectChannel(ByteWriter& out, const SoundEffectChannel& e) {
-    out.i32(e.playing);
-    out.i32(e.startDelay);
-    out.i32(e.loopForever);
-    out.i32(e.waitForEnd);
-    out.i32(e.waitForFade);
-    out.i32(e.volume);
-    out.i32(e.pan);
-    out.i32(e.reverb);
-    out.fixedName(e.name, sizeof e.name);
+void Sync(RecordSync& io, SoundEffectChannel& e) {
+    io.Field(e.playing);
+    io.Field(e.startDelay);
+    io.Field(e.loopForever);
+    io.Field(e.waitForEnd);
+    io.Field(e.waitForFade);
+    io.Field(e.volume);
+    io.Field(e.pan);
+    io.Field(e.reverb);
+    io.Name(e.name);
 }
 
-void WriteVoiceRecord(ByteWriter& out, const VoiceRecord& v) {
-    out.i32(v.lipLayer);
-    out.i32(v.panOperand);
-    out.i32(v.lipSequence);
-    out.i32(v.voiceGroup);
-    out.i32(v.started);
-    out.i32(v.lipActive);
-    out.i32(v.autoPan);
-    out.i32(v.panLayer);
-    out.i32(v.panRef);
-}
-
-bool ReadVoiceRecord(ByteReader& in, VoiceRecord& v) {
-    VoiceRecord r;
-    r.lipLayer = in.i32();
-    r.panOperand = in.i32();
-    r.lipSequence = in.i32();
-    r.voiceGroup = in.i32();
-    r.started = in.i32() != 0;
-    r.lipActive = in.i32() != 0;
-    r.autoPan = in.i32() != 0;
-    r.panLayer = in.i32();
-    r.panRef = in.i32();
-    if (!in.ok()) return false;
+void Sync(RecordSync& io, VoiceRecord& v) {
+    io.Field(v.lipLayer);
+    io.Field(v.panOperand);
+    io.Field(v.lipSequence);
+    io.Field(v.voiceGroup);
+    io.Field(v.started);
+    io.Field(v.lipActive);
+    io.Field(v.autoPan);
+    io.Field(v.panLayer);
+    io.Field(v.panRef);
+    if (!io.reading()) return;
+    v.started = v.started != 0;
+    v.lipActive = v.lipActive != 0;
+    v.autoPan = v.autoPan != 0;
     // The lip animation's layer and sequence index the animation records;
     // the pan operand is multiplied by ten; the group indexes the settings.
-    if (!IsLayerIndex(r.lipLayer) || !IsAnimSequenceIndex(r.lipSequence)) {
-        r.lipLayer = -1;
-        r.lipSequence = 0;
-        r.lipActive = 0;
+    if (!IsLayerIndex(v.lipLayer) || !IsAnimSequenceIndex(v.lipSequence)) {
+        v.lipLayer = -1;
+        v.lipSequence = 0;
+        v.lipActive = 0;
     }
-    if (r.panOperand != kAutomaticVoicePan) r.panOperand = std::clamp(r.panOperand, -100, 100);
-    if (r.voiceGroup < 0 || r.voiceGroup > kVoiceOtherGroup) r.voiceGroup = 0;
-    if (!IsLayerIndex(r.panLayer)) r.panLayer = 0;
-    v = r;
-    return true;
-}
-
-bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& e) {
-    SoundEffectChannel r;
-    r.playing = in.i32();
-    r.startDelay = in.i32();
-    r.loopForever = in.i32();
-    r.waitForEnd = in.i32();
-    r.waitForFade = in.i32();
-    r.volume = in.i32();
-    r.pan = in.i32();
-    r.reverb = in.i32();
-    in.fixedName(r.name, sizeof r.name);
-    if (!in.ok()) return false;
-    e = r;
-    return true;
+    if (v.panOperand != kAutomaticVoicePan) v.panOperand = std::clamp(v.panOperand, -100, 100);
+    if (v.voiceGroup < 0 || v.voiceGroup > kVoiceOtherGroup) v.voiceGroup = 0;
+    if (!IsLayerIndex(v.panLayer)) v.panLayer = 0;
 }
 
 }  // namespace hs

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -102,14 +102,12 @@ bool IsStreamSounding(const SoundStream* stream);
 
 // ---- Slot saves ------------------------------------------------------------
 // Field by field; reading terminates a name that fills its field.
-void WriteSoundEffectChannel(ByteWriter& out, const SoundEffectChannel& channel);
-bool ReadSoundEffectChannel(ByteReader& in, SoundEffectChannel& channel);
+void Sync(RecordSync& io, SoundEffectChannel& channel);
 // A voice record, 36 bytes in field order. Reading holds what came back to
 // what a record can hold: a lip animation on a layer and sequence that exist
 // (else none), a pan operand of -100..100 or 101, a voice group of 0..13,
 // flags of 0 or 1, a pan layer of 0..6 (else 0). False, and the record
 // untouched, for a record cut short.
-void WriteVoiceRecord(ByteWriter& out, const VoiceRecord& voice);
-bool ReadVoiceRecord(ByteReader& in, VoiceRecord& voice);
+void Sync(RecordSync& io, VoiceRecord& voice);
 
 }  // namespace hs

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 #include "platform/slot_loaders.h"
 
 namespace hs {
@@ -55,10 +55,8 @@ extern TransitionState g_transitionState;
 inline bool IsTransitionActive() { return g_transitionState.active != 0; }
 
 // ---- Slot saves ------------------------------------------------------------
-void WriteTransitionLiveLayers(ByteWriter& out, const TransitionLiveLayers& live);
-bool ReadTransitionLiveLayers(ByteReader& in, TransitionLiveLayers& live);
-void WriteRuleImage(ByteWriter& out, const RuleImage& rule);
-// The name is re-terminated; the plane is reloaded by ReloadRuleImage.
-bool ReadRuleImage(ByteReader& in, RuleImage& rule);
+void Sync(RecordSync& io, TransitionLiveLayers& live);
+// The name ends inside its field; the plane is reloaded by ReloadRuleImage.
+void Sync(RecordSync& io, RuleImage& rule);
 
 }  // namespace hs

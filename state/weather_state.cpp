@@ -16,75 +16,52 @@ constexpr int32_t kSwayPeriodStart = 480;
 
 int32_t Hold(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
 
-void WriteParticle(ByteWriter& out, const WeatherParticle& p) {
-    out.i32(p.shape);
-    out.i32(p.frame);
-    out.i32(p.active);
-    out.i32(p.swayPhase);
-    out.i32(p.speedVariant);
-    out.i32(p.travel);
-    out.i32(p.x);
-    out.i32(p.y);
-    out.i32(p.startX);
-    out.i32(p.startY);
-    out.i32(p.unused);
-}
-
-WeatherParticle ReadParticle(ByteReader& in) {
-    WeatherParticle p;
-    p.shape = Hold(in.i32(), 0, kPetalShapeCount - 1);
-    p.frame = Hold(in.i32(), 0, kPetalFrameCounts[p.shape] - 1);
-    p.active = in.i32() != 0 ? 1 : 0;
-    p.swayPhase = Hold(in.i32(), 0, kSwayPeriodStart - 1);
-    p.speedVariant = Hold(in.i32(), 0, kGlareLifeSteps - 1);
-    p.travel = Hold(in.i32(), 0, kPetalFrameTravel);
-    p.x = Hold(in.i32(), -kPositionLimit, kPositionLimit);
-    p.y = Hold(in.i32(), -kPositionLimit, kPositionLimit);
-    p.startX = Hold(in.i32(), -kPositionLimit, kPositionLimit);
-    p.startY = Hold(in.i32(), -kPositionLimit, kPositionLimit);
-    p.unused = in.i32();
-    return p;
+void Sync(RecordSync& io, WeatherParticle& p) {
+    io.Field(p.shape);
+    io.Field(p.frame);
+    io.Field(p.active);
+    io.Field(p.swayPhase);
+    io.Field(p.speedVariant);
+    io.Field(p.travel);
+    io.Field(p.x);
+    io.Field(p.y);
+    io.Field(p.startX);
+    io.Field(p.startY);
+    io.Field(p.unused);
+    if (!io.reading()) return;
+    p.shape = Hold(p.shape, 0, kPetalShapeCount - 1);
+    p.frame = Hold(p.frame, 0, kPetalFrameCounts[p.shape] - 1);
+    p.active = p.active != 0 ? 1 : 0;
+    p.swayPhase = Hold(p.swayPhase, 0, kSwayPeriodStart - 1);
+    p.speedVariant = Hold(p.speedVariant, 0, kGlareLifeSteps - 1);
+    p.travel = Hold(p.travel, 0, kPetalFrameTravel);
+    for (int32_t* v : {&p.x, &p.y, &p.startX, &p.startY}) *v = Hold(*v, -kPositionLimit, kPositionLimit);
 }
 
 }  // namespace
 
-void WriteWeatherState(ByteWriter& out, const WeatherState& w) {
-    out.i32(w.enabled);
-    out.i32(w.kind);
-    out.i32(w.intensityRow);
-    out.i32(w.burst);
-    for (uint32_t t : w.lastSpawn) out.u32(t);
-    out.i32(w.clipWidth);
-    out.i32(w.clipHeight);
-    out.i32(w.clipStride);
-    out.u32(0);  // clip block
-    out.u32(0);  // clip bits
-    out.u32(0);  // screen clip block
-    out.u32(0);  // screen clip bits
-    out.fixedName(w.clipName, sizeof w.clipName);
-    for (const auto& depth : w.particles)
-        for (const WeatherParticle& p : depth) WriteParticle(out, p);
-}
-
-bool ReadWeatherState(ByteReader& in, WeatherState& weather) {
-    WeatherState w;
-    w.enabled = in.i32() != 0 ? 1 : 0;
-    w.kind = in.i32();
-    w.intensityRow = Hold(in.i32(), 0, 1);
-    w.burst = Hold(in.i32(), 0, kWeatherParticlesPerDepth);
-    for (uint32_t& t : w.lastSpawn) t = in.u32();
-    in.skip(12);  // the clip's size: the reload measures it again
-    in.skip(16);  // run-time buffers
-    in.fixedName(w.clipName, sizeof w.clipName);
+void Sync(RecordSync& io, WeatherState& w) {
+    io.Field(w.enabled);
+    io.Field(w.kind);
+    io.Field(w.intensityRow);
+    io.Field(w.burst);
+    io.Words(w.lastSpawn);
+    // The clip's size: the reload measures it again.
+    io.WriteOnly(w.clipWidth);
+    io.WriteOnly(w.clipHeight);
+    io.WriteOnly(w.clipStride);
+    io.Zeros(16);  // the clip's and the screen clip's blocks and bits
+    io.Name(w.clipName);
     for (auto& depth : w.particles)
-        for (WeatherParticle& p : depth) p = ReadParticle(in);
-    if (!in.ok()) return false;
+        for (WeatherParticle& p : depth) Sync(io, p);
+    if (!io.reading()) return;
+    w.enabled = w.enabled != 0 ? 1 : 0;
+    w.intensityRow = Hold(w.intensityRow, 0, 1);
+    w.burst = Hold(w.burst, 0, kWeatherParticlesPerDepth);
     if (w.kind < 1 || w.kind > kWeatherKindCount) {
         w.kind = 0;
         w.enabled = 0;
     }
-    weather = std::move(w);
-    return true;
 }
 
 }  // namespace hs

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/bytes.h"
+#include "host/record_sync.h"
 
 namespace hs {
 
@@ -65,8 +65,7 @@ static_assert(0x48 + kWeatherDepthCount * kWeatherParticlesPerDepth * kWeatherPa
 // ages and travel stay in their spans and positions within a screen's reach.
 // The clip's buffers are freed and its size cleared: only its name is kept,
 // for ReloadWeatherClip. False (and the record unchanged) when the bytes run out.
-void WriteWeatherState(ByteWriter& out, const WeatherState& weather);
-bool ReadWeatherState(ByteReader& in, WeatherState& weather);
+void Sync(RecordSync& io, WeatherState& weather);
 
 extern WeatherState g_weather;
 

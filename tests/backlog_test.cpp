@@ -314,7 +314,7 @@ TEST_F(BacklogTest, RingAsSavesStoreIt) {
     e.text[0] = 'T';
 
     ByteWriter w;
-    WriteBacklogRing(*ring, w);
+    WriteRecord(w, *ring);
     const std::vector<uint8_t>& b = w.buffer();
     ASSERT_EQ(b.size(), kBacklogRingSize);
     EXPECT_EQ(WordAt(b, 0), 1u);
@@ -337,7 +337,7 @@ TEST_F(BacklogTest, RingAsSavesStoreIt) {
 
     auto back = std::make_unique<BacklogRing>();
     ByteReader r(b);
-    ASSERT_TRUE(ReadBacklogRing(r, *back));
+    ASSERT_TRUE(ReadRecord(r, *back));
     EXPECT_EQ(r.pos(), kBacklogRingSize);
     EXPECT_EQ(std::memcmp(back.get(), ring.get(), sizeof(BacklogRing)), 0);
 }
@@ -346,7 +346,7 @@ TEST_F(BacklogTest, DamagedRingsFromSaves) {
     auto ring = std::make_unique<BacklogRing>();
     ring->Reset();
     ByteWriter w;
-    WriteBacklogRing(*ring, w);
+    WriteRecord(w, *ring);
     auto patched = [&](size_t at, uint32_t v) {
         std::vector<uint8_t> b = w.buffer();
         for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
@@ -360,14 +360,14 @@ TEST_F(BacklogTest, DamagedRingsFromSaves) {
              {8, 300}, {8, uint32_t(-1)}, {4, 257}, {4, uint32_t(-3)}}) {
         std::vector<uint8_t> b = patched(at, v);
         ByteReader r(b);
-        EXPECT_FALSE(ReadBacklogRing(r, *target)) << at << " " << v;
+        EXPECT_FALSE(ReadRecord(r, *target)) << at << " " << v;
         EXPECT_EQ(target->count, 5);
     }
     {
         std::vector<uint8_t> b = w.buffer();
         b.pop_back();
         ByteReader r(b);
-        EXPECT_FALSE(ReadBacklogRing(r, *target)) << "one byte short";
+        EXPECT_FALSE(ReadRecord(r, *target)) << "one byte short";
     }
     // Counts inside an entry are brought into range, texts end in their fields.
     const size_t at = 12 + 4752 * 3;
@@ -382,7 +382,7 @@ TEST_F(BacklogTest, DamagedRingsFromSaves) {
     std::memset(&b[at + 540], 'y', 60);
     std::memset(&b[at + 24], 'z', 20);
     ByteReader r(b);
-    ASSERT_TRUE(ReadBacklogRing(r, *target));
+    ASSERT_TRUE(ReadRecord(r, *target));
     const BacklogEntry& e = target->entries[3];
     EXPECT_EQ(e.appendedCount, 2);
     EXPECT_EQ(e.rubyCount, 20);

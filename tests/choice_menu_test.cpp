@@ -455,7 +455,7 @@ TEST_F(ChoiceTest, MenuAsSavesStoreIt) {
         std::snprintf(e.scriptName, sizeof e.scriptName, "s%d", i);
     }
     ByteWriter w;
-    WriteChoiceMenuState(m, w);
+    WriteRecord(w, m);
     const std::vector<uint8_t>& b = w.buffer();
     ASSERT_EQ(b.size(), kChoiceMenuStateSize);
     EXPECT_EQ(b[12], 3);
@@ -473,7 +473,7 @@ TEST_F(ChoiceTest, MenuAsSavesStoreIt) {
     EXPECT_EQ(b[e2 + 1050], 's');
     ChoiceMenuState back;
     ByteReader r(b);
-    ASSERT_TRUE(ReadChoiceMenuState(r, back));
+    ASSERT_TRUE(ReadRecord(r, back));
     EXPECT_EQ(std::memcmp(&back, &m, sizeof m), 0);
 
     // A damaged record: the count is brought into 0..4 and the texts end in
@@ -483,7 +483,7 @@ TEST_F(ChoiceTest, MenuAsSavesStoreIt) {
     std::memset(&bad[20 + 26], 'x', 1024);
     std::memset(&bad[20 + 1050], 'y', 262);
     ByteReader r2(bad);
-    ASSERT_TRUE(ReadChoiceMenuState(r2, back));
+    ASSERT_TRUE(ReadRecord(r2, back));
     EXPECT_EQ(back.count, 4);
     EXPECT_EQ(back.enabledCount, 3);
     EXPECT_EQ(std::strlen(back.entries[0].text), 1023u);
@@ -496,7 +496,7 @@ TEST_F(ChoiceTest, MenuAsSavesStoreIt) {
     bad.resize(kChoiceMenuStateSize - 1);
     ByteReader r3(bad);
     back.count = 2;
-    EXPECT_FALSE(ReadChoiceMenuState(r3, back));
+    EXPECT_FALSE(ReadRecord(r3, back));
     EXPECT_EQ(back.count, 2);
 }
 

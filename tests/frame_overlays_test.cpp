@@ -307,7 +307,7 @@ TEST(CrosshairRecords, SavesHoldTheFirstFourWordsOfEachOfTheSix) {
         StartProgressCounter(c.items[i].moveCounter, 0, 200, 0);
     }
     ByteWriter out;
-    WriteCrosshairs(out, c);
+    WriteRecord(out, c);
     ASSERT_EQ(out.size(), kCrosshairCount * kCrosshairSavedSize);
     EXPECT_EQ(LoadU32(out.buffer().data() + 16 * 3 + 8), 30u);
     std::vector<uint8_t> bytes = out.buffer();
@@ -315,14 +315,14 @@ TEST(CrosshairRecords, SavesHoldTheFirstFourWordsOfEachOfTheSix) {
     StoreU32(bytes.data() + 16 * 5 + 8, 0x7FFFFFFF);  // a centre far out
     Crosshairs back;
     ByteReader in(bytes);
-    ASSERT_TRUE(ReadCrosshairs(in, back));
+    ASSERT_TRUE(ReadRecord(in, back));
     EXPECT_EQ(back.items[3].x, 30);
     EXPECT_EQ(back.items[4].y, -4);
     EXPECT_EQ(back.items[5].enabled, 1);
     EXPECT_LE(back.items[5].x, kFarEdge);
     for (const Crosshair& h : back.items) EXPECT_EQ(h.moveCounter.running, 0) << "the glide is not saved";
     ByteReader shortIn(bytes.data(), 90);
-    EXPECT_FALSE(ReadCrosshairs(shortIn, back));
+    EXPECT_FALSE(ReadRecord(shortIn, back));
     EXPECT_EQ(back.items[3].x, 30);
 }
 

@@ -4,9 +4,11 @@
 #include "host/cp932.h"
 #include "host/paths.h"
 #include "host/random.h"
+#include "host/record_sync.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -37,6 +39,89 @@ TEST(ByteWriter, WritesFieldsAndPatches) {
     w.patchU32(0, 0xA1B2C3D4);
     std::vector<uint8_t> want = {0xD4, 0xC3, 0xB2, 0xA1, 0xFE, 0xFF, 'a', 'b', 'c', 0};
     EXPECT_EQ(w.buffer(), want);
+}
+
+// A record of each kind of field, described once for both ways.
+struct SyncedRecord {
+    int32_t word = 0;
+    uint8_t byte = 0;
+    double number = 0.0;
+    int16_t words[2] = {};
+    char name[6] = {};
+    char text[4] = {};
+    int32_t measured = 0;  // written, not read back
+    int32_t held = 0;      // 0..9 once read
+};
+
+void Sync(RecordSync& io, SyncedRecord& r) {
+    io.Field(r.word);
+    io.Field(r.byte);
+    io.Field(r.number);
+    io.Words(r.words);
+    io.Name(r.name);
+    io.Text(r.text);
+    io.Zeros(2);
+    io.WriteOnly(r.measured);
+    io.Field(r.held);
+    io.Clamp(r.held, 0, 9);
+    io.Check(r.word >= 0, "the word is negative");
+}
+
+TEST(RecordSync, OneDescriptionWritesAndReadsEveryKindOfField) {
+    SyncedRecord r;
+    r.word = 0x01020304;
+    r.byte = 0xAB;
+    r.number = 1.5;
+    r.words[0] = -2;
+    r.words[1] = 7;
+    std::memcpy(r.name, "ab\0xyz", 6);  // bytes past the end are not written
+    std::memcpy(r.text, "pqr\0", 4);
+    r.measured = 99;
+    r.held = 42;  // out of range: written as it is
+    ByteWriter w;
+    WriteRecord(w, r);
+    const std::vector<uint8_t> want = {0x04, 0x03, 0x02, 0x01, 0xAB, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0xFE, 0xFF, 7, 0,
+                                       'a', 'b', 0, 0, 0, 0, 'p', 'q', 'r', 0, 0, 0, 99, 0, 0, 0, 42, 0, 0, 0};
+    EXPECT_EQ(w.buffer(), want);
+    EXPECT_EQ(r.held, 42) << "writing leaves the record as it is";
+
+    SyncedRecord back;
+    back.measured = 5;
+    ByteReader in(w.buffer());
+    ASSERT_TRUE(ReadRecord(in, back));
+    EXPECT_EQ(back.word, r.word);
+    EXPECT_EQ(back.number, 1.5);
+    EXPECT_EQ(back.words[0], -2);
+    EXPECT_EQ(std::string(back.name, 6), std::string("ab\0\0\0\0", 6));
+    EXPECT_STREQ(back.text, "pqr");
+    EXPECT_EQ(back.measured, 0) << "a fresh record's, not the file's";
+    EXPECT_EQ(back.held, 9);
+
+    // A failed check refuses the record with its words, and a reader left
+    // short refuses it too; either way the record stays as it was.
+    std::vector<uint8_t> negative = w.buffer();
+    negative[3] = 0x80;
+    ByteReader bad(negative);
+    RecordSync io(bad);
+    SyncedRecord scratch;
+    Sync(io, scratch);
+    EXPECT_FALSE(io.ok());
+    EXPECT_STREQ(io.why(), "the word is negative");
+    ByteReader bad2(negative);
+    EXPECT_FALSE(ReadRecord(bad2, back));
+    ByteReader cut(w.buffer().data(), w.buffer().size() - 1);
+    EXPECT_FALSE(ReadRecord(cut, back));
+    EXPECT_EQ(back.word, r.word);
+    EXPECT_EQ(back.held, 9);
+
+    // A text field full to its end reads back ended; a name full to its end
+    // is cut before its last byte both ways.
+    std::memcpy(r.name, "abcdef", 6);
+    std::memcpy(r.text, "wxyz", 4);
+    ByteWriter full;
+    WriteRecord(full, r);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(full.buffer().data()) + 17, 10),
+              std::string("abcde\0wxy\0", 10));
 }
 
 TEST(Cp932, LeadBytesAndConversions) {

@@ -290,7 +290,7 @@ TEST_F(ImageMapTest, TheSavedRecordKeepsItsLayoutAndReloadsTheMask) {
     g_imageMap.cursorRow = 24;
     g_imageMap.cursorColumn = 15;
     ByteWriter w;
-    WriteImageMapState(g_imageMap, w);
+    WriteRecord(w, g_imageMap);
     const Bytes& rec = w.buffer();
     ASSERT_EQ(rec.size(), kImageMapStateSize);
     EXPECT_EQ(LoadU32(&rec[0]), 1u);
@@ -308,7 +308,7 @@ TEST_F(ImageMapTest, TheSavedRecordKeepsItsLayoutAndReloadsTheMask) {
 
     g_imageMap.Reset();
     ByteReader r(rec);
-    ASSERT_TRUE(ReadImageMapState(r, g_imageMap));
+    ASSERT_TRUE(ReadRecord(r, g_imageMap));
     EXPECT_EQ(HitTestImageMap(5, 5), 0) << "no plane until it is reloaded";
     ASSERT_TRUE(ReloadImageMap());
     EXPECT_EQ(HitTestImageMap(5, 5), 1);
@@ -318,10 +318,10 @@ TEST_F(ImageMapTest, TheSavedRecordKeepsItsLayoutAndReloadsTheMask) {
     Bytes offGrid = rec;
     offGrid[44] = 25;
     ByteReader bad(offGrid);
-    EXPECT_FALSE(ReadImageMapState(bad, g_imageMap));
+    EXPECT_FALSE(ReadRecord(bad, g_imageMap));
     Bytes cut(rec.begin(), rec.end() - 1);
     ByteReader shortRecord(cut);
-    EXPECT_FALSE(ReadImageMapState(shortRecord, g_imageMap));
+    EXPECT_FALSE(ReadRecord(shortRecord, g_imageMap));
 }
 
 TEST(ImageMapSourceTest, WrongLinesAreRefusedWithTheirLine) {

@@ -313,11 +313,11 @@ TEST_F(LayerAnimationTest, SavedRecordsRoundTripAndBadStepsAreRefused) {
     ASSERT_TRUE(LoadAnimationIntoLayer(1, "cel", 3, 4).ok());
     StartAnimationSequence(1, 0, 777);
     ByteWriter w;
-    WriteLayerAnimation(w, Animation(1));
+    WriteRecord(w, Animation(1));
     ASSERT_EQ(w.size(), kLayerAnimationSize);
     auto back = std::make_unique<LayerAnimation>();
     ByteReader r(w.buffer());
-    ASSERT_TRUE(ReadLayerAnimation(r, *back));
+    ASSERT_TRUE(ReadRecord(r, *back));
     EXPECT_STREQ(back->name, "cel");
     EXPECT_EQ(back->originX, 3);
     EXPECT_EQ(back->states[0].startTime, 777u);
@@ -327,13 +327,13 @@ TEST_F(LayerAnimationTest, SavedRecordsRoundTripAndBadStepsAreRefused) {
     std::vector<uint8_t> bad = w.buffer();
     StoreU32(&bad[122832 + 4], 5);  // sequence 0's step past its two steps
     ByteReader br(bad);
-    EXPECT_FALSE(ReadLayerAnimation(br, *back));
+    EXPECT_FALSE(ReadRecord(br, *back));
     // A cel no picture can hold came from the file as it stood: it comes
     // back, and shows nothing.
     bad = w.buffer();
     StoreU32(&bad[16 + 4], 300);
     ByteReader br2(bad);
-    ASSERT_TRUE(ReadLayerAnimation(br2, *back));
+    ASSERT_TRUE(ReadRecord(br2, *back));
     EXPECT_EQ(back->sequences[0].image[0], 300);
 }
 

@@ -327,7 +327,7 @@ TEST(MessageStateRecord, RoundTripsAtItsOffsets) {
     std::strcpy(m.speaker, "name");
     std::strcpy(m.text, "text");
     std::vector<uint8_t> bytes;
-    WriteMessageState(m, bytes);
+    WriteRecord(bytes, m);
     ASSERT_EQ(bytes.size(), 15392u);
     auto u32 = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24); };
     EXPECT_EQ(u32(0), 0x01020304u);
@@ -348,11 +348,11 @@ TEST(MessageStateRecord, RoundTripsAtItsOffsets) {
     EXPECT_EQ(bytes[14368], 't');
 
     MessageState back;
-    ASSERT_TRUE(ReadMessageState(bytes.data(), bytes.size(), back));
+    ASSERT_TRUE(ReadRecord(bytes.data(), bytes.size(), back));
     std::vector<uint8_t> again;
-    WriteMessageState(back, again);
+    WriteRecord(again, back);
     EXPECT_EQ(again, bytes);
-    EXPECT_FALSE(ReadMessageState(bytes.data(), bytes.size() - 1, back));
+    EXPECT_FALSE(ReadRecord(bytes.data(), bytes.size() - 1, back));
 }
 
 TEST(MessageStateRecord, DamagedRecordIsBroughtIntoRange) {
@@ -361,11 +361,11 @@ TEST(MessageStateRecord, DamagedRecordIsBroughtIntoRange) {
     m.sizePercent = 5000;
     m.revealedBytes = 4000;
     std::vector<uint8_t> bytes;
-    WriteMessageState(m, bytes);
+    WriteRecord(bytes, m);
     std::fill(bytes.begin() + 13344, bytes.end(), uint8_t('x'));  // speaker and text without terminators
     std::fill(bytes.begin() + 168 + 12, bytes.begin() + 168 + 44, uint8_t('r'));
     MessageState back;
-    ASSERT_TRUE(ReadMessageState(bytes.data(), bytes.size(), back));
+    ASSERT_TRUE(ReadRecord(bytes.data(), bytes.size(), back));
     EXPECT_EQ(back.rubyCount, 20);
     EXPECT_EQ(back.sizePercent, 511);
     EXPECT_EQ(MessageTextLength(back), 1023);
@@ -392,9 +392,9 @@ TEST(MessageStateRecord, ColourIndexesAndLinePositionsAreBroughtIntoRange) {
     m.lineAlign[2] = 2;
     m.lineAlign[3] = 1;
     std::vector<uint8_t> bytes;
-    WriteMessageState(m, bytes);
+    WriteRecord(bytes, m);
     MessageState back;
-    ASSERT_TRUE(ReadMessageState(bytes.data(), bytes.size(), back));
+    ASSERT_TRUE(ReadRecord(bytes.data(), bytes.size(), back));
     EXPECT_EQ(back.nameColor, 0);
     EXPECT_EQ(back.textColor, 0);
     EXPECT_EQ(back.colorIndex[0], 15);
@@ -418,8 +418,8 @@ TEST(MessageStateRecord, ColourIndexesAndLinePositionsAreBroughtIntoRange) {
     m.lineColumn = 9;
     m.lineBytes[2] = 5;
     bytes.clear();
-    WriteMessageState(m, bytes);
-    ASSERT_TRUE(ReadMessageState(bytes.data(), bytes.size(), back));
+    WriteRecord(bytes, m);
+    ASSERT_TRUE(ReadRecord(bytes.data(), bytes.size(), back));
     EXPECT_EQ(back.nameColor, 15);
     EXPECT_EQ(back.textColor, 3);
     EXPECT_EQ(back.colorIndex[1], 7);

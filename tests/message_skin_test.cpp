@@ -107,11 +107,11 @@ TEST_F(SkinLoadTest, FaceNamesFromSavesAndScriptsStayInsideTheRecord) {
     uint8_t bytes[kFacePictureSize] = {1, 0, 0, 0};
     std::memset(bytes + 16, 'x', 16);
     FacePicture f;
-    ASSERT_TRUE(ReadFacePicture(bytes, sizeof bytes, f));
+    ASSERT_TRUE(ReadRecord(bytes, sizeof bytes, f));
     EXPECT_EQ(strnlen(f.name, sizeof f.name), 15u);
-    EXPECT_FALSE(ReadFacePicture(bytes, 31, f));
+    EXPECT_FALSE(ReadRecord(bytes, 31, f));
     std::vector<uint8_t> out;
-    WriteFacePicture(f, out);
+    WriteRecord(out, f);
     EXPECT_EQ(out.size(), kFacePictureSize);
     // A name the record cannot keep is refused; so is a face whose mask does not fit.
     EXPECT_EQ(LoadFaceImage("a_name_of_sixteen"), 0);

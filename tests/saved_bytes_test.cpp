@@ -141,6 +141,8 @@ struct SavedState {
     bool (*reached)();
 };
 
+void PrintTo(const SavedState& s, std::ostream* os) { *os << s.name; }
+
 int16_t V(int i) { return g_scriptVariables.values[i]; }
 
 bool Waits() { return g_messageState.waitingForClick && g_messageState.revealComplete; }

@@ -34,7 +34,7 @@ TEST(SceneRecords, LayerRecordKeepsItsSaveLayout) {
     l.angleFrom = -4.0;
     l.angleAmount = 360.0;
     ByteWriter w;
-    WriteLayerRecord(w, l);
+    WriteRecord(w, l);
     const std::vector<uint8_t>& b = w.buffer();
     ASSERT_EQ(b.size(), kLayerRecordSize);
     auto f64At = [&](size_t at) {
@@ -58,7 +58,7 @@ TEST(SceneRecords, LayerRecordKeepsItsSaveLayout) {
 
     ByteReader r(b);
     LayerRecord back;
-    ASSERT_TRUE(ReadLayerRecord(r, back));
+    ASSERT_TRUE(ReadRecord(r, back));
     EXPECT_STREQ(back.name, "bg01");
     EXPECT_EQ(back.angleAmount, 360.0);
     EXPECT_EQ(back.rebuild, 1);  // the zoomed picture is rebuilt from the reloaded one
@@ -67,12 +67,12 @@ TEST(SceneRecords, LayerRecordKeepsItsSaveLayout) {
 TEST(SceneRecords, ValuesNoDrawingCouldUseAreRefused) {
     auto withField = [](size_t at, uint32_t value) {
         ByteWriter w;
-        WriteLayerRecord(w, LayerRecord{});
+        WriteRecord(w, LayerRecord{});
         std::vector<uint8_t> b = w.buffer();
         StoreU32(&b[at], value);
         ByteReader r(b);
         LayerRecord l;
-        return ReadLayerRecord(r, l);
+        return ReadRecord(r, l);
     };
     EXPECT_TRUE(withField(0x050, 20));
     EXPECT_FALSE(withField(0x050, 21));            // tone past the tone table
@@ -82,30 +82,30 @@ TEST(SceneRecords, ValuesNoDrawingCouldUseAreRefused) {
 
     // An unterminated name comes back terminated.
     ByteWriter w;
-    WriteLayerRecord(w, LayerRecord{});
+    WriteRecord(w, LayerRecord{});
     std::vector<uint8_t> b = w.buffer();
     std::memset(&b[0x040], 'A', 16);
     ByteReader r(b);
     LayerRecord l;
-    ASSERT_TRUE(ReadLayerRecord(r, l));
+    ASSERT_TRUE(ReadRecord(r, l));
     EXPECT_EQ(std::strlen(l.name), 15u);
 
     LayerDefaultTone tones;
     tones.tone[3] = 25;
     ByteWriter tw;
-    WriteLayerDefaultTone(tw, tones);
+    WriteRecord(tw, tones);
     ByteReader tr(tw.buffer());
-    EXPECT_FALSE(ReadLayerDefaultTone(tr, tones));
+    EXPECT_FALSE(ReadRecord(tr, tones));
 }
 
 TEST(SceneRecords, CompanionRecordsHaveTheirSizes) {
     ByteWriter a, b, c, d, e, f;
-    WriteSpriteOverlay(a, SpriteOverlay{});
-    WriteFramePicture(b, FramePicture{});
-    WriteLayerDefaultTone(c, LayerDefaultTone{});
-    WriteLayerZoomAnchors(d, LayerZoomAnchors{});
-    WriteLayerTween(e, LayerTween{});
-    WritePictureView(f, PictureView{});
+    WriteRecord(a, SpriteOverlay{});
+    WriteRecord(b, FramePicture{});
+    WriteRecord(c, LayerDefaultTone{});
+    WriteRecord(d, LayerZoomAnchors{});
+    WriteRecord(e, LayerTween{});
+    WriteRecord(f, PictureView{});
     EXPECT_EQ(a.size(), kSpriteOverlaySize);
     EXPECT_EQ(b.size(), kFramePictureSize);
     EXPECT_EQ(c.size(), kLayerDefaultToneSize);
@@ -114,7 +114,7 @@ TEST(SceneRecords, CompanionRecordsHaveTheirSizes) {
     EXPECT_EQ(f.size(), kPictureViewSize);
     LayerZoomAnchors anchors;
     ByteReader r(d.buffer());
-    ASSERT_TRUE(ReadLayerZoomAnchors(r, anchors));
+    ASSERT_TRUE(ReadRecord(r, anchors));
     EXPECT_EQ(anchors.backgroundZoomTarget.y, 300);
 }
 

@@ -289,13 +289,13 @@ TEST(TweenSaves, RecordsRoundTrip) {
     v.frame.width = 321;
     v.fadeDuration = 77;
     ByteWriter w;
-    WritePictureView(w, v);
+    WriteRecord(w, v);
     ASSERT_EQ(w.size(), kPictureViewSize);
     EXPECT_EQ(LoadU32(&w.buffer()[0x48]), 321u);
     EXPECT_EQ(LoadU32(&w.buffer()[0xA8]), 77u);
     PictureView back;
     ByteReader r(w.buffer());
-    ASSERT_TRUE(ReadPictureView(r, back));
+    ASSERT_TRUE(ReadRecord(r, back));
     EXPECT_STREQ(back.name, "view");
     EXPECT_EQ(back.dstRect.bottom, 4);
 }
@@ -310,10 +310,10 @@ TEST(TweenSaves, ViewPlacesAndMovesNoScriptCouldMakeAreRefused) {
         v.srcDuration = v.dstDuration = 100;
         change(v);
         ByteWriter w;
-        WritePictureView(w, v);
+        WriteRecord(w, v);
         PictureView back;
         ByteReader r(w.buffer());
-        return ReadPictureView(r, back);
+        return ReadRecord(r, back);
     };
     constexpr int32_t kFar = kMaxSavedCoordinate + 1;
     EXPECT_TRUE(read([](PictureView& v) { v.srcDx = v.dstStartY = kMaxSavedCoordinate; }));

@@ -470,9 +470,9 @@ TEST_F(ScreenEffectsTest, EffectsReadFromAnyRecordDrawOnlyWithinTheScreen) {
             hostile.amplitude = extreme;
             for (int32_t& v : hostile.jitterTable) v = extreme;
             ByteWriter out;
-            WriteScreenEffectState(out, hostile);
+            WriteRecord(out, hostile);
             ByteReader in(out.buffer());
-            ASSERT_TRUE(ReadScreenEffectState(in, effect()));
+            ASSERT_TRUE(ReadRecord(in, effect()));
             for (int i = 0; i < 30 && IsScreenEffectRunning(); ++i) Frame(8);
         }
     SUCCEED();
@@ -556,13 +556,13 @@ TEST_F(OverlayPictureTest, ASavedPictureIsLoadedAgainWhereItStood) {
     ASSERT_EQ(ShowOverlayPicture(30, 40, "ovl"), 1);
     MoveOverlayPicture(300, 40, 1000, clock_.NowMs());
     ByteWriter out;
-    WriteOverlayPicture(out, overlay());
+    WriteRecord(out, overlay());
     ASSERT_EQ(out.size(), kOverlayPictureSize);
     ReleaseOverlayPicture();
     overlay().Reset();
 
     ByteReader in(out.buffer());
-    ASSERT_TRUE(ReadOverlayPicture(in, overlay()));
+    ASSERT_TRUE(ReadRecord(in, overlay()));
     EXPECT_STREQ(overlay().name, "ovl");
     EXPECT_EQ(overlay().moving, 1);
     EXPECT_FALSE(overlay().mask);
@@ -585,9 +585,9 @@ TEST_F(OverlayPictureTest, ASavedPictureFarOffTheScreenDrawsNothingAndGlidesWith
         saved.x = x;
         saved.y = y;
         ByteWriter out;
-        WriteOverlayPicture(out, saved);
+        WriteRecord(out, saved);
         ByteReader in(out.buffer());
-        ASSERT_TRUE(ReadOverlayPicture(in, overlay()));
+        ASSERT_TRUE(ReadRecord(in, overlay()));
         ASSERT_EQ(ReloadOverlayPictureAfterLoad(), 1);
         CodeScreen();
         DrawOverlayPicture(clock_.NowMs());
@@ -614,13 +614,13 @@ TEST(ScreenEffectRecords, TheRecordsKeepTheirSizesAndComeBackFieldByField) {
     e.amplitude = 99;
     for (int i = 0; i < kJitterTableSize; ++i) e.jitterTable[i] = i % 255;
     ByteWriter out;
-    WriteScreenEffectState(out, e);
+    WriteRecord(out, e);
     ASSERT_EQ(out.size(), kScreenEffectStateSize);
     EXPECT_EQ(LoadU32(out.buffer().data() + 0x20), 99u) << "the amplitude at 0x20";
     EXPECT_EQ(LoadU32(out.buffer().data() + 0x24 + 4 * 100), 100u) << "the table from 0x24";
     ScreenEffectState back;
     ByteReader in(out.buffer());
-    ASSERT_TRUE(ReadScreenEffectState(in, back));
+    ASSERT_TRUE(ReadRecord(in, back));
     EXPECT_EQ(back.counter, 17);
     EXPECT_EQ(back.paramB, -4);
     EXPECT_EQ(back.jitterTable[254], 254);
@@ -634,13 +634,13 @@ TEST(ScreenEffectRecords, TheRecordsKeepTheirSizesAndComeBackFieldByField) {
     f.periodTenths = 12;
     f.colour = 0x123456;
     ByteWriter fo;
-    WriteScreenFlash(fo, f);
+    WriteRecord(fo, f);
     ASSERT_EQ(fo.size(), kScreenFlashSize);
     EXPECT_EQ(fo.buffer()[8], 200);
     EXPECT_EQ(LoadU32(fo.buffer().data() + 24), 0x123456u);
     ScreenFlash fb;
     ByteReader fi(fo.buffer());
-    ASSERT_TRUE(ReadScreenFlash(fi, fb));
+    ASSERT_TRUE(ReadRecord(fi, fb));
     EXPECT_EQ(fb.peakAlpha, 200);
     EXPECT_EQ(fb.alpha, 77);
     EXPECT_EQ(fb.colour, 0x123456u);
@@ -648,17 +648,17 @@ TEST(ScreenEffectRecords, TheRecordsKeepTheirSizesAndComeBackFieldByField) {
     // A short record changes nothing.
     ScreenFlash untouched;
     ByteReader shortIn(fo.buffer().data(), 20);
-    EXPECT_FALSE(ReadScreenFlash(shortIn, untouched));
+    EXPECT_FALSE(ReadRecord(shortIn, untouched));
     EXPECT_EQ(untouched.alpha, 0);
 }
 
 TEST(ScreenEffectRecords, ValuesFromASaveAreHeldToWhatTheDrawingCanUse) {
     const auto readBack = [](ScreenEffectState e) {
         ByteWriter out;
-        WriteScreenEffectState(out, e);
+        WriteRecord(out, e);
         ScreenEffectState r;
         ByteReader in(out.buffer());
-        EXPECT_TRUE(ReadScreenEffectState(in, r));
+        EXPECT_TRUE(ReadRecord(in, r));
         return r;
     };
     ScreenEffectState e;
@@ -700,20 +700,20 @@ TEST(ScreenEffectRecords, ValuesFromASaveAreHeldToWhatTheDrawingCanUse) {
     f.alpha = -5;
     f.periodTenths = 100000;
     ByteWriter fo;
-    WriteScreenFlash(fo, f);
+    WriteRecord(fo, f);
     ByteReader fi(fo.buffer());
-    ASSERT_TRUE(ReadScreenFlash(fi, f));
+    ASSERT_TRUE(ReadRecord(fi, f));
     EXPECT_EQ(f.alpha, 0);
     EXPECT_EQ(f.periodTenths, 255);
 
     OverlayPicture o;
     ByteWriter oo;
-    WriteOverlayPicture(oo, o);
+    WriteRecord(oo, o);
     std::vector<uint8_t> bytes = oo.buffer();
     std::fill(bytes.begin() + 4, bytes.begin() + 20, uint8_t('a'));  // a name without its end
     OverlayPicture ob;
     ByteReader oi(bytes);
-    ASSERT_TRUE(ReadOverlayPicture(oi, ob));
+    ASSERT_TRUE(ReadRecord(oi, ob));
     EXPECT_EQ(std::strlen(ob.name), 15u);
 }
 

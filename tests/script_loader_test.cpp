@@ -192,11 +192,11 @@ TEST(CallStackRecord, RoundTripAndRefusals) {
     stack.frames[0] = {7, 100, "START"};
     stack.frames[1] = {8, 200, "scene01"};
     ByteWriter w;
-    WriteCallStack(w, stack);
+    WriteRecord(w, stack);
     ASSERT_EQ(w.size(), kCallStackFileSize);
     CallStack back;
     ByteReader r(w.buffer());
-    ASSERT_TRUE(ReadCallStack(r, back));
+    ASSERT_TRUE(ReadRecord(r, back));
     EXPECT_EQ(back.depth, 2u);
     EXPECT_EQ(back.frames[1].returnOffset, 200u);
     EXPECT_STREQ(back.frames[1].name, "scene01");
@@ -205,14 +205,14 @@ TEST(CallStackRecord, RoundTripAndRefusals) {
     bad[0] = 9;  // depth past 8
     ByteReader r2(bad);
     CallStack untouched;
-    EXPECT_FALSE(ReadCallStack(r2, untouched));
+    EXPECT_FALSE(ReadRecord(r2, untouched));
     EXPECT_EQ(untouched.depth, 0u);
     bad = w.buffer();
     std::memset(bad.data() + 4 + 8, 'x', kScriptNameSize);  // a name without its zero
     ByteReader r3(bad);
-    EXPECT_FALSE(ReadCallStack(r3, untouched));
+    EXPECT_FALSE(ReadRecord(r3, untouched));
     ByteReader r4(w.buffer().data(), 100);  // short record
-    EXPECT_FALSE(ReadCallStack(r4, untouched));
+    EXPECT_FALSE(ReadRecord(r4, untouched));
 }
 
 // What skipping stops in the transitions, tweens, sounds and animations is

@@ -317,14 +317,14 @@ std::vector<uint8_t> Record(Write write) {
 std::vector<uint8_t> EffectRecords() {
     std::vector<uint8_t> out;
     for (const std::vector<uint8_t>& r :
-         {Record([](ByteWriter& w) { WriteWeatherState(w, g_weather); }),
-          Record([](ByteWriter& w) { WriteScreenEffectState(w, g_screenEffects.effect); }),
-          Record([](ByteWriter& w) { WriteScreenFlash(w, g_screenEffects.flash); }),
-          Record([](ByteWriter& w) { WriteOverlayPicture(w, g_screenEffects.overlay); }),
-          Record([](ByteWriter& w) { WriteCrosshairs(w, g_frameOverlays.crosshairs); }),
+         {Record([](ByteWriter& w) { WriteRecord(w, g_weather); }),
+          Record([](ByteWriter& w) { WriteRecord(w, g_screenEffects.effect); }),
+          Record([](ByteWriter& w) { WriteRecord(w, g_screenEffects.flash); }),
+          Record([](ByteWriter& w) { WriteRecord(w, g_screenEffects.overlay); }),
+          Record([](ByteWriter& w) { WriteRecord(w, g_frameOverlays.crosshairs); }),
           // The playing star; the idle instances take the cycle of the
           // resource they name by default when it loads.
-          Record([](ByteWriter& w) { WriteEffectAnimInstance(w, g_effectAnimPlayer->state.instances[3]); }),
+          Record([](ByteWriter& w) { WriteRecord(w, g_effectAnimPlayer->state.instances[3]); }),
           Record([](ByteWriter& w) { SaveFogState(w); })})
         out.insert(out.end(), r.begin(), r.end());
     return out;

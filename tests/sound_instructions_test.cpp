@@ -847,13 +847,13 @@ TEST(SoundRecords, SavedLayoutAndNamesWithoutAnEnd) {
     e.reverb = 8;
     std::strcpy(e.name, "se_abc.ogg");
     ByteWriter out;
-    WriteSoundEffectChannel(out, e);
+    WriteRecord(out, e);
     ASSERT_EQ(out.size(), kSoundEffectChannelSize);
     EXPECT_EQ(LoadU32(out.buffer().data() + 24), uint32_t(-700));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.buffer().data() + 32)), "se_abc.ogg");
     SoundEffectChannel back;
     ByteReader in(out.buffer());
-    ASSERT_TRUE(ReadSoundEffectChannel(in, back));
+    ASSERT_TRUE(ReadRecord(in, back));
     EXPECT_EQ(std::memcmp(&back, &e, sizeof e), 0);
 
     MusicRecord m;
@@ -862,28 +862,28 @@ TEST(SoundRecords, SavedLayoutAndNamesWithoutAnEnd) {
     m.balance = 7;
     std::strcpy(m.name, "bgm01.ogg");
     ByteWriter mo;
-    WriteMusicRecord(mo, m);
+    WriteRecord(mo, m);
     ASSERT_EQ(mo.size(), kMusicRecordSize);
     EXPECT_EQ(LoadU32(mo.buffer().data() + 8), 7u);
     MusicRecord mb;
     ByteReader mi(mo.buffer());
-    ASSERT_TRUE(ReadMusicRecord(mi, mb));
+    ASSERT_TRUE(ReadRecord(mi, mb));
     EXPECT_STREQ(mb.name, "bgm01.ogg");
     EXPECT_EQ(mb.loopCount, -1);
 
     // Names from a damaged save fill their fields: they end inside them.
     std::vector<uint8_t> bytes(kSoundEffectChannelSize, 'x');
     ByteReader raw(bytes);
-    ASSERT_TRUE(ReadSoundEffectChannel(raw, back));
+    ASSERT_TRUE(ReadRecord(raw, back));
     EXPECT_EQ(std::strlen(back.name), size_t(kEffectNameBytes - 1));
     std::vector<uint8_t> music(kMusicRecordSize, 'y');
     ByteReader rawMusic(music);
-    ASSERT_TRUE(ReadMusicRecord(rawMusic, mb));
+    ASSERT_TRUE(ReadRecord(rawMusic, mb));
     EXPECT_EQ(std::strlen(mb.name), size_t(kMusicNameBytes - 1));
     // A record cut short is refused and leaves the old one.
     std::vector<uint8_t> shortBytes(kSoundEffectChannelSize - 1, 0);
     ByteReader cut(shortBytes);
-    EXPECT_FALSE(ReadSoundEffectChannel(cut, back));
+    EXPECT_FALSE(ReadRecord(cut, back));
     EXPECT_EQ(std::strlen(back.name), size_t(kEffectNameBytes - 1));
 }
 
@@ -899,7 +899,7 @@ TEST(SoundRecords, VoiceRecordsRoundTripAndComeBackInRange) {
     v.panLayer = 6;
     v.panRef = -123456;
     ByteWriter out;
-    WriteVoiceRecord(out, v);
+    WriteRecord(out, v);
     ASSERT_EQ(out.size(), kVoiceRecordSize);
     const uint8_t* b = out.buffer().data();
     EXPECT_EQ(LoadU32(b + 0), 4u);
@@ -911,14 +911,14 @@ TEST(SoundRecords, VoiceRecordsRoundTripAndComeBackInRange) {
     EXPECT_EQ(LoadU32(b + 32), uint32_t(-123456));
     VoiceRecord back;
     ByteReader in(out.buffer());
-    ASSERT_TRUE(ReadVoiceRecord(in, back));
+    ASSERT_TRUE(ReadRecord(in, back));
     EXPECT_EQ(in.pos(), kVoiceRecordSize);
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
     v.panOperand = kAutomaticVoicePan;
     out = ByteWriter();
-    WriteVoiceRecord(out, v);
+    WriteRecord(out, v);
     ByteReader automatic(out.buffer());
-    ASSERT_TRUE(ReadVoiceRecord(automatic, back));
+    ASSERT_TRUE(ReadRecord(automatic, back));
     EXPECT_EQ(back.panOperand, kAutomaticVoicePan);
 
     // A damaged record: each field as a record can hold it.
@@ -950,11 +950,11 @@ TEST(SoundRecords, VoiceRecordsRoundTripAndComeBackInRange) {
         SCOPED_TRACE(c.what);
         v.panOperand = 10;
         out = ByteWriter();
-        WriteVoiceRecord(out, v);
+        WriteRecord(out, v);
         std::vector<uint8_t> bytes = out.buffer();
         StoreU32(&bytes[c.at], uint32_t(c.value));
         ByteReader damaged(bytes);
-        ASSERT_TRUE(ReadVoiceRecord(damaged, back));
+        ASSERT_TRUE(ReadRecord(damaged, back));
         EXPECT_EQ(back.*c.field, c.expected);
         if (back.lipLayer == -1) {
             EXPECT_EQ(back.lipActive, 0) << "no lip movement without its animation";
@@ -965,7 +965,7 @@ TEST(SoundRecords, VoiceRecordsRoundTripAndComeBackInRange) {
     back = v;
     std::vector<uint8_t> shortBytes(kVoiceRecordSize - 1, 0);
     ByteReader cut(shortBytes);
-    EXPECT_FALSE(ReadVoiceRecord(cut, back));
+    EXPECT_FALSE(ReadRecord(cut, back));
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
 }
 

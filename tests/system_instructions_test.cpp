@@ -88,16 +88,16 @@ TEST_F(SystemInstructionTest, TheSaveLockTravelsAsOneWord) {
         SaveRequests r;
         r.saveLock = lock;
         ByteWriter w;
-        WriteSaveLock(w, r);
+        WriteRecord(w, r);
         ASSERT_EQ(w.size(), 4u);
         SaveRequests back;
         ByteReader in(w.buffer());
-        ASSERT_TRUE(ReadSaveLock(in, back));
+        ASSERT_TRUE(ReadRecord(in, back));
         EXPECT_EQ(back.saveLock, lock != 0 ? 1 : 0);
     }
     SaveRequests r;
     ByteReader cut(nullptr, 0);
-    EXPECT_FALSE(ReadSaveLock(cut, r));
+    EXPECT_FALSE(ReadRecord(cut, r));
 }
 
 TEST_F(SystemInstructionTest, AQuickSaveUnderTheLockLeavesTheScreenAndGoesOn) {

@@ -364,12 +364,12 @@ TEST_F(RuleImageTest, TheRecordsTravelInSavesAndTheImageComesBack) {
     Flush();
     ASSERT_TRUE(LoadRuleImage("wipe"));
     ByteWriter out;
-    WriteRuleImage(out, g_transitionState.ruleImage);
+    WriteRecord(out, g_transitionState.ruleImage);
     TransitionLiveLayers live;
     live.overlayActive = 1;
     live.live[2] = 1;
     live.live[5] = 1;
-    WriteTransitionLiveLayers(out, live);
+    WriteRecord(out, live);
     ASSERT_EQ(out.size(), kRuleImageSize + kTransitionLiveLayersSize);
     EXPECT_EQ(out.buffer()[4], 0);  // the places of run-time references
     EXPECT_EQ(out.buffer()[8], 0);
@@ -377,9 +377,9 @@ TEST_F(RuleImageTest, TheRecordsTravelInSavesAndTheImageComesBack) {
 
     FreeRuleImage();
     ByteReader in(out.buffer());
-    ASSERT_TRUE(ReadRuleImage(in, g_transitionState.ruleImage));
+    ASSERT_TRUE(ReadRecord(in, g_transitionState.ruleImage));
     TransitionLiveLayers back;
-    ASSERT_TRUE(ReadTransitionLiveLayers(in, back));
+    ASSERT_TRUE(ReadRecord(in, back));
     EXPECT_EQ(back.overlayActive, 1);
     EXPECT_EQ(back.live[2], 1);
     EXPECT_EQ(back.live[5], 1);
@@ -392,11 +392,11 @@ TEST_F(RuleImageTest, TheRecordsTravelInSavesAndTheImageComesBack) {
     bytes[0] = 1;
     bytes[1] = bytes[2] = bytes[3] = 0;
     ByteReader unterminated(bytes);
-    ASSERT_TRUE(ReadRuleImage(unterminated, g_transitionState.ruleImage));
+    ASSERT_TRUE(ReadRecord(unterminated, g_transitionState.ruleImage));
     EXPECT_EQ(std::strlen(g_transitionState.ruleImage.name), 15u);
     EXPECT_FALSE(ReloadRuleImage());
     ByteReader shortRecord(bytes.data(), 20);
-    EXPECT_FALSE(ReadRuleImage(shortRecord, g_transitionState.ruleImage));
+    EXPECT_FALSE(ReadRecord(shortRecord, g_transitionState.ruleImage));
 }
 
 // ---- Animated layers over a running transition -------------------------------

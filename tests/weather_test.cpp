@@ -714,11 +714,11 @@ TEST_F(WeatherTest, TheSavedRecordRoundTripsAndIsHeldToRange) {
     std::strcpy(g_weather.clipName, "room");
     g_weather.lastSpawn[1] = 4321;
     ByteWriter out;
-    WriteWeatherState(out, g_weather);
+    WriteRecord(out, g_weather);
     ASSERT_EQ(out.size(), kWeatherStateSize);
     WeatherState back;
     ByteReader in(out.buffer());
-    ASSERT_TRUE(ReadWeatherState(in, back));
+    ASSERT_TRUE(ReadRecord(in, back));
     EXPECT_EQ(back.kind, 15);
     EXPECT_EQ(back.enabled, 1);
     EXPECT_EQ(back.lastSpawn[1], 4321u);
@@ -741,7 +741,7 @@ TEST_F(WeatherTest, TheSavedRecordRoundTripsAndIsHeldToRange) {
     put(0x48 + 12, -9);            // sway phase
     put(0x48 + 24, INT32_MIN);     // x
     ByteReader damaged(bytes);
-    ASSERT_TRUE(ReadWeatherState(damaged, back));
+    ASSERT_TRUE(ReadRecord(damaged, back));
     EXPECT_EQ(back.kind, 0);
     EXPECT_EQ(back.enabled, 0);
     EXPECT_EQ(back.intensityRow, 1);
@@ -755,7 +755,7 @@ TEST_F(WeatherTest, TheSavedRecordRoundTripsAndIsHeldToRange) {
     // Too short: refused, the record untouched.
     ByteReader shortIn(bytes.data(), bytes.size() - 1);
     back.kind = 4;
-    EXPECT_FALSE(ReadWeatherState(shortIn, back));
+    EXPECT_FALSE(ReadRecord(shortIn, back));
     EXPECT_EQ(back.kind, 4);
 }
 

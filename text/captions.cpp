@@ -315,36 +315,20 @@ int32_t DrawTicker(const Rect (&areas)[3]) {
     return AreaBits(window, areas);
 }
 
-void SaveTickerState(ByteWriter& out) {
-    const Ticker& t = g_captions.ticker;
-    out.i32(t.x);
-    out.i32(t.y);
-    out.i32(t.active);
-    out.i32(t.speed);
-    out.i32(t.once);
-    out.fixedName(t.text, kTickerTextSize);
-    out.i32(t.cellWidth);
-    out.i32(t.cellHeight);
-    out.i32(t.colorIndex);
-    out.i32(t.specialFont);
-    out.i32(t.rawWindowWidth);
-}
+void SaveTickerState(ByteWriter& out) { WriteRecord(out, g_captions.ticker); }
 
 bool LoadTickerState(ByteReader& in) {
     StopTicker();
-    const int32_t x = in.i32(), y = in.i32(), active = in.i32(), speed = in.i32(), once = in.i32();
-    char text[kTickerTextSize];
-    in.fixedName(text, sizeof text);
-    const int32_t cellWidth = in.i32(), cellHeight = in.i32(), colorIndex = in.i32(), specialFont = in.i32();
-    const int32_t rawWindowWidth = in.i32();
-    if (!in.ok()) return false;
+    Ticker saved;
+    if (!ReadRecord(in, saved)) return false;
     Ticker& t = g_captions.ticker;
-    t.x = x;
-    t.y = y;
-    if (!active) return true;
-    StartTicker(text, std::clamp(cellWidth, 0, kTickerMaxCell), std::clamp(cellHeight, 0, kTickerMaxCell),
-                std::clamp(colorIndex, 0, 15), specialFont ? 1 : 0, std::clamp(speed, 0, kTickerMaxSpeed),
-                once ? 1 : 0, rawWindowWidth);
+    t.x = saved.x;
+    t.y = saved.y;
+    if (!saved.active) return true;
+    StartTicker(saved.text, std::clamp(saved.cellWidth, 0, kTickerMaxCell),
+                std::clamp(saved.cellHeight, 0, kTickerMaxCell), std::clamp(saved.colorIndex, 0, 15),
+                saved.specialFont ? 1 : 0, std::clamp(saved.speed, 0, kTickerMaxSpeed), saved.once ? 1 : 0,
+                saved.rawWindowWidth);
     return true;
 }
 
