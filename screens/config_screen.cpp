@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cp932.h"
 #include "platform/archive.h"
 #include "platform/blend.h"
 #include "platform/screen_sounds.h"
@@ -263,18 +264,8 @@ std::string SampleText() {
     return s;
 }
 
-bool LeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // The longest run of whole characters of `s` within `limit` bytes.
-std::string_view CutToWhole(std::string_view s, size_t limit) {
-    size_t n = 0;
-    while (n < s.size()) {
-        const size_t w = LeadByte(uint8_t(s[n])) && n + 1 < s.size() ? 2 : 1;
-        if (n + w > limit) break;
-        n += w;
-    }
-    return s.substr(0, n);
-}
+std::string_view CutToWhole(std::string_view s, size_t limit) { return s.substr(0, Cp932FitLength(s, limit)); }
 
 // One frame of the sample's pace; true when it moved on.
 bool StepPreview(int32_t steps) {
@@ -344,7 +335,7 @@ void DrawPreview() {
                 next = cut + 2;
                 break;
             }
-            const size_t w = LeadByte(uint8_t(shown[cut])) ? 2 : 1;
+            const size_t w = IsCp932LeadByte(uint8_t(shown[cut])) ? 2 : 1;
             if (cut + w > 38) break;  // a split lead byte waits for the next line
             cut += w;
             next = cut;

@@ -1,5 +1,6 @@
 #include "screens/save_load_screen.h"
 
+#include "host/cp932.h"
 #include "platform/blend.h"
 #include "platform/cursor.h"
 #include "platform/screen_sounds.h"
@@ -312,9 +313,7 @@ std::vector<std::string> SplitSaveComment(const char* comment) {
             i += 2;
             continue;
         }
-        const uint8_t c = uint8_t(comment[i]);
-        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        const size_t width = (lead && i + 1 < n) ? 2 : 1;
+        const size_t width = Cp932CharLength(std::string_view(comment, n), i);
         if (line.size() + width > 26) {
             lines.push_back(line);
             line.clear();
