@@ -52,8 +52,6 @@ constexpr uint32_t kReturnWipeMs = 300;
 // fixed-point scaler, which runs on the calling thread.
 constexpr int32_t kOwnScaler = 1;
 
-int16_t Var(int index) { return g_scriptVariables.values[index]; }
-
 void CopySlot(int32_t dest, int32_t src, const Rect& rect = kScreenRect) {
     const BlitListEntry list[2] = {{dest, src, &rect, &rect, 0}, {}};
     RunBlitList(list);

@@ -32,8 +32,6 @@ namespace {
 
 constexpr uint32_t kEffectSkipAtOnce = 2;
 
-int32_t Var(int index) { return g_scriptVariables.values[index]; }
-
 // Step 2 of a pass: the effect skip, while no step above 0 has been computed.
 void ApplyEffectSkip(TransitionState& t) {
     const bool lock = g_waitFlags.inputLock != 0;

@@ -111,8 +111,6 @@ constexpr double kLightRadius = 50.0;
 // odd intensity.
 constexpr int32_t kWeatherCounts[6] = {17, 11, 11, 8, 8, 7};
 
-int16_t Var(int index) { return g_scriptVariables.values[index]; }
-
 int PositiveModulo(int64_t v, int32_t m) { return int(((v % m) + m) % m); }
 
 // rand() mod n, as the engine's generator gives it.

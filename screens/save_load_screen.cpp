@@ -68,7 +68,6 @@ constexpr int32_t kFrameTabs = 14;
 constexpr int32_t kFrameBack = 17;
 constexpr int32_t kFrameBackGrey = 23;
 
-int16_t Var(int index) { return g_scriptVariables.values[index]; }
 bool TitleMode() { return Var(kVarTitleMode) != 0; }
 bool Locked() { return g_screenModes.modeLocked != 0; }
 bool LockedOnTitle() { return Locked() && TitleMode(); }

@@ -29,6 +29,7 @@
 #include "text/message_window.h"
 #include "text/novel_text.h"
 #include "state/novel_page.h"
+#include "state/script_variables.h"
 
 namespace hs {
 
@@ -37,8 +38,6 @@ namespace {
 constexpr uint32_t kStepMs = 15;
 constexpr int32_t kMaxSteps = 8;
 constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
-
-int16_t Var(int index) { return g_scriptVariables.values[index]; }
 
 bool NoiseLayerVisible() {
     for (int k = 0; k < kPictureLayerCount; ++k) {

@@ -45,6 +45,7 @@
 #include "script/picture_view_instructions.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
+#include "state/script_variables.h"
 
 namespace hs {
 
@@ -120,8 +121,6 @@ HandlerTable& Handlers() {
     static HandlerTable table;
     return table;
 }
-
-int16_t& Var(int32_t index) { return g_scriptVariables.values[index]; }
 
 // The unassigned-opcode and end-of-script paths: a plain message box that is
 // shown even while quitting, then a quit unless a transition runs.

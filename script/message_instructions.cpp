@@ -27,6 +27,7 @@
 #include "state/novel_page.h"
 #include "state/save_requests.h"
 #include "state/system_planes.h"
+#include "state/script_variables.h"
 #include "text/read_flags.h"
 #include "text/text_fade.h"
 #include "text/typewriter.h"
@@ -57,7 +58,6 @@ const char kTitleTooLongText[] = "\xE7\xAB\xA0\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x
                                  "\xB7\xE3\x81\x99\xE3\x81\x8E\xE3\x81\xBE\xE3\x81\x99";  // 章タイトルが長すぎます
 
 MessageState& Msg() { return g_messageState; }
-int16_t& Var(int index) { return g_scriptVariables.values[index]; }
 bool LastWasVoice() {
     return g_interpreter.lastOpcode == kVoiceOpcodeA || g_interpreter.lastOpcode == kVoiceOpcodeB;
 }

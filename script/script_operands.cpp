@@ -10,12 +10,11 @@
 #include "platform/string_table.h"
 #include "platform/window.h"
 #include "state/script_state.h"
+#include "state/script_variables.h"
 
 namespace hs {
 
 namespace {
-
-int16_t& Var(int32_t index) { return g_scriptVariables.values[index]; }
 
 // The script error box with text `textId` (unless already quitting), then
 // quit and stop the step.

@@ -33,6 +33,7 @@
 #include "script/sound_channels.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/script_variables.h"
 
 namespace hs {
 
@@ -46,7 +47,6 @@ constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
 
 int32_t& Volume(int group) { return g_settings.values[kVolume + group]; }
 int32_t Mute(int group) { return g_settings.values[kMute + group]; }
-int16_t Var(int index) { return g_scriptVariables.values[index]; }
 
 // Without a sound device the player was told at start-up; the script's
 // sounds then play nothing, with no message for each of them.

@@ -11,6 +11,7 @@
 #include "script/save_thumbnail.h"
 #include "script/slot_save.h"
 #include "state/save_requests.h"
+#include "state/script_variables.h"
 #include "script/script_file.h"
 #include "text/choice_window.h"
 #include "text/message_text_draw.h"
@@ -30,7 +31,6 @@ constexpr uint32_t kQuitGlideMs = 250;
 constexpr int32_t kBacklogFromNovelPage = 1;
 constexpr int32_t kConfigFirstPage = 1;
 
-int16_t Var(int index) { return g_scriptVariables.values[index]; }
 bool MouseLastUsed() { return g_inputRouting.MouseLastUsed == 1; }
 
 // The quit question: no button chosen after the mouse (the pointer glides

@@ -16,6 +16,10 @@ struct ScriptVariables {
 };
 extern ScriptVariables g_scriptVariables;
 
+// One script variable by index, to read or to write; the index is the
+// caller's to keep within range.
+inline int16_t& Var(int index) { return g_scriptVariables.values[index]; }
+
 // Variables the engine itself reads or writes.
 enum EngineVariable : int {
     kVarAnySave = 40,

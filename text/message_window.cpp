@@ -54,7 +54,6 @@ constexpr Point kClickIconAt{677, 147};
 constexpr Point kFaceAt{-47, 8};
 
 MessageState& Msg() { return g_messageState; }
-int16_t Var(int index) { return g_scriptVariables.values[index]; }
 int32_t Setting(int index) { return g_settings.values[index]; }
 
 bool EffectsSkipped() { return Setting(kEffectSkip) != 0 && !g_waitFlags.inputLock; }
