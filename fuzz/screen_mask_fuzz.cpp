@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/started_game.h"
+#include "platform/screen_size.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FillSlot(slot::kSystemScreenElements + i - 1, 0x336699u * uint32_t(i));
         }
     }
-    CreateSlotSurface(slot::kSystemScreen, slot::kScreenWidth, slot::kScreenHeight);
+    CreateSlotSurface(slot::kSystemScreen, kScreenW, kScreenH);
     FillSlot(slot::kSystemScreen, 0x204060);
     LoadScreenMask(elements, "fzs.msk", count == 0);
     for (int i = 1; i <= count; ++i) FreeSlotSurface(slot::kSystemScreenElements + i - 1);

@@ -18,14 +18,12 @@
 #include "platform/blend.h"
 #include "platform/render_device.h"
 #include "platform/scale.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
 
 namespace hs {
 namespace {
-
-constexpr int32_t kScreenW = slot::kScreenWidth;
-constexpr int32_t kScreenH = slot::kScreenHeight;
 
 // Rotation arguments beyond these are refused: they keep the 10-bit fixed-point
 // products inside 64 bits (a zoom of 1/65536 already shrinks the whole screen

@@ -12,6 +12,7 @@
 #include "platform/movie.h"
 #include "platform/scale.h"
 #include "platform/screen_geometry.h"
+#include "platform/screen_size.h"
 #include "platform/shell_game.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
@@ -98,8 +99,8 @@ int32_t CreateDevice(HostWindow* window, int32_t width, int32_t height, int32_t 
         options.height = height;
         options.vsync = d.vsync != 0;
         options.exclusive = exclusive;
-        options.pictureWidth = slot::kScreenWidth;
-        options.pictureHeight = slot::kScreenHeight;
+        options.pictureWidth = kScreenW;
+        options.pictureHeight = kScreenH;
         std::string error;
         d.renderer = Windows().CreateRenderer(*window, options, &error);
         if (!d.renderer) return 0;
@@ -273,7 +274,7 @@ ScreenGeometry CurrentGeometry() {
 }
 
 void CopyScreenImage(int32_t destSlot) {
-    static const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+    static const Rect screen{0, 0, kScreenW, kScreenH};
     const BlitListEntry list[2] = {{destSlot, slot::kScreenImage, &screen, &screen, 0}, {}};
     RunBlitList(list);
 }
@@ -284,15 +285,15 @@ void CopyScreenImage(int32_t destSlot) {
 bool RefreshFinalScreen() {
     Surface* texture = SlotSurface(slot::kFinalScreen);
     const Surface* screen = SlotSurface(slot::kScreenImage);
-    if (!texture || !screen || texture->format.depth != screen->format.depth || texture->width < slot::kScreenWidth ||
-        texture->height < slot::kScreenHeight || screen->width < slot::kScreenWidth ||
-        screen->height < slot::kScreenHeight) {
+    if (!texture || !screen || texture->format.depth != screen->format.depth || texture->width < kScreenW ||
+        texture->height < kScreenH || screen->width < kScreenW ||
+        screen->height < kScreenH) {
         CopyScreenImage(slot::kFinalScreen);
         return true;
     }
-    const size_t rowBytes = size_t(slot::kScreenWidth) * size_t(screen->BytesPerPixel());
+    const size_t rowBytes = size_t(kScreenW) * size_t(screen->BytesPerPixel());
     bool changed = false;
-    for (int32_t y = 0; y < slot::kScreenHeight; ++y) {
+    for (int32_t y = 0; y < kScreenH; ++y) {
         const uint8_t* from = screen->Row(y);
         uint8_t* to = texture->Row(y);
         if (std::memcmp(from, to, rowBytes) == 0) continue;
@@ -305,7 +306,7 @@ bool RefreshFinalScreen() {
 // Software scale of the screen image to the output (UseCV).
 void OutputThroughSoftwareScale(const ScreenGeometry& g) {
     RenderDeviceState& d = g_renderDevice;
-    if (d.backBufferWidth == slot::kScreenWidth && d.backBufferHeight == slot::kScreenHeight) {
+    if (d.backBufferWidth == kScreenW && d.backBufferHeight == kScreenH) {
         CopyScreenImage(slot::kBackBuffer);
         return;
     }
@@ -370,8 +371,8 @@ void OutputScreenImage() {
     if (!pictureChanged && !d.outputStale && !d.backBufferInMemory && std::equal(quad, quad + 16, d.lastQuad))
         return;
     // Only the part of the texture the picture occupies needs uploading.
-    const int32_t uploadW = std::max(slot::kScreenWidth, int32_t(g.sourceCrop.right));
-    const int32_t uploadH = std::max(slot::kScreenHeight, int32_t(g.sourceCrop.bottom));
+    const int32_t uploadW = std::max(kScreenW, int32_t(g.sourceCrop.right));
+    const int32_t uploadH = std::max(kScreenH, int32_t(g.sourceCrop.bottom));
     if (d.renderer->DrawScreenQuad(ViewOf(*texture, texture->width, texture->height), uploadW, uploadH, corners)) {
         d.backBufferInMemory = false;
         d.outputStale = false;

@@ -1,4 +1,5 @@
 #include "platform/screen_geometry.h"
+#include "platform/screen_size.h"
 
 #include <cmath>
 #include <memory>
@@ -43,7 +44,7 @@ int32_t TruncToInt(double v) {
 
 void UpdateScreenGeometry(ScreenGeometry& g) {
     g.topLeft = g.topRight = g.bottomRight = g.bottomLeft = GeometryVertex{};
-    g.sourceCrop = Rect{0, 0, 800, 600};
+    g.sourceCrop = kScreenRect;
     // A stored mode the game does not know is taken as full stretch.
     if (g.aspectMode < 0 || g.aspectMode > 3) g.aspectMode = 0;
     // No output (a minimised window): nothing to place, and no division by zero.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/screen_size.h"
 #include "platform/surface.h"
 
 namespace hs {
@@ -21,7 +22,7 @@ struct ScreenGeometry {
     // Corners of the final quad in this order; pre-transformed vertices with
     // the half-pixel shift already applied.
     GeometryVertex topLeft, topRight, bottomRight, bottomLeft;
-    Rect sourceCrop{0, 0, 800, 600};
+    Rect sourceCrop = kScreenRect;
 };
 
 void UpdateScreenGeometry(ScreenGeometry& geometry);

@@ -56,8 +56,6 @@ constexpr int32_t kTransitionWork = 2040;          // 800x600 work surface of th
 constexpr int32_t kTransitionWork2 = 2039;         // their second one (the rotating kinds)
 
 // Sizes of the slots made at game start-up.
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 constexpr int32_t kMessageWindowHeight = 222;
 constexpr int32_t kFaceSide = 172;
 constexpr int32_t kChoiceWidth = 752;

@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/pixel_format.h"
 #include "platform/render_device.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/surface_slots.h"
@@ -39,7 +40,6 @@ constexpr const char* kChipErrorTexts[] = {
     "\x95\x73\x96\xBE\x82\xC8\x83\x47\x83\x89\x81\x5B\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD",
 };
 
-constexpr int32_t kScreenW = 800, kScreenH = 600;
 
 int32_t TilesFor(int32_t pixels) { return (pixels + kChipTile - 1) / kChipTile; }
 

@@ -10,6 +10,7 @@
 #include "platform/image_ops.h"
 #include "platform/movie.h"
 #include "platform/scale.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
@@ -40,9 +41,6 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kW = slot::kScreenWidth;
-constexpr int32_t kH = slot::kScreenHeight;
-constexpr Rect kScreenRect{0, 0, kW, kH};
 constexpr uint32_t kBlack = 0;
 constexpr int32_t kNoiseAlpha = 64;
 constexpr int32_t kSoftFocusAlpha = 128;
@@ -67,7 +65,7 @@ int32_t FadeAlpha(uint32_t elapsed, uint32_t duration, int32_t fade) {
 
 // Full screen: `dest` becomes A mixed towards B by alpha.
 void BlendScreen(int32_t dest, int32_t a, int32_t b, int32_t alpha) {
-    BlendSurfaces(Size{kW, kH}, Point{0, 0}, dest, a, b, Point{0, 0}, Point{0, 0}, alpha, nullptr, 0);
+    BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, dest, a, b, Point{0, 0}, Point{0, 0}, alpha, nullptr, 0);
 }
 
 // Step 1: the scroll window clamped to the picture, written back into the
@@ -90,12 +88,12 @@ bool ClampBackgroundWindow() {
         clamped = true;
     }
     if (src.right > pw) {
-        dst.right = pw - src.right + kW;
+        dst.right = pw - src.right + kScreenW;
         src.right = pw;
         clamped = true;
     }
     if (src.bottom > ph) {
-        dst.bottom = ph - src.bottom + kH;
+        dst.bottom = ph - src.bottom + kScreenH;
         src.bottom = ph;
         clamped = true;
     }
@@ -175,10 +173,10 @@ void DrawZoomedBackground(int32_t thumbnailMode, uint32_t now, int32_t back, boo
         const int32_t ox = fromPicture ? s.left : 0, oy = fromPicture ? s.top : 0;
         Rect vp{bg.zoomSrcRect.left - s.left, bg.zoomSrcRect.top - s.top, bg.zoomSrcRect.right - s.left,
                 bg.zoomSrcRect.bottom - s.top};
-        vp.left = std::clamp(vp.left, 0, kW) + ox;
-        vp.top = std::clamp(vp.top, 0, kH) + oy;
-        vp.right = std::clamp(vp.right, 0, kW) + ox;
-        vp.bottom = std::clamp(vp.bottom, 0, kH) + oy;
+        vp.left = std::clamp(vp.left, 0, kScreenW) + ox;
+        vp.top = std::clamp(vp.top, 0, kScreenH) + oy;
+        vp.right = std::clamp(vp.right, 0, kScreenW) + ox;
+        vp.bottom = std::clamp(vp.bottom, 0, kScreenH) + oy;
         const int32_t source = fromPicture ? slot::kBackgroundPicture : slot::kZoomScrolledBackground;
         if (!vp.Empty())
             ScaleBlit(vp, SlotSurface(slot::kZoomedBackground), SlotSurface(source), bg.zoomDstRect, nullptr, nullptr,
@@ -190,8 +188,8 @@ void DrawZoomedBackground(int32_t thumbnailMode, uint32_t now, int32_t back, boo
     const uint32_t e = now - z.start;
     if (z.active && !z.delayPending && bg.zooming && bg.zoomFade != 0 && e > bg.zoomDelay) {
         const int32_t a = FadeAlpha(e - bg.zoomDelay, bg.zoomFadeDuration, bg.zoomFade);
-        BlendSurfaces(Size{kW, kH}, Point{0, 0}, back, slot::kFadeSource, slot::kZoomedBackground, Point{0, 0},
-                      Point{0, 0}, a, nullptr, 0);
+        BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, back, slot::kFadeSource, slot::kZoomedBackground,
+                      Point{0, 0}, Point{0, 0}, a, nullptr, 0);
     } else {
         // The whole view: where the scroll window was clamped the view holds the fill.
         CopySlot(back, slot::kZoomedBackground);
@@ -202,7 +200,7 @@ void DrawZoomedBackground(int32_t thumbnailMode, uint32_t now, int32_t back, boo
 // frame of tones 19 and 20), or the whole page under a frame picture.
 Rect CrossFadeArea() {
     if (g_sceneLayers.framePicture.shown) return kScreenRect;
-    Rect u{kW, kH, 0, 0};
+    Rect u{kScreenW, kScreenH, 0, 0};
     auto add = [&u](const Rect& r) {
         if (r.Empty()) return;
         u = Rect{std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right),
@@ -219,7 +217,7 @@ Rect CrossFadeArea() {
         if (l.tone == kToneMonitorNoise || l.tone == kToneMonitor)
             add(MonitorFrameRect(l.dstRect));
     }
-    const Rect c{std::max(u.left, 0), std::max(u.top, 0), std::min(u.right, kW), std::min(u.bottom, kH)};
+    const Rect c{std::max(u.left, 0), std::max(u.top, 0), std::min(u.right, kScreenW), std::min(u.bottom, kScreenH)};
     return c.Empty() ? Rect{} : c;
 }
 
@@ -234,7 +232,7 @@ void DrawPictureLayers(uint32_t now, int32_t back) {
     }
     // The page receives the back page's part under the layers before either
     // pass draws, and only that part is mixed back.
-    if (!CreateScratchSlotSurface(slot::kCrossFadePage, kW, kH)) {
+    if (!CreateScratchSlotSurface(slot::kCrossFadePage, kScreenW, kScreenH)) {
         for (int k : kOrder) DrawLayer(back, k, now, 0);
         return;
     }
@@ -318,13 +316,13 @@ void ApplyColourEffect(int32_t back) {
     }
     case 6: ToneSlotRect(back, page, kToneFalseColour); break;
     case 7: {
-        const int32_t y0 = NextRandom() % kH;
+        const int32_t y0 = NextRandom() % kScreenH;
         const int32_t width = Layer(0).srcRect.right;
-        BlendSurfaces(Size{width, kH - y0}, Point{0, y0}, back, back, slot::kNoisePicture, Point{0, 0}, Point{0, 0},
-                      kNoiseAlpha, nullptr, 0);
+        BlendSurfaces(Size{width, kScreenH - y0}, Point{0, y0}, back, back, slot::kNoisePicture, Point{0, 0},
+                      Point{0, 0}, kNoiseAlpha, nullptr, 0);
         if (y0 > 0)
-            BlendSurfaces(Size{width, y0}, Point{0, 0}, back, back, slot::kNoisePicture, Point{0, kH - y0},
-                          Point{0, kH - y0}, kNoiseAlpha, nullptr, 0);
+            BlendSurfaces(Size{width, y0}, Point{0, 0}, back, back, slot::kNoisePicture, Point{0, kScreenH - y0},
+                          Point{0, kScreenH - y0}, kNoiseAlpha, nullptr, 0);
         break;
     }
     default: break;
@@ -335,7 +333,7 @@ void ApplyScreenZoom(int32_t back) {
     const int32_t v = Var(kVarScreenZoom);
     if (v <= 1000) return;
     const double z = v * 0.001;
-    if (!CreateSlotSurface(slot::kEffectScratch, kW, kH)) return;
+    if (!CreateSlotSurface(slot::kEffectScratch, kScreenW, kScreenH)) return;
     CopySlot(slot::kEffectScratch, back);
     const Rect scaled = ScaleRect(1.0 / z, 1.0 / z, kScreenRect);
     const int32_t w = scaled.Width(), h = scaled.Height();
@@ -344,16 +342,16 @@ void ApplyScreenZoom(int32_t back) {
     src.bottom = src.top + h;
     if (src.left < 0) src = Rect{0, src.top, w, src.bottom};
     if (src.top < 0) src = Rect{src.left, 0, src.right, h};
-    if (src.right > kW) src = Rect{kW - w, src.top, kW, src.bottom};
-    if (src.bottom > kH) src = Rect{src.left, kH - h, src.right, kH};
+    if (src.right > kScreenW) src = Rect{kScreenW - w, src.top, kScreenW, src.bottom};
+    if (src.bottom > kScreenH) src = Rect{src.left, kScreenH - h, src.right, kScreenH};
     ScaleBlit(src, SlotSurface(back), SlotSurface(slot::kEffectScratch), kScreenRect, nullptr, nullptr,
               ScaleSmoothing(), kOwnScaler);
     FreeSlotSurface(slot::kEffectScratch);
 }
 
 void ApplySoftFocus(int32_t back) {
-    if (!CreateSlotSurface(slot::kEffectScratch, kW, kH)) return;
-    const Rect inner{10, 10, kW - 10, kH - 10};
+    if (!CreateSlotSurface(slot::kEffectScratch, kScreenW, kScreenH)) return;
+    const Rect inner{10, 10, kScreenW - 10, kScreenH - 10};
     const BlitListEntry list[2] = {{slot::kEffectScratch, back, &inner, &kScreenRect, 0}, {}};
     RunScaledBlitList(list);
     BlurSlot(slot::kEffectScratch, nullptr, 1);
@@ -392,8 +390,8 @@ void ComposeScene(int32_t thumbnailMode) {
             DrawBackground(target, fill);
             if (fades) {
                 const int32_t a = FadeAlpha(e - bg.moveDelay, bg.fadeDuration, bg.moveFade);
-                BlendSurfaces(Size{kW, kH}, Point{0, 0}, target, slot::kFadeSource, target, Point{0, 0}, Point{0, 0},
-                              a, nullptr, 0);
+                BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, target, slot::kFadeSource, target, Point{0, 0},
+                              Point{0, 0}, a, nullptr, 0);
             }
             if (thumbnailMode) WhitenThumbnail(target);
         }
@@ -417,7 +415,7 @@ void OverlayRedrawAreas(bool novelWholeScreen, Rect (&areas)[3]) {
     int32_t x = 0, y = 0;
     GetMessageWindowPos(x, y);
     areas[0] = novelWholeScreen && IsNovelMode() ? kScreenRect
-                                                  : Rect{x, y, x + kW, y + slot::kMessageWindowHeight};
+                                                  : Rect{x, y, x + kScreenW, y + slot::kMessageWindowHeight};
     areas[1] = kChoiceArea;
     areas[2] = Rect{x - 47, y + 8, x + 125, y + 180};
 }
@@ -479,8 +477,8 @@ int32_t ComposeScreenMask(std::span<const ScreenElementRect> elements, std::span
     // The screen is laid whole through frame 1, which must cover its picture.
     if (frames.size() < 2 || !MaskFits(frames[1], slot::kSystemScreen)) return 0;
     const int last = std::min<int>(int(frames.size()) - 1, std::max<int>(int(elements.size()), 1));
-    BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, slot::kSystemScreen, Point{0, 0},
-                  Point{0, 0}, 0, frames[1].plane, kBlendMask);
+    BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, slot::kSystemScreen,
+                  Point{0, 0}, Point{0, 0}, 0, frames[1].plane, kBlendMask);
     CopySlot(slot::kSystemScreen, slot::kScreenImage);
     for (int f = 2; f <= last; ++f) {
         const ScreenElementRect& r = elements[size_t(f) - 1];
@@ -503,11 +501,11 @@ int32_t CaptureMenuBackdrop() {
         const MaskPlane& dim = g_systemPlanes.filter;
         if (!dim) return 0;
         ComposeScreen(0, 1);
-        if (!CreateSlotSurface(slot::kSystemBackdrop, kW, kH)) return 0;
+        if (!CreateSlotSurface(slot::kSystemBackdrop, kScreenW, kScreenH)) return 0;
         if (plain)
             CopySlot(slot::kSystemBackdrop, slot::kScreenImage);
         else
-            BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kSystemBackdrop, slot::kScreenImage,
+            BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, slot::kSystemBackdrop, slot::kScreenImage,
                           slot::kBackdropDimming, Point{0, 0}, Point{0, 0}, 0, dim.plane, kBlendMask);
         g_compositor.backdropValid = 1;
     }
@@ -536,7 +534,7 @@ void ResumeGameClock(uint32_t extra) {
 
 int32_t ReturnFromOverlayScreen() {
     g_compositor.ScreenReturning = 1;
-    CreateSlotSurface(slot::kReturnScreen, kW, kH);
+    CreateSlotSurface(slot::kReturnScreen, kScreenW, kScreenH);
     CopySlot(slot::kReturnScreen, slot::kScreenImage);
     ComposeScreen(0, 1);
     CopySlot(g_transitionState.backPage, slot::kScreenImage);

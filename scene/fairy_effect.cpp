@@ -7,6 +7,7 @@
 #include "host/random.h"
 #include "platform/archive_names.h"
 #include "platform/blend.h"
+#include "platform/screen_size.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 
@@ -125,7 +126,7 @@ int32_t DrawFairyEffect(uint32_t elapsed) {
         FairyPose pose;
         if (GetFairyPose(particle, &pose)) {
             DrawCell(f, pose.x, pose.y, pose.alpha);
-            if (f.mirrored) DrawCell(f, slot::kScreenWidth - pose.x, pose.y, pose.alpha);
+            if (f.mirrored) DrawCell(f, kScreenW - pose.x, pose.y, pose.alpha);
         }
         AdvanceProgressCounter(particle.counter, elapsed);
     }

@@ -7,6 +7,7 @@
 
 #include "platform/archive_names.h"
 #include "platform/blend.h"
+#include "platform/screen_size.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 
@@ -14,8 +15,6 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kW = slot::kScreenWidth;
-constexpr int32_t kH = slot::kScreenHeight;
 
 void StartOscillation(ProgressCounter& c, int32_t period) {
     c = ProgressCounter{};
@@ -40,8 +39,9 @@ void CreateFogEffect() {
     DestroyFogEffect();
     FogEffect* fog = new (std::nothrow) FogEffect;
     if (!fog) return;
-    fog->surfaceMade = CreateSlotSurface(kFogSlot, kW, kH);
-    if (!LoadMaskPlane(1, kPictureArchive, "fog.msk", &fog->mask) || fog->mask.width != kW || fog->mask.height != kH)
+    fog->surfaceMade = CreateSlotSurface(kFogSlot, kScreenW, kScreenH);
+    if (!LoadMaskPlane(1, kPictureArchive, "fog.msk", &fog->mask) || fog->mask.width != kScreenW ||
+        fog->mask.height != kScreenH)
         fog->mask = MaskPlane{};
     g_fogEffect = fog;
 }
@@ -92,8 +92,8 @@ double FogTriangle(const ProgressCounter& counter, double a, double b) {
     return b - (b - a) * (r - 0.5) * 2.0;
 }
 
-int32_t FogOffsetX(const FogEffect& fog) { return Reduce(FogTriangle(fog.x, 0.0, fog.settings.xAmplitude), kW); }
-int32_t FogOffsetY(const FogEffect& fog) { return Reduce(FogTriangle(fog.y, 0.0, fog.settings.yAmplitude), kH); }
+int32_t FogOffsetX(const FogEffect& fog) { return Reduce(FogTriangle(fog.x, 0.0, fog.settings.xAmplitude), kScreenW); }
+int32_t FogOffsetY(const FogEffect& fog) { return Reduce(FogTriangle(fog.y, 0.0, fog.settings.yAmplitude), kScreenH); }
 int32_t FogAlpha(const FogEffect& fog) {
     const double a = FogTriangle(fog.alpha, fog.settings.alphaFrom, fog.settings.alphaTo);
     return std::clamp(int32_t(std::trunc(a)), 0, 255);
@@ -113,14 +113,14 @@ void DrawFog(int32_t dest) {
     const int32_t u = FogOffsetX(fog), v = FogOffsetY(fog);
     // Row by row, the mask's row scaled by the strength: the two pieces of
     // the row (fog columns u..799, then 0..u - 1) each blend through their part.
-    uint8_t row[kW];
-    for (int32_t y = 0; y < kH; ++y) {
-        const int32_t fy = (y + v) % kH;
-        const uint8_t* m = fog.mask.plane + size_t(fy) * size_t(kW);
-        for (int32_t x = 0; x < kW; ++x) row[x] = uint8_t((m[x] * alpha) >> 8);
-        const int32_t first = kW - u;
-        BlendThroughRectAlpha(Size{first, 1}, Point{u, fy}, dest, kFogSlot, Point{0, y}, row + u, kW, 0);
-        if (u > 0) BlendThroughRectAlpha(Size{u, 1}, Point{0, fy}, dest, kFogSlot, Point{first, y}, row, kW, 0);
+    uint8_t row[kScreenW];
+    for (int32_t y = 0; y < kScreenH; ++y) {
+        const int32_t fy = (y + v) % kScreenH;
+        const uint8_t* m = fog.mask.plane + size_t(fy) * size_t(kScreenW);
+        for (int32_t x = 0; x < kScreenW; ++x) row[x] = uint8_t((m[x] * alpha) >> 8);
+        const int32_t first = kScreenW - u;
+        BlendThroughRectAlpha(Size{first, 1}, Point{u, fy}, dest, kFogSlot, Point{0, y}, row + u, kScreenW, 0);
+        if (u > 0) BlendThroughRectAlpha(Size{u, 1}, Point{0, fy}, dest, kFogSlot, Point{first, y}, row, kScreenW, 0);
     }
 }
 

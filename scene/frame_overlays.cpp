@@ -7,6 +7,7 @@
 #include "platform/archive.h"
 #include "platform/blend.h"
 #include "platform/pen_drawing.h"
+#include "platform/screen_size.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
@@ -17,8 +18,6 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kW = slot::kScreenWidth;
-constexpr int32_t kH = slot::kScreenHeight;
 constexpr int32_t kOverlaySlot = 2013;
 // A frame's time past a multiple of this is all the fade takes of it.
 constexpr uint32_t kFadeFrameMs = 120;
@@ -94,7 +93,7 @@ int32_t SetFrameOverlay(int32_t kind) {
     if (const char* name = OverlayName(kind)) {
         if (!LoadFramingPicture(f, name)) return 0;
     } else {
-        CreateSlotSurface(kOverlaySlot, kW, kH);
+        CreateSlotSurface(kOverlaySlot, kScreenW, kScreenH);
     }
     f.current = kind;
     f.fading = 1;
@@ -135,7 +134,7 @@ int32_t DrawFrameOverlay(uint32_t elapsedMs) {
         // The mask is checked against the picture now in the slot: fading out
         // to none leaves the slot blank at the screen's size.
         if (kind == kFrameOverlaySepia) {
-            DrawMaskedPart(f, Rect{0, 0, kW, kH}, fading, b);
+            DrawMaskedPart(f, kScreenRect, fading, b);
         } else {
             for (const Rect& band : kTvFrameBands) DrawMaskedPart(f, band, fading, b);
         }
@@ -204,8 +203,8 @@ int32_t DrawCrosshair(int32_t n) {
     // The lines glide; the ring stands on the target at once.
     const int32_t cx = gliding ? Trunc(q * (double(h->x) - h->fromX) + h->fromX) : h->x;
     const int32_t cy = gliding ? Trunc(q * (double(h->y) - h->fromY) + h->fromY) : h->y;
-    DrawPenLine(screen, Point{0, cy}, Point{kW, cy}, kPenWidth, kCrosshairGreen);
-    DrawPenLine(screen, Point{cx, 0}, Point{cx, kH}, kPenWidth, kCrosshairGreen);
+    DrawPenLine(screen, Point{0, cy}, Point{kScreenW, cy}, kPenWidth, kCrosshairGreen);
+    DrawPenLine(screen, Point{cx, 0}, Point{cx, kScreenH}, kPenWidth, kCrosshairGreen);
     if (h->ringOn) {
         const int32_t r = gliding ? int32_t(std::trunc(220.0 - q * 110.0)) : kRingRadius;
         const double x = h->x, y = h->y;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/archive.h"
+#include "platform/screen_size.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
@@ -138,8 +139,8 @@ LayerLoadOutcome LoadAnimationIntoLayer(int layer, const char* baseName, int32_t
     anim.originX = x;
     anim.originY = y;
     if (layer == 0) {
-        l.srcRect = Rect{x, y, x + slot::kScreenWidth, y + slot::kScreenHeight};
-        l.dstRect = Rect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+        l.srcRect = Rect{x, y, x + kScreenW, y + kScreenH};
+        l.dstRect = kScreenRect;
         g_sceneLayers.anchors.backgroundZoomCentre = Point{400, 300};
     } else {
         const int k = layer - 1;

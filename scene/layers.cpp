@@ -12,6 +12,7 @@
 #include "platform/blend.h"
 #include "platform/image_ops.h"
 #include "platform/scale.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
 #include "scene/layer_animation.h"
@@ -29,8 +30,6 @@ constexpr int32_t kMonitorFrameDx = 28;
 constexpr int32_t kMonitorFrameDy = 40;
 constexpr int32_t kNoisePatchSide = 220;
 constexpr int32_t kNoiseAlpha = 64;
-constexpr int32_t kScreenW = slot::kScreenWidth;
-constexpr int32_t kScreenH = slot::kScreenHeight;
 
 LayerLoadOutcome Failed(LayerLoadResult result, const char* file) {
     LayerLoadOutcome out;
@@ -83,7 +82,7 @@ LayerLoadOutcome LoadBackground(const char* name, uint32_t frameMask, int32_t sc
         CopyName(bg.name, sizeof bg.name, name);
     }
     bg.srcRect = Rect{scrollX, scrollY, scrollX + kScreenW, scrollY + kScreenH};
-    bg.dstRect = Rect{0, 0, kScreenW, kScreenH};
+    bg.dstRect = kScreenRect;
     ResetZoomToNone(bg);
     bg.visible = 1;
     g_sceneLayers.anchors.backgroundZoomCentre = Point{400, 300};
@@ -189,7 +188,7 @@ void SetBackgroundZoom(double sx, double sy, int32_t cx, int32_t cy) {
     if (v.right > pw) v = OffsetRect(v, pw - v.right, 0);
     if (v.bottom > ph) v = OffsetRect(v, 0, ph - v.bottom);
     bg.zoomSrcRect = v;
-    bg.zoomDstRect = Rect{0, 0, kScreenW, kScreenH};
+    bg.zoomDstRect = kScreenRect;
     bg.onScreen = 1;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/archive.h"
 #include "platform/blend.h"
 #include "platform/image_ops.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
@@ -27,9 +28,6 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kW = slot::kScreenWidth;
-constexpr int32_t kH = slot::kScreenHeight;
-constexpr Rect kScreenRect{0, 0, kW, kH};
 constexpr int32_t kOverlaySlot = 2041;
 constexpr int32_t kHazeScratch = 2003;
 constexpr int32_t kWaveGrowth = 8;   // amplitude per step
@@ -76,12 +74,12 @@ void FillJitterTable(ScreenEffectState& e) {
 void DrawDoubleImage(const ScreenEffectState& e) {
     const int64_t ox = (e.paramA != 0 && e.paramC != 0) ? e.paramC - (int64_t(e.counter) * e.paramA % e.paramC) : 0;
     const int64_t oy = (e.paramB != 0 && e.paramD != 0) ? e.paramD - (int64_t(e.counter) * e.paramB % e.paramD) : 0;
-    const Rect shifted = PlacedRect(-ox, -oy, kW, kH);
+    const Rect shifted = PlacedRect(-ox, -oy, kScreenW, kScreenH);
     const BlitListEntry list[2] = {{slot::kScreenImage, slot::kEffectScratch, &kScreenRect, &shifted, 0}, {}};
     RunBlitList(list);
     const Point at{FarClamp(ox), FarClamp(oy)};
-    BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, slot::kEffectScratch, at, at,
-                  128, nullptr, 0);
+    BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, slot::kEffectScratch,
+                  at, at, 128, nullptr, 0);
 }
 
 void AdvanceDoubleImage(ScreenEffectState& e, int32_t u) {
@@ -126,13 +124,13 @@ bool HazeColourFits() { return MaskFits(g_systemPlanes.fog, slot::kStartupFill);
 void BlendHazeRows(int32_t scroll, int32_t from, int32_t to) {
     const uint32_t flags = kBlendMask | kBlendAdditive;
     const uint8_t* fog = g_systemPlanes.fog.plane;
-    const int32_t wrap = kH - scroll;
+    const int32_t wrap = kScreenH - scroll;
     if (from < std::min(to, wrap))
-        BlendSurfaces(Size{kW, std::min(to, wrap) - from}, Point{0, from + scroll}, slot::kEffectScratch,
+        BlendSurfaces(Size{kScreenW, std::min(to, wrap) - from}, Point{0, from + scroll}, slot::kEffectScratch,
                       slot::kScreenImage, slot::kStartupFill, Point{0, from}, Point{0, from}, 0, fog, flags);
     const int32_t second = std::max(from, wrap);
     if (second < to)
-        BlendSurfaces(Size{kW, to - second}, Point{0, second - wrap}, slot::kEffectScratch, slot::kScreenImage,
+        BlendSurfaces(Size{kScreenW, to - second}, Point{0, second - wrap}, slot::kEffectScratch, slot::kScreenImage,
                       slot::kStartupFill, Point{0, second}, Point{0, second}, 0, fog, flags);
 }
 
@@ -148,7 +146,7 @@ void MakeHazeRows(void* context, int32_t rows) {
     constexpr int32_t kBand = 32;
     HazeBands& bands = *static_cast<HazeBands*>(context);
     if (rows <= bands.done) return;
-    const int32_t to = std::min(kH, std::max(rows, bands.done + kBand));
+    const int32_t to = std::min(kScreenH, std::max(rows, bands.done + kBand));
     BlendHazeRows(bands.scroll, bands.done, to);
     bands.done = to;
 }
@@ -157,18 +155,18 @@ void MakeHazeRows(void* context, int32_t rows) {
 // the screen image: its rows made as the waves need them.
 void DrawHaze(const ScreenEffectState& e) {
     HazeBands bands;
-    bands.scroll = ((e.amplitude >> 2) % kH + kH) % kH;
+    bands.scroll = ((e.amplitude >> 2) % kScreenH + kScreenH) % kScreenH;
     const RowsOnDemand onDemand{MakeHazeRows, &bands};
     const bool coloured = HazeColourFits();
-    if (!CreateSlotSurface(kHazeScratch, kW, kH)) {
-        if (coloured) MakeHazeRows(&bands, kH);
+    if (!CreateSlotSurface(kHazeScratch, kScreenW, kScreenH)) {
+        if (coloured) MakeHazeRows(&bands, kScreenH);
         return;
     }
     WaveColumnsThenRows(slot::kScreenImage, kHazeScratch, slot::kEffectScratch, std::min(e.amplitude, e.paramB),
                         std::min(e.amplitude, e.paramA), e.counter, coloured ? &onDemand : nullptr);
     // Rows the waves did not come to (they draw nothing on a surface of
     // another shape) are made all the same.
-    if (coloured) MakeHazeRows(&bands, kH);
+    if (coloured) MakeHazeRows(&bands, kScreenH);
 }
 
 // Type 6: a piece of the clean screen stretched over the whole of it.
@@ -176,7 +174,8 @@ void DrawShake(const ScreenEffectState& e) {
     const int64_t dy = int64_t(kShakeY[e.counter]) * (int64_t(e.paramD) + 1);
     const int64_t dx = int64_t(kShakeX[e.counter]) * (int64_t(e.paramC) + 1);
     const Rect piece{int32_t(std::max<int64_t>(dx, 0)), int32_t(std::max<int64_t>(dy, 0)),
-                     int32_t(std::min<int64_t>(dx + kW, kW)), int32_t(std::min<int64_t>(dy + kH, kH))};
+                     int32_t(std::min<int64_t>(dx + kScreenW, kScreenW)),
+                     int32_t(std::min<int64_t>(dy + kScreenH, kScreenH))};
     if (piece.Empty()) return;
     const BlitListEntry list[2] = {{slot::kScreenImage, slot::kEffectScratch, &piece, &kScreenRect, 0}, {}};
     RunScaledBlitList(list);
@@ -191,7 +190,7 @@ void DrawAndAdvanceEffect(ScreenEffectState& e, int32_t u) {
         case 2:
         case 3:
             WaveRows(slot::kScreenImage, slot::kEffectScratch, e.type == 3 ? 1 : 0, e.amplitude, e.counter);
-            AdvanceWave(e, u, e.type == 2 ? kH : kW);
+            AdvanceWave(e, u, e.type == 2 ? kScreenH : kScreenW);
             break;
         case 4: {
             CopyPage(slot::kScreenImage, slot::kEffectScratch);
@@ -248,7 +247,7 @@ void DrawAndAdvanceEffect(ScreenEffectState& e, int32_t u) {
             break;
         case 8:
             DrawHaze(e);
-            AdvanceWave(e, u, kH);
+            AdvanceWave(e, u, kScreenH);
             break;
         default:
             e.type = 0;
@@ -260,8 +259,8 @@ void DrawAndAdvanceEffect(ScreenEffectState& e, int32_t u) {
 // a pulse that peaks half way through the period.
 void DrawAndAdvanceFlash(ScreenFlash& f, ProgressCounter& c, int32_t steps) {
     FillSlot(slot::kEffectScratch, f.colour);
-    BlendSurfaces(Size{kW, kH}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, slot::kEffectScratch, Point{0, 0},
-                  Point{0, 0}, f.alpha & 0xFFFF, nullptr, f.additive ? kBlendAdditive : 0);
+    BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, slot::kEffectScratch,
+                  Point{0, 0}, Point{0, 0}, f.alpha & 0xFFFF, nullptr, f.additive ? kBlendAdditive : 0);
     AdvanceProgressCounter(c, kFlashStepMs * uint32_t(steps));
     const double x = 2.0 * GetProgressRatio(c);
     const double peak = f.peakAlpha;
@@ -307,7 +306,7 @@ void UpdateScreenEffect(int32_t steps) {
     ScreenFlash& f = g_screenEffects.flash;
     if (e.type == 0 && !f.active) return;
     // The clean screen is copied over the whole of it: a spare of its size serves unzeroed.
-    if (!CreateScratchSlotSurface(slot::kEffectScratch, kW, kH)) return;
+    if (!CreateScratchSlotSurface(slot::kEffectScratch, kScreenW, kScreenH)) return;
     if (e.type != 8 || !HazeColourFits()) CopyPage(slot::kEffectScratch, slot::kScreenImage);
     const int32_t u = std::max(steps, 0);
     if (e.type != 0) DrawAndAdvanceEffect(e, u);

@@ -10,6 +10,7 @@
 #include "host/clock.h"
 #include "platform/blend.h"
 #include "platform/render_device.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
@@ -137,7 +138,7 @@ bool DrawKind(TransitionState& t, uint32_t now) {
 }  // namespace
 
 void CopyShownPageToScreen() {
-    const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+    const Rect screen{0, 0, kScreenW, kScreenH};
     const BlitListEntry list[2] = {{slot::kScreenImage, g_transitionState.shownPage, &screen, &screen, 0}, {}};
     RunBlitList(list);
 }
@@ -180,7 +181,7 @@ void RunTransition() {
 void SkipTransition() {
     if (!IsTransitionActive()) return;
     RunTransition();
-    const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+    const Rect screen{0, 0, kScreenW, kScreenH};
     const BlitListEntry list[2] = {{g_transitionState.shownPage, slot::kScreenImage, &screen, &screen, 0}, {}};
     RunBlitList(list);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/render_device.h"
+#include "platform/screen_size.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "scene/transition_steps.h"
@@ -33,7 +34,7 @@ void StartOnce(ProgressCounter& c, uint32_t duration) {
 // The screen image gets the scene the device drew.
 void ReadSceneIntoScreen(HostRenderer& device) {
     Surface* screen = SlotSurface(slot::kScreenImage);
-    if (!screen || screen->width != slot::kScreenWidth || screen->height != slot::kScreenHeight) {
+    if (!screen || screen->width != kScreenW || screen->height != kScreenH) {
         device.EndScene(nullptr, 0);
         return;
     }
@@ -91,7 +92,7 @@ void Draw3DFrame(uint32_t elapsed) {
 
     HostRenderer* device = ChipDevice();
     if (!device) return;
-    device->BeginScene(slot::kScreenWidth, slot::kScreenHeight);
+    device->BeginScene(kScreenW, kScreenH);
     if (const Chip* next = ChipAt(kChipNewPage)) DrawChip(*m, *next, 0, 0, 1.0f);
     if (m->effectKind == kTransitionKind3D && (tc.position < tc.duration || tc.duration == 0))
         if (const Chip* old = ChipAt(kChipOldPage)) DrawChipWave(*m, *old, GetProgressRatio(tc));

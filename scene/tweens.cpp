@@ -6,6 +6,7 @@
 
 #include "host/clock.h"
 #include "host/random.h"
+#include "platform/screen_size.h"
 #include "platform/slot_numbers.h"
 #include "scene/layers.h"
 #include "scene/transition.h"
@@ -73,8 +74,8 @@ void RecomputeZoomGeometry(int layer) {
 void FillFadeSource(bool copyShown, bool black) {
     const int32_t slotNo = slot::kFadeSource;
     if (copyShown) {
-        CreateSlotSurface(slotNo, slot::kScreenWidth, slot::kScreenHeight);
-        const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+        CreateSlotSurface(slotNo, kScreenW, kScreenH);
+        const Rect screen{0, 0, kScreenW, kScreenH};
         const BlitListEntry list[2] = {{slotNo, g_transitionState.shownPage, &screen, &screen, 0}, {}};
         RunBlitList(list);
         return;

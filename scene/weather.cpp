@@ -13,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/cpu_features.h"
 #include "platform/lzss.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
@@ -40,9 +41,6 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kW = slot::kScreenWidth;
-constexpr int32_t kH = slot::kScreenHeight;
-constexpr Rect kScreenRect{0, 0, kW, kH};
 constexpr uint32_t kStepMs = 15;
 
 // The sprite sheets start-up loads.
@@ -369,7 +367,7 @@ bool FindClipArea(ClipArea& c) {
     if (w.clipBits && Layer(0).zoomed) {
         c.bits = w.screenClipBits.get();
         c.bitStride = kWeatherScreenClipStride;
-        c.bitBytes = size_t(kWeatherScreenClipStride) * size_t(kH);
+        c.bitBytes = size_t(kWeatherScreenClipStride) * size_t(kScreenH);
         return true;
     }
     int32_t cw = w.clipWidth, ch = w.clipHeight;
@@ -384,7 +382,8 @@ bool FindClipArea(ClipArea& c) {
     c.bitsX = origin.x;
     c.bitsY = origin.y;
     c.area = Rect{int32_t(std::max<int64_t>(c.bitsX, 0)), int32_t(std::max<int64_t>(c.bitsY, 0)),
-                  int32_t(std::clamp<int64_t>(c.bitsX + cw, 0, kW)), int32_t(std::clamp<int64_t>(c.bitsY + ch, 0, kH))};
+                  int32_t(std::clamp<int64_t>(c.bitsX + cw, 0, kScreenW)),
+                  int32_t(std::clamp<int64_t>(c.bitsY + ch, 0, kScreenH))};
     return true;
 }
 
@@ -488,10 +487,10 @@ FrameClip& SharedFrameClip() {
 }
 
 Rect OccluderBox(const Rect& cover, int64_t x, int64_t y, int32_t stride, int32_t rows) {
-    return Rect{int32_t(std::clamp<int64_t>(std::max<int64_t>(cover.left, x), 0, kW)),
-                int32_t(std::clamp<int64_t>(std::max<int64_t>(cover.top, y), 0, kH)),
-                int32_t(std::clamp<int64_t>(std::min<int64_t>(cover.right, x + stride), 0, kW)),
-                int32_t(std::clamp<int64_t>(std::min<int64_t>(cover.bottom, y + rows), 0, kH))};
+    return Rect{int32_t(std::clamp<int64_t>(std::max<int64_t>(cover.left, x), 0, kScreenW)),
+                int32_t(std::clamp<int64_t>(std::max<int64_t>(cover.top, y), 0, kScreenH)),
+                int32_t(std::clamp<int64_t>(std::min<int64_t>(cover.right, x + stride), 0, kScreenW)),
+                int32_t(std::clamp<int64_t>(std::min<int64_t>(cover.bottom, y + rows), 0, kScreenH))};
 }
 
 // The vector kernels read words through 32-bit offsets: a word at the last
@@ -502,7 +501,7 @@ bool LaneOffsetsFit(const FrameClip& f) {
     const auto fits = [](int64_t bytes, int64_t x, int64_t y) {
         return bytes >= 4 && bytes <= INT32_MAX && x > -kNear && x < kNear && y > -kNear && y < kNear;
     };
-    if (!f.screen || int64_t(f.screen->pitch) * kH > INT32_MAX) return false;
+    if (!f.screen || int64_t(f.screen->pitch) * kScreenH > INT32_MAX) return false;
     if (f.bits && !fits(int64_t(f.bitBytes), f.bitsX, f.bitsY)) return false;
     for (const FrameClip::Occluder& o : f.occluders)
         if (!o.clears && !fits(o.bytes, o.x, o.y)) return false;
@@ -521,7 +520,7 @@ FrameClip& PrepareFrameClip() {
     f.screen = nullptr;
     f.pending.clear();
     if (Surface* screen = SlotSurface(slot::kScreenImage);
-        screen && HasByteChannels32(screen->format) && screen->width >= kW && screen->height >= kH) {
+        screen && HasByteChannels32(screen->format) && screen->width >= kScreenW && screen->height >= kScreenH) {
         f.screen = screen;
         f.channels = screen->format.redMask | screen->format.greenMask | screen->format.blueMask;
     }
@@ -533,7 +532,7 @@ FrameClip& PrepareFrameClip() {
                 FrameClip::Occluder{plane, stride, x, y, int64_t(stride) * int64_t(rows), box, scale, false});
     };
     const auto clear = [&](const Rect& cover) {
-        const Rect box = OccluderBox(cover, 0, 0, kW, kH);
+        const Rect box = OccluderBox(cover, 0, 0, kScreenW, kScreenH);
         if (!box.Empty()) f.occluders.push_back(FrameClip::Occluder{nullptr, 0, 0, 0, 0, box, -1, true});
     };
     ForEachOccluder(hide, clear);
@@ -951,7 +950,7 @@ uint64_t BlendWideBlocks(const FrameClip& f, FrameClip::Pending& sprite, const R
 // Blends the kept sprites band by band down the screen.
 void BlendPendingSprites(FrameClip& f, const DrawMode& mode) {
     if (f.pending.empty()) return;
-    int32_t top = kH, bottom = 0;
+    int32_t top = kScreenH, bottom = 0;
     for (const FrameClip::Pending& p : f.pending) {
         top = std::min(top, p.r.top);
         bottom = std::max(bottom, p.r.bottom);
@@ -1064,7 +1063,7 @@ void AddPicture(int32_t pictureSlot, const MaskPlane* mask, Point at, int32_t al
     int32_t w = 0, h = 0;
     if (alpha <= 0 || !GetSlotSize(pictureSlot, &w, &h)) return;
     if (mask && !MaskFits(*mask, pictureSlot)) return;
-    const Rect r{std::max(at.x, 0), std::max(at.y, 0), std::min(at.x + w, kW), std::min(at.y + h, kH)};
+    const Rect r{std::max(at.x, 0), std::max(at.y, 0), std::min(at.x + w, kScreenW), std::min(at.y + h, kScreenH)};
     if (r.Empty()) return;
     std::vector<uint8_t>& scratch = Scratch(size_t(r.Width()) * size_t(r.Height()));
     for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -1090,12 +1089,12 @@ void StartParticle(int32_t kind, int depth, WeatherParticle& p) {
     switch (kind) {
     case 1:
     case 11:
-        p.x = Random(kW);
-        p.y = kind == 1 ? -14 : kH;
+        p.x = Random(kScreenW);
+        p.y = kind == 1 ? -14 : kScreenH;
         if (kind == 11) p.shape = Random(4);
         break;
     case 2:
-        p.x = Random(kW);
+        p.x = Random(kScreenW);
         p.y = -Random(149);
         break;
     case 12:
@@ -1110,7 +1109,7 @@ void StartParticle(int32_t kind, int depth, WeatherParticle& p) {
         p.y = -14;
         break;
     case 6:
-        p.x = Random(kW);
+        p.x = Random(kScreenW);
         p.y = -118;  // the flake's height above the screen, in half pixels
         break;
     case 7:
@@ -1153,31 +1152,31 @@ bool MoveParticle(int32_t kind, int depth, WeatherParticle& p, int32_t steps) {
     const int32_t d = (kKinds[kind].speed[depth] + p.speedVariant) * steps;
     const bool moved = steps > 0;
     switch (kind) {
-    case 1: p.y += d; return p.y < kH;
+    case 1: p.y += d; return p.y < kScreenH;
     case 11: p.y -= d; return p.y >= -14;
-    case 2: p.y += d; return p.y < kH;
+    case 2: p.y += d; return p.y < kScreenH;
     case 12:
     case 13:
         p.y += d;
         if (moved) p.x += kind == 12 ? 15 : -15;
-        return p.y < kH;
+        return p.y < kScreenH;
     case 3:
     case 4:
     case 5:
         p.y += d;
         if (moved && kind != 3) p.x += kind == 4 ? -2 : 2;
-        return p.y < kH;
+        return p.y < kScreenH;
     case 6:
         p.y += IsHurried() ? 2 * d : d;
-        return p.y < 2 * kH;
+        return p.y < 2 * kScreenH;
     case 7:
         p.y += d;
         p.x -= d;
-        return p.x >= -14 && p.y < 2 * kH;
+        return p.x >= -14 && p.y < 2 * kScreenH;
     case 8:
         p.y += d;
         p.x += d;
-        return p.x < kW && p.y < 2 * kH;
+        return p.x < kScreenW && p.y < 2 * kScreenH;
     default: {  // petals
         p.y += d;
         p.travel += d;
@@ -1186,7 +1185,7 @@ bool MoveParticle(int32_t kind, int depth, WeatherParticle& p, int32_t steps) {
             p.x -= kPetalDrift[p.shape][p.frame] / (depth + 1) / 3;
             p.travel %= kPetalFrameTravel;
         }
-        return p.y < kH;
+        return p.y < kScreenH;
     }
     }
 }
@@ -1348,7 +1347,7 @@ void SeedParticle(int32_t kind, WeatherParticle& p) {
     case 14:
     case 15:
     case 16:
-        p.x = Random(kW) + 400;
+        p.x = Random(kScreenW) + 400;
         if (sways) p.swayPhase = Random(240);
         p.y = 500;
         p.travel = 0;
@@ -1360,7 +1359,7 @@ void SeedParticle(int32_t kind, WeatherParticle& p) {
     case 5:
         p.x = Random(900) - (kind == 4 ? 0 : 100);
         if (sways) p.swayPhase = Random(240);
-        p.y = Random(kH) - 28;
+        p.y = Random(kScreenH) - 28;
         break;
     case 7:
     case 8:
@@ -1368,16 +1367,16 @@ void SeedParticle(int32_t kind, WeatherParticle& p) {
     case 13:
         p.x = Random(2000) - (kind == 8 ? 1200 : 0);
         if (sways) p.swayPhase = Random(240);
-        p.y = Random(kH) - (kind >= 12 ? 259 : 28);
+        p.y = Random(kScreenH) - (kind >= 12 ? 259 : 28);
         break;
     default: {  // 0 to 2, 6, 11
-        p.x = Random(kW);
+        p.x = Random(kScreenW);
         if (sways) p.swayPhase = Random(240);
         int32_t lift = 28;
         if (kind == 2) lift = 298;
         if (kind == 1 || kind == 11) lift = 14;
         if (kind == 6) lift = 118;
-        p.y = Random(kH) - lift;
+        p.y = Random(kScreenH) - lift;
         break;
     }
     }
@@ -1530,7 +1529,7 @@ void RebuildWeatherClipUnderZoom(const Rect& viewport) {
     WeatherState& w = g_weather;
     if (!w.clipBits) return;
     if (!w.screenClipBits) {
-        w.screenClipBits.reset(new (std::nothrow) uint8_t[size_t(kWeatherScreenClipStride) * kH]());
+        w.screenClipBits.reset(new (std::nothrow) uint8_t[size_t(kWeatherScreenClipStride) * kScreenH]());
         if (!w.screenClipBits) return;
     }
     BuildScaledFilterMask(viewport, w.clipBits.get(), w.clipStride, w.clipWidth, w.clipHeight,

@@ -10,6 +10,7 @@
 #include "host/cp932.h"
 #include "platform/archive.h"
 #include "platform/blend.h"
+#include "platform/screen_size.h"
 #include "platform/screen_sounds.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
@@ -80,7 +81,7 @@ SliderOrigin OriginOf(int32_t page) { return page == kConfigPageText ? TextOrigi
 // ---- Pictures ----------------------------------------------------------------
 
 void CopySlot(int32_t dest, int32_t src) {
-    const Rect whole{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+    const Rect whole{0, 0, kScreenW, kScreenH};
     const BlitListEntry list[2] = {{dest, src, &whole, &whole, 0}, {}};
     RunBlitList(list);
 }
@@ -98,8 +99,8 @@ ScreenPictureNames PictureNames(int32_t page) {
                               .maxFrames = kConfigFrameCount,
                               .firstFrameOnly = true,
                               .frameAlphas = true,
-                              .idWidth = slot::kScreenWidth,
-                              .idHeight = slot::kScreenHeight,
+                              .idWidth = kScreenW,
+                              .idHeight = kScreenH,
                               .keep = true};
 }
 
@@ -580,7 +581,7 @@ bool DrawConfigScreen(int32_t steps, int32_t force) {
 
 int32_t HitTestConfigScreen(int32_t x, int32_t y) {
     const ConfigScreenState& cs = g_configScreen;
-    if (x < 0 || y < 0 || x >= slot::kScreenWidth || y >= slot::kScreenHeight) return -1;
+    if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return -1;
     if (cs.dragging) return cs.dragId;
     const int32_t id = HitTestIdMask(g_pictures.set, x, y);
     if (id == kConfigBack && cs.openedByScript) return 0;

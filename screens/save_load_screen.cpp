@@ -3,6 +3,7 @@
 #include "host/cp932.h"
 #include "platform/blend.h"
 #include "platform/cursor.h"
+#include "platform/screen_size.h"
 #include "platform/screen_sounds.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
@@ -53,8 +54,6 @@ const ScreenNavGrid kLoadNavGrid = HS_SAVE_GRID_ROWS(25, 0);
 
 namespace {
 
-constexpr int32_t kW = slot::kScreenWidth;
-constexpr int32_t kH = slot::kScreenHeight;
 constexpr int32_t kPanelWipeKind = 25;
 constexpr uint32_t kPanelWipeMs = 300;
 constexpr int32_t kNewMarkSlot = 2027;
@@ -154,7 +153,7 @@ void Redraw() {
 void DrawText(int32_t page) {
     const SaveScreenState& s = g_saveScreen;
     FillSlot(kSaveTextSlot, 0);
-    std::memset(s.textPlane.plane, 0, size_t(kW) * size_t(kH));
+    std::memset(s.textPlane.plane, 0, size_t(kScreenW) * size_t(kScreenH));
     const int32_t colour = (s.mode == 0 && s.page == 10) ? 2 : 0;
     const char* face = DefaultFaceName();
     for (int32_t i = 0; i < kSaveLoadPanels; ++i) {
@@ -390,7 +389,7 @@ int32_t OpenSaveLoadScreen(int32_t mode, int32_t freshOpen) {
     if (freshOpen || hovered == 24 || (hovered == kIdBack && TitleMode())) s.cursor.hovered = 0;
     // Every role of the picture needs its frame.
     if (!LoadScreenPictures(SaveLoadPictureNames(mode), s.pictures) || s.pictures.frameCount < kSaveLoadNeededFrames ||
-        !CreateSlotSurface(kSaveTextSlot, kW, kH) || !MakeMaskPlane(kW, kH, s.textPlane)) {
+        !CreateSlotSurface(kSaveTextSlot, kScreenW, kScreenH) || !MakeMaskPlane(kScreenW, kScreenH, s.textPlane)) {
         FreeSaveLoadScreen();
         FailScreenOpen(s.pictures);
         return 0;

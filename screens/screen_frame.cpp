@@ -3,6 +3,7 @@
 #include "platform/ime.h"
 #include "platform/input.h"
 #include "platform/render_device.h"
+#include "platform/screen_size.h"
 #include "platform/shell_state.h"
 #include "platform/slot_numbers.h"
 #include "scene/compositor.h"
@@ -306,7 +307,7 @@ bool RunScreenBranch(const FrameSteps& fs) {
 // the window) hovers nothing the game routes; only the shortcut menu hears
 // of it, so that none of its items stays lit for a pointer that left.
 void RoutePointerOffGame(int32_t x, int32_t y) {
-    if (x >= 0 && x < slot::kScreenWidth && y >= 0 && y < slot::kScreenHeight) return;
+    if (x >= 0 && x < kScreenW && y >= 0 && y < kScreenH) return;
     if (g_confirmDialog.open || g_waitFlags.inputLock || ImeFieldActive()) return;
     RouteShortcutMenuHover(x, y);
 }

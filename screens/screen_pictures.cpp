@@ -3,6 +3,7 @@
 #include "platform/archive.h"
 #include "platform/blend.h"
 #include "platform/kept_slot_copies.h"
+#include "platform/screen_size.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
@@ -21,11 +22,9 @@ namespace hs {
 
 namespace {
 
-constexpr int32_t kW = slot::kScreenWidth;
-constexpr int32_t kH = slot::kScreenHeight;
 
 void CopyScreenSlot(int32_t dest, int32_t src) {
-    const Rect all{0, 0, kW, kH};
+    const Rect all{0, 0, kScreenW, kScreenH};
     const BlitListEntry list[2] = {{dest, src, &all, &all, 0}, {}};
     RunBlitList(list);
 }
@@ -331,15 +330,15 @@ void DrawScreenFrame(const ScreenPictureSet& set, int32_t k) {
 void PutTextLayerOnPage(int32_t slot, const MaskPlane& plane) {
     const int32_t page = g_transitionState.backPage;
     if (plane && UseGlyphOutlines)
-        BlendSurfaces(Size{kW, kH}, Point{0, 0}, page, page, slot, Point{0, 0}, Point{0, 0}, 0, plane.plane,
+        BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, page, page, slot, Point{0, 0}, Point{0, 0}, 0, plane.plane,
                       kBlendMask);
     else
-        BlendSurfaces(Size{kW, kH}, Point{0, 0}, page, page, slot, Point{0, 0}, Point{0, 0}, 255, nullptr,
+        BlendSurfaces(Size{kScreenW, kScreenH}, Point{0, 0}, page, page, slot, Point{0, 0}, Point{0, 0}, 255, nullptr,
                       kBlendColorKey);
 }
 
 bool BeginScreenOpen() {
-    if (!CreateSlotSurface(kScreenSnapshotSlot, kW, kH)) return false;
+    if (!CreateSlotSurface(kScreenSnapshotSlot, kScreenW, kScreenH)) return false;
     CopyScreenSlot(kScreenSnapshotSlot, slot::kScreenImage);
     PauseGameClock();
     ComposeScreen(0, 0);

@@ -1,6 +1,7 @@
 #include "screens/shortcut_menu.h"
 
 #include "state/input_actions.h"
+#include "platform/screen_size.h"
 #include "platform/screen_sounds.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
@@ -32,8 +33,8 @@ constexpr ScreenPictureNames kPictures{.picture = "shortcut.yip",
                                        .mask = "shortcut.msk",
                                        .idMask = "shortip.msk",
                                        .maxFrames = kScreenFrameSlotLast - kScreenFrameSlotFirst + 1,
-                                       .idWidth = slot::kScreenWidth,
-                                       .idHeight = slot::kScreenHeight,
+                                       .idWidth = kScreenW,
+                                       .idHeight = kScreenH,
                                        .keep = true};
 
 // Row 0: items 1 to 5 in columns 0 to 4; row 1: items 6, 7, 8 in columns 4 to 6.
@@ -186,7 +187,7 @@ void DrawShortcutMenu() {
 }
 
 int32_t HitTestShortcutMenu(int32_t x, int32_t y) {
-    if (x < 0 || y < 0 || x >= slot::kScreenWidth || y >= slot::kScreenHeight) return -1;
+    if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return -1;
     const int32_t id = HitTestIdMask(g_pictures, x, y);
     return IsShortcutItemEnabled(id) ? id : 0;
 }

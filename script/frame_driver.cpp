@@ -4,6 +4,7 @@
 
 #include "platform/movie.h"
 #include "platform/render_device.h"
+#include "platform/screen_size.h"
 #include "platform/slot_numbers.h"
 #include "scene/compositor.h"
 #include "scene/frame_overlays.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr uint32_t kStepMs = 15;
 constexpr int32_t kMaxSteps = 8;
-constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
 
 bool NoiseLayerVisible() {
     for (int k = 0; k < kPictureLayerCount; ++k) {

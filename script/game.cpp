@@ -7,6 +7,7 @@
 #include "host/random.h"
 #include "platform/display_settings.h"
 #include "platform/screen_geometry.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/slot_numbers.h"
@@ -90,23 +91,23 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
         int32_t slot, width, height;
     };
     const SlotAtSize slots[] = {
-        {kScreenImage, kScreenWidth, kScreenHeight},
-        {kMessageWindow, kScreenWidth, kMessageWindowHeight},
-        {kMessageText, kScreenWidth, kMessageWindowHeight},
-        {kUnderMessageWindow, kScreenWidth, kMessageWindowHeight},
-        {kPageA, kScreenWidth, kScreenHeight},
-        {kPageB, kScreenWidth, kScreenHeight},
+        {kScreenImage, kScreenW, kScreenH},
+        {kMessageWindow, kScreenW, kMessageWindowHeight},
+        {kMessageText, kScreenW, kMessageWindowHeight},
+        {kUnderMessageWindow, kScreenW, kMessageWindowHeight},
+        {kPageA, kScreenW, kScreenH},
+        {kPageB, kScreenW, kScreenH},
         {kFaceDrawn, kFaceSide, kFaceSide},
         {kFaceLoaded, kFaceSide, kFaceSide},
         {kChoiceWindowA, kChoiceWidth, kChoiceHeight},
         {kChoiceWindowB, kChoiceWidth, kChoiceHeight},
-        {kZoomScrolledBackground, kScreenWidth, kScreenHeight},
-        {kZoomedBackground, kScreenWidth, kScreenHeight},
-        {kWork5, kScreenWidth, kScreenHeight},
-        {kNovelPage, kScreenWidth, kScreenHeight},
-        {kWork7, kScreenWidth, kScreenHeight},
-        {kSystemBackdrop, kScreenWidth, kScreenHeight},
-        {kSlotWork2015, kScreenWidth, kScreenHeight},
+        {kZoomScrolledBackground, kScreenW, kScreenH},
+        {kZoomedBackground, kScreenW, kScreenH},
+        {kWork5, kScreenW, kScreenH},
+        {kNovelPage, kScreenW, kScreenH},
+        {kWork7, kScreenW, kScreenH},
+        {kSystemBackdrop, kScreenW, kScreenH},
+        {kSlotWork2015, kScreenW, kScreenH},
     };
     for (const SlotAtSize& s : slots)
         if (!MakeSlot(s.slot, s.width, s.height)) return false;
@@ -119,8 +120,8 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     if (!LoadMessageWindowSkin(g_settings.values[kSimpleWindow])) return false;
     g_skinLoaded = true;
     // Step 8.
-    if (!MakePlane(kScreenWidth, kMessageWindowHeight, p.messageWindow)) return false;
-    if (!MakePlane(kScreenWidth, kScreenHeight, p.ruleRamp)) return false;
+    if (!MakePlane(kScreenW, kMessageWindowHeight, p.messageWindow)) return false;
+    if (!MakePlane(kScreenW, kScreenH, p.ruleRamp)) return false;
 
     // Step 9: the rule image, the weather table (emptied first), and a work
     // plane of each sakura mask's size after it.
@@ -138,7 +139,7 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
 
     // Step 10.
     if (!LoadPicture("novel.yip", 2014) || !LoadMask("novel.msk", p.novel)) return false;
-    if (!MakePlane(kScreenWidth, kScreenHeight, p.novelPage)) return false;
+    if (!MakePlane(kScreenW, kScreenH, p.novelPage)) return false;
     // Step 11.
     g_systemMenu.Reset();
     g_screenModes.systemMenuOpen = 0;
@@ -147,7 +148,7 @@ bool CreateSlotsAndPictures(const DisplaySettings& display) {
     if (!LoadMask("clkwait.msk", p.clickWait)) return false;
     if (!LoadPicture("new.yip", 2027) || !LoadMask("new.msk", p.newMark)) return false;
     // Step 13.
-    if (!MakeSlot(kSlotStartupFill, kScreenWidth, kScreenHeight)) return false;
+    if (!MakeSlot(kSlotStartupFill, kScreenW, kScreenH)) return false;
     FillSlot(kSlotStartupFill, kStartupFillColour);
     // Step 14.
     if (!LoadPicture("chatns.yip", 1982) || !LoadPicture("chatwnd.yip", 1983)) return false;

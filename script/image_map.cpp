@@ -2,6 +2,7 @@
 
 #include "host/paths.h"
 #include "platform/archive.h"
+#include "platform/screen_size.h"
 #include "platform/slot_numbers.h"
 #include "platform/yip.h"
 #include "script/script_operands.h"
@@ -33,8 +34,8 @@ int32_t MoveTo(ImageMapState& s, int32_t row, int32_t column) {
 // The mask lies at the screen's top-left and is only ever asked about screen
 // points: of a larger one the part on the screen is kept.
 bool KeepOnScreenPart(MaskPlane& mask) {
-    const int32_t w = std::min(mask.width, slot::kScreenWidth);
-    const int32_t h = std::min(mask.height, slot::kScreenHeight);
+    const int32_t w = std::min(mask.width, kScreenW);
+    const int32_t h = std::min(mask.height, kScreenH);
     if (w == mask.width && h == mask.height) return true;
     MaskPlane part;
     if (!MakeMaskPlane(w, h, part)) return false;

@@ -4,6 +4,7 @@
 
 #include "host/clock.h"
 #include "platform/message_box.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/slot_numbers.h"
@@ -115,7 +116,7 @@ StepResult HandleLoadBackground(const Ins& ins, Ctx&) {
 StepResult HandleSetBackgroundVisible(const Ins& ins, Ctx&) {
     const int32_t mode = ins.value(0);
     if (mode == 2) {
-        const Rect screen{0, 0, slot::kScreenWidth, slot::kScreenHeight};
+        const Rect screen{0, 0, kScreenW, kScreenH};
         const BlitListEntry list[2] = {{g_transitionState.shownPage, slot::kScreenImage, &screen, &screen, 0}, {}};
         RunBlitList(list);
         ResetWindowShownFlags();

@@ -8,6 +8,7 @@
 #include "platform/image_ops.h"
 #include "platform/message_box.h"
 #include "platform/movie.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/slot_loaders.h"
@@ -180,7 +181,7 @@ bool RestartMovie(int32_t mode, int64_t time) {
     const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
     const std::string path = std::string(folder) + "\\" + g_scriptSound.movieName;
     if (mode == kMovieBackground) {
-        if (!CreateSlotSurface(slot::kBackgroundPicture, slot::kScreenWidth, slot::kScreenHeight)) return false;
+        if (!CreateSlotSurface(slot::kBackgroundPicture, kScreenW, kScreenH)) return false;
     } else {
         const Rect& v = g_sceneTweens.view.pictureRect;
         if (!CreateSlotSurface(slot::kPictureView, v.Width(), v.Height())) return false;

@@ -11,6 +11,7 @@
 #include "platform/archive.h"
 #include "platform/message_box.h"
 #include "platform/movie.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_loaders.h"
 #include "platform/slot_numbers.h"
@@ -43,7 +44,6 @@ using Ins = DecodedInstruction;
 using Ctx = ScriptContext;
 
 constexpr int32_t kMovieSkipSlot = 2037;
-constexpr Rect kScreenRect{0, 0, slot::kScreenWidth, slot::kScreenHeight};
 
 int32_t& Volume(int group) { return g_settings.values[kVolume + group]; }
 int32_t Mute(int group) { return g_settings.values[kMute + group]; }
@@ -373,7 +373,7 @@ void ShowMovieAsBackground() {
         UnloadLayerAnimation(0, 0);
         Layer(0).animated = 0;
     }
-    CreateSlotSurface(slot::kBackgroundPicture, slot::kScreenWidth, slot::kScreenHeight);
+    CreateSlotSurface(slot::kBackgroundPicture, kScreenW, kScreenH);
     LayerRecord& bg = Layer(0);
     bg.visible = 1;
     bg.zoomed = 0;

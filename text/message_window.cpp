@@ -11,6 +11,7 @@
 #include "platform/archive.h"
 #include "platform/blend.h"
 #include "platform/message_box.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
 #include "platform/slot_numbers.h"
@@ -289,7 +290,7 @@ int32_t GetMessageWindowAlpha() { return MessageWindowAlphaFor(Setting(kMsgAlpha
 
 void MessageWindowPosFor(int32_t msgX, int32_t msgY, int32_t& x, int32_t& y) {
     x = msgX > 0 ? 0 : msgX;
-    y = msgY + kWindowHeight > slot::kScreenHeight ? slot::kScreenHeight - kWindowHeight : msgY;
+    y = msgY + kWindowHeight > kScreenH ? kScreenH - kWindowHeight : msgY;
 }
 
 // ---- Skin --------------------------------------------------------------------------
@@ -590,7 +591,7 @@ void DrawFaceImage() {
     if (!w.face.drawn) {
         ClearSlotRect(slot::kFaceDrawn, Rect{0, 0, slot::kFaceSide, slot::kFaceSide});
         CopyClipped(slot::kFaceDrawn, std::max(0, -under.left), std::max(0, -under.top), kScreenSlot,
-                    Intersect(under, Rect{0, 0, slot::kScreenWidth, slot::kScreenHeight}));
+                    Intersect(under, kScreenRect));
         BlendSurfaces(Size{w.faceMask.width, w.faceMask.height}, Point{}, slot::kFaceDrawn, slot::kFaceDrawn,
                       slot::kFaceLoaded, Point{}, Point{}, 0, w.faceMask.plane, kBlendMask);
         w.face.drawn = 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/blend.h"
+#include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
 #include "state/novel_page.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int32_t kTarget = slot::kWork5;     // the page as shown
 constexpr int32_t kColours = slot::kNovelPage;
 constexpr int32_t kBackground = slot::kWork7;
-constexpr Rect kWholePage{0, 0, 800, 600};
 constexpr Rect kPageArea{18, 36, 800, 600};
 
 bool IsBreakAt(const char* t, int32_t len, int32_t i) { return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n'; }
@@ -284,7 +284,7 @@ void RedrawNovelPage() {
         DrawMessageRange(p, 0, std::clamp(m.revealedBytes, 0, p.length), firstY, pageLine + (p.hasSpeaker ? 1 : 0),
                          false, nullptr);
     }
-    LayIntoPage(kWholePage);
+    LayIntoPage(kScreenRect);
 }
 
 void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
@@ -293,7 +293,7 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     if (m.clearRequest) {
         Surface* background = SlotSurface(kBackground);
         const Surface* screen = SlotSurface(slot::kScreenImage);
-        if (background && screen) CopySurfaceRect(*background, 0, 0, *screen, kWholePage, false);
+        if (background && screen) CopySurfaceRect(*background, 0, 0, *screen, kScreenRect, false);
         if (page.displayMode == 1 && g_systemPlanes.novel)
             BlendSurfaces(Size{800, 600}, Point{0, 0}, kBackground, kBackground, kNovelDimmingSlot, Point{0, 0},
                           Point{0, 0}, 0, g_systemPlanes.novel.plane, kBlendMask);
@@ -330,7 +330,7 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     if (m.messageActive) StepMessageCompletion(m, elapsedMs);
     Surface* screen = SlotSurface(slot::kScreenImage);
     const Surface* target = SlotSurface(kTarget);
-    if (screen && target) CopySurfaceRect(*screen, 0, 0, *target, kWholePage, false);
+    if (screen && target) CopySurfaceRect(*screen, 0, 0, *target, kScreenRect, false);
 }
 
 }  // namespace hs

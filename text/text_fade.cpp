@@ -4,6 +4,7 @@
 
 #include "platform/alpha_plane.h"
 #include "platform/blend.h"
+#include "platform/screen_size.h"
 
 namespace hs {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int32_t kPlaneWidth = 800;
 constexpr Rect kWindowClip{0, 0, 800, 222};
-constexpr Rect kNovelClip{0, 0, 800, 600};
 
 int32_t FramesPerLevel(int32_t speed) {
     switch (speed) {
@@ -55,7 +55,7 @@ int32_t AddTextFadeRegion(int32_t speed, const Rect& rect, int32_t skip, int32_t
         return 1;
     }
     if (f.count >= kMaxTextFadeRegions) return 0;
-    const Rect r = Clip(rect, novelClip ? kNovelClip : kWindowClip);
+    const Rect r = Clip(rect, novelClip ? kScreenRect : kWindowClip);
     if (r.Empty()) return 0;
     f.speedMode = std::clamp(speed, 0, 3);
     const int32_t i = f.count++;
