@@ -273,12 +273,6 @@ ScreenGeometry CurrentGeometry() {
     return g;
 }
 
-void CopyScreenImage(int32_t destSlot) {
-    static const Rect screen{0, 0, kScreenW, kScreenH};
-    const BlitListEntry list[2] = {{destSlot, slot::kScreenImage, &screen, &screen, 0}, {}};
-    RunBlitList(list);
-}
-
 // Brings the texture's copy of the screen image (slot 0) up to date, row by
 // row, writing only rows that differ: true when any did. A texture that cannot
 // hold the copy row for row takes the whole image as the blitter copies it.
@@ -288,7 +282,7 @@ bool RefreshFinalScreen() {
     if (!texture || !screen || texture->format.depth != screen->format.depth || texture->width < kScreenW ||
         texture->height < kScreenH || screen->width < kScreenW ||
         screen->height < kScreenH) {
-        CopyScreenImage(slot::kFinalScreen);
+        CopySlot(slot::kFinalScreen, slot::kScreenImage);
         return true;
     }
     const size_t rowBytes = size_t(kScreenW) * size_t(screen->BytesPerPixel());
@@ -307,7 +301,7 @@ bool RefreshFinalScreen() {
 void OutputThroughSoftwareScale(const ScreenGeometry& g) {
     RenderDeviceState& d = g_renderDevice;
     if (d.backBufferWidth == kScreenW && d.backBufferHeight == kScreenH) {
-        CopyScreenImage(slot::kBackBuffer);
+        CopySlot(slot::kBackBuffer, slot::kScreenImage);
         return;
     }
     if (!CreateSlotSurface(slot::kFinalScreen, d.backBufferWidth, d.backBufferHeight)) return;
@@ -339,7 +333,7 @@ void OutputScreenImage() {
     RenderDeviceState& d = g_renderDevice;
     if (!d.ready) return;
     if (SafeMode) {
-        CopyScreenImage(slot::kBackBuffer);
+        CopySlot(slot::kBackBuffer, slot::kScreenImage);
         d.presentPending = true;
         return;
     }

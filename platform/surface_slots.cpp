@@ -371,6 +371,11 @@ void RunBlitList(const BlitListEntry* entries) {
     }
 }
 
+void CopySlot(int32_t dest, int32_t src, const Rect& rect) {
+    const BlitListEntry list[2] = {{dest, src, &rect, &rect, 0}, {}};
+    RunBlitList(list);
+}
+
 void RunScaledBlitList(const BlitListEntry* entries) {
     if (!entries) return;
     for (const BlitListEntry* e = entries; e->destSlot != kBlitListEnd; ++e) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/pixel_format.h"
+#include "platform/screen_size.h"
 #include "platform/slot_numbers.h"
 #include "platform/surface.h"
 
@@ -104,6 +105,9 @@ int32_t BlitPlanesToSlot(const uint8_t* planes, int32_t slot, int32_t width, int
 
 void RunBlitList(const BlitListEntry* entries);
 void RunScaledBlitList(const BlitListEntry* entries);
+// One blit: `rect` of slot `src` onto the same place of slot `dest` (the
+// back buffer where -1), the whole screen unless told otherwise.
+void CopySlot(int32_t dest, int32_t src, const Rect& rect = kScreenRect);
 
 // Copies src's rectangle to (x, y) of dest like BltFast: refused (false) when
 // the rectangle is empty or does not lie wholly inside both surfaces or the

@@ -50,11 +50,6 @@ constexpr uint32_t kReturnWipeMs = 300;
 // fixed-point scaler, which runs on the calling thread.
 constexpr int32_t kOwnScaler = 1;
 
-void CopySlot(int32_t dest, int32_t src, const Rect& rect = kScreenRect) {
-    const BlitListEntry list[2] = {{dest, src, &rect, &rect, 0}, {}};
-    RunBlitList(list);
-}
-
 // trunc(elapsed / duration * 255) capped at 255, reversed for a fade out;
 // a fade of no duration has already arrived.
 int32_t FadeAlpha(uint32_t elapsed, uint32_t duration, int32_t fade) {

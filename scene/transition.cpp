@@ -137,11 +137,7 @@ bool DrawKind(TransitionState& t, uint32_t now) {
 
 }  // namespace
 
-void CopyShownPageToScreen() {
-    const Rect screen{0, 0, kScreenW, kScreenH};
-    const BlitListEntry list[2] = {{slot::kScreenImage, g_transitionState.shownPage, &screen, &screen, 0}, {}};
-    RunBlitList(list);
-}
+void CopyShownPageToScreen() { CopySlot(slot::kScreenImage, g_transitionState.shownPage); }
 
 bool TransitionKindEndsByStep(int32_t kind) {
     int32_t range = 0, endStep = 0;
@@ -181,9 +177,7 @@ void RunTransition() {
 void SkipTransition() {
     if (!IsTransitionActive()) return;
     RunTransition();
-    const Rect screen{0, 0, kScreenW, kScreenH};
-    const BlitListEntry list[2] = {{g_transitionState.shownPage, slot::kScreenImage, &screen, &screen, 0}, {}};
-    RunBlitList(list);
+    CopySlot(g_transitionState.shownPage, slot::kScreenImage);
 }
 
 }  // namespace hs

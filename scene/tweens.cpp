@@ -75,9 +75,7 @@ void FillFadeSource(bool copyShown, bool black) {
     const int32_t slotNo = slot::kFadeSource;
     if (copyShown) {
         CreateSlotSurface(slotNo, kScreenW, kScreenH);
-        const Rect screen{0, 0, kScreenW, kScreenH};
-        const BlitListEntry list[2] = {{slotNo, g_transitionState.shownPage, &screen, &screen, 0}, {}};
-        RunBlitList(list);
+        CopySlot(slotNo, g_transitionState.shownPage);
         return;
     }
     if (SlotSurface(slotNo)) FillSlot(slotNo, black ? 0u : kFillWhite);

@@ -80,12 +80,6 @@ SliderOrigin OriginOf(int32_t page) { return page == kConfigPageText ? TextOrigi
 
 // ---- Pictures ----------------------------------------------------------------
 
-void CopySlot(int32_t dest, int32_t src) {
-    const Rect whole{0, 0, kScreenW, kScreenH};
-    const BlitListEntry list[2] = {{dest, src, &whole, &whole, 0}, {}};
-    RunBlitList(list);
-}
-
 // The button mask of page 0..2.
 ScreenPictureNames PictureNames(int32_t page) {
     static char idMask[3][24];  // room for any int, so the name is never cut

@@ -22,13 +22,6 @@ namespace hs {
 
 namespace {
 
-
-void CopyScreenSlot(int32_t dest, int32_t src) {
-    const Rect all{0, 0, kScreenW, kScreenH};
-    const BlitListEntry list[2] = {{dest, src, &all, &all, 0}, {}};
-    RunBlitList(list);
-}
-
 // A screen's picture set as its files gave it: the frames (slot copies the
 // render device holds), their records, the mask's frames and the id masks
 // read for it (a screen whose pages have their own keeps each page's).
@@ -339,14 +332,14 @@ void PutTextLayerOnPage(int32_t slot, const MaskPlane& plane) {
 
 bool BeginScreenOpen() {
     if (!CreateSlotSurface(kScreenSnapshotSlot, kScreenW, kScreenH)) return false;
-    CopyScreenSlot(kScreenSnapshotSlot, slot::kScreenImage);
+    CopySlot(kScreenSnapshotSlot, slot::kScreenImage);
     PauseGameClock();
     ComposeScreen(0, 0);
     return true;
 }
 
 void FinishScreenOpen() {
-    CopyScreenSlot(g_transitionState.shownPage, kScreenSnapshotSlot);
+    CopySlot(g_transitionState.shownPage, kScreenSnapshotSlot);
     StartTransition(kScreenWipeKind, kScreenWipeMs);
     StartFrameOverlayFade(kScreenWipeMs);
     FreeSlotSurface(kScreenSnapshotSlot);

@@ -116,9 +116,7 @@ StepResult HandleLoadBackground(const Ins& ins, Ctx&) {
 StepResult HandleSetBackgroundVisible(const Ins& ins, Ctx&) {
     const int32_t mode = ins.value(0);
     if (mode == 2) {
-        const Rect screen{0, 0, kScreenW, kScreenH};
-        const BlitListEntry list[2] = {{g_transitionState.shownPage, slot::kScreenImage, &screen, &screen, 0}, {}};
-        RunBlitList(list);
+        CopySlot(g_transitionState.shownPage, slot::kScreenImage);
         ResetWindowShownFlags();
         return StepResult::kContinue;
     }
