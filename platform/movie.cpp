@@ -135,13 +135,13 @@ int32_t UpdateMovie(MovieState& m, Surface* dest, const Rect& destRect, int32_t 
     if (!m.stream || !m.sample) return 1;
     MovieDecoder::Result r = m.stream->Advance(MovieClockUs(m), kAudioAheadUs);
     if (r == MovieDecoder::Result::kEnd) {
-        if (m.playMode == 3 || m.playMode == 4) {
+        if (IsSceneMovie(m.playMode)) {
             if (!noRewind && m.stream->Seek(0)) {
                 m.rememberedTime = 0;
                 StartClock(m, 0);
                 if (m.stream->Advance(0, kAudioAheadUs) == MovieDecoder::Result::kNewFrame) FillSample(m);
             }
-        } else if (m.playMode == 1 || m.playMode == 2) {
+        } else if (IsFullScreenMovie(m.playMode)) {
             StopMovie(m);
         }
         return 1;
@@ -195,11 +195,11 @@ void ResumeMovie(MovieState& m) {
 }
 
 void PauseMovieForClock(MovieState& m) {
-    if (m.playMode > 2) PauseMovie(m);
+    if (IsSceneMovie(m.playMode)) PauseMovie(m);
 }
 
 void ResumeMovieForClock(MovieState& m) {
-    if (m.playMode > 2) ResumeMovie(m);
+    if (IsSceneMovie(m.playMode)) ResumeMovie(m);
 }
 
 void StopMovie(MovieState& m) {

@@ -14,13 +14,30 @@ namespace hs {
 namespace audio { class Mixer; }
 class MovieDecoder;
 
+// How the movie plays (MovieState::playMode): the script's mode + 1.
+enum MoviePlayMode : int32_t {
+    kMovieStopped = 0,              // no movie plays
+    kMovieFullScreen = 1,           // over everything, to its end
+    kMovieFullScreenSkippable = 2,  // over everything; the player may end it
+    kMovieBackground = 3,           // behind the scene, looping
+    kMoviePictureView = 4,          // in the picture view, looping
+};
+
+// A movie over everything: the script waits for it and the scene is not drawn.
+inline bool IsFullScreenMovie(int32_t playMode) {
+    return playMode == kMovieFullScreen || playMode == kMovieFullScreenSkippable;
+}
+// A movie inside the scene (behind it or in the picture view): it loops, stands
+// still with the game's clock and is kept in slot saves.
+inline bool IsSceneMovie(int32_t playMode) { return playMode == kMovieBackground || playMode == kMoviePictureView; }
+
 struct MovieState {
     std::unique_ptr<MovieDecoder> stream;  // the open movie
     std::unique_ptr<Surface> sample;       // the frame the movie decodes into
     Rect sampleRect;
     std::string rememberedName;  // CP932 engine path, for re-opening
     int64_t rememberedTime = 0;  // 100 ns units
-    int32_t playMode = 0;        // 0 none; the script's mode + 1 (3 and 4 loop)
+    int32_t playMode = kMovieStopped;  // a MoviePlayMode
 
     // Host side. `mixer` null: the host device's mixer while it is open.
     audio::Mixer* mixer = nullptr;
@@ -44,8 +61,8 @@ extern MovieState g_movie;
 int32_t OpenMovie(MovieState& m, const char* fileName, void* directDraw, int32_t resume);
 // Makes the sample and sets the movie running; 0 when it cannot.
 int32_t StartMovie(MovieState& m);
-// Once a frame: 1 when the movie reached its end (rewound in modes 3 and 4
-// unless `noRewind`, stopped in modes 1 and 2), 0 when a frame was drawn.
+// Once a frame: 1 when the movie reached its end (rewound in the scene
+// unless `noRewind`, stopped over everything), 0 when a frame was drawn.
 int32_t UpdateMovie(MovieState& m, Surface* dest, const Rect& destRect, int32_t noRewind);
 void PauseMovie(MovieState& m);
 void SuspendMovie(MovieState& m);

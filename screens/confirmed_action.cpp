@@ -124,7 +124,9 @@ bool AnyScreenOpen() {
     return ConfigOrSaveLoadOpen() || IsBacklogOpen() || ShortcutMenuOpen() || KeywordScreenOpen();
 }
 
-bool BlockingMoviePlays() { return MovieOpen(g_movie) && (g_movie.playMode == 1 || g_movie.playMode == 2); }
+// A movie over everything stands open (its play mode alone may outlast it by
+// a frame): the quit question waits.
+bool FullScreenMovieOpen() { return MovieOpen(g_movie) && IsFullScreenMovie(g_movie.playMode); }
 
 // The window's close button asks the quit question.
 void AskQuitForClose() {
@@ -132,7 +134,7 @@ void AskQuitForClose() {
     const ConfirmDialogState& d = g_confirmDialog;
     if (d.open || g_screenModes.systemMenuOpen) return;
     const bool overGame =
-        !AnyScreenOpen() && !BlockingMoviePlays() && !Is3DModeOn() && g_settings.values[kDialog] != 0;
+        !AnyScreenOpen() && !FullScreenMovieOpen() && !Is3DModeOn() && g_settings.values[kDialog] != 0;
     if (overGame) {
         RedrawMessageText(1);
         m.clearRequest = 1;

@@ -145,10 +145,11 @@ bool BeginFramePass(uint32_t elapsed, FramePass& pass) {
 
     pass.movieMode = g_movie.playMode;
     const int32_t noRewind = Var(kVarMovieNoRewind);
-    if (pass.movieMode == 3) UpdateMovie(g_movie, SlotSurface(slot::kBackgroundPicture), kScreenRect, noRewind);
-    if (pass.movieMode == 4)
+    if (pass.movieMode == kMovieBackground)
+        UpdateMovie(g_movie, SlotSurface(slot::kBackgroundPicture), kScreenRect, noRewind);
+    if (pass.movieMode == kMoviePictureView)
         UpdateMovie(g_movie, SlotSurface(slot::kPictureView), g_sceneTweens.view.pictureRect, noRewind);
-    pass.fullScreenMovie = pass.movieMode == 1 || pass.movieMode == 2;
+    pass.fullScreenMovie = IsFullScreenMovie(pass.movieMode);
     return true;
 }
 
@@ -174,7 +175,7 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
         tweensRan = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
         if (fullScreenMovie) {
             if (UpdateMovie(g_movie, SlotSurface(slot::kScreenImage), kScreenRect, noRewind)) {
-                g_movie.playMode = 0;
+                g_movie.playMode = kMovieStopped;
                 StopMovie(g_movie);
                 ComposeScene(0);
                 FlipPages();
@@ -185,7 +186,7 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
             int32_t celLayers = 0;
             bool celChanged = false, noise = false, dirty = false, forced = false;
             if (transition) {
-                if (movieMode == 3 || movieMode == 4) ComposeScene(0);
+                if (IsSceneMovie(movieMode)) ComposeScene(0);
                 RunTransition();
                 if (Var(kVarKeepWindow)) messageRedraw = true;
             } else {
@@ -203,7 +204,7 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
                     dirty = true;
                 }
                 if (g_sceneTweens.zoom.active && UpdateLayerZooms(now)) dirty = true;
-                if (movieMode == 3 || movieMode == 4) dirty = messageRedraw = true;
+                if (IsSceneMovie(movieMode)) dirty = messageRedraw = true;
                 if (IsFogRunning() && Var(kVarColorEffect) != 6) dirty = messageRedraw = true;
                 if (Var(kVarColorEffect) == 7) forced = messageRedraw = true;
             }

@@ -9,6 +9,7 @@
 #include "host/cp932.h"
 #include "platform/ime.h"
 #include "platform/message_box.h"
+#include "platform/movie.h"
 #include "platform/settings.h"
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
@@ -343,7 +344,7 @@ namespace {
 bool ScriptIsHeld() {
     const MessageState& m = g_messageState;
     if (IsWaitingForSoundEffect() || IsLayerAnimationWaiting() || ScreenEffectRepeating() ||
-        BlockingMoviePlays() || PictureViewMoving() || ConfigOrSaveLoadOpen() ||
+        IsFullScreenMovie(g_movie.playMode) || PictureViewMoving() || ConfigOrSaveLoadOpen() ||
         g_confirmDialog.open || g_waitFlags.autoPause || g_waitFlags.clickWait ||
         IsChoiceMenuOpen() || IsTransitionActive() || m.pageFadeRequest || m.pageFadeRunning ||
         m.waitingForClick)

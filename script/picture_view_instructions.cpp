@@ -30,7 +30,6 @@ using Ins = DecodedInstruction;
 using Ctx = ScriptContext;
 
 constexpr char kBadSourceText[] = "[%s]小コマのフレームサイズが不正です";
-constexpr int32_t kMovieInView = 4;
 constexpr int32_t kHurryThird = 0;
 constexpr int32_t kHurryAtOnce = 2;
 
@@ -79,8 +78,8 @@ StepResult HandleLoad(const Ins& ins, Ctx&) {
 StepResult HandleSetVisible(const Ins& ins, Ctx&) {
     PictureView& v = View();
     v.shown = ins.value(0) != 0 ? 1 : 0;
-    if (g_movie.playMode == kMovieInView) {
-        g_movie.playMode = 0;
+    if (g_movie.playMode == kMoviePictureView) {
+        g_movie.playMode = kMovieStopped;
         StopMovie(g_movie);
         v.mask = MaskPlane{};
         FreeSlotSurface(slot::kPictureView);

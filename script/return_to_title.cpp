@@ -42,9 +42,9 @@ namespace {
 constexpr Point kScreenCentre{400, 300};
 
 void StopMovieForTitle() {
-    if (g_movie.playMode == 0 && !g_movie.stream) return;
+    if (g_movie.playMode == kMovieStopped && !g_movie.stream) return;
     StopMovie(g_movie);
-    g_movie.playMode = 0;
+    g_movie.playMode = kMovieStopped;
     g_scriptSound.movieMode = 0;
 }
 

@@ -300,7 +300,7 @@ const SavedBlock kSavedBlocks[] = {
     {"the movie record is damaged",
      [](BlockIo& b) {
          if (!b.reading()) {
-             const bool kept = g_movie.playMode == kMovieBackground || g_movie.playMode == kMoviePictureView;
+             const bool kept = IsSceneMovie(g_movie.playMode);
              const uint64_t time = kept && MovieOpen(g_movie) ? uint64_t(MovieClockUs(g_movie) * 10) : 0;
              uint32_t lo = uint32_t(time), hi = uint32_t(time >> 32);
              b.io.Field(g_movie.playMode);
@@ -319,8 +319,7 @@ const SavedBlock kSavedBlocks[] = {
          g.movieName[kSavedMovieNameSize] = '\0';
          b.io.Check(g.moviePlayMode >= 0 && g.moviePlayMode <= kMoviePictureView, "the movie mode is out of range") &&
              b.io.Check(NameOk(g.movieName, ""), "the movie name is not a file name") &&
-             b.io.Check((g.moviePlayMode != kMovieBackground && g.moviePlayMode != kMoviePictureView) ||
-                        (g.movieName[0] && g.movieTime >= 0));
+             b.io.Check(!IsSceneMovie(g.moviePlayMode) || (g.movieName[0] && g.movieTime >= 0));
      },
      [](SavedGame& g) {
          std::memcpy(g_scriptSound.movieName, g.movieName, sizeof g_scriptSound.movieName);

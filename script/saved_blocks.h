@@ -34,10 +34,6 @@ namespace hs {
 
 inline constexpr int kSavedEffectChannels = 5;
 inline constexpr size_t kSavedMovieNameSize = 13;
-// The movies' play modes a save brings back: behind the scene, and in the
-// picture view.
-inline constexpr int32_t kMovieBackground = 3;
-inline constexpr int32_t kMoviePictureView = 4;
 
 // Everything a save file holds, read and checked, not yet the running game's.
 struct SavedGame {

@@ -131,7 +131,7 @@ std::string MissingSavedFile(const SavedGame& g) {
         if (!DataMemberFound(from.c_str(), (clip + ".fil").c_str())) return clip + ".fil";
     }
     if (g.imageMap.loaded && !Found(FieldName(g.imageMap.tblName), "", PictureArchive, missing)) return missing;
-    if (g.moviePlayMode == kMovieBackground || g.moviePlayMode == kMoviePictureView) {
+    if (IsSceneMovie(g.moviePlayMode)) {
         const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
         if (!FileExists(ResolvePath("", std::string(folder) + "\\" + g.movieName))) return g.movieName;
     }
@@ -142,7 +142,7 @@ std::string MissingSavedFile(const SavedGame& g) {
 void ReleaseRunningGame() {
     if (MovieOpen(g_movie)) StopMovie(g_movie);
     if (g_movie.playMode == kMoviePictureView) FreeSlotSurface(slot::kPictureView);
-    g_movie.playMode = 0;
+    g_movie.playMode = kMovieStopped;
     FreeSceneMasksAndAnimations();
     HideFramePicture();
     FreeRuleImage();
@@ -177,7 +177,7 @@ void RestartMusic() {
 }
 
 bool RestartMovie(int32_t mode, int64_t time) {
-    if (mode != kMovieBackground && mode != kMoviePictureView) return true;
+    if (!IsSceneMovie(mode)) return true;
     const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
     const std::string path = std::string(folder) + "\\" + g_scriptSound.movieName;
     if (mode == kMovieBackground) {

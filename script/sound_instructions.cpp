@@ -431,7 +431,7 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
     const std::string path = std::string(folder) + "\\" + std::string(file);
     // A movie that plays on in the scene is kept by its name in slot saves;
     // one whose name would not fit there could not be played again.
-    if ((mode == 2 || mode == 3) && file.size() >= sizeof g_scriptSound.movieName) {
+    if (IsSceneMovie(mode + 1) && file.size() >= sizeof g_scriptSound.movieName) {
         ShowMissingFileMessage(path);
         return StepResult::kEndStep;
     }
@@ -448,8 +448,8 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
     }
     g_movie.playMode = mode + 1;
     switch (g_movie.playMode) {
-    case 1:
-    case 2:
+    case kMovieFullScreen:
+    case kMovieFullScreenSkippable:
         g_frameTick.autoMode.autoOn = 0;
         g_messageState.skipMode = 0;
         g_messageState.readSkip = 0;
@@ -459,7 +459,7 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
         HideMessageWindow(1);
         g_choiceWindow.fadeRunning = 0;
         return StepResult::kYield;
-    case 3:
+    case kMovieBackground:
         ShowMovieAsBackground();
         KeepMovieName(file);
         return StepResult::kContinue;
@@ -471,12 +471,12 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
 }
 
 StepResult HandleStopMovie(const Ins&, Ctx&) {
-    if (g_movie.playMode == 3) {
-        g_movie.playMode = 0;
+    if (g_movie.playMode == kMovieBackground) {
+        g_movie.playMode = kMovieStopped;
         StopMovie(g_movie);
         Layer(0).visible = 0;
-    } else if (g_movie.playMode == 4) {
-        g_movie.playMode = 0;
+    } else if (g_movie.playMode == kMoviePictureView) {
+        g_movie.playMode = kMovieStopped;
         StopMovie(g_movie);
         g_sceneTweens.view.mask = MaskPlane{};
         g_sceneTweens.view.shown = 0;
@@ -490,15 +490,13 @@ int32_t ScriptVolume(int32_t level, int group) {
     return int32_t(std::trunc(double(level) * double(Volume(group)) * 0.1));
 }
 
-bool BlockingMoviePlays() { return g_movie.playMode == 1 || g_movie.playMode == 2; }
-
-bool IsMovieSkippable() { return g_movie.playMode == 2 && g_scriptSound.movieMode != 0; }
+bool IsMovieSkippable() { return g_movie.playMode == kMovieFullScreenSkippable && g_scriptSound.movieMode != 0; }
 
 void SkipMovie() {
     UpdateMovie(g_movie, SlotSurface(g_transitionState.shownPage), kScreenRect, Var(kVarMovieNoRewind));
     FreeSlotSurface(kMovieSkipSlot);
     StopMovie(g_movie);
-    g_movie.playMode = 0;
+    g_movie.playMode = kMovieStopped;
     g_scriptSound.movieMode = 0;
 }
 

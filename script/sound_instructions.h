@@ -15,8 +15,6 @@ void AddSoundInstructionHandlers(InstructionHandler* table);
 // A script level 0..10 of a settings group: trunc(level x Volume[group] x 0.1).
 int32_t ScriptVolume(int32_t level, int group);
 
-// A movie of movie state 1 or 2 plays over everything; the script waits.
-bool BlockingMoviePlays();
 // A blocking movie the player may end (script mode 1), and ending it: its
 // last frame onto the shown page, then no movie.
 bool IsMovieSkippable();

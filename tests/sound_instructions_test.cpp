@@ -712,7 +712,7 @@ TEST_F(MovieScriptTest, AFullScreenMovieHoldsTheScript) {
     EXPECT_EQ(RunNow(), 1);
     EXPECT_EQ(g_movie.playMode, 2);
     EXPECT_EQ(g_scriptSound.movieMode, 1);
-    EXPECT_TRUE(BlockingMoviePlays());
+    EXPECT_TRUE(IsFullScreenMovie(g_movie.playMode));
     EXPECT_TRUE(IsMovieSkippable());
     EXPECT_EQ(g_messageState.skipMode, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoOn, 0);
