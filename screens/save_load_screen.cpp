@@ -87,17 +87,18 @@ void DrawWholeFrame(int32_t dest, int32_t k) {
     CopyRect(dest, FrameSlot(k), Rect{0, 0, f.width, f.height}, f.x, f.y);
 }
 
-// The file of panel i of the current page; false when the panel names none.
-bool PanelSlot(int32_t i, int32_t& number, int32_t& autosave) {
+// The save file panel i of the current page shows: slot page * 10 + i + 1 on
+// pages 0-9; on the auto and quick page the five autosaves, then the five
+// quick saves, newest first (a number with no file when there is no save).
+void PanelSlot(int32_t i, int32_t& number, int32_t& autosave) {
     const SaveScreenState& s = g_saveScreen;
     autosave = 0;
     if (s.page < 10) {
         number = s.page * 10 + i + 1;
-        return true;
+        return;
     }
     number = s.autoQuickSlots[i + 1];
     autosave = i < 5 ? 1 : 0;
-    return true;
 }
 
 // A panel's thumbnail (the picture in front of the save's records) and its
