@@ -151,7 +151,9 @@ void Redraw() {
     g_screenModes.screenRedraw = 1;
 }
 
-void DrawText(int32_t page) {
+// The current page's panel labels, save dates and times and comments, drawn
+// afresh into the text slot and its plane.
+void DrawText() {
     const SaveScreenState& s = g_saveScreen;
     FillSlot(kSaveTextSlot, 0);
     std::memset(s.textPlane.plane, 0, size_t(kScreenW) * size_t(kScreenH));
@@ -194,7 +196,6 @@ void DrawText(int32_t page) {
             lineY += 17;
         }
     }
-    (void)page;
 }
 
 // The newest save of slots 1-105, 0 when there is none.
@@ -493,7 +494,7 @@ void DrawSaveLoadScreen() {
         DrawWholeFrame(back, frame);
     }
     if (g_screenModes.contentRedraw) {
-        DrawText(s.page);
+        DrawText();
         g_screenModes.contentRedraw = 0;
     }
     for (int32_t i = 0; i < kSaveLoadPanels; ++i) {
