@@ -30,7 +30,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 namespace hs {
 
@@ -109,33 +108,22 @@ void LoadPanel(int32_t i) {
     int32_t number = 0, autosave = 0;
     PanelSlot(i, number, autosave);
     const std::string path = SlotSavePath(number, autosave);
-    if (path.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return;
+    std::vector<uint8_t> file;
+    if (path.empty() || !ReadSaveFile(path, file)) return;
+    const size_t size = file.size();
     // A file too short to hold a chapter title has none.
-    if (size >= std::streamoff(kSavedChapterTitleSize)) {
-        in.seekg(size - std::streamoff(kSavedChapterTitleSize));
-        in.read(s.comments[i], kSavedChapterTitleSize);
-        if (!in) std::memset(s.comments[i], 0, kSaveCommentSize);
-        in.clear();
-    }
-    uint8_t head[kThumbnailHeaderSize] = {};
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return;
+    if (size >= kSavedChapterTitleSize)
+        std::memcpy(s.comments[i], file.data() + size - kSavedChapterTitleSize, kSavedChapterTitleSize);
     size_t blocksAt = 0;
-    if (!FindSaveBlocks(head, sizeof head, blocksAt) || blocksAt == 0 || std::streamoff(blocksAt) > size) return;
-    std::vector<uint8_t> picture(blocksAt);
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(picture.data()), std::streamsize(blocksAt))) return;
+    if (size < kThumbnailHeaderSize || !FindSaveBlocks(file.data(), kThumbnailHeaderSize, blocksAt) ||
+        blocksAt == 0 || blocksAt > size)
+        return;
+    // The picture is the file's first `blocksAt` bytes.
     YipLayout layout;
-    if (!ParseYipLayout(picture.data(), picture.size(), picture.size(), layout) || layout.frames.empty() ||
-        layout.planeCount() != 3)
+    if (!ParseYipLayout(file.data(), blocksAt, blocksAt, layout) || layout.frames.empty() || layout.planeCount() != 3)
         return;
     std::vector<uint8_t> planes;
-    if (!DecodeYipBody(picture.data(), picture.size(), layout, 0, planes)) return;
+    if (!DecodeYipBody(file.data(), blocksAt, layout, 0, planes)) return;
     const YipFrame& f = layout.frames[0];
     if (!CreateSlotSurface(kSaveThumbnailSlot + i, f.width, f.height) ||
         !UploadPlanesToSlot(planes.data(), kSaveThumbnailSlot + i, f.width, f.height, 1, nullptr, nullptr, 0))

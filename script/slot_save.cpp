@@ -62,6 +62,8 @@ namespace hs {
 
 namespace {
 
+// A little more than the largest save lets a longer file show as one.
+constexpr size_t kMaxSaveSize = kThumbnailHeaderSize + (size_t(1) << 20) + kSlotBlocksSize;
 constexpr int32_t kLoadTransitionKind = 43;
 constexpr uint32_t kLoadTransitionMs = 500;
 constexpr uint32_t kAnimationResumeMs = 500;
@@ -366,15 +368,13 @@ bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt) {
 }
 
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t head[kThumbnailHeaderSize];
-    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::vector<uint8_t> file;
     size_t blocksAt = 0;
-    bool ok = FindSaveBlocks(head, got, blocksAt) && std::fseek(f, long(blocksAt + at), SEEK_SET) == 0 &&
-              std::fread(out, 1, n, f) == n;
-    std::fclose(f);
-    return ok;
+    if (!ReadSaveFile(path, file) || !FindSaveBlocks(file.data(), file.size(), blocksAt) || blocksAt > file.size() ||
+        at > file.size() - blocksAt || n > file.size() - blocksAt - at)
+        return false;
+    std::memcpy(out, file.data() + blocksAt + at, n);
+    return true;
 }
 
 std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter) {
@@ -471,9 +471,11 @@ void FreeSaveBlock() {
     FreeBlockChecks();
 }
 
+bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out) {
+    return ReadWholeFile(path, out, kMaxSaveSize);
+}
+
 bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size) {
-    // A little more than the largest save lets a longer file show as one.
-    constexpr size_t kMaxSaveSize = kThumbnailHeaderSize + (size_t(1) << 20) + kSlotBlocksSize;
     const bool ok = ReadWholeFile(path, g_keptFile, kMaxSaveSize);
     data = g_keptFile.data.get();
     size = g_keptFile.size;

@@ -69,12 +69,14 @@ int LoadGame(int32_t slot, int32_t autosave);
 bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
 
 // Reads n bytes of a save file's blocks from block offset `at`, behind the
-// thumbnail. False when the file cannot be opened or is too short.
+// thumbnail. False when the file cannot be read or is too short.
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
 
-// Reads a save file whole into memory kept for the next load (freed by
-// FreeSaveBlock), as LoadGame does; `data` stays valid until the next read.
-// False when it cannot be read or is longer than any save.
+// The one way a save file is read: whole, refused (false) when it cannot be
+// read or is longer than any save. Into `out`; or into memory kept for the
+// next load (freed by FreeSaveBlock), as LoadGame does, where `data` stays
+// valid until the next such read.
+bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out);
 bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size);
 
 // The bytes SaveGame writes for the slot: the held thumbnail, when one was
