@@ -30,6 +30,7 @@
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
 #include "tests/support/line_shown.h"
 #include "text/keyword_links.h"
 #include "text/message_window.h"
@@ -97,18 +98,8 @@ protected:
         ASSERT_EQ(Cp932ToUtf8(g_messageState.text), "六つめ、これが最後です。");
     }
     // The pointer onto game point (x, y), and a frame for the hover.
-    void PointAt(int32_t x, int32_t y) {
-        int32_t cx = x, cy = y;
-        if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
-        h.MouseTo(cx, cy);
-        h.RunFrames(1);
-    }
-    void Click(int button = 0) {
-        h.MouseButton(button, true);
-        h.RunFrames(1);
-        h.MouseButton(button, false);
-        h.RunFrames(1);
-    }
+    void PointAt(int32_t x, int32_t y) { PointTo(h, WindowPoint(Point{x, y})); }
+    void Click(int button = 0) { PressAndRelease(h, button); }
     void Wheel(int32_t notches) { h.host.input.Apply({HostInputEvent::kMouseWheel, 0, notches, 0}); }
     // A point of the message window's backlog button; x -1 when none.
     static Point BacklogButton() {

@@ -27,6 +27,7 @@
 #include "state/script_variables.h"
 #include "tests/support/fake_font.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
 #include "tests/support/sound_starts.h"
 #include "text/font_faces.h"
 #include "text/message_window.h"
@@ -50,35 +51,13 @@ std::string TwoMessages() {
            "rest:\n    YieldFrame\n    Jump rest\n";
 }
 
-// A point of the screen where `hit` gives `id`, scanning every 4 pixels.
-bool FindPoint(const std::function<int32_t(int32_t, int32_t)>& hit, int32_t id, int32_t* x, int32_t* y) {
-    for (int32_t py = 2; py < 600; py += 4)
-        for (int32_t px = 2; px < 800; px += 4)
-            if (hit(px, py) == id) {
-                *x = px;
-                *y = py;
-                return true;
-            }
-    return false;
-}
-
-// The pointer onto (x, y), a frame to see it there, then a left click.
-void ClickAt(FrameHarness& h, int32_t x, int32_t y) {
-    h.MouseTo(x, y);
-    h.RunFrames(1);
-    h.MouseButton(0, true);
-    h.RunFrames(1);
-    h.MouseButton(0, false);
-    h.RunFrames(1);
-}
-
 bool Settled() { return !IsTransitionActive() && !g_compositor.ScreenReturning; }
 
 // The screen control `id` under the mouse and clicked.
 void ClickControl(FrameHarness& h, int32_t id) {
-    int32_t x = 0, y = 0;
-    ASSERT_TRUE(FindPoint(HitTestConfigScreen, id, &x, &y)) << "control " << id;
-    ClickAt(h, x, y);
+    Point at;
+    ASSERT_TRUE(FindPoint(HitTestConfigScreen, id, at)) << "control " << id;
+    ClickAt(h, at);
 }
 
 // The first message fully shown and waiting for its click.
@@ -90,9 +69,9 @@ void UntilFirstMessageWaits(FrameHarness& h) {
 }
 
 void OpenFromTheWindowButton(FrameHarness& h) {
-    int32_t x = 0, y = 0;
-    ASSERT_TRUE(FindPoint(HitTestMessageWindow, kButtonConfig, &x, &y));
-    ClickAt(h, x, y);
+    Point at;
+    ASSERT_TRUE(FindPoint(HitTestMessageWindow, kButtonConfig, at));
+    ClickAt(h, at);
     ASSERT_TRUE(h.RunUntil([] { return g_screenModes.configOpen && Settled(); }));
 }
 
@@ -152,9 +131,9 @@ TEST(ConfigScreenFrames, DamagedPicturesFailTheOpenAndTheGameGoesOn) {
         // Read whole at the start: let go, so that the opening reads the damaged files.
         ForgetKeptScreenPictures();
         UntilFirstMessageWaits(h);
-        int32_t x = 0, y = 0;
-        ASSERT_TRUE(FindPoint(HitTestMessageWindow, kButtonConfig, &x, &y));
-        ClickAt(h, x, y);
+        Point at;
+        ASSERT_TRUE(FindPoint(HitTestMessageWindow, kButtonConfig, at));
+        ClickAt(h, at);
         h.RunFrames(3);
         if (std::string(name) == "unused.msk") {
             EXPECT_TRUE(g_screenModes.configOpen);
@@ -247,13 +226,13 @@ TEST(ConfigScreenFrames, TheAspectAndWindowStyleButtonsSetTheirOptions) {
     const std::vector<uint32_t> barsBefore = PixelsOf(h.Screen(), bars);
     const std::vector<uint32_t> simpleBefore = PixelsOf(h.Screen(), simple);
 
-    ClickAt(h, (bars.left + bars.right) / 2, (bars.top + bars.bottom) / 2);
+    ClickAt(h, Point{(bars.left + bars.right) / 2, (bars.top + bars.bottom) / 2});
     h.RunFrames(2);
     EXPECT_EQ(GetScreenGeometry()->aspectMode, 1);
     EXPECT_TRUE(BoxOf(4).Empty()) << "the bars now in force";
     EXPECT_FALSE(BoxOf(3).Empty()) << "the stretch can be chosen again";
 
-    ClickAt(h, (simple.left + simple.right) / 2, (simple.top + simple.bottom) / 2);
+    ClickAt(h, Point{(simple.left + simple.right) / 2, (simple.top + simple.bottom) / 2});
     h.RunFrames(2);
     EXPECT_EQ(g_settings.values[kSimpleWindow], 1);
     EXPECT_TRUE(BoxOf(8).Empty()) << "the simple window now in force";
@@ -272,8 +251,8 @@ TEST(ConfigScreenFrames, TheLoadButtonOpensTheLoadScreenOnceASaveExists) {
     FrameHarness h(WithStart(TwoMessages()));
     ASSERT_NO_FATAL_FAILURE(UntilFirstMessageWaits(h));
     ASSERT_NO_FATAL_FAILURE(OpenFromTheWindowButton(h));
-    int32_t x = 0, y = 0;
-    EXPECT_FALSE(FindPoint(HitTestConfigScreen, kConfigLoad, &x, &y)) << "nothing to load yet";
+    Point at;
+    EXPECT_FALSE(FindPoint(HitTestConfigScreen, kConfigLoad, at)) << "nothing to load yet";
     h.Tap(kKeySpace);
     ASSERT_TRUE(h.RunUntil([] { return !g_screenModes.configOpen && Settled(); }, 60));
 
@@ -312,21 +291,19 @@ TEST(ConfigScreenFrames, PointingAtTheSliderOfASoundSwitchedOffIsSilent) {
          }},
         {"the first character's voice", 20, 20, 37, muted(1)},
     };
-    int32_t blankX = 0, blankY = 0;
-    ASSERT_TRUE(FindPoint(HitTestConfigScreen, 0, &blankX, &blankY));
+    Point blank;
+    ASSERT_TRUE(FindPoint(HitTestConfigScreen, 0, blank));
     for (const Row& r : rows) {
         for (const bool off : {true, false}) {
             SCOPED_TRACE(std::string(r.what) + (off ? " off" : " on"));
             ASSERT_NO_FATAL_FAILURE(ClickControl(h, off ? r.off : r.on));
             ASSERT_EQ(r.isOff(), off);
-            h.MouseTo(blankX, blankY);
-            h.RunFrames(1);
+            PointTo(h, blank);
             ASSERT_EQ(g_configScreen.selectedId, 0);
             sounds.Clear();
-            int32_t x = 0, y = 0;
-            ASSERT_TRUE(FindPoint(HitTestConfigScreen, r.slider, &x, &y));
-            h.MouseTo(x, y);
-            h.RunFrames(1);
+            Point slider;
+            ASSERT_TRUE(FindPoint(HitTestConfigScreen, r.slider, slider));
+            PointTo(h, slider);
             ASSERT_EQ(g_configScreen.selectedId, r.slider);
             EXPECT_EQ(sounds.Count("sysse01.ogg"), off ? 0 : 1);
         }
@@ -436,9 +413,9 @@ protected:
         EXPECT_TRUE(g_screenModes.configOpen) << "the screen stays under its question";
     }
     void AnswerByClick(int32_t answer) {
-        int32_t x = 0, y = 0;
-        ASSERT_TRUE(FindPoint(HitTestConfirmDialog, answer, &x, &y));
-        ClickAt(h_, x, y);
+        Point at;
+        ASSERT_TRUE(FindPoint(HitTestConfirmDialog, answer, at));
+        ClickAt(h_, at);
     }
     // Keys: "yes" is lit when asked by the keys; Down lights "no".
     void AnswerByKeys(int32_t answer) {
@@ -495,9 +472,9 @@ TEST_F(ConfigButtons, ResetAsksAndOnYesTheDefaultsComeBackAndAreKept) {
     ASSERT_NO_FATAL_FAILURE(ExpectStillOnTheScreen());
     ASSERT_NO_FATAL_FAILURE(ExpectDefaults());
     EXPECT_EQ(g_screenModes.configRedraw, 0) << "the page was drawn again";
-    int32_t x = 0, y = 0;
-    EXPECT_FALSE(FindPoint(HitTestConfigScreen, 23, &x, &y)) << "the default right button is in force";
-    EXPECT_TRUE(FindPoint(HitTestConfigScreen, 25, &x, &y));
+    Point at;
+    EXPECT_FALSE(FindPoint(HitTestConfigScreen, 23, at)) << "the default right button is in force";
+    EXPECT_TRUE(FindPoint(HitTestConfigScreen, 25, at));
 
     // The settings file has the defaults once the program closed.
     h_.Close();
@@ -586,15 +563,11 @@ TEST_F(ConfigButtons, BackAndTheTitleScreensTitleButtonCloseWithTheDecideSound) 
             sounds.Clear();
             h_.Tap(kKeyReturn);
         } else {
-            int32_t x = 0, y = 0;
-            ASSERT_TRUE(FindPoint(HitTestConfigScreen, c.id, &x, &y));
-            h_.MouseTo(x, y);
-            h_.RunFrames(1);
+            Point at;
+            ASSERT_TRUE(FindPoint(HitTestConfigScreen, c.id, at));
+            PointTo(h_, at);
             sounds.Clear();
-            h_.MouseButton(0, true);
-            h_.RunFrames(1);
-            h_.MouseButton(0, false);
-            h_.RunFrames(1);
+            PressAndRelease(h_);
         }
         EXPECT_FALSE(g_screenModes.configOpen);
         EXPECT_FALSE(g_confirmDialog.open);

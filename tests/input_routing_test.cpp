@@ -25,6 +25,7 @@
 #include "state/input_actions.h"
 #include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
@@ -831,17 +832,8 @@ Point WindowButtonPoint(int32_t number) {
     return Point{at.x + int32_t(sx / n), at.y + int32_t(sy / n)};
 }
 
-// A left click on the point of the game screen, through the pointer.
-void ClickAt(FrameHarness& h, Point at) {
-    int32_t x = at.x, y = at.y;
-    MapGameToClient(&x, &y);
-    h.MouseTo(x, y);
-    h.RunFrames(1);
-    h.MouseButton(0, true);
-    h.RunFrames(1);
-    h.MouseButton(0, false);
-    h.RunFrames(1);
-}
+// A left click on window button `number`, through the pointer.
+void ClickWindowButton(FrameHarness& h, int32_t number) { ClickAt(h, WindowPoint(WindowButtonPoint(number))); }
 
 bool ButtonOff(int32_t number) { return g_messageWindow.buttons[number - 1].state == kButtonOff; }
 
@@ -866,7 +858,7 @@ TEST(WindowButtonFrames, TheTimedWaitButtonsLookOffExactlyWhileTheyDoNotAct) {
         h.RunFrames(1);
         ASSERT_EQ(m.revealComplete, 0);
         for (int32_t b : {kButtonBacklog, kButtonConfig, kButtonHide}) EXPECT_TRUE(ButtonOff(b)) << b;
-        ClickAt(h, WindowButtonPoint(kButtonHide));
+        ClickWindowButton(h, kButtonHide);
         ASSERT_EQ(m.timedReveal, 1);
         EXPECT_EQ(m.windowHidden, 0) << "the hide button acted during the timed reveal";
         EXPECT_TRUE(ButtonOff(kButtonHide));
@@ -874,7 +866,7 @@ TEST(WindowButtonFrames, TheTimedWaitButtonsLookOffExactlyWhileTheyDoNotAct) {
         ASSERT_TRUE(h.RunUntil([&] { return m.timedReveal == 0; }));
         h.RunFrames(1);
         for (int32_t b : {kButtonBacklog, kButtonConfig, kButtonHide}) EXPECT_FALSE(ButtonOff(b)) << b;
-        ClickAt(h, WindowButtonPoint(kButtonHide));
+        ClickWindowButton(h, kButtonHide);
         EXPECT_EQ(m.windowHidden, 1);
         h.Close();
     }
@@ -888,7 +880,7 @@ TEST(WindowButtonFrames, TheTimedWaitButtonsLookOffExactlyWhileTheyDoNotAct) {
         ASSERT_TRUE(h.RunUntil([] { return !IsWindowAnimating() && g_messageState.revealComplete; }));
         ASSERT_EQ(g_waitFlags.timerArmed, 1);
         for (int32_t b : {kButtonBacklog, kButtonConfig, kButtonHide}) EXPECT_FALSE(ButtonOff(b)) << b;
-        ClickAt(h, WindowButtonPoint(kButtonHide));
+        ClickWindowButton(h, kButtonHide);
         ASSERT_EQ(g_waitFlags.timerArmed, 1);
         EXPECT_EQ(g_messageState.windowHidden, 1);
         h.Close();

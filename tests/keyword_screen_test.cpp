@@ -23,6 +23,7 @@
 #include "state/message_state.h"
 #include "state/screen_modes.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
 #include "tests/support/line_shown.h"
 #include "tests/support/temp_home.h"
 #include "text/keyword_dictionary.h"
@@ -66,23 +67,6 @@ bool LinkPoint(int32_t keyword, Point* at) {
     return false;
 }
 
-// The middle of where `hit` gives `id` (scanning every 4 pixels), clear of
-// the edges that the mapping to the window may round across.
-bool FindPoint(const std::function<int32_t(int32_t, int32_t)>& hit, int32_t id, Point* at) {
-    int32_t left = 800, top = 600, right = -1, bottom = -1;
-    for (int32_t y = 2; y < 600; y += 4)
-        for (int32_t x = 2; x < 800; x += 4)
-            if (hit(x, y) == id) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0) return false;
-    *at = Point{(left + right) / 2, (top + bottom) / 2};
-    return true;
-}
-
 // A 16 x 16 8-bit container: an id mask of the wrong size.
 std::vector<uint8_t> SmallMask() {
     YipSourceFrame f;
@@ -101,22 +85,11 @@ protected:
 
     FrameHarness h;
 
-    void MoveTo(Point p) {
-        int32_t cx = p.x, cy = p.y;
-        if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
-        h.MouseTo(cx, cy);
-        h.RunFrames(1);
-    }
-    void Click(Point p, int button = 0) {
-        MoveTo(p);
-        h.MouseButton(button, true);
-        h.RunFrames(1);
-        h.MouseButton(button, false);
-        h.RunFrames(1);
-    }
+    void MoveTo(Point p) { PointTo(h, WindowPoint(p)); }
+    void Click(Point p, int button = 0) { ClickAt(h, WindowPoint(p), button); }
     void ClickItem(const std::function<int32_t(int32_t, int32_t)>& hit, int32_t id) {
         Point at;
-        ASSERT_TRUE(FindPoint(hit, id, &at)) << "item " << id;
+        ASSERT_TRUE(FindMiddle(hit, id, at)) << "item " << id;
         Click(at);
     }
     // The first line's link clicked, its entry up.
@@ -148,11 +121,11 @@ TEST_F(KeywordScreenFrames, AClickOnALinkOpensItsEntryWhoseLinksAndPagesLeadOn) 
 
     // One page before the first: only the next page's button answers.
     Point at;
-    EXPECT_FALSE(FindPoint(HitTestKeywordEntry, kEntryPreviousPage, &at));
+    EXPECT_FALSE(FindMiddle(HitTestKeywordEntry, kEntryPreviousPage, at));
     ClickItem(HitTestKeywordEntry, kEntryNextPage);
     ASSERT_TRUE(h.RunUntil([] { return g_keywordEntry.page == 1 && !g_screenModes.screenRedraw; }, 10));
-    EXPECT_FALSE(FindPoint(HitTestKeywordEntry, kEntryNextPage, &at)) << "the last page";
-    EXPECT_TRUE(FindPoint(HitTestKeywordEntry, kEntryPreviousPage, &at));
+    EXPECT_FALSE(FindMiddle(HitTestKeywordEntry, kEntryNextPage, at)) << "the last page";
+    EXPECT_TRUE(FindMiddle(HitTestKeywordEntry, kEntryPreviousPage, at));
 
     // The second page links keyword 3: its entry's first page shows.
     Point link;
@@ -195,10 +168,10 @@ TEST_F(KeywordScreenFrames, TheListIsWalkedByKeysMouseAndWheelAndLeadsBackToAnEn
 
     // Rows hold words 1-4 of the tab: four rows answer, the fifth not.
     Point at;
-    EXPECT_TRUE(FindPoint(HitTestKeywordList, kListFirstRow + 3, &at));
-    EXPECT_FALSE(FindPoint(HitTestKeywordList, kListFirstRow + 4, &at));
-    EXPECT_FALSE(FindPoint(HitTestKeywordList, kListFirstTab, &at)) << "the tab shown";
-    EXPECT_TRUE(FindPoint(HitTestKeywordList, kListScrollUp, &at));
+    EXPECT_TRUE(FindMiddle(HitTestKeywordList, kListFirstRow + 3, at));
+    EXPECT_FALSE(FindMiddle(HitTestKeywordList, kListFirstRow + 4, at));
+    EXPECT_FALSE(FindMiddle(HitTestKeywordList, kListFirstTab, at)) << "the tab shown";
+    EXPECT_TRUE(FindMiddle(HitTestKeywordList, kListScrollUp, at));
 
     // The keys move the cursor even though the mouse was used last.
     struct Step {
@@ -230,8 +203,8 @@ TEST_F(KeywordScreenFrames, TheListIsWalkedByKeysMouseAndWheelAndLeadsBackToAnEn
     ClickItem(HitTestKeywordList, kListFirstTab + 1);
     EXPECT_EQ(l.category, 1);
     EXPECT_EQ(l.firstRow, 0);
-    EXPECT_TRUE(FindPoint(HitTestKeywordList, kListFirstRow + 1, &at));
-    EXPECT_FALSE(FindPoint(HitTestKeywordList, kListFirstRow + 2, &at)) << "tab 1 holds two words";
+    EXPECT_TRUE(FindMiddle(HitTestKeywordList, kListFirstRow + 1, at));
+    EXPECT_FALSE(FindMiddle(HitTestKeywordList, kListFirstRow + 2, at)) << "tab 1 holds two words";
 
     // A met word opens its entry; Cancel there comes back to the same rows.
     ClickItem(HitTestKeywordList, kListFirstRow + 1);
@@ -279,14 +252,8 @@ TEST(KeywordScreenDamage, DamagedPicturesOpenNothingAndTheGameGoesOn) {
         ASSERT_TRUE(h.RunUntil(LineShownWhole)) << d.name;
         Point link;
         ASSERT_TRUE(LinkPoint(1, &link)) << d.name;
-        int32_t cx = link.x, cy = link.y;
-        if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
-        h.MouseTo(cx, cy);
-        h.RunFrames(1);
-        h.MouseButton(0, true);
-        h.RunFrames(1);
-        h.MouseButton(0, false);
-        h.RunFrames(3);
+        ClickAt(h, WindowPoint(link));
+        h.RunFrames(2);
         if (d.entryOpens) {
             ASSERT_TRUE(h.RunUntil(EntryUp, 60)) << d.name;
             h.Tap(kKeySpace);
@@ -372,14 +339,8 @@ TEST(KeywordScreenDamage, ADamagedDictionaryOpensNothingOrWhatItHoldsAndTheGameG
         ASSERT_TRUE(h.RunUntil(LineShownWhole));
         Point link;
         ASSERT_TRUE(LinkPoint(1, &link));
-        int32_t cx = link.x, cy = link.y;
-        if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
-        h.MouseTo(cx, cy);
-        h.RunFrames(1);
-        h.MouseButton(0, true);
-        h.RunFrames(1);
-        h.MouseButton(0, false);
-        h.RunFrames(3);
+        ClickAt(h, WindowPoint(link));
+        h.RunFrames(2);
         EXPECT_EQ(h.RunUntil(EntryUp, 60), c.opens);
         if (c.opens) {
             // Every page button and the list, then back to the game.

@@ -27,6 +27,7 @@
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/golden.h"
+#include "tests/support/pointer_clicks.h"
 #include "tests/support/line_shown.h"
 #include "tests/support/temp_home.h"
 #include "text/message_window.h"
@@ -161,20 +162,14 @@ class SaveLoadScreenFrames : public ::testing::Test {
 protected:
     FrameHarness h{WithStart(kThreeLines, {{"MsgSpeed", 2}})};
 
-    // The pointer onto game point (x, y), one frame for the hover, then a click.
-    void ClickAt(int32_t x, int32_t y) {
-        int32_t cx = x, cy = y;
-        if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
-        h.MouseTo(cx, cy);
-        h.RunFrames(1);
+    // The pointer onto panel i, one frame for the hover, then a click.
+    void ClickPanel(int32_t i) {
+        PointTo(h, WindowPoint(Panel(i)));
         // After a question the pointer may glide back first: the click
         // comes once it is where the test put it.
         ASSERT_TRUE(h.RunUntil([] { return !g_cursor.glide.running; }, 100));
         h.RunFrames(1);
-        h.MouseButton(0, true);
-        h.RunFrames(1);
-        h.MouseButton(0, false);
-        h.RunFrames(1);
+        PressAndRelease(h);
     }
     // The question that a click on a panel asked, answered by the keys:
     // Down lights "yes", Down again "no", Return answers.
@@ -265,17 +260,12 @@ Point Tab(int32_t r) {
     return Point{f.x + f.width / 2, f.y + 38 * r + 14};
 }
 
-// The pointer onto game point (x, y), a frame for the hover, then a click of
+// The pointer onto game point `at`, two frames for the hover, then a click of
 // the left button.
 void ClickOn(FrameHarness& h, Point at) {
-    int32_t cx = at.x, cy = at.y;
-    if (GetScreenGeometry()) MapGameToClient(&cx, &cy);
-    h.MouseTo(cx, cy);
-    h.RunFrames(2);
-    h.MouseButton(0, true);
+    PointTo(h, WindowPoint(at));
     h.RunFrames(1);
-    h.MouseButton(0, false);
-    h.RunFrames(1);
+    PressAndRelease(h);
 }
 
 // Closes the open screen by the right button, the pointer away from every
@@ -325,7 +315,7 @@ TEST_F(SaveLoadScreenFrames, ASaveIntoSlotThreeIsLoadedBackAfterTheStoryMovedOn)
 
     h.Tap(kKeyF2);
     ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
-    ClickAt(Panel(2).x, Panel(2).y);
+    ClickPanel(2);
     ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(3); }, 5));
     EXPECT_TRUE(g_screenModes.saveScreenOpen) << "the screen stays up after a save";
     EXPECT_TRUE(SlotSurface(kSaveThumbnailSlot + 2)) << "the panel shows the new save's picture";
@@ -346,7 +336,7 @@ TEST_F(SaveLoadScreenFrames, ASaveIntoSlotThreeIsLoadedBackAfterTheStoryMovedOn)
 
     h.Tap(kKeyF3);
     ASSERT_TRUE(h.RunUntil([] { return ScreenUp(1); }, 40));
-    ClickAt(Panel(2).x, Panel(2).y);
+    ClickPanel(2);
     ASSERT_NO_FATAL_FAILURE(Answer(true));
     ASSERT_TRUE(h.RunUntil([] { return Text() == "一つめの行です"; }, 20));
     EXPECT_FALSE(g_screenModes.loadScreenOpen) << "a load closes the screen";
@@ -366,7 +356,7 @@ TEST_F(SaveLoadScreenFrames, AnOverwriteAsksFirstANoKeepsTheOldSaveAndAYesReplac
     ASSERT_TRUE(h.RunUntil(LineShownWhole));
     h.Tap(kKeyF2);
     ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
-    ClickAt(Panel(2).x, Panel(2).y);
+    ClickPanel(2);
     ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(3); }, 5));
     EXPECT_FALSE(g_confirmDialog.open) << "an empty slot is saved into without a question";
     ASSERT_NO_FATAL_FAILURE(CloseScreen());
@@ -378,14 +368,14 @@ TEST_F(SaveLoadScreenFrames, AnOverwriteAsksFirstANoKeepsTheOldSaveAndAYesReplac
 
     h.Tap(kKeyF2);
     ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
-    ClickAt(Panel(2).x, Panel(2).y);
+    ClickPanel(2);
     ASSERT_NO_FATAL_FAILURE(Answer(false));
     h.RunFrames(2);
     EXPECT_EQ(FileBytes(SlotSavePath(3, 0)), first) << "a no keeps the old save";
     EXPECT_TRUE(g_screenModes.saveScreenOpen) << "the screen stays up";
 
     ASSERT_TRUE(h.RunUntil([] { return ScreenUp(0); }, 40));
-    ClickAt(Panel(2).x, Panel(2).y);
+    ClickPanel(2);
     ASSERT_NO_FATAL_FAILURE(Answer(true));
     ASSERT_TRUE(h.RunUntil([&] { return FileBytes(SlotSavePath(3, 0)) != first; }, 20)) << "a yes saves over it";
     EXPECT_TRUE(g_screenModes.saveScreenOpen) << "the screen stays up after the overwrite";
@@ -528,14 +518,14 @@ TEST_F(SaveLoadScreenFrames, TheNewMarkMovesToEachSaveMadeOnTheScreen) {
 
     // Into empty slots 3, then 5: the mark follows each at once.
     for (int32_t panel : {2, 4}) {
-        ClickAt(Panel(panel).x, Panel(panel).y);
+        ClickPanel(panel);
         ASSERT_TRUE(h.RunUntil([panel] { return SaveFileExists(panel + 1) && ScreenUp(0); }, 40)) << panel;
         h.RunFrames(1);
         EXPECT_EQ(MarkedPanels(h.Screen()), std::vector<int32_t>{panel}) << "after the save into slot " << panel + 1;
     }
     // Over slot 3 again, after the question: the mark goes back to it.
     const std::string before = FileBytes(SlotSavePath(3, 0));
-    ClickAt(Panel(2).x, Panel(2).y);
+    ClickPanel(2);
     ASSERT_NO_FATAL_FAILURE(Answer(true));
     ASSERT_TRUE(h.RunUntil([&] { return FileBytes(SlotSavePath(3, 0)) != before && ScreenUp(0); }, 40));
     h.RunFrames(1);

@@ -36,6 +36,7 @@
 #include "state/shortcut_menu.h"
 #include "state/system_menu.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 #include "tools/writers/archive_writer.h"
@@ -66,17 +67,6 @@ std::vector<uint32_t> Pixels(const Surface& s) {
     for (int32_t y = 0; y < s.height; ++y)
         for (int32_t x = 0; x < s.width; ++x) out.push_back(s.GetPixel(x, y));
     return out;
-}
-
-// A point of the screen where `hit` finds `id`.
-bool FindPoint(int32_t (*hit)(int32_t, int32_t), int32_t id, Point& at) {
-    for (int32_t y = 2; y < 600; y += 4)
-        for (int32_t x = 2; x < 800; x += 4)
-            if (hit(x, y) == id) {
-                at = Point{x, y};
-                return true;
-            }
-    return false;
 }
 
 bool Settled() { return !IsTransitionActive() && !g_compositor.ScreenReturning; }
@@ -126,25 +116,9 @@ protected:
         h_.Tap(key);
         return g_shortcutMenu.hovered;
     }
-    void PointAt(Point p) {
-        int32_t x = p.x, y = p.y;
-        if (GetScreenGeometry()) MapGameToClient(&x, &y);
-        h_.MouseTo(x, y);
-        h_.RunFrames(1);
-    }
-    void Click(Point p) {
-        PointAt(p);
-        h_.MouseButton(0, true);
-        h_.RunFrames(1);
-        h_.MouseButton(0, false);
-        h_.RunFrames(1);
-    }
-    void RightClick() {
-        h_.MouseButton(1, true);
-        h_.RunFrames(1);
-        h_.MouseButton(1, false);
-        h_.RunFrames(1);
-    }
+    void PointAt(Point p) { PointTo(h_, WindowPoint(p)); }
+    void Click(Point p) { ClickAt(h_, WindowPoint(p)); }
+    void RightClick() { PressAndRelease(h_, 1); }
 
     FrameHarness h_;
     std::vector<uint32_t> game_;
