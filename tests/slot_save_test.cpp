@@ -699,20 +699,19 @@ int TemporaryFiles() {
     return files;
 }
 
-TEST_F(SlotSaveGame, ASaveIsWrittenOnlyAsAFileOfItsOwnNeverThroughALinkOrOverAnythingElse) {
+// Each of those things standing at `path` in turn (a link's file at `aside`),
+// `refuse` run over it, then what a refused write leaves: the thing as it
+// stood, the link's file unwritten and no temporary file.
+void OverEachThingInAFilesPlace(const std::string& path, const std::string& aside,
+                                const std::function<void()>& refuse) {
     namespace fs = std::filesystem;
-    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
-    const std::string path = SlotSavePath(15, 0);
-    const std::string aside = h.data.Path("elsewhere.bin");
     for (const NotAFile& c : ThingsInAFilesPlace()) {
         SCOPED_TRACE(c.name);
         fs::remove_all(path);
         fs::remove(aside);
         c.make(path, aside);
         const bool asideThere = fs::exists(aside);
-        const size_t boxes = h.host.boxes.records.size();
-        EXPECT_EQ(SaveGame(15, 0), 0);
-        EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+        refuse();
         EXPECT_EQ(fs::symlink_status(path).type(), c.type) << "what stood there was replaced";
         EXPECT_EQ(fs::exists(aside), asideThere) << "the link was written through";
         if (asideThere) {
@@ -720,6 +719,18 @@ TEST_F(SlotSaveGame, ASaveIsWrittenOnlyAsAFileOfItsOwnNeverThroughALinkOrOverAny
         }
         EXPECT_EQ(TemporaryFiles(), 0);
     }
+}
+
+TEST_F(SlotSaveGame, ASaveIsWrittenOnlyAsAFileOfItsOwnNeverThroughALinkOrOverAnythingElse) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    const std::string path = SlotSavePath(15, 0);
+    const std::string aside = h.data.Path("elsewhere.bin");
+    OverEachThingInAFilesPlace(path, aside, [&] {
+        const size_t boxes = h.host.boxes.records.size();
+        EXPECT_EQ(SaveGame(15, 0), 0);
+        EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+    });
     fs::remove_all(path);
     EXPECT_EQ(SaveGame(15, 0), 1) << "a save of its own is written again";
 }
@@ -731,12 +742,7 @@ TEST_F(SlotSaveGame, TheSystemFileIsNeverWrittenThroughALinkOrOverAnythingElseAn
     ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
     const std::string path = SystemFilePath();
     const std::string aside = h.data.Path("elsewhere.bin");
-    for (const NotAFile& c : ThingsInAFilesPlace()) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(path);
-        fs::remove(aside);
-        c.make(path, aside);
-        const bool asideThere = fs::exists(aside);
+    OverEachThingInAFilesPlace(path, aside, [&] {
         const size_t boxes = h.host.boxes.records.size();
         EXPECT_EQ(ReadSystemFile(), 0);
         ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
@@ -745,13 +751,7 @@ TEST_F(SlotSaveGame, TheSystemFileIsNeverWrittenThroughALinkOrOverAnythingElseAn
         EXPECT_EQ(WriteSystemFile(), 0);
         EXPECT_EQ(WriteSystemFile(), 0);
         EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "told more than once";
-        EXPECT_EQ(fs::symlink_status(path).type(), c.type) << "what stood there was replaced";
-        EXPECT_EQ(fs::exists(aside), asideThere) << "the link was written through";
-        if (asideThere) {
-            EXPECT_EQ(ReadFile(aside).size(), 9u) << "the link's file was written into";
-        }
-        EXPECT_EQ(TemporaryFiles(), 0);
-    }
+    });
     // Something put there during the run is refused as well, and told.
     fs::remove_all(path);
     EXPECT_EQ(ReadSystemFile(), 0);
