@@ -71,7 +71,6 @@ const ScreenElementRect& Frame(int32_t k) { return g_pictures.set.frames[size_t(
 
 int32_t Setting(int index) { return g_settings.values[index]; }
 int32_t Mute(int group) { return g_settings.values[kMute + group]; }
-bool TitleMode() { return g_scriptVariables.values[kVarTitleMode] != 0; }
 bool InputLocked() { return g_waitFlags.inputLock != 0; }
 
 SliderOrigin TextOrigin() { return {Frame(kConfigFrameTextTrack).x, Frame(kConfigFrameTextTrack).y}; }

@@ -381,7 +381,7 @@ bool IsConfigOptionInForce(int32_t page, int32_t id) {
 }
 
 bool IsConfigControlSelectable(int32_t page, int32_t id) {
-    if (id == 104) return g_scriptVariables.values[kVarTitleMode] == 0;
+    if (id == 104) return !TitleMode();
     if (id == 105) return g_saveFacts.anySaveExists != 0;
     if (id > 100) return true;
     if (page == kConfigPageText && (id == 9 || id == 10)) return Value(kUseDefaultFont) != 0;

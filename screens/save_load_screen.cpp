@@ -66,7 +66,6 @@ constexpr int32_t kFrameTabs = 14;
 constexpr int32_t kFrameBack = 17;
 constexpr int32_t kFrameBackGrey = 23;
 
-bool TitleMode() { return Var(kVarTitleMode) != 0; }
 bool Locked() { return g_screenModes.modeLocked != 0; }
 bool LockedOnTitle() { return Locked() && TitleMode(); }
 

@@ -46,8 +46,6 @@ constexpr ScreenNavGrid kGrid = {
 // Loaded only while the menu is up.
 ScreenPictureSet g_pictures;
 
-bool TitleMode() { return g_scriptVariables.values[kVarTitleMode] != 0; }
-
 void CopyFrame(int32_t frame) {
     if (frame < 0 || frame >= g_pictures.frameCount) return;
     const ScreenElementRect& r = g_pictures.frames[size_t(frame)];

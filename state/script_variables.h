@@ -60,6 +60,10 @@ enum EngineVariable : int {
     kVarColorEffect = 999,
 };
 
+// The title's own script runs: the system screens offer neither a save nor a
+// way back to a game.
+inline bool TitleMode() { return Var(kVarTitleMode) != 0; }
+
 // What the step keeps between frames besides the program counter.
 struct InterpreterState {
     uint8_t lastOpcode = 0;       // the last opcode run (never 0x27)
