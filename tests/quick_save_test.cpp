@@ -9,6 +9,7 @@
 
 #include "host/cp932.h"
 #include "platform/settings.h"
+#include "platform/string_table.h"
 #include "scene/compositor.h"
 #include "scene/transition.h"
 #include "screens/config_layout.h"
@@ -219,6 +220,109 @@ TEST(QuickSaveAndLoad, AQuickSaveInsideACalledSceneReturnsToItsCallerAfterQuickL
     EXPECT_TRUE(InScript("doors")) << CallerChain();
     for (const MessageBoxRecord& box : h.host.boxes.records) ADD_FAILURE() << "a box: " << Cp932ToUtf8(box.text);
     EXPECT_FALSE(h.ended());
+}
+
+// A quick save inside the storm made by an earlier build of the demo, whose
+// START still told the whole story and called the storm itself: its caller
+// frame returns into START at a place past the end of today's START, which
+// only goes to the title. Loaded by F9 in today's game, the storm's return
+// would find no such place and stop the game with the unknown-error box in
+// the middle of a skip. Scripts that go to a scene rather than call it make
+// the same shapes of save.
+constexpr const char* kStartCallingTheStorm = R"(
+    CallScript "storm"
+idle:
+    YieldFrame
+    Jump idle
+)";
+constexpr const char* kStartGoingToTheStorm = R"(
+    GotoScript "storm"
+)";
+
+// Quick-saves on the storm's first line, played from `start` in `home`.
+void QuickSaveInTheStormOf(TempHome& home, const char* start) {
+    HarnessOptions o = WithStart(start);
+    o.home = &home;
+    FrameHarness h(o);
+    ASSERT_TRUE(h.started());
+    for (int i = 0; i < 40000 && !(InScript("storm") && LineShownWhole()); ++i) ReadOn(h);
+    ASSERT_TRUE(InScript("storm") && LineShownWhole()) << CallerChain();
+    h.Tap(kKeyF8);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 10));
+    h.Close();
+}
+
+// Today's START, laid loose as the earlier one was: the run then reads a data
+// folder of its own again (the earlier run's went with it).
+HarnessOptions TodaysDemoIn(TempHome& home) {
+    HarnessOptions o = WithStart("    GotoScript \"title\"\n");
+    o.home = &home;
+    return o;
+}
+
+bool IsScriptErrorBox(const MessageBoxRecord& box) {
+    return box.caption == GetResourceText(kTextScriptErrorCaption);
+}
+
+// Today's demo read to the storm's first line in `home`, then F9 answered yes.
+void QuickLoadInTheStorm(FrameHarness& h) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(StartNewGame(h));
+    for (int i = 0; i < 40000 && !(InScript("storm") && LineShownWhole()); ++i) ReadOn(h);
+    ASSERT_TRUE(InScript("storm") && LineShownWhole()) << CallerChain();
+    ASSERT_EQ(CallerChain(), "story@869 -> storm") << "the storm is called from the story";
+    h.Tap(kKeyF9);
+    ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }, 100));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return !g_confirmDialog.open && !IsTransitionActive(); }, 100));
+}
+
+TEST(QuickSaveAndLoad, AQuickSaveWhoseCallerReturnsPastTheEndOfItsScriptIsRefusedAndTheSkipGoesOnToTheChoice) {
+    TempHome home;
+    ASSERT_NO_FATAL_FAILURE(QuickSaveInTheStormOf(home, kStartCallingTheStorm));
+    FrameHarness h(TodaysDemoIn(home));
+    ASSERT_NO_FATAL_FAILURE(QuickLoadInTheStorm(h));
+    EXPECT_EQ(h.host.boxes.records.size(), 1u) << "the refusal is told";
+    for (const MessageBoxRecord& box : h.host.boxes.records) {
+        EXPECT_NE(box.text.find("START"), std::string::npos) << Cp932ToUtf8(box.text);
+        EXPECT_FALSE(IsScriptErrorBox(box));
+    }
+    EXPECT_EQ(CallerChain(), "story@869 -> storm") << "the running game stays as it was";
+
+    // Skipped from here through the storm's return to the crossing's choice.
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.KeyDown(kKeyLeftCtrl);
+    for (int i = 0; i < 4000 && !IsChoiceMenuOpen() && !h.ended(); ++i) h.RunFrames(1);
+    for (const MessageBoxRecord& box : h.host.boxes.records)
+        EXPECT_FALSE(IsScriptErrorBox(box)) << Cp932ToUtf8(box.text);
+    ASSERT_FALSE(h.ended()) << "the program ended on the way";
+    h.KeyUp(kKeyLeftCtrl);
+    EXPECT_TRUE(IsChoiceMenuOpen() && InScript("crossing")) << CallerChain();
+}
+
+// A save whose scene has no caller at all passes every check a load can make
+// (a scene may well end by going elsewhere); its return is the script error.
+// The error comes in the middle of a held skip, with the skip key still
+// down: the box shows once and the program ends, as at any script error.
+TEST(QuickSaveAndLoad, AReturnWithNoCallerDuringAHeldSkipShowsTheUnknownErrorOnceAndEndsTheProgram) {
+    TempHome home;
+    ASSERT_NO_FATAL_FAILURE(QuickSaveInTheStormOf(home, kStartGoingToTheStorm));
+    FrameHarness h(TodaysDemoIn(home));
+    ASSERT_NO_FATAL_FAILURE(QuickLoadInTheStorm(h));
+    ASSERT_TRUE(h.host.boxes.records.empty()) << Cp932ToUtf8(h.host.boxes.records[0].text);
+    ASSERT_EQ(g_callStack.depth, 0u) << "the save's storm has no caller";
+
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.KeyDown(kKeyLeftCtrl);
+    for (int i = 0; i < 4000 && h.host.boxes.records.empty() && !h.ended(); ++i) h.RunFrames(1);
+    ASSERT_FALSE(h.host.boxes.records.empty()) << "no script error: " << CallerChain();
+    const MessageBoxRecord box = h.host.boxes.records[0];
+    EXPECT_TRUE(IsScriptErrorBox(box));
+    EXPECT_EQ(Cp932ToUtf8(box.text), "不明なエラーが発生しました\r\n");
+    // Answered, it ends the program within a few frames, the key still held.
+    for (int i = 0; i < 100 && !h.ended(); ++i) h.RunFrames(1);
+    EXPECT_TRUE(h.ended()) << "the program went on after the script error: " << CallerChain();
+    EXPECT_EQ(h.host.boxes.records.size(), 1u) << "one box for one error";
 }
 
 bool Settled() { return !IsTransitionActive() && !g_compositor.ScreenReturning; }
