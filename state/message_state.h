@@ -2,6 +2,7 @@
 // attributes of every text byte, the ruby readings, the reveal and layout
 // state, and the flags through which the script engine, the input routing,
 // the message window and the novel page talk. Slot saves carry it whole.
+// Its changes are named in state/message_transitions.h.
 #pragma once
 
 #include <cstddef>
@@ -137,11 +138,5 @@ int32_t MessageTextLength(const MessageState& m);
 // without their terminator, colour indexes) and the line positions (line,
 // column, line lengths and alignments) are brought into range.
 void Sync(RecordSync& io, MessageState& m);
-
-// After a slot save's record replaced the state: skipping stops, the window
-// shows, and the message counts as read.
-void FinishLoadedMessageState(MessageState& m);
-// The return to the title.
-void ResetMessageStateForTitle(MessageState& m);
 
 }  // namespace hs
