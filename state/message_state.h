@@ -81,7 +81,9 @@ struct MessageState {
     int32_t lineBytes[4] = {};
     int32_t rubyCount = 0;
     RubyRecord ruby[kMaxRubyRecords] = {};
-    // The per-byte arrays (CharAttributes) stand apart in the record.
+    // The per-byte arrays: index i describes byte i of the processed text,
+    // and both bytes of a pair carry the same values. They stand apart in
+    // the record.
     uint8_t colorIndex[kMessageTextSize] = {};
     int32_t tweenTriggerPos = 0;     // "%W" position; -1 none (set per message)
     int32_t linkCodeCount = 0;
@@ -114,20 +116,8 @@ static_assert(offsetof(MessageState, linkId) == 11296);
 static_assert(offsetof(MessageState, speaker) == 13344);
 static_assert(offsetof(MessageState, text) == 14368);
 
-// The five per-byte arrays of a message: index i describes byte i of the
-// processed text, and both bytes of a pair carry the same values.
-struct CharAttributes {
-    uint8_t* colorIndex;
-    int32_t* waitValue;
-    uint8_t* appearValue;
-    uint32_t* layoutWord;
-    int16_t* linkId;
-};
-inline CharAttributes AttributesOf(MessageState& m) {
-    return {m.colorIndex, m.waitValue, m.appearValue, m.layoutWord, m.linkId};
-}
-
-// The message being shown; the script engine fills it, the text subsystem works it.
+// The message being shown; the instructions fill it through its transitions,
+// the text subsystem works it.
 extern MessageState g_messageState;
 
 // Byte length of the text (it always ends inside its field).
