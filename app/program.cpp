@@ -24,6 +24,7 @@
 #include "script/interpreter.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 
@@ -56,7 +57,7 @@ void Program::AutosaveIfRequested() { AutosaveAtFrameEnd(); }
 void Program::UpdateLinkCursor(int32_t gameX, int32_t gameY) { hs::UpdateLinkCursor(gameX, gameY); }
 
 bool Program::IsSkipOrAutoActive() { return hs::IsSkipOrAutoActive() != 0; }
-void Program::StopSkipMode() { g_messageState.skipMode = 0; }
+void Program::StopSkipMode() { hs::StopSkipMode(); }
 int32_t Program::InputLock() { return g_waitFlags.inputLock; }
 
 void Program::ShiftSceneTimers(uint32_t span) { hs::ShiftSceneTimers(span, 0); }

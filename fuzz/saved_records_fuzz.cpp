@@ -23,6 +23,7 @@
 #include "script/sound_instructions.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_window.h"
 
 using namespace hs;

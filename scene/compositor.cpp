@@ -33,6 +33,7 @@
 #include "text/captions.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_window.h"
 #include "text/novel_text.h"
 #include "state/novel_page.h"
@@ -399,7 +400,7 @@ void ComposeScene(int32_t thumbnailMode) {
     DrawPictureLayers(now, back);
     DrawSpriteOverlays(back);
     DrawPictureView(now, back);
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
     MarkFaceForRedraw();
     ApplyColourEffect(back);
     ApplyScreenZoom(back);

@@ -12,6 +12,7 @@
 #include "platform/slot_numbers.h"
 #include "platform/surface_slots.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 
 namespace hs {
@@ -191,7 +192,7 @@ void HideCrosshair(int32_t n) {
     h->fromX = 0;
     h->fromY = 0;
     RedrawMessageText(1);
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
 }
 
 int32_t DrawCrosshair(int32_t n) {

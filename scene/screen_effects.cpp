@@ -21,6 +21,7 @@
 #include "state/system_planes.h"
 #include "state/screen_modes.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 
@@ -49,7 +50,7 @@ void RestoreWindowPosition() {
 // The window lies on a changed screen: its text and face are laid again.
 void RedrawWindowOver() {
     RedrawMessageText(1);
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
     MarkFaceForRedraw();
 }
 
@@ -290,7 +291,7 @@ void StartScreenEffect(int32_t type, int32_t repeat, int32_t paramA, int32_t par
 void StopScreenEffect() {
     Effect().type = 0;
     RestoreWindowPosition();
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
 }
 
 void EndScreenEffect() { Effect().type = 0; }
@@ -344,7 +345,7 @@ void UpdateFlash(int32_t periodTenths, int32_t peakAlpha, int32_t additive, uint
 void EndFlash() {
     g_screenEffects.flash.active = 0;
     RedrawMessageText(1);
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
     MarkFaceForRedraw();
     ProgressCounter& c = g_screenEffects.flashCounter;
     c.running = 0;

@@ -29,6 +29,7 @@
 #include "state/wait_flags.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1441,7 +1442,7 @@ void SetWeather(int32_t kind, int32_t intensity, int32_t restart) {
         w.intensityRow = 1;
         w.burst = std::min<int32_t>(intensity, kWeatherParticlesPerDepth);
     }
-    if (!w.enabled) g_messageState.clearRequest = 1;
+    if (!w.enabled) RequestMessageRebuild();
 }
 
 int32_t UpdateWeather(int32_t steps) {

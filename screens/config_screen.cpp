@@ -32,6 +32,7 @@
 #include "state/input_actions.h"
 #include "state/input_routing.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "state/sound_channels.h"
@@ -515,7 +516,7 @@ int32_t OpenConfigScreen(int32_t page, int32_t openedByScript) {
         FailScreenOpen(g_pictures.set);
         return 0;
     }
-    g_messageState.skipMode = 0;
+    StopSkipMode();
     cs.page = page - 1;
     cs.selectedId = 0;
     cs.dragging = 0;

@@ -14,6 +14,7 @@
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "state/save_requests.h"
 #include "state/script_sound.h"
 #include "state/script_variables.h"
@@ -198,7 +199,7 @@ bool CarryOutTextPage(int32_t id, int32_t value) {
         return true;
     case 11:
         Value(kSkipType) = 1;
-        g_messageState.skipAfterChoice = 0;
+        DropSkipAfterChoice();
         return true;
     case 12: Value(kSkipType) = 0; return true;
     case 13: Value(kAutoMsg) = SliderValue(value, Value(kAutoMsg), NextTextStep); return true;

@@ -23,6 +23,7 @@
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "state/message_window.h"
 #include "state/screen_modes.h"
 #include "text/message_text_draw.h"
@@ -130,18 +131,16 @@ bool FullScreenMovieOpen() { return MovieOpen(g_movie) && IsFullScreenMovie(g_mo
 
 // The window's close button asks the quit question.
 void AskQuitForClose() {
-    MessageState& m = g_messageState;
     const ConfirmDialogState& d = g_confirmDialog;
     if (d.open || g_screenModes.systemMenuOpen) return;
     const bool overGame =
         !AnyScreenOpen() && !FullScreenMovieOpen() && !Is3DModeOn() && g_settings.values[kDialog] != 0;
     if (overGame) {
         RedrawMessageText(1);
-        m.clearRequest = 1;
+        RequestMessageRebuild();
         StartQuestionWipe();
     }
-    m.skipMode = 0;
-    m.readSkip = 0;
+    StopSkipping();
     if (AskConfirmation(ConfirmedAction::kQuit, kAnswerNone, kQuestionQuit) || d.answered) return;
     // The question cannot be shown: the game is not left paused behind a
     // question that never came, and the close the player asked for is done.

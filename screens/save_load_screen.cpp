@@ -18,6 +18,7 @@
 #include "state/confirm_dialog.h"
 #include "state/input_routing.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "state/save_requests.h"
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
@@ -396,7 +397,7 @@ int32_t OpenSaveLoadScreen(int32_t mode, int32_t freshOpen) {
         ComposeScreen(0, 1);
         RedrawMessageText(1);
     }
-    g_messageState.skipMode = 0;
+    StopSkipMode();
     s.newest = NewestOrNone();
     s.mode = mode;
     s.loaded = 1;

@@ -5,6 +5,7 @@
 
 #include "host/cp932.h"
 #include "script/choice_menu.h"
+#include "state/message_transitions.h"
 #include "state/screen_modes.h"
 #include "text/message_pipeline.h"
 #include "state/novel_page.h"
@@ -34,21 +35,23 @@ void Advance(BacklogRing& ring) {
     if (ring.count < kBacklogEntryCount) ++ring.count;
 }
 
-// The processed text of the message with its attributes, line count, ruby,
-// alignment and links: what both a commit and an append copy.
-void CopyMessageText(BacklogEntry& e, MessageState& m) {
+// The processed text of the message on screen with its attributes, line
+// count, ruby, alignment and links: what both a commit and an append copy.
+void CopyMessageText(BacklogEntry& e) {
+    const MessageState& m = g_messageState;
     CopyText(e.text, kBacklogTextSize, m.text, kMessageTextSize);
     const int32_t n = int32_t(std::strlen(e.text));
     std::memcpy(e.colorIndex, m.colorIndex, size_t(n));
     std::memcpy(e.layoutWord, m.layoutWord, size_t(n) * sizeof(uint32_t));
-    e.lineCount = CountMessageLines(std::string_view(m.text, size_t(MessageTextLength(m))), m.lineBytes);
+    e.lineCount = CountShownMessageLines();
     e.rubyCount = std::clamp(m.rubyCount, 0, kMaxRubyRecords);
     std::copy(std::begin(m.ruby), std::end(m.ruby), std::begin(e.ruby));
     std::copy(std::begin(m.lineAlign), std::end(m.lineAlign), std::begin(e.lineAlign));
     std::copy(std::begin(m.linkId), std::end(m.linkId), std::begin(e.linkId));
 }
 
-void CommitMessage(BacklogRing& ring, MessageState& m) {
+void CommitMessage(BacklogRing& ring) {
+    const MessageState& m = g_messageState;
     BacklogEntry& e = ring.entries[ring.writeIndex];
     e.endsPage = m.pageFadeRequest;
     e.specialFont = m.specialFont;
@@ -60,7 +63,7 @@ void CommitMessage(BacklogRing& ring, MessageState& m) {
     }
     e.sizePercent = m.sizePercent;
     e.textColor = m.textColor;
-    CopyMessageText(e, m);
+    CopyMessageText(e);
     e.appendedCount = 0;
     e.novelLine = g_novelPage.linesUsed;
     Advance(ring);
@@ -82,12 +85,13 @@ void CommitChoice(BacklogRing& ring, int32_t picked) {
     ring.entries[ring.writeIndex].appendedCount = 0;
 }
 
-void AppendToMessage(BacklogRing& ring, MessageState& m, bool afterVoice) {
+void AppendToMessage(BacklogRing& ring, bool afterVoice) {
+    const MessageState& m = g_messageState;
     int32_t target = Previous(ring.writeIndex);
     if (ring.entries[target].isChoice) target = Previous(target);
     BacklogEntry& e = ring.entries[target];
     if (e.appendedCount >= kBacklogMaxAppended || e.appendedCount < 0) return;
-    CopyMessageText(e, m);
+    CopyMessageText(e);
     AppendedPart& part = e.appended[e.appendedCount];
     BacklogEntry& next = ring.entries[ring.writeIndex];
     if (afterVoice) {
@@ -138,9 +142,9 @@ void RecordBacklog(int32_t kind, const char* name, int32_t value, int32_t pan, i
             e.voiceBReverb = reverb;
             CopyVoiceName(e.voiceBName, name);
             break;
-        case kBacklogMessage: CommitMessage(ring, g_messageState); break;
+        case kBacklogMessage: CommitMessage(ring); break;
         case kBacklogChoice: CommitChoice(ring, value); break;
-        case kBacklogAppend: AppendToMessage(ring, g_messageState, value != 0); break;
+        case kBacklogAppend: AppendToMessage(ring, value != 0); break;
         default: break;
     }
 }
@@ -179,6 +183,15 @@ int32_t CountMessageLines(std::string_view text, int32_t* lineBytes) {
         pos = next;
     }
     if (!g_messageState.noVisibleText) lines = std::min(lines, kCountedLineCap);
+    return lines;
+}
+
+int32_t CountShownMessageLines() {
+    const MessageState& m = g_messageState;
+    int32_t lengths[4];
+    std::copy(std::begin(m.lineBytes), std::end(m.lineBytes), lengths);
+    const int32_t lines = CountMessageLines(std::string_view(m.text, size_t(MessageTextLength(m))), lengths);
+    KeepLineLengths(lengths);
     return lines;
 }
 

@@ -39,6 +39,9 @@ void ClearBacklogVoiceA();
 // be split). The first four line lengths go to `lineBytes` when given. At
 // most 4 unless the message holds no visible text.
 int32_t CountMessageLines(std::string_view text, int32_t* lineBytes);
+// The lines of the message on screen, counted so; the message keeps the
+// first four lengths.
+int32_t CountShownMessageLines();
 
 // Opens the backlog screen on the ring when it holds entries and the screen
 // is not open.

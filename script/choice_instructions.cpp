@@ -17,6 +17,7 @@
 #include "text/choice_window.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
 
@@ -59,7 +60,7 @@ StepResult HandleShowChoices(const DecodedInstruction& ins, ScriptContext&) {
     // The menu has room for four entries; a longer list is a broken script.
     if (ins.value(0) > kChoiceEntryCount) return ScriptFault("a choice menu holds at most 4 entries");
     ChoiceMenuState& menu = g_choiceMenu;
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     menu.open = 1;
     menu.count = std::max(ins.value(0), 0);
     menu.enabledCount = 0;
@@ -79,9 +80,7 @@ StepResult HandleShowChoices(const DecodedInstruction& ins, ScriptContext&) {
         return StepResult::kContinue;
     }
     if (g_settings.values[kSelAuto]) g_frameTick.autoMode.autoOn = 0;
-    m.skipAfterChoice = (!g_settings.values[kSelSkip] && IsSkipping(m)) ? 1 : 0;
-    m.skipMode = 0;
-    m.readSkip = 0;
+    HoldSkipForChoice(!g_settings.values[kSelSkip] && IsSkipping(m));
     StopWindowAnimation();
     StartCursorGlide(kGlideX, GetChoiceListOffset() + kGlideBelowListTop, kGlideMs);
     StartChoiceFadeIn();
@@ -89,8 +88,7 @@ StepResult HandleShowChoices(const DecodedInstruction& ins, ScriptContext&) {
 }
 
 StepResult HandleClearBacklog(const DecodedInstruction&, ScriptContext&) {
-    g_messageState.skipMode = 0;
-    g_messageState.readSkip = 0;
+    StopSkipping();
     g_backlog.Reset();
     g_frameTick.autoMode = AutoMode{};
     return StepResult::kContinue;

@@ -12,6 +12,7 @@
 #include "state/wait_flags.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/read_flags.h"
 
 namespace hs {
@@ -171,10 +172,7 @@ int32_t RunChoiceAction(int32_t index) {
     }
     MarkMessageRead(e.id, kReadChoiceEntry);
     if (!(g_settings.values[kEffectSkip] && !g_waitFlags.inputLock)) StartChoiceFadeOut(index);
-    if (g_messageState.skipAfterChoice) {
-        g_messageState.skipMode = 1;
-        g_messageState.skipAfterChoice = 0;
-    }
+    ResumeSkipAfterChoice();
     return 1;
 }
 
@@ -184,7 +182,7 @@ int32_t PickChoiceEntry(int32_t index) {
     const int32_t done = RunChoiceAction(index);
     if (done) {
         g_choiceMenu.open = 0;
-        g_messageState.messageActive = 0;
+        SetMessageInactive();
     }
     return done;
 }

@@ -5,6 +5,7 @@
 #include "scene/effect_anim.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 
 namespace hs {
 
@@ -34,7 +35,7 @@ StepResult HandleLoad(const Ins& ins, Ctx&) {
     if (!SlotInRange(slot)) return StepResult::kStop;
     if (!g_effectAnimPlayer) return StepResult::kContinue;
     const std::string name(ins.str(2));
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
     if (LoadEffectAnim(slot, name.c_str())) return StepResult::kContinue;
     UnloadEffectAnim(slot);
     return MissingFileError(ins, name);

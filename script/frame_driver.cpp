@@ -25,6 +25,7 @@
 #include "text/captions.h"
 #include "text/choice_window.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 #include "script/sound_channels.h"
 #include "text/message_window.h"
@@ -73,7 +74,7 @@ void RedrawUnderOverlays(int32_t bits, bool textOnlyWithMessage) {
     if (bits & 1) {
         if (message || (kept && !textOnlyWithMessage)) {
             RedrawMessageText(1);
-            g_messageState.clearRequest = 1;
+            RequestMessageRebuild();
         }
         if (choices) g_choiceMenu.redrawEntries = 1;
     }
@@ -243,7 +244,7 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
         }
         if (messageRedraw) {
             RedrawMessageText(1);
-            g_messageState.clearRequest = 1;
+            RequestMessageRebuild();
             MarkFaceForRedraw();
         }
         // An effect the script waits for while it keeps the window: the
@@ -253,7 +254,7 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
         const bool heldByEffect = screenEffectRan && IsScreenEffectRunning();
         if (DrawFrameOverlay(elapsed) && !g_messageState.clearRequest) {
             RedrawMessageText(1);
-            g_messageState.clearRequest = 1;
+            RequestMessageRebuild();
             MarkFaceForRedraw();
         }
 
@@ -280,7 +281,7 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
         if (!choiceDrawn) AdvanceChoiceFadeOut(fs.cappedSteps);
         DrawSkipAutoIndicators(elapsed, forceSkip);
         for (int c = 0; c < kCaptionCount; ++c) DrawCaption(c, elapsed);
-        if (screenEffectRan && !IsScreenEffectRunning()) g_messageState.clearRequest = 1;
+        if (screenEffectRan && !IsScreenEffectRunning()) RequestMessageRebuild();
     }
 }
 

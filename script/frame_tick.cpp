@@ -10,6 +10,7 @@
 #include "state/screen_modes.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "script/sound_channels.h"
 #include "text/text_fade.h"
 
@@ -52,7 +53,7 @@ void TickFrame(uint32_t elapsed, uint32_t now) {
 void TickClocks(uint32_t now) {
     FrameTickState& t = g_frameTick;
     WaitFlags& w = g_waitFlags;
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
 
     // The end time may lie past a clock wrap: compare the difference.
     if (w.timerArmed && int32_t(now - w.timerEnd) >= 0) {
@@ -81,7 +82,7 @@ void TickClocks(uint32_t now) {
         }
     }
 
-    if (m.timedReveal && m.revealComplete && m.waitingForClick) m.timedReveal = 0;
+    if (m.timedReveal && m.revealComplete && m.waitingForClick) EndTimedReveal();
 
     if (w.autoPause && w.autoPauseDuration != 0 && now - w.autoPauseStart >= uint32_t(w.autoPauseDuration))
         w.autoPause = 0;

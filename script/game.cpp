@@ -38,6 +38,7 @@
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_window.h"
 #include "text/text_colors.h"
 
@@ -283,7 +284,7 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
         UndoStartGame();
         return 0;
     }
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
     return 1;
 }
 

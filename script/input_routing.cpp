@@ -36,6 +36,7 @@
 #include "text/choice_window.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 #include "text/text_fade.h"
 #include "text/message_window.h"
@@ -83,7 +84,7 @@ bool EndScreenEffectByKey(const InputActions& in) {
     EndScreenEffect();
     g_settings.MsgPos[0] = MsgPosBase[0];
     g_settings.MsgPos[1] = MsgPosBase[1];
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
     return true;
 }
 
@@ -130,19 +131,19 @@ void RouteChoiceCursorKeys(const InputActions& in) {
 
 // G7: skipping on after the choice.
 void RouteSkipAfterChoice(const InputActions& in) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (BacklogHasEntries() && ChoiceOpen() && !g_compositor.ScreenReturning && !m.windowHidden &&
         !g_inputRouting.MouseLastUsed && in.skipToggle) {
         PlayDecideSound();
-        m.skipAfterChoice = !m.skipAfterChoice;
+        ToggleSkipAfterChoice();
     }
-    if (in.skipReleased) m.skipAfterChoice = 0;
+    if (in.skipReleased) DropSkipAfterChoice();
 }
 
 // G8: the menu keys. Returns true when the pass ends here; `backlogOpened`
 // tells whether the backlog key opened the backlog.
 bool RouteMenuKeys(const InputActions& in, uint32_t now, bool& backlogOpened) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     const WaitFlags& w = g_waitFlags;
     if (IsWindowAnimating()) return true;
     if (!(m.waitingForClick || ChoiceOpen()) || m.windowHidden || IsSkipping(m) || Transition() ||
@@ -152,7 +153,7 @@ bool RouteMenuKeys(const InputActions& in, uint32_t now, bool& backlogOpened) {
     const bool saveLock = g_saveRequests.saveLock != 0;
     if (in.menuHide) {
         PlayCancelSound();
-        m.windowHidden = !m.windowHidden;
+        ToggleWindowHidden();
         return true;
     }
     if (in.openConfig && !timed) {
@@ -192,7 +193,7 @@ bool RouteMenuKeys(const InputActions& in, uint32_t now, bool& backlogOpened) {
 
 // G9: skip mode by the held skip key and by F7.
 void RouteSkipKeys(const InputActions& in) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (m.windowHidden || IsBacklogOpen()) return;
     bool startedByF7 = false;
     if (!m.skipMode) {
@@ -206,42 +207,36 @@ void RouteSkipKeys(const InputActions& in) {
     }
     if (m.skipMode && !startedByF7 && in.skipToggle) {
         PlayDecideSound();
-        m.skipMode = 0;
-        m.skipCancelled = 1;
+        CancelSkipping();
     }
     if (g_shell.WindowActive) {
-        if (in.skipReleased) {
-            m.skipMode = 0;
-            m.skipCancelled = 1;
-        }
+        if (in.skipReleased) CancelSkipping();
         if (in.skipPressed) StopVoice(-1);
     }
 }
 
 // G10: hiding the window.
 void RouteHideKeys(const InputActions& in) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (IsSkipping(m) || !(m.messageActive || ChoiceOpen()) || m.timedReveal) return;
     if (in.hide) {
         PlayCancelSound();
-        m.windowHidden = !m.windowHidden;
+        ToggleWindowHidden();
     }
 }
 
 // G12: the decide key.
 void RouteDecideKey(bool backlogOpened) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     // The backlog key opened the backlog in this very pass: the screen has
     // taken over, so the decide key is not the game's any more.
     if (backlogOpened && !m.windowHidden) return;
     // Skipping stops; the key still decides a highlighted choice. A message
     // takes the key only when no choice is open, so the two never meet.
-    if (IsSkipping(m)) {
-        m.skipMode = 0;
-        m.skipCancelled = 1;
-    } else {
+    if (IsSkipping(m))
+        CancelSkipping();
+    else
         DecideMessage();
-    }
     if (ChoiceOpen() && !m.windowHidden && !g_choiceWindow.fadeRunning) {
         const int32_t k = HighlightedChoiceEntry();
         if (k >= 0) PickChoiceEntry(k);
@@ -254,7 +249,7 @@ void RouteDecideKey(bool backlogOpened) {
 }
 
 void RouteGameKeys(uint32_t now, const InputActions& in) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (EndScreenEffectByKey(in)) return;
     if (in.decide) FinishTweensOnClick(m.messageActive);
     if (Transition() && !IsSkipping(m) && in.decide) {
@@ -324,7 +319,7 @@ void ScrollBackground(int32_t dx, int32_t dy) {
 }
 
 void StartSkipMode() {
-    g_messageState.skipMode = 1;
+    TurnSkipModeOn();
     g_textFade.FinishAllFades = 1;
     StopVoice(-1);
 }

@@ -39,6 +39,7 @@
 #include "script/transition_instructions.h"
 #include "script/wait_instructions.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "script/weather_instructions.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
@@ -203,16 +204,16 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
     switch (subOperation) {
         case 0:
             std::fill(g_scriptVariables.values, g_scriptVariables.values + kGameVariableCount, int16_t(0));
-            g_messageState.skipMode = g_messageState.readSkip = 0;
+            StopSkipping();
             g_frameTick.PlayTimeGame = 0;
             LoadMessageWindowSkin(g_settings.values[kSimpleWindow]);
-            g_messageState.windowStyle = 0;
+            SetWindowStyle(0);
             break;
         case 1:
             t = v;
             if (target == kVarWindowSkin) {
                 LoadMessageWindowSkin(v == 10 ? 10 : g_settings.values[kSimpleWindow]);
-                g_messageState.windowStyle = Var(kVarWindowSkin);
+                SetWindowStyle(Var(kVarWindowSkin));
                 HideMessageWindow();
             }
             break;
@@ -228,7 +229,7 @@ StepResult HandleSetVariable(const DecodedInstruction& ins, ScriptContext&) {
             break;
     }
     if (Var(kVarMessageRedraw) != before930 || Var(kVarWindowSkin) != before978) {
-        g_messageState.clearRequest = 1;
+        RequestMessageRebuild();
         MarkFaceForRedraw();
     }
     if (Var(kVarFrameOverlay) != before991) SetFrameOverlay(Var(kVarFrameOverlay));

@@ -5,6 +5,7 @@
 #include "script/sound_channels.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "state/novel_page.h"
 #include "text/text_fade.h"
 
@@ -15,10 +16,10 @@ constexpr int32_t kModeNoClickCompletion = 2;
 }
 
 bool DecideMessage(bool byClick) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (!m.messageActive || m.windowHidden || IsChoiceMenuOpen()) return false;
     if (!m.revealComplete) {
-        if (!m.timedReveal && m.messageMode != kModeNoClickCompletion) m.revealAllRequest = 1;
+        if (!m.timedReveal && m.messageMode != kModeNoClickCompletion) RequestRevealAll();
     } else if (IsTextFadeActive()) {
         g_textFade.FinishAllFades = 1;
     } else {
@@ -29,25 +30,20 @@ bool DecideMessage(bool byClick) {
 }
 
 void ReleaseMessage(bool byClick) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (m.pageFadeRequest) {
-        if (m.clickWaitAtEnd) m.waitingForClick = 0;
+        if (m.clickWaitAtEnd) EndClickWait();
         return;
     }
     CountNovelLines();
-    m.messageActive = 0;
-    if (byClick) m.revealAllRequest = 0;
-    m.waitingForClick = 0;
+    LetMessageGo(byClick);
 }
 
 void EndSkippedMessage() {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (!IsSkipping(m) || !m.waitingForClick || !m.revealComplete || IsTextFadeActive()) return;
     if (!m.pageFadePending) CountNovelLines();
-    m.messageActive = 0;
-    m.waitingForClick = 0;
-    m.pageFadeRunning = 0;
-    m.pageFadeRequest = 0;
+    LetSkippedMessageGo();
 }
 
 void CountNovelLines() {

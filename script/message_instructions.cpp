@@ -22,6 +22,7 @@
 #include "text/message_pipeline.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
@@ -57,7 +58,7 @@ const char kAppendFailedText[] = "\xE6\x96\x87\xE7\xAB\xA0\xE3\x82\x92\xE8\xBF\x
 const char kTitleTooLongText[] = "\xE7\xAB\xA0\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB\xE3\x81\x8C\xE9\x95"
                                  "\xB7\xE3\x81\x99\xE3\x81\x8E\xE3\x81\xBE\xE3\x81\x99";  // 章タイトルが長すぎます
 
-MessageState& Msg() { return g_messageState; }
+const MessageState& Msg() { return g_messageState; }
 bool LastWasVoice() {
     return g_interpreter.lastOpcode == kVoiceOpcodeA || g_interpreter.lastOpcode == kVoiceOpcodeB;
 }
@@ -72,10 +73,9 @@ void ScriptNotice(const char* formatUtf8, const std::string& argument) {
                    argument.c_str());
 }
 
-// Copies a script text into a 1024-byte field, zeroed first; what passes
-// 1023 bytes is cut at a character boundary.
-void CopyField(char* field, std::string_view text) {
-    std::memset(field, 0, kMessageTextSize);
+// The part of a script text a 1024-byte field holds: what passes 1023
+// bytes is cut at a character boundary.
+std::string_view FitField(std::string_view text) {
     int32_t n = 0;
     const int32_t len = int32_t(text.size());
     while (n < len) {
@@ -83,7 +83,7 @@ void CopyField(char* field, std::string_view text) {
         if (n + c > kMaxTextBytes) break;
         n += c;
     }
-    std::memcpy(field, text.data(), size_t(n));
+    return text.substr(0, size_t(n));
 }
 
 // While the window squeezes or dims for a novel-mode switch, a message
@@ -92,22 +92,19 @@ bool WaitsForModeSwitch() { return IsWindowAnimating() && g_novelPage.modeSwitch
 
 // Step 10 of a message: whether skipping goes on, and the read mark's test.
 void ApplyReadFlags(int32_t id, int32_t forceSkip, bool mayReplayVoice) {
-    MessageState& m = Msg();
+    const MessageState& m = Msg();
     const int32_t readSkipBefore = m.readSkip;
-    m.alreadyRead = IsMessageRead(id, 1);
-    m.readSkip = (g_settings.values[kAutoSkip] && IsMessageRead(id, 0) && !m.skipCancelled) ? 1 : 0;
+    TakeReadState(IsMessageRead(id, 1), g_settings.values[kAutoSkip] && IsMessageRead(id, 0));
     if (g_settings.values[kSkipType] && m.skipMode && !forceSkip && !m.alreadyRead) {
-        m.skipMode = 0;
+        StopSkipMode();
         if (mayReplayVoice && LastWasVoice()) ReplayVoice(0, 1);
     }
     if (mayReplayVoice && !readSkipBefore && m.readSkip) StopVoice(-1);
-    m.skipCancelled = 0;
+    ClearSkipCancel();
 }
 
-void CountLinesOnly() { CountMessageLines(Msg().text, Msg().lineBytes); }
-
 StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
-    MessageState& m = Msg();
+    MessageState& m = g_messageState;
     if (WaitsForModeSwitch()) {
         g_scriptState.pc = ins.offset;
         return StepResult::kHold;
@@ -120,13 +117,12 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
     const std::string_view text = ins.str(withSpeaker ? 5 : 3);
 
     // Kept whole: a continuation with nothing to show puts it back.
-    static MessageState saved;
-    saved = m;
+    KeepMessage();
 
     NovelPage& page = g_novelPage;
     if ((page.linesUsed >= kNovelPageLines || BacklogNewestEndsPage()) &&
         g_interpreter.lastMessageMode != kModeAppendToPage) {
-        m.clearRequest = 1;
+        RequestMessageRebuild();
         page.linesUsed = page.messagesOnPage = 0;
     }
     page.linesCounted = 0;
@@ -136,20 +132,16 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
     // A quick save's notice belongs to the line it was made on.
     g_saveFacts.quickSaveNotice = 0;
     g_interpreter.lastMessageMode = mode;
-    if (withSpeaker) {
-        m.hasSpeaker = 1;
-        m.nameColor = nameColor;
-        CopyField(m.speaker, speaker);
-    }
-    CopyField(m.text, text);
+    if (withSpeaker) SetSpeaker(nameColor, FitField(speaker));
+    SetMessageText(FitField(text));
     if (!(IsNovelMode() && page.messagesOnPage > 0)) ClearLinkHotspots();
     g_frameTick.autoMode.autoTimerRunning = 0;
     g_frameTick.autoMode.autoMessageLength = MessageTextLength(m);
 
     RunTextPipeline(m);
 
-    if (IsNovelMode() && CountMessageLines(m.text, m.lineBytes) + page.linesUsed >= kNovelPageLines) {
-        m.clearRequest = 1;
+    if (IsNovelMode() && CountShownMessageLines() + page.linesUsed >= kNovelPageLines) {
+        RequestMessageRebuild();
         page.linesUsed = page.messagesOnPage = 0;
     }
     // The message takes its place on the page, which redraws it from the backlog.
@@ -159,35 +151,24 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
         if (mode != kModeAppendToPage)
             RecordBacklog(kBacklogMessage, nullptr, 0, 0, 0);
         else
-            CountLinesOnly();
+            CountShownMessageLines();
     }
     ApplyReadFlags(id, ctx.forceSkip, true);
     MarkMessageRead(id, kReadMessage);
     ShowMessageWindow();
-    if (Var(kVarTimedReveal) > 0) {
-        m.timedReveal = 1;
-        m.timedStart = NowMs();
-        m.timedDuration = Var(kVarTimedReveal);
-    }
+    if (Var(kVarTimedReveal) > 0) BeginTimedReveal(NowMs(), Var(kVarTimedReveal));
     if (m.noVisibleText) {
         const bool restore = withSpeaker ? ((m.clickWaitAtEnd || m.pageFadeRequest) && mode == kModeAppendToPage)
                                          : (m.clickWaitAtEnd && mode == kModeAppendToPage);
         if (restore) {
-            m = saved;
-            m.messageMode = kModeAppendToPage;
-            m.waitingForClick = m.messageActive = 1;
-            if (!withSpeaker) {
-                m.clickWaitAtEnd = 1;
-                if (page.linesUsed > 0) --page.linesUsed;
-            }
+            PutBackKeptMessage(mode, !withSpeaker);
+            if (!withSpeaker && page.linesUsed > 0) --page.linesUsed;
         } else if (!withSpeaker && m.pageFadeRequest) {
             const int32_t speed = GetEffectiveMsgSpeed(g_waitFlags.inputLock);
             const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
-            if (AddTextFadeRegion(speed, kNovelFadeArea, IsSkipping(Msg()), effectsSkipped, kFadeKindOut, 0, 0, 0, 0, 1))
-                m.pageFadeRunning = 1;
-            m.pageFadeRequest = m.waitingForClick = 0;
-            m.revealComplete = 1;
-            m.pageFadeStarted = 1;
+            BeginPageFade(AddTextFadeRegion(speed, kNovelFadeArea, IsSkipping(Msg()), effectsSkipped, kFadeKindOut, 0,
+                                            0, 0, 0, 1));
+            MarkWholePageFading();
         }
     }
     return StepResult::kYield;
@@ -197,7 +178,7 @@ StepResult HandleShowMessage(const Ins& ins, Ctx& ctx) { return ShowMessageCommo
 StepResult HandleShowSpeakerMessage(const Ins& ins, Ctx& ctx) { return ShowMessageCommon(ins, ctx, true); }
 
 StepResult HandleAppendMessage(const Ins& ins, Ctx& ctx) {
-    MessageState& m = Msg();
+    MessageState& m = g_messageState;
     if (WaitsForModeSwitch()) {
         g_interpreter.lastOpcode = ins.opcode;
         g_scriptState.pc = ins.offset;
@@ -216,14 +197,10 @@ StepResult HandleAppendMessage(const Ins& ins, Ctx& ctx) {
         if (page.messagesOnPage > 0) --page.messagesOnPage;
         if (page.linesUsed > 0) --page.linesUsed;
     }
-    std::memcpy(m.text + before, addition.data(), addition.size());
-    m.text[before + int32_t(addition.size())] = 0;
+    AppendMessageText(addition);
     g_frameTick.autoMode.autoMessageLength = int32_t(addition.size());
-    m.pageFadeStarted = m.pageFadePending = m.pageFadeRunning = m.pageFadeRequest = 0;
-    m.clickWaitAtEnd = m.showAllAtOnce = m.revealComplete = 0;
-    m.noVisibleText = 1;
+    ReopenMessageForAppend();
     g_frameTick.autoMode.autoTimerRunning = 0;
-    m.waitingForClick = m.messageActive = 1;
     page.linesCounted = 0;
 
     RunTextPipeline(m, before);
@@ -232,19 +209,19 @@ StepResult HandleAppendMessage(const Ins& ins, Ctx& ctx) {
         if (m.messageMode != kModeAppendToPage)
             RecordBacklog(kBacklogAppend, nullptr, LastWasVoice() ? 1 : 0, 0, 0);
         else
-            CountLinesOnly();
+            CountShownMessageLines();
     }
     ApplyReadFlags(id, ctx.forceSkip, false);
     MarkMessageRead(id, kReadMessage);
     RedrawMessageText(1);
-    m.clearRequest = 1;
+    RequestMessageRebuild();
     if (!IsMessageShown()) ShowMessageWindow();
     return StepResult::kYield;
 }
 
 StepResult HandleSetInputLock(const Ins& ins, Ctx&) {
     g_waitFlags.inputLock = ins.value(0) != 0 ? 1 : 0;
-    Msg().skipMode = Msg().readSkip = 0;
+    StopSkipping();
     g_frameTick.autoMode.autoOn = 0;
     return StepResult::kContinue;
 }
@@ -265,9 +242,9 @@ StepResult HandleSetNovelMode(const Ins& ins, Ctx&) {
         page.modeSwitchAnimation = 0;
         return StepResult::kContinue;
     }
-    Msg().messageActive = 0;
+    SetMessageInactive();
     page.modeSwitchAnimation = 1;
-    Msg().clearRequest = 1;
+    RequestMessageRebuild();
     HideMessageWindow();
     const ScriptState& s = g_scriptState;
     const uint8_t next = s.pc < s.bodySize ? s.body[s.pc] : 0;
@@ -275,14 +252,14 @@ StepResult HandleSetNovelMode(const Ins& ins, Ctx&) {
 }
 
 StepResult HandleNewNovelPage(const Ins&, Ctx&) {
-    Msg().clearRequest = 1;
+    RequestMessageRebuild();
     g_novelPage.ClearCounters();
     return StepResult::kContinue;
 }
 
 StepResult HandleRedrawText(const Ins&, Ctx&) {
     RedrawMessageText(1);
-    Msg().clearRequest = 1;
+    RequestMessageRebuild();
     return StepResult::kContinue;
 }
 
@@ -313,7 +290,7 @@ StepResult HandleAutoPause(const Ins& ins, Ctx&) {
 }
 
 StepResult HandleSetReadFlagScript(const Ins& ins, Ctx&) {
-    Msg().readFlagScript = ins.value(0);
+    SetReadFlagScript(ins.value(0));
     return StepResult::kContinue;
 }
 

@@ -28,6 +28,7 @@
 #include "text/keyword_links.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 #include "text/text_fade.h"
 #include "text/message_window.h"
@@ -51,7 +52,7 @@ void OpenKeywordLinkAt(int32_t x, int32_t y) {
 // The wheel on a shown message or choice: away opens the backlog, towards
 // the player advances the text.
 void RouteWheel(int32_t wheel) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (wheel == 0 || !(m.messageActive || ChoiceOpen()) || m.windowHidden || IsWindowAnimating() ||
         Transition() || m.timedReveal || ShortcutMenuOpen() || g_compositor.ScreenReturning ||
         g_waitFlags.clickWait)
@@ -61,7 +62,7 @@ void RouteWheel(int32_t wheel) {
         return;
     }
     if (!m.revealComplete) {
-        m.revealAllRequest = 1;
+        RequestRevealAll();
     } else if (IsTextFadeActive()) {
         g_textFade.FinishAllFades = 1;
     } else {
@@ -102,7 +103,7 @@ bool RouteHoverBeforeScreens(int32_t x, int32_t y) {
 }
 
 void RouteGameHover(int32_t x, int32_t y, int32_t wheel) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (g_imageMap.loaded) g_imageMap.hoveredId = int16_t(HitTestImageMap(x, y));
     if (m.messageActive || ChoiceOpen()) g_messageWindow.hoveredButton = HitTestMessageWindow(x, y);
     if (ChoiceOpen() && !Transition() && !g_compositor.ScreenReturning) {
@@ -114,7 +115,7 @@ void RouteGameHover(int32_t x, int32_t y, int32_t wheel) {
 }
 
 void RunWindowButton(int32_t button, uint32_t now) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     const bool timed = m.timedReveal != 0;
     const bool saveLock = g_saveRequests.saveLock != 0;
     const bool clickWait = g_waitFlags.clickWait != 0;
@@ -163,7 +164,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
     case kButtonSkip:
         if (ChoiceOpen()) {
             PlayDecideSound();
-            m.skipAfterChoice = !m.skipAfterChoice;
+            ToggleSkipAfterChoice();
         } else if (!m.readSkip && !(m.alreadyRead == 0 && Setting(kSkipType))) {
             PlayDecideSound();
             StartSkipMode();
@@ -179,7 +180,7 @@ void RunWindowButton(int32_t button, uint32_t now) {
     case kButtonHide:
         if (m.readSkip || TimedWaitRuns()) return;
         PlayCancelSound();
-        m.windowHidden = 1;
+        HideWindowByPlayer();
         return;
     default:
         return;
@@ -196,10 +197,9 @@ bool RouteLeftClickBeforeScreens() {
 }
 
 void RouteGameLeftClick(int32_t x, int32_t y) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (IsSkipping(m)) {
-        m.skipMode = 0;
-        m.skipCancelled = 1;
+        CancelSkipping();
         if (!g_imageMap.loaded) return;
     }
     if (Transition()) {
@@ -219,7 +219,7 @@ void RouteGameLeftClick(int32_t x, int32_t y) {
         g_settings.MsgPos[0] = MsgPosBase[0];
         g_settings.MsgPos[1] = MsgPosBase[1];
         RedrawMessageText(0);
-        m.clearRequest = 1;
+        RequestMessageRebuild();
     }
     if (g_waitFlags.autoPause) {
         StopVoice(-1);
@@ -245,7 +245,7 @@ void RouteGameLeftClick(int32_t x, int32_t y) {
     }
     if (IsMovieSkippable()) SkipMovie();
     if (m.windowHidden) {
-        m.windowHidden = 0;
+        ShowWindowByPlayer();
         PlayCancelSound();
     }
 }
@@ -262,7 +262,7 @@ bool RouteRightClickBeforeScreens() {
 }
 
 void RouteGameRightClick(HostWindow* window) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (g_imageMap.loaded) g_imageMap.decidedId = -1;
     if (!(m.messageActive || ChoiceOpen()) || m.skipMode || IsWindowAnimating() || Transition() ||
         m.timedReveal)
@@ -272,13 +272,13 @@ void RouteGameRightClick(HostWindow* window) {
         if (!ImeFieldActive()) MinimiseWindow(window);
     } else if (m.windowHidden) {
         PlayCancelSound();
-        m.windowHidden = 0;
+        ShowWindowByPlayer();
     } else if (mode == 1) {
         PlayDecideSound();
         if (!m.readSkip) OpenBacklogIfAny();
     } else {
         PlayCancelSound();
-        m.windowHidden = 1;
+        HideWindowByPlayer();
     }
 }
 

@@ -30,6 +30,7 @@
 #include "text/keyword_links.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
 #include "text/text_fade.h"
@@ -90,19 +91,6 @@ void ClearLayerForTitle(LayerRecord& l) {
     l = std::move(kept);
 }
 
-void ClearMessageFlags() {
-    MessageState& m = g_messageState;
-    m.sizePercent = 100;
-    m.messageActive = 0;
-    m.waitingForClick = 0;
-    m.skipMode = 0;
-    m.readSkip = 0;
-    m.skipCancelled = 0;
-    m.windowHidden = 0;
-    m.pageFadeRequest = 0;
-    m.timedReveal = 0;
-}
-
 void ClearTimedWaits() {
     WaitFlags& w = g_waitFlags;
     w.timerArmed = 0;
@@ -156,7 +144,7 @@ int32_t ReturnToTitle(int32_t quiet) {
     RefreshWindowButtonStates();
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();
-    ClearMessageFlags();
+    ResetMessageStateForTitle(g_messageState);
     // The kind and the particles go with it: the next play-through's weather
     // of the same kind is seeded afresh.
     g_weather.Reset();

@@ -10,6 +10,7 @@
 #include "state/backlog.h"
 #include "state/frame_tick.h"
 #include "text/captions.h"
+#include "state/message_transitions.h"
 
 #include <cstring>
 #include <memory>
@@ -121,7 +122,7 @@ const SavedBlock kSavedBlocks[] = {
      [](SavedGame& g) { g_messageWindow.windowNovelMode = g.windowNovelMode; }},
 
     {"the message is damaged", [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::message, g_messageState)); },
-     [](SavedGame& g) { g_messageState = g.message; }},
+     [](SavedGame& g) { TakeLoadedMessage(g.message); }},
 
     {"the choice menu is damaged",
      [](BlockIo& b) {

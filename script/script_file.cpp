@@ -16,6 +16,7 @@
 #include "script/script_operands.h"
 #include "state/wait_flags.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "script/sound_channels.h"
 
 namespace hs {
@@ -159,7 +160,7 @@ int ReturnFromScript() {
         return 0;
     }
     g_scriptState.pc = frame.returnOffset;
-    g_messageState.readFlagScript = int32_t(frame.readFlagScript);
+    SetReadFlagScript(int32_t(frame.readFlagScript));
     return 1;
 }
 

@@ -47,6 +47,7 @@
 #include "text/captions.h"
 #include "text/keyword_links.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"

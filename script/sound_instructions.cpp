@@ -34,6 +34,7 @@
 #include "script/sound_channels.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "state/script_variables.h"
 
 namespace hs {
@@ -451,9 +452,8 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
     case kMovieFullScreen:
     case kMovieFullScreenSkippable:
         g_frameTick.autoMode.autoOn = 0;
-        g_messageState.skipMode = 0;
-        g_messageState.readSkip = 0;
-        g_messageState.messageActive = 0;
+        StopSkipping();
+        SetMessageInactive();
         // The movie covers the screen from its first frame: the window goes
         // at once and a choice's fade-out ends, lest either be drawn over it.
         HideMessageWindow(1);

@@ -105,25 +105,4 @@ void Sync(RecordSync& io, MessageState& m) {
         if (a != kAlignCentre && a != kAlignRight) a = kAlignLeft;
 }
 
-void FinishLoadedMessageState(MessageState& m) {
-    m.skipAfterChoice = 0;
-    m.skipMode = 0;
-    m.readSkip = 0;
-    m.skipCancelled = 0;
-    m.windowHidden = 0;
-    m.alreadyRead = 1;
-}
-
-void ResetMessageStateForTitle(MessageState& m) {
-    m.skipMode = 0;
-    m.readSkip = 0;
-    m.skipCancelled = 0;
-    m.messageActive = 0;
-    m.windowHidden = 0;
-    m.waitingForClick = 0;
-    m.pageFadeRequest = 0;
-    m.timedReveal = 0;
-    m.sizePercent = 100;
-}
-
 }  // namespace hs

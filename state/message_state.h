@@ -2,6 +2,7 @@
 // attributes of every text byte, the ruby readings, the reveal and layout
 // state, and the flags through which the script engine, the input routing,
 // the message window and the novel page talk. Slot saves carry it whole.
+// Its changes are named in state/message_transitions.h.
 #pragma once
 
 #include <cstddef>
@@ -80,7 +81,9 @@ struct MessageState {
     int32_t lineBytes[4] = {};
     int32_t rubyCount = 0;
     RubyRecord ruby[kMaxRubyRecords] = {};
-    // The per-byte arrays (CharAttributes) stand apart in the record.
+    // The per-byte arrays: index i describes byte i of the processed text,
+    // and both bytes of a pair carry the same values. They stand apart in
+    // the record.
     uint8_t colorIndex[kMessageTextSize] = {};
     int32_t tweenTriggerPos = 0;     // "%W" position; -1 none (set per message)
     int32_t linkCodeCount = 0;
@@ -113,20 +116,8 @@ static_assert(offsetof(MessageState, linkId) == 11296);
 static_assert(offsetof(MessageState, speaker) == 13344);
 static_assert(offsetof(MessageState, text) == 14368);
 
-// The five per-byte arrays of a message: index i describes byte i of the
-// processed text, and both bytes of a pair carry the same values.
-struct CharAttributes {
-    uint8_t* colorIndex;
-    int32_t* waitValue;
-    uint8_t* appearValue;
-    uint32_t* layoutWord;
-    int16_t* linkId;
-};
-inline CharAttributes AttributesOf(MessageState& m) {
-    return {m.colorIndex, m.waitValue, m.appearValue, m.layoutWord, m.linkId};
-}
-
-// The message being shown; the script engine fills it, the text subsystem works it.
+// The message being shown; the instructions fill it through its transitions,
+// the text subsystem works it.
 extern MessageState g_messageState;
 
 // Byte length of the text (it always ends inside its field).
@@ -137,11 +128,5 @@ int32_t MessageTextLength(const MessageState& m);
 // without their terminator, colour indexes) and the line positions (line,
 // column, line lengths and alignments) are brought into range.
 void Sync(RecordSync& io, MessageState& m);
-
-// After a slot save's record replaced the state: skipping stops, the window
-// shows, and the message counts as read.
-void FinishLoadedMessageState(MessageState& m);
-// The return to the title.
-void ResetMessageStateForTitle(MessageState& m);
 
 }  // namespace hs

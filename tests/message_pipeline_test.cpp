@@ -11,6 +11,7 @@
 #include "platform/settings.h"
 #include "script/interpreter.h"
 #include "state/keyword_states.h"
+#include "state/message_transitions.h"
 #include "state/wait_flags.h"
 #include "tests/support/fake_font.h"
 #include "tests/support/temp_dir.h"

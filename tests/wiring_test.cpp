@@ -1,8 +1,12 @@
 // The shape of the program, read from its sources: which layer includes
-// which, where the platform's libraries may be seen, and that no step of the
-// game stands in for its owner as a named no-op.
+// which, where the platform's libraries may be seen, that no step of the
+// game stands in for its owner as a named no-op, and who writes the message
+// record's fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -220,6 +224,351 @@ TEST(Wiring, NoStepOfTheGameIsANamedNoOp) {
             }
         }
     EXPECT_GT(heads, 500) << "the function heads were not found";
+}
+
+// ---- Who writes the message record -------------------------------------------
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The source with its comments and the insides of its string and character
+// literals blanked (same length, same lines): a write quoted in a comment or
+// a string is no write.
+std::string Blanked(const std::string& text) {
+    std::string s = text;
+    const size_t n = s.size();
+    auto blank = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to && k < n; ++k)
+            if (s[k] != '\n') s[k] = ' ';
+    };
+    size_t i = 0;
+    while (i < n) {
+        if (s.compare(i, 2, "//") == 0) {
+            const size_t e = std::min(s.find('\n', i), n);
+            blank(i, e);
+            i = e;
+        } else if (s.compare(i, 2, "/*") == 0) {
+            const size_t close = s.find("*/", i + 2);
+            const size_t e = close == std::string::npos ? n : close + 2;
+            blank(i, e);
+            i = e;
+        } else if (s[i] == '"' && i > 0 && s[i - 1] == 'R') {
+            const size_t open = s.find('(', i);
+            const std::string end = ")" + s.substr(i + 1, open - i - 1) + "\"";
+            const size_t close = s.find(end, open);
+            const size_t e = close == std::string::npos ? n : close + end.size();
+            blank(i + 1, e - 1);
+            i = e;
+        } else if (s[i] == '"' || (s[i] == '\'' && !(i > 0 && IsWordChar(s[i - 1])))) {
+            const char quote = s[i];
+            size_t k = i + 1;
+            while (k < n && s[k] != quote && s[k] != '\n') k += s[k] == '\\' ? 2 : 1;
+            blank(i + 1, k);
+            i = k + 1;
+        } else {
+            ++i;
+        }
+    }
+    return s;
+}
+
+size_t SkipSpace(const std::string& s, size_t i) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+// Just past the last character before i that is not a space.
+size_t BackOverSpace(const std::string& s, size_t i) {
+    while (i > 0 && std::isspace(static_cast<unsigned char>(s[i - 1]))) --i;
+    return i;
+}
+std::string WordAt(const std::string& s, size_t i) {
+    size_t e = i;
+    while (e < s.size() && IsWordChar(s[e])) ++e;
+    return s.substr(i, e - i);
+}
+bool WholeWordAt(const std::string& s, size_t i, size_t length) {
+    return (i == 0 || !IsWordChar(s[i - 1])) && (i + length >= s.size() || !IsWordChar(s[i + length]));
+}
+
+// A name through which the record can be written: g_messageState, an
+// accessor handing out the record (written `Name()`), a reference or pointer
+// that is not const. It holds over [from, to).
+struct RecordName {
+    std::string name;
+    size_t from = 0, to = 0;
+    bool parameter = false;
+};
+
+std::vector<RecordName> RecordNames(const std::string& s) {
+    const size_t n = s.size();
+    // Brace and parenthesis depth before each character.
+    std::vector<int> brace(n + 1, 0), paren(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        brace[i + 1] = brace[i] + (s[i] == '{') - (s[i] == '}');
+        paren[i + 1] = paren[i] + (s[i] == '(') - (s[i] == ')');
+    }
+    auto closingBrace = [&](size_t open) {  // the '}' closing the block opened at `open`
+        for (size_t j = open + 1; j < n; ++j)
+            if (s[j] == '}' && brace[j] == brace[open] + 1) return j;
+        return n;
+    };
+    auto blockEnd = [&](size_t at) {  // the end of the block holding `at`
+        for (size_t j = at; j < n; ++j)
+            if (s[j] == '}' && brace[j] == brace[at]) return j;
+        return n;
+    };
+    auto statementEnd = [&](size_t at) {
+        for (size_t j = at; j < n; ++j)
+            if (s[j] == ';' && brace[j] == brace[at] && paren[j] <= paren[at]) return j + 1;
+        return n;
+    };
+
+    std::vector<RecordName> names = {{"g_messageState", 0, n, false}};
+    auto bind = [&](const std::string& name, size_t at) {
+        if (paren[at] == 0) {
+            names.push_back({name, statementEnd(at), blockEnd(at), false});
+            return;
+        }
+        // A parameter: its function's body, or the statement of a braceless loop.
+        size_t j = at;
+        while (j < n && !(s[j] == ')' && paren[j] == paren[at])) ++j;
+        size_t k = SkipSpace(s, j + 1);
+        while (k < n && (IsWordChar(s[k]) || s[k] == '-' || s[k] == '>' || s[k] == ':' || std::isspace(
+                                                                                             static_cast<unsigned char>(s[k]))))
+            ++k;
+        if (k >= n || s[k] == ';' || s[k] == ',' || s[k] == ')') return;  // a declaration only
+        if (s[k] == '{')
+            names.push_back({name, k, closingBrace(k), true});
+        else
+            names.push_back({name, j + 1, statementEnd(j + 1), true});
+    };
+    for (size_t p = s.find("MessageState"); p != std::string::npos; p = s.find("MessageState", p + 1)) {
+        if (!WholeWordAt(s, p, 12)) continue;
+        size_t q = SkipSpace(s, p + 12);
+        if (q >= n || (s[q] != '&' && s[q] != '*') || (q + 1 < n && s[q + 1] == '&')) continue;
+        const size_t before = BackOverSpace(s, p);
+        if (before >= 5 && s.compare(before - 5, 5, "const") == 0) continue;
+        q = SkipSpace(s, q + 1);
+        const std::string name = WordAt(s, q);
+        if (name.empty() || name == "const") continue;
+        const size_t after = SkipSpace(s, q + name.size());
+        if (after < n && s[after] == '(') {
+            if (s[SkipSpace(s, after + 1)] == ')') names.push_back({name + "()", after, n, false});
+            continue;
+        }
+        bind(name, q);
+    }
+    // `auto&` or `auto*` bound to one of the names above.
+    const size_t known = names.size();
+    for (size_t p = s.find("auto"); p != std::string::npos; p = s.find("auto", p + 1)) {
+        if (!WholeWordAt(s, p, 4)) continue;
+        size_t q = SkipSpace(s, p + 4);
+        if (q >= n || (s[q] != '&' && s[q] != '*')) continue;
+        q = SkipSpace(s, q + 1);
+        const std::string name = WordAt(s, q);
+        size_t r = SkipSpace(s, q + name.size());
+        if (name.empty() || r >= n || s[r] != '=' || s[r + 1] == '=') continue;
+        r = SkipSpace(s, r + 1);
+        if (s[r] == '&') r = SkipSpace(s, r + 1);
+        for (size_t k = 0; k < known; ++k)
+            if (s.compare(r, names[k].name.size(), names[k].name) == 0 &&
+                s[SkipSpace(s, r + names[k].name.size())] != '.') {
+                bind(name, q);
+                break;
+            }
+    }
+    return names;
+}
+
+struct MessageWrite {
+    int line = 0;
+    std::string text;
+};
+
+// The writes to the message record in one source: a field assigned,
+// stepped, its address taken or bound to a reference or pointer that is not
+// const, an array field handed on whole (it turns into a pointer that can be
+// written through), or the whole record assigned. Reads through const views
+// are not looked at, and neither is a member function of the record (its
+// reset). With `parametersMayWrite`, writes through the record a function is
+// handed are the function's own work and pass.
+std::vector<MessageWrite> MessageWrites(const std::string& source, const std::set<std::string>& arrays,
+                                        bool parametersMayWrite) {
+    const std::string s = Blanked(source);
+    const size_t n = s.size();
+    std::set<size_t> found;
+    for (const RecordName& r : RecordNames(s)) {
+        if (r.parameter && parametersMayWrite) continue;
+        const std::string& name = r.name;
+        for (size_t p = s.find(name, r.from); p != std::string::npos && p < r.to; p = s.find(name, p + 1)) {
+            if (p > 0 && (IsWordChar(s[p - 1]) || s[p - 1] == '.' || (s[p - 1] == '>' && p >= 2 && s[p - 2] == '-'))) continue;
+            if (name.back() != ')' && p + name.size() < n && IsWordChar(s[p + name.size()])) continue;
+            size_t q = SkipSpace(s, p + name.size());
+            if (q >= n) continue;
+            const size_t b = BackOverSpace(s, p);  // just past what stands before the name
+            if (s[q] == '=' && s[q + 1] != '=') {
+                found.insert(p);  // the whole record
+                continue;
+            }
+            if (s[q] != '.' && s.compare(q, 2, "->") != 0) continue;
+            q = SkipSpace(s, q + (s[q] == '.' ? 1 : 2));
+            // The field and what follows it: indexes and members.
+            std::string last;
+            bool indexed = false;
+            for (;;) {
+                last = WordAt(s, q);
+                if (last.empty()) break;
+                indexed = false;
+                q = SkipSpace(s, q + last.size());
+                while (q < n && s[q] == '[') {
+                    int depth = 0;
+                    do {
+                        depth += (s[q] == '[') - (s[q] == ']');
+                        ++q;
+                    } while (q < n && depth > 0);
+                    indexed = true;
+                    q = SkipSpace(s, q);
+                }
+                if (q < n && s[q] == '.') {
+                    q = SkipSpace(s, q + 1);
+                    continue;
+                }
+                break;
+            }
+            if (last.empty() || (q < n && s[q] == '(')) continue;  // a member function
+            bool write = false;
+            // Assigned or stepped after the field.
+            static const char* const kAssign[] = {"<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "|=", "&=", "^=",
+                                                  "++",  "--"};
+            for (const char* op : kAssign) write |= s.compare(q, std::strlen(op), op) == 0;
+            write |= s[q] == '=' && s[q + 1] != '=';
+            // Stepped, or its address taken, before the name.
+            if (b >= 2 && (s.compare(b - 2, 2, "++") == 0 || s.compare(b - 2, 2, "--") == 0)) write = true;
+            if (b >= 1 && s[b - 1] == '&' && !(b >= 2 && s[b - 2] == '&')) {
+                const size_t c = BackOverSpace(s, b - 1);
+                if (c == 0 || !(IsWordChar(s[c - 1]) || s[c - 1] == ')' || s[c - 1] == ']')) write = true;
+            }
+            // Bound to a reference or a pointer that is not const.
+            if (b >= 2 && s[b - 1] == '=' && std::string("=!<>+-*/%|&^").find(s[b - 2]) == std::string::npos) {
+                size_t k = BackOverSpace(s, b - 1);
+                while (k > 0 && IsWordChar(s[k - 1])) --k;
+                k = BackOverSpace(s, k);
+                if (k >= 1 && (s[k - 1] == '&' || s[k - 1] == '*') && !(k >= 2 && s[k - 2] == '&')) {
+                    size_t start = k;
+                    while (start > 0 && std::string(";{}(").find(s[start - 1]) == std::string::npos) --start;
+                    const std::string declaration = s.substr(start, k - start);
+                    bool isConst = false;
+                    for (size_t c = declaration.find("const"); c != std::string::npos;
+                         c = declaration.find("const", c + 1))
+                        isConst |= WholeWordAt(declaration, c, 5);
+                    if (!isConst) write = true;
+                }
+            }
+            // An array handed on whole (its size read is no write).
+            if (arrays.count(last) && !indexed) {
+                size_t k = b;
+                while (k > 0 && (s[k - 1] == '(' || std::isspace(static_cast<unsigned char>(s[k - 1])))) --k;
+                if (!(k >= 6 && s.compare(k - 6, 6, "sizeof") == 0)) write = true;
+            }
+            if (write) found.insert(p);
+        }
+    }
+    std::vector<MessageWrite> writes;
+    for (size_t p : found) {
+        const size_t lineStart = source.rfind('\n', p) == std::string::npos ? 0 : source.rfind('\n', p) + 1;
+        const size_t lineEnd = std::min(source.find('\n', p), source.size());
+        writes.push_back({int(std::count(source.begin(), source.begin() + long(p), '\n')) + 1,
+                          source.substr(lineStart, lineEnd - lineStart)});
+    }
+    return writes;
+}
+
+// The array fields of the record and of the ruby records in it, read from
+// the record's header.
+std::set<std::string> MessageArrayFields() {
+    const std::string header = Read(kRoot / "state/message_state.h");
+    static const std::regex array(R"re((\w+)\[[^\]]+\]\s*=\s*\{\})re");
+    std::set<std::string> names;
+    for (const char* record : {"struct RubyRecord {", "struct MessageState {"}) {
+        const size_t from = header.find(record);
+        if (from == std::string::npos) continue;
+        const std::string body = header.substr(from, header.find("\n};", from) - from);
+        for (std::sregex_iterator m(body.begin(), body.end(), array), end; m != end; ++m) names.insert((*m)[1]);
+    }
+    return names;
+}
+
+TEST(Wiring, TheMessageWriteFinderSeesEachKindOfWrite) {
+    const std::set<std::string> arrays = MessageArrayFields();
+    for (const char* name : {"text", "speaker", "waitValue", "layoutWord", "lineBytes", "ruby", "reading"})
+        EXPECT_TRUE(arrays.count(name)) << name << " is not among the record's arrays";
+    const struct {
+        const char* source;
+        int writes;
+    } kCases[] = {
+        {"void F() { g_messageState.skipMode = 0; }", 1},
+        {"void F() { hs::g_messageState.skipMode = 0; }", 1},
+        {"void F() { if (g_messageState.skipMode == 0 && g_messageState.readSkip <= 1) G(); }", 0},
+        {"void F() { MessageState& m = g_messageState; m.windowHidden = !m.windowHidden; }", 1},
+        {"void F() { const MessageState& m = g_messageState; if (m.skipMode != 0) G(m.text); }", 0},
+        {"void F() { auto& m = g_messageState; m.skipMode |= 1; }", 1},
+        {"void F(MessageState& m) { ++m.rubyCount; }", 1},
+        {"void F(MessageState& m) { m.ruby[m.rubyCount++].startByte += 2; }", 2},
+        {"void F(MessageState* m) { m->clearRequest = 1; }", 1},
+        {"void F(MessageState& m, const MessageState& kept) { m = kept; }", 1},
+        {"MessageState& Msg() { return g_messageState; }\nvoid F() { Msg().clearRequest = 1; }", 1},
+        {"const MessageState& Msg() { return g_messageState; }\nvoid F() { G(Msg().text); }", 0},
+        {"void F() { std::memcpy(g_messageState.text + 3, p, n); }", 1},
+        {"void F() { Count(text, g_messageState.lineBytes); }", 1},
+        {"void F() { n = sizeof g_messageState.text + sizeof(g_messageState.speaker); }", 0},
+        {"void F(MessageState& m) { G(m.ruby[0].reading); }", 1},
+        {"void F() { int32_t& wait = g_messageState.waitValue[3]; }", 1},
+        {"void F() { const int32_t& wait = g_messageState.waitValue[3]; }", 0},
+        {"void F() { int32_t* mode = &g_messageState.skipMode; }", 1},
+        {"void F() { G(&g_messageState.skipMode); }", 1},
+        {"void F() { n = a & g_messageState.skipMode; }", 0},
+        {"void F() { g_messageState.Reset(); }", 0},
+        {"void F() { MessageState& m = g_messageState; G(m); }\nvoid H(Other& m) { m.skipMode = 1; }", 0},
+        {"void F(MessageState& m);\nvoid H(Other& m) { m.skipMode = 1; }", 0},
+        {"void F() { other.g_messageState_.skipMode = 1; x.m.skipMode = 1; }", 0},
+        {"// g_messageState.skipMode = 1;\nvoid F() { G(\"g_messageState.skipMode = 1\"); }", 0},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(int(MessageWrites(c.source, arrays, false).size()), c.writes) << c.source;
+    EXPECT_TRUE(MessageWrites("void F(MessageState& m) { m.revealedBytes = 0; }", arrays, true).empty())
+        << "the text processing writes the record it is handed";
+    EXPECT_EQ(MessageWrites("void F(MessageState& m) { g_messageState.clearRequest = 1; }", arrays, true).size(), 1u)
+        << "but not the one on screen by name";
+}
+
+// The message on screen changes through its transitions
+// (state/message_transitions), which the routers, the frame tick, the
+// instructions, the window's drawing and the system screens call. Besides
+// them only the record's own header and source (its reset and its sync,
+// which reads a save into it) write its fields, and the text subsystem's
+// processing of the message (building its text and attributes, laying out
+// its lines, revealing it) writes the record it is handed, never the one on
+// screen by name.
+TEST(Wiring, OnlyTheMessagesTransitionsAndItsTextProcessingWriteItsFields) {
+    const std::set<std::string> record = {"state/message_state.h", "state/message_state.cpp",
+                                          "state/message_transitions.cpp"};
+    const std::set<std::string> textProcessing = {"text/message_pipeline.cpp", "text/line_layout.cpp",
+                                                  "text/typewriter.cpp"};
+    const std::set<std::string> arrays = MessageArrayFields();
+    int readers = 0;
+    for (const std::string folder :
+         {"host", "platform", "resources", "state", "text", "scene", "script", "screens", "app"}) {
+        for (const fs::path& file : SourcesIn(folder)) {
+            if (record.count(file.generic_string())) continue;
+            const std::string source = Read(kRoot / file);
+            if (source.find("MessageState") == std::string::npos && source.find("g_messageState") == std::string::npos)
+                continue;
+            ++readers;
+            for (const MessageWrite& w : MessageWrites(source, arrays, textProcessing.count(file.generic_string()) != 0))
+                ADD_FAILURE() << file.string() << ":" << w.line << " writes the message: " << w.text
+                              << "\n  (name the change in state/message_transitions.h and call it)";
+        }
+    }
+    EXPECT_GT(readers, 30) << "the message's readers were not found under " << kRoot;
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ void DrawMessageUnderChoices(int32_t steps, bool drawWindow, bool drawTexts) {
         const int32_t nameBytes = e->hasSpeaker ? int32_t(strnlen(e->speaker, sizeof e->speaker)) : 0;
         RebuildWindowImageForEntry(nameBytes);
         if (drawTexts && plane) {
-            MessageState& m = MessageOfEntry(*e);
+            const MessageState& m = MessageOfEntry(*e);
             std::memset(plane, 0, size_t(kTextPlaneWidth) * size_t(kTextPlaneHeight));
             ClearMessageWindowLinkHotspots();  // its links are registered again as drawn
             if (nameBytes > 0) DrawSpeakerName(m, plane);

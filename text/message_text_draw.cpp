@@ -20,6 +20,7 @@
 #include "text/typewriter.h"
 #include "state/novel_page.h"
 #include "text/text_fade.h"
+#include "state/message_transitions.h"
 
 namespace hs {
 
@@ -134,7 +135,7 @@ void LayTextIntoWindow(const Rect& rect) {
                   kMessageTextSlot, at, at, 0, plane, kBlendMask);
 }
 
-void DrawMessageBytes(MessageState& m, int32_t from, int32_t to, int32_t& line, int32_t& column, bool queueFades,
+void DrawMessageBytes(const MessageState& m, int32_t from, int32_t to, int32_t& line, int32_t& column, bool queueFades,
                       bool skipAtStart) {
     uint8_t* plane = MessageTextPlane();
     const char* t = m.text;
@@ -207,7 +208,9 @@ void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
     const bool skipAtStart = m.showAllAtOnce || IsSkipping(m) || m.revealAllRequest;
     const int32_t old = StepTypewriter(m, steps, elapsedMs, false);
     const bool textChanges = m.revealedBytes != old || IsTextFadeActive() || g_typewriter.refreshWholeArea;
-    DrawMessageBytes(m, old, m.revealedBytes, m.lineIndex, m.lineColumn, true, skipAtStart);
+    int32_t line = m.lineIndex, column = m.lineColumn;
+    DrawMessageBytes(m, old, m.revealedBytes, line, column, true, skipAtStart);
+    KeepRevealPlace(line, column);
     if (g_typewriter.refreshWholeArea) {
         LayTextIntoWindow(Rect{0, 0, kTextPlaneWidth, kTextPlaneHeight});
         g_typewriter.refreshWholeArea = 0;
@@ -222,14 +225,14 @@ void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
 }
 
 void RedrawMessageText(int32_t markOnly) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (IsChoiceMenuOpen()) RequestChoiceRedraw();
     if (!m.messageActive) return;
     g_typewriter.refreshWholeArea = 1;
     MarkFaceForRedraw();
     if (IsNovelMode()) {
         // The page's next frame takes its background again and redraws it.
-        m.clearRequest = 1;
+        RequestMessageRebuild();
         return;
     }
     if (markOnly) return;

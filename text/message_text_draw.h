@@ -44,7 +44,7 @@ void LayTextIntoWindow(const Rect& rect);
 // ruby; `line` and `column` are where the drawing stands and move on. With
 // `queueFades`, each piece becomes a fade-in region (`skipAtStart`: the
 // message was being shown whole when the frame began).
-void DrawMessageBytes(MessageState& m, int32_t from, int32_t to, int32_t& line, int32_t& column, bool queueFades,
+void DrawMessageBytes(const MessageState& m, int32_t from, int32_t to, int32_t& line, int32_t& column, bool queueFades,
                       bool skipAtStart);
 
 // One frame of the message window's text: the reveal, the new bytes, a

@@ -31,6 +31,7 @@
 #include "text/line_layout.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_text_draw.h"
 #include "state/novel_page.h"
 #include "text/read_flags.h"
@@ -54,7 +55,7 @@ constexpr int32_t kNameBoxSlice = 12;
 constexpr Point kClickIconAt{677, 147};
 constexpr Point kFaceAt{-47, 8};
 
-MessageState& Msg() { return g_messageState; }
+const MessageState& Msg() { return g_messageState; }
 int32_t Setting(int index) { return g_settings.values[index]; }
 
 bool EffectsSkipped() { return Setting(kEffectSkip) != 0 && !g_waitFlags.inputLock; }
@@ -220,9 +221,9 @@ void RebuildBackdrop(Point origin, int32_t opacity, bool nameBox, int32_t nameBy
 // The window image from the backdrop up: the name box and the name, and the
 // text plane laid in whole on the next text draw.
 void RebuildWindowImage(Point origin, int32_t opacity) {
-    MessageState& m = Msg();
+    const MessageState& m = Msg();
     RebuildBackdrop(origin, opacity, m.hasSpeaker != 0, int32_t(strnlen(m.speaker, kMessageTextSize - 1)));
-    m.clearRequest = 0;
+    MessageRebuilt();
     // A new message starts on a clear plane with its speaker's name; later
     // rebuilds find the name in the plane already (glyphs drawn twice over
     // one another would not give the same picture).
@@ -340,7 +341,7 @@ int32_t LoadMessageWindowSkin(int32_t style) {
     }
     skin.style = style;
     for (int32_t i = 0; i < kWindowButtonCount; ++i) InitWindowButton(i);
-    Msg().clearRequest = 1;
+    RequestMessageRebuild();
     return 1;
 }
 
@@ -363,7 +364,7 @@ void ShowMessageWindow() {
         RefreshWindowButtonStates();
     }
     MarkMessageWindowShown();
-    Msg().clearRequest = 1;
+    RequestMessageRebuild();
 }
 
 void HideMessageWindow(int32_t atOnce) {
@@ -431,7 +432,7 @@ void CopyWindowImageToScreen() {
 
 void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     MessageWindowState& w = g_messageWindow;
-    MessageState& m = Msg();
+    const MessageState& m = Msg();
     if (!SkinLoaded()) return;
     const Point origin = WindowPos();
     const int32_t opacity = GetMessageWindowAlpha();
@@ -444,7 +445,7 @@ void DrawMessageWindow(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
             w.animRunning = 0;
             w.animEndedThisFrame = 1;
             g_novelPage.modeSwitchAnimation = 0;
-            m.clearRequest = 1;
+            RequestMessageRebuild();
             w.face.drawn = 0;
         }
         return;
@@ -656,9 +657,9 @@ void CopyMessageToClipboard() {
 }
 
 int32_t IsSkipOrAutoActive() {
-    MessageState& m = Msg();
+    const MessageState& m = Msg();
     if (g_inputRouting.SkipKeyHeld) {
-        m.skipMode = 0;
+        StopSkipMode();
         g_inputRouting.SkipKeyHeld = 0;
     }
     return (IsSkipping(m) || g_frameTick.autoMode.autoOn) ? 1 : 0;

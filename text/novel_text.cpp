@@ -19,6 +19,7 @@
 #include "text/text_colors.h"
 #include "text/text_fade.h"
 #include "text/typewriter.h"
+#include "state/message_transitions.h"
 
 namespace hs {
 
@@ -299,7 +300,7 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
                           Point{0, 0}, 0, g_systemPlanes.novel.plane, kBlendMask);
         // A new page starts empty; any other request draws the page again.
         RedrawNovelPage();
-        m.clearRequest = 0;
+        MessageRebuilt();
     } else if (redraw) {
         RedrawNovelPage();
     }
@@ -317,14 +318,11 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
         !IsVoicePlaying()) {
         const int32_t speed = GetEffectiveMsgSpeed(g_waitFlags.inputLock);
         const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
-        if (AddTextFadeRegion(speed, MessageArea(), 0, effectsSkipped, kFadeKindOut, 0, 0, 0, 0, 1))
-            m.pageFadeRunning = 1;
-        m.pageFadeRequest = 0;
-        m.waitingForClick = 0;
+        BeginPageFade(AddTextFadeRegion(speed, MessageArea(), 0, effectsSkipped, kFadeKindOut, 0, 0, 0, 0, 1));
     }
     if (DrawTextFadeRegions(kTarget, kBackground, kColours, NovelTextPlane())) {
         RestoreFromBackground(m.pageFadeStarted ? kPageArea : MessageArea());
-        m.pageFadeRunning = m.revealAllRequest = m.messageActive = 0;
+        EndPageFade();
     }
     StepTextFadeRegions(steps, elapsedMs);
     if (m.messageActive) StepMessageCompletion(m, elapsedMs);
