@@ -93,41 +93,48 @@ run_benchmarks() {
 }
 
 # The optimised build first, on every core; then, while its tests run, the
-# sanitizer, thread-sanitizer and fuzz builds beside them at a lower
-# priority, so the machine stays busy without the tests waiting on them.
-# Their tests run after the optimised ones, one pass at a time.
+# thread-sanitizer and sanitizer builds beside them at a lower priority, so
+# the machine stays busy without the tests waiting on them; then the fuzz
+# build, beside the sanitizer tests, which start as soon as their build is
+# done.
 timed "optimised build" "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # -O1 as the sanitizers advise: the frame tests draw whole screens, which
 # unoptimised code does several times slower.
 threaded=(sound_stream_test sound_manager_test sound_mixer_test input_test movie_test)
-other_builds() {
+sanitizer_builds() {
   cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHS_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
   cmake --build "$here/build-tsan" -j "$jobs" --target "${threaded[@]}" &&
   "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
-    -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF &&
-  "$here/scripts/fuzz.sh" --build
+    -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
 }
 builds_log=$(mktemp)
 start_builds=$SECONDS
-(renice -n 15 -p "$BASHPID" >/dev/null; status=0; other_builds >"$builds_log" 2>&1 || status=$?
-  echo "$status" >"$builds_log.status") &
+# Each build's exit status lands in a file of its own when it ends: the
+# sanitizer tests wait for the first only.
+(renice -n 15 -p "$BASHPID" >/dev/null
+  status=0; sanitizer_builds >"$builds_log" 2>&1 || status=$?
+  echo "$status" >"$builds_log.sanitizers"
+  status=0; "$here/scripts/fuzz.sh" --build >"$builds_log.fuzz" 2>&1 || status=$?
+  echo "$status" >"$builds_log.fuzz.status") &
 builds=$!
 
 timed "optimised tests" run_tests "$here/build"
 timed "shuffled in one process" run_repeated "$here/build"
 timed "benchmarks" run_benchmarks "$here/build"
 
-stage "waiting for the sanitizer, thread-sanitizer and fuzz builds"
-wait "$builds" || true
-printf '%-34s %5ss  (from %ss to %ss)\n' "other builds, beside the above" $((SECONDS - start_builds)) \
+stage "waiting for the sanitizer and thread-sanitizer builds"
+while [ ! -s "$builds_log.sanitizers" ] && kill -0 "$builds" 2>/dev/null; do sleep 2; done
+printf '%-34s %5ss  (from %ss to %ss)\n' "sanitizer builds, beside the above" $((SECONDS - start_builds)) \
   "$start_builds" "$SECONDS" >>"$summary.times"
-if [ "$(cat "$builds_log.status" 2>/dev/null)" != 0 ]; then
+sanitizers_built=1
+if [ "$(cat "$builds_log.sanitizers" 2>/dev/null)" != 0 ]; then
   tail -60 "$builds_log" >&2
-  fail "the sanitizer, thread-sanitizer or fuzz build failed (see above)"
+  fail "the sanitizer or thread-sanitizer build failed (see above)"
+  sanitizers_built=0
 fi
-rm -f "$builds_log" "$builds_log.status"
+start_fuzz_build=$SECONDS
 
 # The threaded parts (sound workers, the input timer) once more under
 # ThreadSanitizer.
@@ -138,18 +145,47 @@ tsan_tests() {
       "$here/build-tsan/tests/$t" --gtest_brief=1 || fail "under ThreadSanitizer: $t"
   done
 }
-timed "ThreadSanitizer tests" tsan_tests
 
-# The desktop tests that read the demo on for dozens of lines by Return
-# judge the screen at known lines; under the sanitizers a press can take
-# longer than their patience and the story runs ahead of them. They run in
-# the optimised pass; the sanitizers see the same program through the others.
+# Under the sanitizers the tests run a group to a process (the start of a
+# sanitized program costs more than most tests), judged by the times the
+# optimised pass kept. The desktop and crash-trial tests run each program in
+# processes of their own: they go through ctest as before, beside the groups
+# and ahead of them in priority, since they judge what they see by the clock.
+# The desktop tests that read the demo on for dozens of lines by Return judge
+# the screen at known lines; under the sanitizers a press can take longer
+# than their patience and the story runs ahead of them. They run in the
+# optimised pass; the sanitizers see the same program through the others.
 asan_tests() {
   local -x ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1
-  run_tests "$here/build-asan" -E 'X11Input\.(TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption|AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry)$'
+  local status=0
+  run_tests "$here/build-asan" -j 4 -R '^(X11Input|CrashTrial|RandomPlay)\.' \
+    -E 'X11Input\.(TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption|AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry)$' &
+  local ctest_pid=$!
+  # Its own range of display numbers: two xvfb-run -a starting at once can
+  # both take the first free one.
+  nice -n 5 xvfb-run -a -n 200 -s "-screen 0 1920x1080x24" "$here/scripts/grouped_tests.sh" "$here/build-asan" \
+    "$here/build/Testing/Temporary/CTestCostData.txt" x11_input_test crash_trial_test || status=$?
+  wait "$ctest_pid" || true
+  # What the ctest pass found failed is in the summary; its flag stayed in
+  # the background's own shell.
+  [ -s "$summary" ] && failed=1
+  [ "$status" = 0 ] || fail "under the sanitizers, a group of tests failed (see above)"
 }
-timed "sanitizer tests" asan_tests
+if [ "$sanitizers_built" = 1 ]; then
+  timed "ThreadSanitizer tests" tsan_tests
+  timed "sanitizer tests" asan_tests
+fi
+
+stage "waiting for the fuzz build"
+wait "$builds" || true
+printf '%-34s %5ss  (from %ss to %ss)\n' "fuzz build, beside the above" $((SECONDS - start_fuzz_build)) \
+  "$start_fuzz_build" "$SECONDS" >>"$summary.times"
+if [ "$(cat "$builds_log.fuzz.status" 2>/dev/null)" != 0 ]; then
+  tail -60 "$builds_log.fuzz" >&2
+  fail "the fuzz build failed (see above)"
+fi
+rm -f "$builds_log" "$builds_log".*
 
 # Every fuzz target a few seconds on its seeds: a crash, a hang or running
 # out of memory fails the run (longer runs: scripts/fuzz.sh TARGET SECONDS).
