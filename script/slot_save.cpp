@@ -51,7 +51,7 @@
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
-#include "text/typewriter.h"
+#include "state/typewriter.h"
 #include "resources/names.h"
 
 #include <cstdio>
@@ -157,7 +157,11 @@ void ReleaseRunningGame() {
     ClearLinkHotspots();
     g_settings.MsgPos[0] = MsgPosBase[0];
     g_settings.MsgPos[1] = MsgPosBase[1];
-    ResetTypewriterPause();
+    // What the typewriter kept for the running game's message goes with it:
+    // a plane clearing still pending for that message (a novel page's line
+    // leaves one, the window not being drawn) would wipe the loaded line the
+    // load draws into the plane.
+    g_typewriter.Reset();
     g_waitFlags.clickWait = 0;
     ClearCaption(g_captions.captions[kCaptionChapter]);
     ClearCaption(g_captions.captions[kCaptionClock]);

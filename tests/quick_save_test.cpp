@@ -29,6 +29,7 @@
 #include "state/script_state.h"
 #include "tests/support/temp_home.h"
 #include "state/message_state.h"
+#include "state/novel_page.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 
@@ -157,6 +158,45 @@ TEST(QuickSaveAndLoad, TheClickWaitIconShowsTheQuickSaveNoticeUntilTheNextLine) 
     h.RunFrames(2);
     EXPECT_EQ(g_saveFacts.quickSaveNotice, 0);
     EXPECT_EQ(DifferingIconPixels(*before, h.Screen()), 0) << "no icon on a line that goes on by itself";
+}
+
+// A line in the message window, then a page in novel mode; v200 counts the
+// lines let go.
+const char* const kWindowLineThenNovelPage = R"(
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "窓に出る行です%K"
+    SetVariable 2, v200, 0, 1
+    SetNovelMode 1
+    ShowMessage 2, 0, 15, "頁に出る行です%K"
+    SetVariable 2, v200, 0, 1
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+// The novel page's line waits whole for its click.
+bool PageLineStill() { return V(200) == 1 && IsNovelMode() && LineStill(); }
+
+// A quick load from the novel page back to a line of the message window
+// draws that line whole: the page's own line left the window's text to be
+// cleared by the next window drawing, and that clearing must not fall on
+// the line the load has just drawn.
+TEST(QuickSaveAndLoad, ALineLoadedFromTheNovelPageIsDrawnWhole) {
+    FrameHarness h(WithStart(kWindowLineThenNovelPage, {{"MsgSpeed", 2}, {"DisableQuick", 0}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(2);
+    auto atSave = std::make_unique<Surface>(h.Screen());
+    h.Tap(kKeyF8);
+    ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 10));
+
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil(PageLineStill, 200)) << "the page's line";
+    h.Tap(kKeyF9);
+    ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }, 40));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return V(200) == 0 && !IsNovelMode() && LineShownWhole(); }, 60));
+    h.RunFrames(2);
+    EXPECT_EQ(DifferingTextPixels(*atSave, h.Screen()), 0) << "the loaded line looks as it did when saved";
 }
 
 // The demo's called scenes through quick saves and loads: a quick save made
