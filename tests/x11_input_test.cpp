@@ -801,12 +801,24 @@ std::vector<uint8_t> Letters(const WindowPicture& p) {
     return ink;
 }
 int LetterCount(const std::vector<uint8_t>& ink) { return int(std::count(ink.begin(), ink.end(), 1)); }
+// Whether two pictures' letters are one line's. What moves behind the
+// window's text (mist drifting, a fairy's sparks) lights a few pixels more or
+// less from one picture to the next, some tens at most, where another line's
+// letters differ in hundreds: a line is known again within that play, or a
+// press the game did not take would never be given again, and a still picture
+// of the line waiting would pass for the next.
+bool SameLetters(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return false;
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    return differing <= 60;
+}
 
 // A line finished with other letters than `last` and waiting for its click.
 bool OtherLineWaits(const WindowPicture& p, const std::vector<uint8_t>& last) {
     if (!ClickWaitIconShown(p)) return false;
     const std::vector<uint8_t> ink = Letters(p);
-    return LetterCount(ink) > 50 && ink != last;
+    return LetterCount(ink) > 50 && !SameLetters(ink, last);
 }
 
 // The next line of the story that waits for its click, after `last` (the
@@ -844,7 +856,7 @@ void NextLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture& line
             return;
         }
         ASSERT_FALSE(x.MessageBoxShows()) << x.Log();
-        if (pressReturn && ClickWaitIconShown(now) && Letters(now) == last &&
+        if (pressReturn && ClickWaitIconShown(now) && SameLetters(Letters(now), last) &&
             std::chrono::steady_clock::now() - pressed > 10s) {
             ASSERT_TRUE(x.Key("Return"));
             pressed = std::chrono::steady_clock::now();
@@ -974,7 +986,7 @@ TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
     })) << "the panel never showed the save's picture: " << x.Log();
     ASSERT_TRUE(ClickUntil(
         x, 400, 590, 3, [](const WindowPicture& p) { return SaveLoadPanels(p, false); },
-        [&](const WindowPicture& p) { return ClickWaitIconShown(p) && Letters(p) == saved; }))
+        [&](const WindowPicture& p) { return ClickWaitIconShown(p) && SameLetters(Letters(p), saved); }))
         << "the right button never brought the game back: " << x.Log();
 
     ASSERT_TRUE(x.CloseWindow());
@@ -1013,7 +1025,7 @@ TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
     ASSERT_TRUE(x.Click(kPanel3X, kPanel3Y));
     ASSERT_TRUE(x.WaitForPicture(QuestionShown)) << "the load asked nothing: " << x.Log();
     EXPECT_TRUE(AnswerYesUntil(x, [&](const WindowPicture& p) {
-        return !QuestionShown(p) && ClickWaitIconShown(p) && Letters(p) == saved;
+        return !QuestionShown(p) && ClickWaitIconShown(p) && SameLetters(Letters(p), saved);
     })) << "the saved line never came back: " << x.Log();
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
 }
