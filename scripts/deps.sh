@@ -9,7 +9,7 @@ packages=(
   libasound2-dev libgtk-3-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libsdl2-ttf-dev
   xvfb xauth xdotool libx11-dev
-  clang-14 libclang-rt-14-dev llvm-14
+  clang-14 libclang-rt-14-dev llvm-14 lld
 )
 missing=()
 for p in "${packages[@]}"; do

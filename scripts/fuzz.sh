@@ -21,7 +21,9 @@ if [ ! -f "$here/build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$here/build" -j "$jobs" --target hstool demo_data
+# Line tables only: a finding's report names functions and lines.
 CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   -DHS_FUZZ=ON -DHS_BUILD_TESTS=OFF -DHS_BUILD_BENCH=OFF -DHS_BUILD_DEMO=OFF -DHS_FUZZ_SEED_BUILD="$here/build" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_all
 [ "${1:-}" = --build ] && exit 0

@@ -99,14 +99,16 @@ run_benchmarks() {
 # done.
 timed "optimised build" "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# -O1 as the sanitizers advise: the frame tests draw whole screens, which
-# unoptimised code does several times slower.
-threaded=(sound_stream_test sound_manager_test sound_mixer_test input_test movie_test)
+# ThreadSanitizer builds only the tests of the parts that run threads of
+# their own (the build names them) and what they link. -O1 as the sanitizers
+# advise: the frame tests draw whole screens, which unoptimised code does
+# several times slower; line tables only, all the sanitizers' reports name,
+# which compile and link in far less time than full debugging information.
 sanitizer_builds() {
   cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHS_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
-  cmake --build "$here/build-tsan" -j "$jobs" --target "${threaded[@]}" &&
-  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+  cmake --build "$here/build-tsan" -j "$jobs" --target threaded_tests &&
+  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
     -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
 }
 builds_log=$(mktemp)
@@ -136,10 +138,11 @@ if [ "$(cat "$builds_log.sanitizers" 2>/dev/null)" != 0 ]; then
 fi
 start_fuzz_build=$SECONDS
 
-# The threaded parts (sound workers, the input timer) once more under
-# ThreadSanitizer.
+# The threaded parts (sound workers, the input timer, the movie's decoder)
+# once more under ThreadSanitizer.
 tsan_tests() {
-  local t
+  local t threaded
+  IFS=';' read -r -a threaded <"$here/build-tsan/threaded_tests.txt"
   for t in "${threaded[@]}"; do
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
       "$here/build-tsan/tests/$t" --gtest_brief=1 || fail "under ThreadSanitizer: $t"
