@@ -3,8 +3,8 @@
 # build-fuzz) and fuzzes TARGET for SECONDS (default 60), keeping what it
 # finds in build-fuzz/fuzz-corpus/TARGET; its seeds are read, never changed.
 # scripts/fuzz.sh --smoke [SECONDS]: every target for SECONDS (default 4) on
-# its seeds alone, four at a time, failing on any crash, hang or running out
-# of memory.
+# its seeds alone, as many at a time as the cores and memory allow, failing
+# on any crash, hang or running out of memory.
 # scripts/fuzz.sh --build: only builds them.
 # scripts/fuzz.sh --list: the targets.
 set -euo pipefail
@@ -41,8 +41,10 @@ mkdir -p "$build/fuzz-artifacts"
 case "${1:-}" in
 --list) echo "$targets" ;;
 --smoke)
-  # A few targets at a time, side by side.
+  # As many targets side by side as there are cores, and as the memory holds
+  # at each one's limit of 2 GB.
   seconds=${2:-4}
+  side_by_side=$(awk -v jobs="$jobs" '/^MemAvailable:/ { n = int($2 / 2097152); print (n < 1 ? 1 : (n < jobs ? n : jobs)) }' /proc/meminfo)
   logs=$(mktemp -d)
   smoke() {  # smoke NAME: its output in $logs/NAME.log, its exit status in $logs/NAME.status
     local name=$1 scratch status=0
@@ -55,7 +57,7 @@ case "${1:-}" in
   for name in $targets; do
     smoke "$name" &
     running=$((running + 1))
-    if [ "$running" -ge 4 ]; then
+    if [ "$running" -ge "$side_by_side" ]; then
       wait -n || true
       running=$((running - 1))
     fi
