@@ -32,6 +32,7 @@
 #include "state/screen_modes.h"
 #include "text/captions.h"
 #include "text/choice_window.h"
+#include "state/choice_menu.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
 #include "text/message_window.h"
@@ -433,9 +434,13 @@ void ComposeScreen(int32_t thumbnailMode, int32_t withWindow) {
     if (withWindow && !IsTransitionActive()) {
         DrawChoiceWindow(0, 0, 0);
         if (IsMessageShown()) {
+            // Under standing choices the choice window has just drawn the
+            // last message: a message window built after it would take that
+            // one, already on the screen, for its backdrop and show the old
+            // text through itself.
             if (IsNovelMode())
                 DrawNovelText(0, 0, 0);
-            else
+            else if (!IsChoiceMenuOpen())
                 DrawMessageWindow(0, 1, 0);
             StartTweensIfTextTriggered();
         }

@@ -368,8 +368,9 @@ TEST(QuickSaveAndLoad, AReturnWithNoCallerDuringAHeldSkipShowsTheUnknownErrorOnc
 bool Settled() { return !IsTransitionActive() && !g_compositor.ScreenReturning; }
 
 // The face list's other face chosen on the configuration screen's text page
-// and the screen closed again, as a player does it.
-void ChooseTheOtherFace(FrameHarness& h) {
+// and the screen closed again, as a player does it; the game then stands
+// as `standing` says (by default a line shown whole).
+void ChooseTheOtherFace(FrameHarness& h, bool (*standing)() = LineShownWhole) {
     Point at;
     ASSERT_TRUE(FindPoint(HitTestMessageWindow, kButtonConfig, at));
     ClickAt(h, at);
@@ -387,7 +388,7 @@ void ChooseTheOtherFace(FrameHarness& h) {
     ASSERT_NE(std::string(g_settings.FontName), before) << "a second face is installed";
     ASSERT_TRUE(FindPoint(HitTestConfigScreen, kConfigBack, at));
     ClickAt(h, at);
-    ASSERT_TRUE(h.RunUntil([] { return !g_screenModes.configOpen && Settled() && LineShownWhole(); }));
+    ASSERT_TRUE(h.RunUntil([standing] { return !g_screenModes.configOpen && Settled() && standing(); }));
     h.RunFrames(2);
 }
 
@@ -445,6 +446,85 @@ TEST(QuickSaveAndLoad, TheLoadedLineIsDrawnInTheFaceChosenBeforeIt) {
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         EXPECT_EQ(DifferingTextPixels(*inChosenFace, h.Screen()), 0) << "the loaded line is in the chosen face";
         h.Close();
+    }
+}
+
+// The last message under a choice: once after a line of the message window,
+// once after a line of the novel page (which leaves the window's text to be
+// cleared by its next drawing).
+struct LineBeforeChoice {
+    const char* name;
+    const char* script;
+};
+const LineBeforeChoice kLinesBeforeChoice[] = {
+    {"a line of the message window", R"(
+    ShowMessage 1, 0, 0, "分かれ道の前の行です%K"
+    ShowChoices {1, "右へ行く", 1, set 1, v60, 0, 1} {2, "左へ行く", 1, set 1, v60, 0, 2}
+idle:
+    YieldFrame
+    Jump idle
+)"},
+    {"a line of the novel page", R"(
+    SetNovelMode 1
+    ShowMessage 1, 0, 15, "分かれ道の前の行です%K"
+    SetNovelMode 0
+    ShowChoices {1, "右へ行く", 1, set 1, v60, 0, 1} {2, "左へ行く", 1, set 1, v60, 0, 2}
+idle:
+    YieldFrame
+    Jump idle
+)"},
+};
+
+// The choice stands, its fade over, nothing moving towards it.
+bool ChoiceStands() { return IsChoiceMenuOpen() && !g_choiceWindow.fadeRunning && Settled() && !g_confirmDialog.open; }
+
+// Lets the line before the choice go and waits for the choice.
+void GoToTheChoice(FrameHarness& h) {
+    ASSERT_TRUE(h.RunUntil(LineShownWhole, 400));
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil(ChoiceStands, 400));
+    h.RunFrames(2);
+}
+
+// A face chosen while a choice stands draws the message under the choice in
+// that face at once, as a game started with the face shows it; a quick save
+// made at the choice before the face was chosen loads back in the same
+// face.
+TEST(QuickSaveAndLoad, TheMessageUnderAChoiceIsDrawnInTheFaceChosenWhileTheChoiceStands) {
+    const std::vector<std::pair<std::string, int32_t>> settings{{"MsgSpeed", 2}, {"DisableQuick", 0}};
+    for (const LineBeforeChoice& c : kLinesBeforeChoice) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        std::unique_ptr<Surface> afterChoosing, afterLoading;
+        {
+            HarnessOptions o = WithStart(c.script, settings);
+            o.home = &home;
+            FrameHarness h(o);
+            ASSERT_TRUE(h.started());
+            GoToTheChoice(h);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            h.Tap(kKeyF8);
+            ASSERT_TRUE(h.RunUntil([] { return SaveFileExists(kFirstQuickSlot); }, 10));
+            ChooseTheOtherFace(h, ChoiceStands);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            afterChoosing = std::make_unique<Surface>(h.Screen());
+            h.Tap(kKeyF9);
+            ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && Settled(); }, 40));
+            h.Tap(kKeyReturn);
+            ASSERT_TRUE(h.RunUntil([] { return !g_confirmDialog.open && ChoiceStands(); }, 100));
+            h.RunFrames(2);
+            afterLoading = std::make_unique<Surface>(h.Screen());
+            h.Close();
+        }
+        // The same choice in a game that starts with the face.
+        HarnessOptions o = WithStart(c.script, settings);
+        o.home = &home;
+        FrameHarness h(o);
+        ASSERT_TRUE(h.started());
+        GoToTheChoice(h);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_EQ(DifferingTextPixels(h.Screen(), *afterChoosing), 0) << "after the face was chosen";
+        EXPECT_EQ(DifferingTextPixels(h.Screen(), *afterLoading), 0) << "after the quick load";
     }
 }
 

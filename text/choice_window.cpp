@@ -255,6 +255,10 @@ void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage) {
     ChoiceWindowState& w = g_choiceWindow;
     ChoiceMenuState& menu = g_choiceMenu;
     const bool fading = w.fadeRunning != 0;
+    // A redraw asked for (the text drawn again: another face, a load, a
+    // screen closed) takes the message under the choices as well as the
+    // entries.
+    const bool pending = w.drawPending != 0;
     if (fading) {
         StepChoiceFade(steps);
         // The window comes back for the last message, when there is one the
@@ -285,7 +289,7 @@ void DrawChoiceWindow(int32_t steps, int32_t drawTexts, int32_t drawMessage) {
         Surface* area = SlotSurface(slot::kChoiceWindowA);
         if (screen && area) CopySurfaceRect(*screen, kChoiceArea.left, kChoiceArea.top, *area, area->Bounds(), false);
     }
-    DrawMessageUnderChoices(steps, drawMessage != 0, drawTexts != 0);
+    DrawMessageUnderChoices(steps, drawMessage != 0 || pending, drawTexts != 0 || pending);
 }
 
 }  // namespace hs
