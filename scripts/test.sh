@@ -97,7 +97,11 @@ run_benchmarks() {
 # the machine stays busy without the tests waiting on them; then the fuzz
 # build, beside the sanitizer tests, which start as soon as their build is
 # done.
-timed "optimised build" "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only, as in the other builds: a failure's backtrace names
+# functions and lines, and full debugging information was a third of each
+# engine file's compile.
+timed "optimised build" "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 # ThreadSanitizer builds only the tests of the parts that run threads of
 # their own (the build names them) and what they link. -O1 as the sanitizers

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace hs {
 
@@ -110,12 +111,36 @@ HostRendererInfo FakeRenderer::Info() const {
 }
 
 namespace {
+// Fills the texture from the engine's rows of its own format. Kept here, with
+// the other reads of the engine's pixels, so the sanitizers watch it.
+void LoadSoftTexture(SoftTexture& t, const void* pixels, int32_t pitch) {
+    t.argb.assign(size_t(t.width) * size_t(t.height), 0);
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    for (int32_t y = 0; y < t.height; ++y) {
+        const uint8_t* row = bytes + size_t(y) * size_t(pitch);
+        for (int32_t x = 0; x < t.width; ++x) {
+            uint32_t p;
+            if (t.format == HostTextureFormat::kArgb4444) {
+                uint16_t v;
+                std::memcpy(&v, row + 2 * x, 2);
+                auto widen = [v](int shift) { return uint32_t((v >> shift) & 0xF) * 17; };
+                p = widen(12) << 24 | widen(8) << 16 | widen(4) << 8 | widen(0);
+            } else {
+                std::memcpy(&p, row + 4 * x, 4);
+            }
+            t.argb[size_t(y) * size_t(t.width) + size_t(x)] = p;
+        }
+    }
+}
+
+inline uint32_t ReadXrgb32(const uint8_t* row, int32_t x) {
+    const uint8_t* q = row + size_t(x) * 4;
+    return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+}
+
 uint32_t ReadXrgb(const HostPixels& p, int32_t x, int32_t y) {
     const uint8_t* row = p.pixels + size_t(y) * size_t(p.pitch);
-    if (p.depth == 32) {
-        const uint8_t* q = row + size_t(x) * 4;
-        return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
-    }
+    if (p.depth == 32) return ReadXrgb32(row, x);
     if (p.depth == 24) {
         const uint8_t* q = row + size_t(x) * 3;
         return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
@@ -190,6 +215,13 @@ bool FakeRenderer::DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth
         int32_t ty = int32_t(v * float(texture.height));
         ty = std::clamp(ty, 0, std::min(uploadHeight, texture.height) - 1);
         uint32_t* out = &back_[size_t(y) * size_t(width_)];
+        if (texture.depth == 32) {
+            // The usual depth, read without a call and the depth's branches a
+            // pixel: this loop is much of what a frame test draws.
+            const uint8_t* row = texture.pixels + size_t(ty) * size_t(texture.pitch);
+            for (int32_t x = left; x < right; ++x) out[x] = ReadXrgb32(row, columns[size_t(x - left)]);
+            continue;
+        }
         for (int32_t x = left; x < right; ++x) out[x] = ReadXrgb(texture, columns[size_t(x - left)], ty);
     }
     return true;
@@ -289,7 +321,10 @@ bool FakeRenderer::DrawTriangles(HostTextureId texture, const HostVertex* vertic
         t = &it->second;
     }
     triangles += count / 3;
-    RasterizeTriangles(scene_, sceneWidth_, sceneHeight_, t, vertices, count);
+    // The engine's vertices are copied here, where the sanitizers watch the
+    // read; the rasteriser then draws from the copy.
+    const std::vector<HostVertex> copied(vertices, vertices + std::max(count, 0));
+    RasterizeTriangles(scene_, sceneWidth_, sceneHeight_, t, copied.data(), count);
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace hs::test {
 
@@ -89,26 +88,6 @@ void Triangle(std::vector<uint32_t>& target, int32_t width, int32_t height, cons
 }
 
 }  // namespace
-
-void LoadSoftTexture(SoftTexture& t, const void* pixels, int32_t pitch) {
-    t.argb.assign(size_t(t.width) * size_t(t.height), 0);
-    const auto* bytes = static_cast<const uint8_t*>(pixels);
-    for (int32_t y = 0; y < t.height; ++y) {
-        const uint8_t* row = bytes + size_t(y) * size_t(pitch);
-        for (int32_t x = 0; x < t.width; ++x) {
-            uint32_t p;
-            if (t.format == HostTextureFormat::kArgb4444) {
-                uint16_t v;
-                std::memcpy(&v, row + 2 * x, 2);
-                auto widen = [v](int shift) { return uint32_t((v >> shift) & 0xF) * 17; };
-                p = widen(12) << 24 | widen(8) << 16 | widen(4) << 8 | widen(0);
-            } else {
-                std::memcpy(&p, row + 4 * x, 4);
-            }
-            t.argb[size_t(y) * size_t(t.width) + size_t(x)] = p;
-        }
-    }
-}
 
 void RasterizeTriangles(std::vector<uint32_t>& target, int32_t width, int32_t height, const SoftTexture* texture,
                         const HostVertex* vertices, int32_t count) {

@@ -22,9 +22,6 @@ struct SoftTexture {
     bool lost = false;
 };
 
-// Fills the texture from rows of its own format.
-void LoadSoftTexture(SoftTexture& texture, const void* pixels, int32_t pitch);
-
 // Draws `count` vertices (three a triangle) over `target` (ARGB words,
 // width x height, rows packed). A null texture draws the vertex colours.
 void RasterizeTriangles(std::vector<uint32_t>& target, int32_t width, int32_t height, const SoftTexture* texture,
