@@ -109,8 +109,8 @@ timed "optimised build" "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYP
 # several times slower; line tables only, all the sanitizers' reports name,
 # which compile and link in far less time than full debugging information.
 sanitizer_builds() {
-  cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHS_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
+  cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DHS_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
   cmake --build "$here/build-tsan" -j "$jobs" --target threaded_tests &&
   "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
     -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
