@@ -104,10 +104,11 @@ timed "optimised build" "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYP
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 # ThreadSanitizer builds only the tests of the parts that run threads of
-# their own (the build names them) and what they link. -O1 as the sanitizers
-# advise: the frame tests draw whole screens, which unoptimised code does
-# several times slower; line tables only, all the sanitizers' reports name,
-# which compile and link in far less time than full debugging information.
+# their own (the build names them) and what they link. AddressSanitizer's
+# build at -O1, as the sanitizers advise: the frame tests draw whole screens,
+# which unoptimised code does several times slower. Both keep line tables
+# only, all the sanitizers' reports name, which compile and link in far less
+# time than full debugging information.
 sanitizer_builds() {
   cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DHS_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&

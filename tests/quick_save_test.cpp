@@ -480,6 +480,7 @@ bool ChoiceStands() { return IsChoiceMenuOpen() && !g_choiceWindow.fadeRunning &
 
 // Lets the line before the choice go and waits for the choice.
 void GoToTheChoice(FrameHarness& h) {
+    ASSERT_TRUE(h.started());
     ASSERT_TRUE(h.RunUntil(LineShownWhole, 400));
     h.Tap(kKeyReturn);
     ASSERT_TRUE(h.RunUntil(ChoiceStands, 400));
@@ -495,12 +496,11 @@ TEST(QuickSaveAndLoad, TheMessageUnderAChoiceIsDrawnInTheFaceChosenWhileTheChoic
     for (const LineBeforeChoice& c : kLinesBeforeChoice) {
         SCOPED_TRACE(c.name);
         TempHome home;
+        HarnessOptions o = WithStart(c.script, settings);
+        o.home = &home;
         std::unique_ptr<Surface> afterChoosing, afterLoading;
         {
-            HarnessOptions o = WithStart(c.script, settings);
-            o.home = &home;
             FrameHarness h(o);
-            ASSERT_TRUE(h.started());
             GoToTheChoice(h);
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
             h.Tap(kKeyF8);
@@ -517,10 +517,7 @@ TEST(QuickSaveAndLoad, TheMessageUnderAChoiceIsDrawnInTheFaceChosenWhileTheChoic
             h.Close();
         }
         // The same choice in a game that starts with the face.
-        HarnessOptions o = WithStart(c.script, settings);
-        o.home = &home;
         FrameHarness h(o);
-        ASSERT_TRUE(h.started());
         GoToTheChoice(h);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         EXPECT_EQ(DifferingTextPixels(h.Screen(), *afterChoosing), 0) << "after the face was chosen";
