@@ -521,9 +521,13 @@ bool QuestionYesLit(const WindowPicture& p) {
     return c[0] > 200 && c[1] > 160 && c[2] < 120;
 }
 
+// The icon's middle is a saturated violet blue, whatever its pulse; a pale
+// rain streak or the mist crossing that pixel while a cross-fade takes the
+// window away is grey, and must not pass for a line waiting.
 bool ClickWaitIconShown(const WindowPicture& p) {
     const uint32_t c = p.At(kIconCentreX, kIconCentreY);
-    return (c & 0xFF) > 160 && ((c >> 8) & 0xFF) > 120;
+    const int blue = int(c & 0xFF), green = int((c >> 8) & 0xFF);
+    return blue > 200 && green > 120 && blue >= green + 30;
 }
 
 // A click on each finished line, until the choices show. What is waited for
@@ -944,8 +948,18 @@ void NextStoryLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture&
 void ReadOnUntil(XSession& x, const std::function<bool(const WindowPicture&)>& shows, WindowPicture& line,
                  std::vector<uint8_t>& last, bool press) {
     const auto end = std::chrono::steady_clock::now() + 4 * kPatience;
+    // What is looked for counts once two looks in a row show it: one look
+    // into a cross-fade can show the new scene with what seems a waiting
+    // line, and a Return given then is lost to the fade.
+    bool seen = false;
+    const auto stands = [&](const WindowPicture& p) {
+        const bool now = shows(p);
+        const bool twice = now && seen;
+        seen = now;
+        return twice;
+    };
     while (std::chrono::steady_clock::now() < end) {
-        ASSERT_NO_FATAL_FAILURE(NextStoryLine(x, last, line, press, shows));
+        ASSERT_NO_FATAL_FAILURE(NextStoryLine(x, last, line, press, stands));
         last = Letters(line);
         if (shows(line)) return;
         press = true;
