@@ -47,7 +47,15 @@ bool TopLeft(const HostVertex& a, const HostVertex& b) {
 
 bool Inside(double e, bool topLeft) { return e > 0 || (e == 0 && topLeft); }
 
-uint8_t Round(float v) { return uint8_t(std::clamp(int32_t(std::lround(v)), 0, 255)); }
+// Rounds half away from zero into a byte, as lround then a clamp would, with
+// no call into the maths library for each channel of each pixel: a float
+// plus a half is exact as a double, and truncating a positive one floors it.
+uint8_t Round(float v) {
+    const double d = v;
+    if (!(d > 0)) return 0;
+    if (d >= 255) return 255;
+    return uint8_t(int32_t(d + 0.5));
+}
 
 void Triangle(std::vector<uint32_t>& target, int32_t width, int32_t height, const SoftTexture* texture,
               HostVertex a, HostVertex b, HostVertex c) {
