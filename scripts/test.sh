@@ -108,13 +108,16 @@ timed "optimised build" "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYP
 # build at -O1, as the sanitizers advise: the frame tests draw whole screens,
 # which unoptimised code does several times slower. Both keep line tables
 # only, all the sanitizers' reports name, which compile and link in far less
-# time than full debugging information.
+# time than full debugging information. AddressSanitizer's build is clang's,
+# as the fuzz build is: it compiles in less time than GCC's, and its tests
+# ran in a fifth less work, with the same sanitizers; GCC builds the
+# optimised pass, the program as it is played.
 sanitizer_builds() {
   cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DHS_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
   cmake --build "$here/build-tsan" -j "$jobs" --target threaded_tests &&
-  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
-    -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
+  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DHS_SANITIZE=ON -DHS_BUILD_BENCH=OFF
 }
 builds_log=$(mktemp)
 start_builds=$SECONDS
@@ -166,6 +169,9 @@ tsan_tests() {
 asan_tests() {
   local -x ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1
+  # clang's runtime names functions and lines in its reports only through
+  # its own symbolizer.
+  if [ -x /usr/bin/llvm-symbolizer-14 ]; then local -x ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14; fi
   local status=0
   run_tests "$here/build-asan" -j 4 -R '^(X11Input|CrashTrial|RandomPlay)\.' \
     -E 'X11Input\.(TheDemoShowsRainInTheWindowThenMistThenTheChapterCaption|AKeywordLinkOnTheNovelPageOpensTheDictionarysEntry)$' &

@@ -96,11 +96,10 @@ TEST(ScriptAsm, EveryOpcodeRoundTrips) {
         SCOPED_TRACE(info->name);
         for (int variant = 0; variant < 3; ++variant) {
             std::string line = info->name;
-            size_t expected = 1;
             bool first = true;
             for (int k = 0; k < info->operandCount; ++k) {
                 OperandKind kind = info->operands[k];
-                if (kind == OperandKind::kPad) { expected += 1; continue; }
+                if (kind == OperandKind::kPad) continue;
                 if (kind == OperandKind::kChoices) continue;
                 if (info->opcode == 0x02) continue;  // written below
                 line += first ? " " : ", ";
