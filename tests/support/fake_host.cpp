@@ -7,7 +7,6 @@
 #include "platform/message_box.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -211,8 +210,7 @@ bool FakeRenderer::DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth
         const int32_t tx = int32_t(u * float(texture.width));
         columns.push_back(std::clamp(tx, 0, std::min(uploadWidth, texture.width) - 1));
     }
-    // (A word read whole holds the bytes in order on a little-endian machine.)
-    bool straight = std::endian::native == std::endian::little && !columns.empty();
+    bool straight = !columns.empty();
     for (size_t i = 1; straight && i < columns.size(); ++i) straight = columns[i] == columns[0] + int32_t(i);
     for (int32_t y = std::max(0, int32_t(std::ceil(y0))); y < std::min(height_, int32_t(std::ceil(y1))); ++y) {
         const float v = v0 + (v1 - v0) * ((float(y) + 0.5f - y0) / (y1 - y0));
@@ -225,12 +223,8 @@ bool FakeRenderer::DrawScreenQuad(const HostPixels& texture, int32_t uploadWidth
             // drawn one to one reads a row's run of pixels straight.
             const uint8_t* row = texture.pixels + size_t(ty) * size_t(texture.pitch);
             if (straight) {
-                const uint8_t* from = row + size_t(columns.front()) * 4;
-                for (int32_t x = left; x < right; ++x, from += 4) {
-                    uint32_t word;
-                    std::memcpy(&word, from, 4);
-                    out[x] = word & 0xFFFFFFu;
-                }
+                const int32_t first = columns.front() - left;
+                for (int32_t x = left; x < right; ++x) out[x] = ReadXrgb32(row, first + x);
                 continue;
             }
             for (int32_t x = left; x < right; ++x) out[x] = ReadXrgb32(row, columns[size_t(x - left)]);
