@@ -948,9 +948,10 @@ void NextStoryLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture&
 void ReadOnUntil(XSession& x, const std::function<bool(const WindowPicture&)>& shows, WindowPicture& line,
                  std::vector<uint8_t>& last, bool press) {
     const auto end = std::chrono::steady_clock::now() + 4 * kPatience;
-    // What is looked for counts once two looks in a row show it: one look
-    // into a cross-fade can show the new scene with what seems a waiting
-    // line, and a Return given then is lost to the fade.
+    // What is looked for counts once two looks in a row show it, both after
+    // the last Return: one look into a cross-fade can show the new scene
+    // with what seems a waiting line, and a Return given then is lost to the
+    // fade.
     bool seen = false;
     const auto stands = [&](const WindowPicture& p) {
         const bool now = shows(p);
@@ -959,6 +960,7 @@ void ReadOnUntil(XSession& x, const std::function<bool(const WindowPicture&)>& s
         return twice;
     };
     while (std::chrono::steady_clock::now() < end) {
+        seen = false;
         ASSERT_NO_FATAL_FAILURE(NextStoryLine(x, last, line, press, stands));
         last = Letters(line);
         if (shows(line)) return;
