@@ -32,11 +32,15 @@ fail() {  # fail TEXT...
   printf '%s\n' "$@" >>"$summary"
 }
 
+# Every X server here runs with -noreset: a server that resets when its last
+# client leaves refuses, now and then, a client that connects during the
+# reset (a test's dialog then finds no display), and the tests come and go
+# one after another.
 run_tests() {  # run_tests DIR [CTEST ARGS...]
   local dir=$1 log
   shift
   log=$(mktemp)
-  if ! (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 300 "$@") \
+  if ! (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300 "$@") \
       2>&1 | tee "$log"; then
     fail "ctest in $dir failed:" "$(sed -n '/The following tests FAILED/,$p' "$log" | head -40)"
   fi
@@ -56,7 +60,7 @@ run_repeated() {
   local dir=$1
   rm -f "$dir/tests/"*.repeat.failed
   if ! (cd "$dir/tests" && ls ./*_test | grep -v -x -e ./x11_input_test -e ./crash_trial_test | \
-      SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
+      SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
       xargs -P "$jobs" -I{} sh -c '{} --gtest_shuffle --gtest_brief=1 >{}.repeat.log 2>&1 \
         || { echo "{} failed with its tests shuffled in one process:"; tail -40 {}.repeat.log; touch {}.repeat.failed; exit 1; }'); then
     fail "shuffled in one process in $dir:" "$(cd "$dir/tests" && for f in ./*.repeat.failed; do
@@ -178,7 +182,7 @@ asan_tests() {
   local ctest_pid=$!
   # Its own range of display numbers: two xvfb-run -a starting at once can
   # both take the first free one.
-  nice -n 5 xvfb-run -a -n 200 -s "-screen 0 1920x1080x24" "$here/scripts/grouped_tests.sh" "$here/build-asan" \
+  nice -n 5 xvfb-run -a -n 200 -s "-screen 0 1920x1080x24 -noreset" "$here/scripts/grouped_tests.sh" "$here/build-asan" \
     "$here/build/Testing/Temporary/CTestCostData.txt" x11_input_test crash_trial_test || status=$?
   wait "$ctest_pid" || true
   # What the ctest pass found failed is in the summary; its flag stayed in
