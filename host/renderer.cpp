@@ -1,6 +1,8 @@
 #include "host/renderer.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +37,28 @@ bool RasterizesInSoftware(SDL_Renderer* renderer) {
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
         if (std::strstr(name, soft)) return true;
     return false;
+}
+
+// An accelerated renderer brings in a GL driver (libGL, its vendor library,
+// Mesa's DRI module), and SDL unloads it again when the window goes, or when
+// a software renderer takes over. The driver keeps allocations that only its
+// own globals point at: unloaded before the program ends, they are memory
+// nothing points at any more, which the leak checker rightly reports and no
+// one can free. A library once loaded therefore stays for the program's life
+// (as it would have if it had been linked in), whichever renderer ends up
+// drawing.
+void KeepLoadedLibraries() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && info->dlpi_name[0] == '/')
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Outside the walk: it holds the loader's list lock.
+    for (const std::string& name : names)
+        if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
 }
 
 bool StartVideo() {
@@ -93,6 +117,7 @@ public:
         }
         const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+        KeepLoadedLibraries();
         int w = 0, h = 0;
         if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
         // A picture shown 1:1 through a software OpenGL goes to the window as
@@ -108,6 +133,7 @@ public:
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
         }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+        KeepLoadedLibraries();
         if (!renderer_) return Fail(error, SDL_GetError());
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         SDL_RendererInfo created{};

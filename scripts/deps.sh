@@ -8,7 +8,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libasound2-dev libgtk-3-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libsdl2-ttf-dev
-  xvfb xauth xdotool libx11-dev
+  xvfb xauth xdotool libx11-dev libgl1-mesa-dri libglx-mesa0
   clang-14 libclang-rt-14-dev llvm-14 lld
 )
 missing=()

@@ -105,13 +105,18 @@ int Brightness(const std::array<int, 3>& a) { return a[0] + a[1] + a[2]; }
 // A failed read of a window that is going away is no reason to end the test.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// The game's screen.
+constexpr int kScreenWidth = 800, kScreenHeight = 600;
+
 // One X server of our own and the game on it, ended with the test.
 class XSession {
 public:
     XSession() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        server_ = Spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, fds[1]);
+        // -noreset: a server resetting after its last client left (the
+        // test's own reads come and go) may refuse a client connecting then.
+        server_ = Spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, fds[1]);
         close(fds[1]);
         std::string number;
         char c;
@@ -126,17 +131,21 @@ public:
         End(server_);
     }
     const std::string& display() const { return display_; }
+    const std::string& window() const { return window_; }
 
     // Starts the program with the settings of `home`; the start-up dialog
-    // stays off and the window is 800 x 600.
-    bool StartGame(const TempHome& home) {
+    // stays off and the window is 800 x 600, or the size given (pictures
+    // and clicks are then scaled to the game's 800 x 600).
+    bool StartGame(const TempHome& home, int windowWidth = kScreenWidth, int windowHeight = kScreenHeight) {
+        windowWidth_ = windowWidth;
+        windowHeight_ = windowHeight;
         std::filesystem::create_directories(home.ConfigDir() + "/Yolvane");
         std::ofstream reg(home.ConfigDir() + "/Yolvane/HOLLOWSIGNAL_Disp.reg", std::ios::binary);
         reg << "Windows Registry Editor Version 5.00\r\n\r\n"
                "[HKEY_CURRENT_USER\\software\\Yolvane\\HOLLOWSIGNAL_Disp]\r\n";
         const std::pair<const char*, int> values[] = {
             {"Adapter", 0},          {"DisplayMode_Window", 0},    {"Size_Full.Width", 1024},
-            {"Size_Full.Height", 768}, {"Size_Window.Width", 800},   {"Size_Window.Height", 600},
+            {"Size_Full.Height", 768}, {"Size_Window.Width", windowWidth}, {"Size_Window.Height", windowHeight},
             {"FullScreen", 0},       {"BackBuffer.Width", 1024},   {"BackBuffer.Height", 1024},
             {"KeepAspectRatio", 0},  {"VSync", 0},                 {"UnDivideTexture", 0},
             {"DisableDialog", 1},    {"UseCV", 0},                 {"JoyPad", 0},
@@ -151,11 +160,12 @@ public:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         log_ = home.str() + "/game.log";
-        // On a machine starting many X servers at once, a program has now
-        // and then been refused its first connection to a server that took
-        // ours a moment before and took others after; it then says it found
-        // no display. That is the desktop's doing, not the game's: such a
-        // start is made again, and the test's message counts them.
+        // A program was now and then refused its first connection to a
+        // server that took ours a moment before: the server was resetting
+        // after our connection left, which -noreset stops. Should the
+        // desktop still refuse it (it then says it found no display), that
+        // is not the game's doing: such a start is made again, and the
+        // test's message counts them.
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (attempt > 0) {
                 EndGame();
@@ -233,14 +243,11 @@ public:
         return false;
     }
     bool Click(int x, int y, int button = 1) {
-        return Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
-                   " click " + std::to_string(button));
+        return Xdo("mousemove --window " + window_ + " " + InWindow(x, y) + " click " + std::to_string(button));
     }
     // A warp of the pointer, as a remote desktop or a tablet does it: no
     // device moves, the pointer is just elsewhere.
-    bool MoveTo(int x, int y) {
-        return Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-    }
+    bool MoveTo(int x, int y) { return Xdo("mousemove --window " + window_ + " " + InWindow(x, y)); }
     bool Key(const std::string& name) { return Xdo("key --window " + window_ + " " + name); }
 
     // What the game's window shows now; false while it cannot be read.
@@ -259,6 +266,23 @@ public:
         XImage* image = XGetImage(x_, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
                                   AllPlanes, ZPixmap);
         if (!image) return false;
+        if (attributes.width != kScreenWidth || attributes.height != kScreenHeight) {
+            WindowPicture shown;
+            if (!Read(image, attributes, shown)) return false;
+            // A scaled window is read at the game's own size, nearest pixel.
+            out.width = kScreenWidth;
+            out.height = kScreenHeight;
+            out.pixels.resize(size_t(out.width) * size_t(out.height));
+            for (int y = 0; y < out.height; ++y)
+                for (int x = 0; x < out.width; ++x)
+                    out.pixels[size_t(y) * size_t(out.width) + size_t(x)] =
+                        shown.At(x * shown.width / kScreenWidth, y * shown.height / kScreenHeight);
+            return true;
+        }
+        return Read(image, attributes, out);
+    }
+    // The X image into `out`; the image is freed.
+    static bool Read(XImage* image, const XWindowAttributes& attributes, WindowPicture& out) {
         out.width = attributes.width;
         out.height = attributes.height;
         out.pixels.resize(size_t(out.width) * size_t(out.height));
@@ -388,6 +412,16 @@ public:
     }
     // A signal to the game alone, as `kill` sends it.
     bool SignalGame(int signal) { return game_ > 0 && kill(game_, signal) == 0; }
+    // Whether the running game has a GL driver loaded (a vendor library or
+    // Mesa's DRI module): an accelerated renderer was made.
+    bool LoadedAGlDriver() {
+        std::ifstream maps("/proc/" + std::to_string(game_) + "/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("libGLX_") != std::string::npos || line.find("libEGL_") != std::string::npos ||
+                line.find("_dri.so") != std::string::npos)
+                return true;
+        return false;
+    }
     // The window the desktop shows under `title` (UTF-8, as the desktop's
     // window list reads it), waited for; empty when none came.
     std::string WaitForWindowNamed(const std::string& title) {
@@ -412,6 +446,10 @@ private:
         while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
         return out;
     }
+    // A point of the game's 800 x 600 screen, in the window.
+    std::string InWindow(int x, int y) const {
+        return std::to_string(x * windowWidth_ / kScreenWidth) + " " + std::to_string(y * windowHeight_ / kScreenHeight);
+    }
     static void End(pid_t& pid) {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
@@ -431,6 +469,7 @@ private:
     pid_t server_ = -1;
     pid_t game_ = -1;
     int refusedStarts_ = 0;
+    int windowWidth_ = kScreenWidth, windowHeight_ = kScreenHeight;
     std::string display_;
     std::string window_;
     std::string log_ = "/dev/null";
@@ -981,6 +1020,28 @@ bool AnswerYesUntil(XSession& x, const std::function<bool(const WindowPicture&)>
 // close asks and "yes" ends the game; started again on the title, F3 opens
 // the load screen, the third slot is loaded after its question, and the
 // line shown at the save is back.
+// The game's normal end: the window's close, "yes" to the question. The
+// program must end of itself with status 0 (under the sanitizers, with
+// nothing reported at its exit).
+void EndByTheWindowsClose(XSession& x) {
+    ASSERT_TRUE(x.CloseWindow());
+    ASSERT_TRUE(x.WaitForPicture(QuestionShown)) << "the window's close asked nothing: " << x.Log();
+    // "Yes", again while the question still stands (it takes no click
+    // during its opening wipe).
+    int status = -1;
+    bool ended = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !ended && std::chrono::steady_clock::now() < end;) {
+        WindowPicture now;
+        if (x.Picture(now) && QuestionShown(now)) {
+            ASSERT_TRUE(x.Click(kYesX, kYesY));
+        }
+        ended = x.WaitForEnd(status, 5s);
+    }
+    ASSERT_TRUE(ended) << "yes never ended the game: " << x.Log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
+}
+
 TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
     TempHome home;
     XSession x;
@@ -1005,22 +1066,7 @@ TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
         [&](const WindowPicture& p) { return ClickWaitIconShown(p) && SameLetters(Letters(p), saved); }))
         << "the right button never brought the game back: " << x.Log();
 
-    ASSERT_TRUE(x.CloseWindow());
-    ASSERT_TRUE(x.WaitForPicture(QuestionShown)) << "the window's close asked nothing: " << x.Log();
-    // "Yes", again while the question still stands (it takes no click
-    // during its opening wipe).
-    int status = -1;
-    bool ended = false;
-    for (const auto end = std::chrono::steady_clock::now() + kPatience;
-         !ended && std::chrono::steady_clock::now() < end;) {
-        WindowPicture now;
-        if (x.Picture(now) && QuestionShown(now)) {
-            ASSERT_TRUE(x.Click(kYesX, kYesY));
-        }
-        ended = x.WaitForEnd(status, 5s);
-    }
-    ASSERT_TRUE(ended) << "yes never ended the game: " << x.Log();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
+    ASSERT_NO_FATAL_FAILURE(EndByTheWindowsClose(x));
 
     ASSERT_NO_FATAL_FAILURE(StartDemoOnTitle(x, home));
     // F3 again while the title stands: its offer takes no key while it
@@ -1293,6 +1339,54 @@ TEST(X11Input, AScriptErrorBoxIsTitledInJapaneseAndTheProgramEndsWhenItIsAnswere
         int status = 0;
         ASSERT_TRUE(x.WaitForEnd(status, 60s)) << "the program went on after the box: " << x.Log();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
+    }
+}
+
+// The game ends normally whichever renderer the desktop gives it. An
+// accelerated renderer loads a GL driver (Xvfb offers Mesa's through GLX):
+// at 1:1 a software renderer takes over from it when it draws on the
+// processor, a renderer named in SDL_RENDER_DRIVER is kept, and a scaled
+// window keeps it. The driver must not go before the program's end has
+// been checked: the sanitizer build's leak checker reports what only an
+// unloaded driver pointed at, and fails the end.
+TEST(X11Input, TheGameEndsCleanlyWhicheverRendererDraws) {
+    struct Case {
+        const char* what;
+        const char* renderDriver;  // SDL_RENDER_DRIVER, or none
+        int width, height;
+    };
+    const Case cases[] = {
+        {"1:1, the GL renderer tried, a software one drawing", nullptr, 800, 600},
+        {"1:1, the GL renderer named and drawing", "opengl", 800, 600},
+        {"a scaled window, the GL renderer drawing", nullptr, 1000, 750},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        XSession x;
+        ASSERT_FALSE(x.display().empty()) << "no X server";
+        ASSERT_TRUE(home.Install(DemoDataDir()));
+        if (c.renderDriver) setenv("SDL_RENDER_DRIVER", c.renderDriver, 1);
+        const bool started = x.StartGame(home, c.width, c.height);
+        unsetenv("SDL_RENDER_DRIVER");
+        ASSERT_TRUE(started) << "no game window: " << x.Log() << "; " << x.Windows() << "; " << x.ServerState();
+        ASSERT_TRUE(x.Focus()) << "the window never took the focus: " << x.Log() << "; " << x.Windows();
+        // Within the screen, where it can be read.
+        ASSERT_TRUE(x.Xdo("windowmove --sync " + x.window() + " 0 0"));
+        // A scaled window's filtering blends the letters' edges.
+        ASSERT_TRUE(x.WaitForPicture([](const WindowPicture& p) {
+            int n = 0;
+            for (int y = 30; y < 90; ++y)
+                for (int x = 90; x < 710; ++x) {
+                    const uint32_t c = p.At(x, y);
+                    n += Distance({int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF)}, {0xFA, 0xE1, 0x8C}) < 24;
+                }
+            return n > 1000;
+        })) << "the title never showed: " << x.Log();
+        // The path is taken on every machine the test runs on: the test
+        // command installs Mesa's GL driver, which Xvfb offers through GLX.
+        EXPECT_TRUE(x.LoadedAGlDriver()) << "no GL driver was loaded (Mesa's libgl1-mesa-dri and libglx-mesa0)";
+        ASSERT_NO_FATAL_FAILURE(EndByTheWindowsClose(x));
     }
 }
 
