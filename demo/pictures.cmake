@@ -57,6 +57,8 @@ hs_demo_container(fog.msk MASK fog_m.png)
 # hs_demo_container_list(LIST_FILE): the containers a list names, one a line:
 # "OUT_NAME FRAME...", a ".msk" name being a mask.
 function(hs_demo_container_list list_file)
+  # The list names the pictures: a new list configures the build again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
   file(STRINGS ${list_file} container_lines)
   foreach(line ${container_lines})
     string(REPLACE " " ";" parts "${line}")
@@ -80,6 +82,7 @@ hs_demo_container_list(${HS_PICTURE_SRC}/backlog/backlog.txt)
 
 # Message window skins 0 (normal), 1 (simple) and 10 (the script's).
 foreach(style 0 1 10)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HS_PICTURE_SRC}/skin${style}/frames.txt)
   file(STRINGS ${HS_PICTURE_SRC}/skin${style}/frames.txt skin_lines)
   set(pictures)
   set(masks)

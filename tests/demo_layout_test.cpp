@@ -1,23 +1,32 @@
 // Where the demo puts things, as the player sees them: the mark of the door
 // pointed at stands over that door, and nothing else looks like one; Toko's
-// face beside the window leaves her lines uncovered; the screen below the
-// doors holds still.
+// face beside the window stands whole on the screen and leaves her lines
+// uncovered; the screen below the doors holds still; the dictionary's words
+// are all in inks that read on its dark page.
+#include "platform/settings.h"
 #include "platform/slot_loaders.h"
+#include "platform/small_data.h"
 #include "platform/surface_slots.h"
 #include "scene/transition.h"
 #include "script/image_map.h"
 #include "script/message_decide.h"
 #include "script/script_file.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/temp_home.h"
 #include "tests/support/title_menu.h"
+#include "state/keyword_states.h"
 #include "state/message_state.h"
+#include "text/keyword_dictionary.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
+#include "text/text_colors.h"
 #include "text/text_fade.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,6 +155,22 @@ bool TextUnderTheFace() {
     return false;
 }
 
+// Pixels of the face (its mask) that the screen's edges cut off, the face
+// standing at window x - 47, y + 8 with the window where the game puts it.
+int32_t FaceOffTheScreen() {
+    const MaskPlane& face = g_messageWindow.faceMask;
+    int32_t wx = 0, wy = 0;
+    GetMessageWindowPos(wx, wy);
+    int32_t cut = 0;
+    for (int32_t fy = 0; fy < face.height; ++fy)
+        for (int32_t fx = 0; fx < face.width; ++fx) {
+            const int32_t x = wx - 47 + fx, y = wy + 8 + fy;
+            if (face.plane[size_t(fy) * size_t(face.width) + size_t(fx)] != 0 && (x < 0 || x >= 800 || y < 0 || y >= 600))
+                ++cut;
+        }
+    return cut;
+}
+
 TEST(DemoLayout, TokosFaceLeavesHerLinesUncovered) {
     FrameHarness h;
     ASSERT_TRUE(h.started());
@@ -161,11 +186,39 @@ TEST(DemoLayout, TokosFaceLeavesHerLinesUncovered) {
             last = m.text;
             ++linesBesideTheFace;
             EXPECT_FALSE(TextUnderTheFace()) << "line " << linesBesideTheFace << " begins under her face";
+            EXPECT_EQ(FaceOffTheScreen(), 0) << "line " << linesBesideTheFace << ": pixels of her face off the screen";
         }
         if (m.waitingForClick && m.clickWaitAtEnd) DecideMessage();
     }
     EXPECT_EQ(linesBesideTheFace, 3) << "her two lines and the one that grows";
     h.Close();
+}
+
+// The dictionary's page is dark: a word in one of the message window's dark
+// inks (the brightest channel of its fill under 0xA0: colour 0, the window's
+// own, and 1 and 14) shows only its outline. Every character of every page
+// of the demo's dictionary is in a light ink.
+TEST(DemoLayout, EveryWordOfTheDictionaryReadsOnItsPage) {
+    std::ifstream in(DemoDataDir() + "/tips.dat", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TipsData tips;
+    ASSERT_TRUE(ParseTipsData(bytes.data(), bytes.size(), tips));
+    const auto light = [](int32_t colour) {
+        const uint32_t top = TextColorPalette[colour & 15].top;
+        return std::max({top & 0xFF, top >> 8 & 0xFF, top >> 16 & 0xFF}) >= 0xA0;
+    };
+    int32_t pages = 0;
+    for (int32_t keyword = 0; keyword < kKeywordCount; ++keyword) {
+        KeywordEntryPage p;
+        for (int32_t page = 0; LoadKeywordEntryPage(tips, keyword, page, &p) && page < p.pageCount; ++page) {
+            ++pages;
+            for (size_t i = 0; i < p.body.text.size(); ++i)
+                EXPECT_TRUE(light(p.body.colors[i])) << "keyword " << keyword << " page " << page << " byte " << i
+                                                     << " in colour " << int(p.body.colors[i]);
+        }
+    }
+    EXPECT_GE(pages, 7) << "the demo's dictionary read whole";
+    g_keywordStates.Reset();
 }
 
 }  // namespace

@@ -3,13 +3,28 @@
 // and the keyword list's tag; on every page of the configuration screen each
 // control has a place of its own in the button mask, where it is drawn and
 // wherever its slider's knob can stand, and none is too small to point at;
-// the panel shows the buttons the screen only describes.
+// the panel shows the buttons the screen only describes. As the player sees
+// them: on the title the configuration screen shows saving unavailable, in
+// the game available; the buttons without pictures of their own show, while
+// pointed at, the option in force; the font list's arrows point the way they
+// scroll it; the save and load screens name the configuration pages as its
+// tabs do.
+#include "platform/settings.h"
 #include "platform/slot_loaders.h"
 #include "platform/surface_slots.h"
+#include "scene/compositor.h"
+#include "scene/transition.h"
 #include "screens/config_layout.h"
+#include "screens/config_screen.h"
+#include "screens/config_settings.h"
 #include "screens/screen_pictures.h"
+#include "state/message_state.h"
+#include "state/screen_modes.h"
 #include "state/system_planes.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
+#include "tests/support/title_menu.h"
+#include "text/message_window.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +204,209 @@ TEST(DemoScreenPictures, EveryConfigurationControlHasAPlaceOfItsOwn) {
                         ++clear;
                 }
             EXPECT_EQ(clear, 0) << "control " << id << " is not on the panel";
+        }
+        FreeScreenPictures(set);
+    }
+    EXPECT_EQ(h.Close(), 0);
+}
+
+// ---- As the player sees them ---------------------------------------------------
+
+// The box of each control of a configuration page in its button mask, read
+// while the screen is closed (the screen's pictures take the same slots).
+std::map<int32_t, Rect> ControlBoxes(int32_t page, std::initializer_list<int32_t> controls) {
+    std::map<int32_t, Rect> boxes;
+    ScreenPictureSet set;
+    if (!LoadScreenPictures(ConfigPictures(page), set)) return boxes;
+    for (const int32_t id : controls) boxes[id] = MaskBox(set, id);
+    FreeScreenPictures(set);
+    return boxes;
+}
+
+bool ConfigSettled() {
+    return g_screenModes.configOpen && !IsTransitionActive() && !g_compositor.ScreenReturning;
+}
+
+// A pixel of a button's fill, clear of its rounded corners and of its label,
+// which stands in the middle.
+uint32_t Fill(const Surface& screen, const Rect& box) {
+    return screen.GetPixel(box.left + 5, box.top + 5) & 0xFFFFFF;
+}
+
+// The configuration screen as the title's choice opens it.
+void OpenOnTheTitle(FrameHarness& h) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(PickOnTitle(h, kTitleSettings));
+    ASSERT_TRUE(h.RunUntil(ConfigSettled, 120));
+}
+
+const std::initializer_list<int32_t> kTabsOfSaving = {kConfigSave, kConfigBack, kConfigTitle};
+
+// On the title saving is refused and there is no game to go back to: the
+// save tab looks as unavailable as the back tab. In the game both look as
+// available as the title tab.
+TEST(DemoScreenPictures, TheTitlesConfigurationShowsSavingUnavailable) {
+    {
+        FrameHarness h;
+        ASSERT_TRUE(h.started());
+        std::map<int32_t, Rect> box = ControlBoxes(0, kTabsOfSaving);
+        ASSERT_NO_FATAL_FAILURE(OpenOnTheTitle(h));
+        const Surface& s = h.Screen();
+        EXPECT_EQ(Fill(s, box[kConfigSave]), Fill(s, box[kConfigBack])) << "the title's save tab looks unavailable";
+        EXPECT_NE(Fill(s, box[kConfigSave]), Fill(s, box[kConfigTitle]));
+        EXPECT_EQ(HitTestConfigScreen(box[kConfigSave].left + 5, box[kConfigSave].top + 5), 0)
+            << "and is unavailable";
+        EXPECT_EQ(h.Close(), 0);
+    }
+    FrameHarness h(WithStart("    ShowSpeakerMessage 1, 0, 0, 0, \"案内\", \"あいうえお%K\"\n"
+                             "rest:\n    YieldFrame\n    Jump rest\n"));
+    ASSERT_TRUE(h.started());
+    std::map<int32_t, Rect> box = ControlBoxes(0, kTabsOfSaving);
+    ASSERT_TRUE(h.RunUntil([] { return g_messageState.messageActive && !IsWindowAnimating(); }));
+    Point button;
+    ASSERT_TRUE(FindPoint(HitTestMessageWindow, kButtonConfig, button));
+    ClickAt(h, button);
+    ASSERT_TRUE(h.RunUntil(ConfigSettled, 120));
+    h.MouseTo(790, 590);  // the pointer on nothing
+    h.RunFrames(2);
+    const Surface& s = h.Screen();
+    EXPECT_EQ(Fill(s, box[kConfigSave]), Fill(s, box[kConfigTitle])) << "the game's save tab looks available";
+    EXPECT_EQ(Fill(s, box[kConfigBack]), Fill(s, box[kConfigTitle]));
+    EXPECT_EQ(h.Close(), 0);
+}
+
+// The aspect and window style buttons have no state pictures, and the
+// pointer is never let onto the option in force: their descriptions light
+// the button pointed at as a hovered button is lit, and pointing at one
+// window style shows the other in force.
+TEST(DemoScreenPictures, TheButtonsWithoutPicturesShowTheOptionInForceWhenPointedAt) {
+    FrameHarness h;
+    ASSERT_TRUE(h.started());
+    constexpr int32_t kWindow = 1, kFullScreen = 2, kStretch = 3, kBars = 4, kNormal = 7, kSimple = 8;
+    std::map<int32_t, Rect> box = ControlBoxes(0, {kWindow, kFullScreen, kStretch, kBars, kNormal, kSimple});
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheTitle(h));
+    const auto pointAt = [&](int32_t id) {
+        PointTo(h, Point{box[id].left + 8, box[id].top + 8});
+        h.RunFrames(1);
+    };
+    const auto look = [&](int32_t id) { return Fill(h.Screen(), box[id]); };
+    // The looks of a button with state pictures: in force, and hovered.
+    const bool windowed = IsConfigOptionInForce(0, kWindow);
+    const int32_t inForce = windowed ? kWindow : kFullScreen, other = windowed ? kFullScreen : kWindow;
+    const uint32_t forceLook = look(inForce);
+    pointAt(other);
+    const uint32_t hoverLook = look(other);
+    ASSERT_NE(forceLook, hoverLook);
+
+    h.MouseTo(790, 590);
+    h.RunFrames(2);
+    const uint32_t restLook = look(kStretch);
+    ASSERT_EQ(look(kSimple), restLook) << "at rest the buttons show no state";
+    ASSERT_EQ(g_settings.values[kSimpleWindow], 0);
+    pointAt(kSimple);
+    EXPECT_EQ(look(kSimple), hoverLook) << "the window style pointed at";
+    EXPECT_EQ(look(kNormal), forceLook) << "the window style in force";
+    ClickAt(h, Point{box[kSimple].left + 8, box[kSimple].top + 8});
+    ASSERT_EQ(g_settings.values[kSimpleWindow], 1);
+    pointAt(kNormal);
+    EXPECT_EQ(look(kNormal), hoverLook);
+    EXPECT_EQ(look(kSimple), forceLook) << "the simple window chosen is in force";
+
+    ASSERT_TRUE(IsConfigOptionInForce(0, kStretch));
+    pointAt(kBars);
+    EXPECT_EQ(look(kBars), hoverLook) << "an aspect not in force lights up";
+    pointAt(kStretch);
+    EXPECT_EQ(look(kStretch), restLook) << "the aspect in force does not";
+    EXPECT_EQ(look(kBars), restLook);
+    EXPECT_EQ(h.Close(), 0);
+}
+
+// A frame's ink: where it has its brightest colour (the labels are drawn in
+// the lightest colour of their pictures).
+std::vector<std::vector<bool>> Ink(int32_t frame, const Rect& piece) {
+    const Surface* s = SlotSurface(kScreenFrameSlotFirst + frame);
+    std::vector<std::vector<bool>> ink;
+    if (!s) return ink;
+    uint32_t brightest = 0;
+    const auto light = [](uint32_t c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
+    for (int32_t y = piece.top; y < piece.bottom; ++y)
+        for (int32_t x = piece.left; x < piece.right; ++x)
+            if (light(s->GetPixel(x, y) & 0xFFFFFF) > light(brightest)) brightest = s->GetPixel(x, y) & 0xFFFFFF;
+    for (int32_t y = piece.top; y < piece.bottom; ++y) {
+        std::vector<bool> row;
+        for (int32_t x = piece.left; x < piece.right; ++x) row.push_back((s->GetPixel(x, y) & 0xFFFFFF) == brightest);
+        ink.push_back(row);
+    }
+    return ink;
+}
+
+// The ink cut to the box around it.
+std::vector<std::vector<bool>> Trimmed(const std::vector<std::vector<bool>>& ink) {
+    int32_t top = INT32_MAX, bottom = -1, left = INT32_MAX, right = -1;
+    for (int32_t y = 0; y < int32_t(ink.size()); ++y)
+        for (int32_t x = 0; x < int32_t(ink[size_t(y)].size()); ++x)
+            if (ink[size_t(y)][size_t(x)]) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    std::vector<std::vector<bool>> out;
+    for (int32_t y = top; y <= bottom; ++y)
+        out.emplace_back(ink[size_t(y)].begin() + left, ink[size_t(y)].begin() + right + 1);
+    return out;
+}
+
+// The font list's arrows: the upper one brings the next face in from above,
+// the lower one the face before from below, and each points its way, in
+// every state it is drawn in.
+TEST(DemoScreenPictures, TheFontListsArrowsPointTheWayTheyScroll) {
+    FrameHarness h(WithStart("rest:\n    YieldFrame\n    Jump rest\n"));
+    ASSERT_TRUE(h.started());
+    ScreenPictureSet set;
+    ASSERT_TRUE(LoadScreenPictures(ConfigPictures(1), set));
+    for (const ConfigPiece& p : ConfigButtonPieces(1)) {
+        if (p.id != 9 && p.id != 10) continue;
+        for (const int32_t frame : {kConfigFrameStates[1][0], kConfigFrameStates[1][1]}) {
+            const std::vector<std::vector<bool>> arrow = Trimmed(Ink(frame, p.rect));
+            ASSERT_GE(arrow.size(), 3u) << "arrow " << p.id << " in frame " << frame;
+            const auto width = [](const std::vector<bool>& row) { return std::count(row.begin(), row.end(), true); };
+            for (size_t y = 1; y < arrow.size(); ++y) {
+                if (p.id == 9)
+                    EXPECT_GT(width(arrow[y]), width(arrow[y - 1])) << "the upper arrow points up, row " << y;
+                else
+                    EXPECT_LT(width(arrow[y]), width(arrow[y - 1])) << "the lower arrow points down, row " << y;
+            }
+        }
+    }
+    FreeScreenPictures(set);
+    EXPECT_EQ(h.Close(), 0);
+}
+
+// The save and load screens' buttons to the three configuration pages bear
+// the labels of the configuration screen's own tabs for those pages.
+TEST(DemoScreenPictures, TheSaveScreensConfigurationButtonsNameThePagesAsTheirTabsDo) {
+    FrameHarness h(WithStart("rest:\n    YieldFrame\n    Jump rest\n"));
+    ASSERT_TRUE(h.started());
+    std::vector<std::vector<std::vector<bool>>> tabs;
+    {
+        ScreenPictureSet set;
+        ASSERT_TRUE(LoadScreenPictures(ConfigPictures(0), set));
+        for (int32_t page = 0; page < 3; ++page) {
+            const ScreenElementRect& f = set.frames[size_t(2 * page + 1)];  // the tab's normal frame
+            tabs.push_back(Trimmed(Ink(2 * page + 1, Rect{0, 0, f.width, f.height})));
+            ASSERT_FALSE(tabs.back().empty());
+        }
+        FreeScreenPictures(set);
+    }
+    for (const char* screen : {"save", "load"}) {
+        const std::string picture = std::string(screen) + ".yip", mask = std::string(screen) + ".msk",
+                          ids = std::string(screen) + "ip.msk";
+        ScreenPictureSet set;
+        ASSERT_TRUE(LoadScreenPictures(ScreenPictureNames{picture.c_str(), mask.c_str(), ids.c_str(), 34}, set));
+        for (int32_t page = 0; page < 3; ++page) {
+            // Buttons 22..24, each a normal and a hovered frame from frame 1.
+            const ScreenElementRect& f = set.frames[size_t(2 * page + 1)];
+            EXPECT_EQ(Trimmed(Ink(2 * page + 1, Rect{0, 0, f.width, f.height})), tabs[size_t(page)])
+                << screen << " screen's button to page " << page + 1;
         }
         FreeScreenPictures(set);
     }

@@ -2,6 +2,7 @@
 # into png/config): "cfgbg.yip" with its 92 frames at their places, "cfgbg.msk"
 # with the background's alpha and one alpha per frame after it, and the three
 # pages' button masks. Included by pictures.cmake before CHIP.ARC is packed.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HS_PICTURE_SRC}/config/frames.txt)
 file(STRINGS ${HS_PICTURE_SRC}/config/frames.txt config_lines)
 set(config_pictures)
 set(config_masks)

@@ -31,6 +31,8 @@ HOVER = (112, 144, 206)
 FORCE = (226, 150, 60)
 DIM = (44, 46, 58)
 OUTLINE = (150, 166, 214)
+UNAVAILABLE = (110, 110, 120)
+NOTE = (150, 160, 190)
 
 frames = {}  # frame number -> (file, x, y)
 
@@ -63,11 +65,23 @@ for i, (label, x, y, w) in enumerate(COMMON):
         m = mp.Grey(w, 30, 0)
         m.rect(0, 0, w, 30, 255, radius=6)
         save(2 * i + state, c, "common%d_%d" % (101 + i, state), x, y, mask=m)
-c = mp.Canvas(120, 30, DIM)
-centred(c, 0, 0, 120, 30, "BACK", (110, 110, 120))
-m = mp.Grey(120, 30, 0)
-m.rect(0, 0, 120, 30, 255, radius=6)
-save(21, c, "back_script", 280, 548, mask=m)
+# Frame 21 stands for button 108 while the script opened the screen, and the
+# demo's script opens it only on the title, where saving is refused as well
+# (the title's shortcut menu and load screen open it as the script would):
+# the frame reaches from the back tab up to the save tab and shows both
+# unavailable, its alpha clear everywhere else.
+BY_SCRIPT = (280, 24)  # the back tab's left, the save tab's top
+BY_SCRIPT_TABS = [(COMMON_RECTS[104], "SAVE"), (COMMON_RECTS[108], "BACK")]
+bw = max(r[2] for r, _ in BY_SCRIPT_TABS) - BY_SCRIPT[0]
+bh = max(r[3] for r, _ in BY_SCRIPT_TABS) - BY_SCRIPT[1]
+c = mp.Canvas(bw, bh, (0, 0, 0))
+m = mp.Grey(bw, bh, 0)
+for (x0, y0, x1, y1), label in BY_SCRIPT_TABS:
+    x0, y0, x1, y1 = x0 - BY_SCRIPT[0], y0 - BY_SCRIPT[1], x1 - BY_SCRIPT[0], y1 - BY_SCRIPT[1]
+    c.rect(x0, y0, x1, y1, DIM)
+    centred(c, x0, y0, x1, y1, label, UNAVAILABLE)
+    m.rect(x0, y0, x1, y1, 255, radius=6)
+save(21, c, "by_script", *BY_SCRIPT, mask=m)
 
 # ---- Background (frame 0) -----------------------------------------------------------
 bg = mp.Canvas(800, 600, BG)
@@ -99,25 +113,33 @@ def state_frames(first, size, place, buttons, page, extra=None):
         ids[page].rect(place[0] + x0, place[1] + y0, place[0] + x1, place[1] + y1, bid)
 
 
-def panel(frame, page, labels, links=(), hole=None):
+def outlined(c, m, x0, y0, x1, y1, s, fill, ink):
+    """A button without state pictures, outlined to set it apart from the
+    buttons that have them, at (x0, y0)-(x1, y1) of the canvas."""
+    c.rect(x0, y0, x1, y1, OUTLINE, radius=4)
+    c.rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, fill, radius=3)
+    centred(c, x0, y0, x1, y1, s, ink)
+    m.rect(x0, y0, x1, y1, 255, radius=4)
+
+
+def panel(frame, page, labels, links=(), hole=None, notes=(), draw=None):
     """A page's panel: its row labels, the buttons that have no state
-    pictures (drawn here whole, so they never show an option in force: an
-    outline sets them apart from the buttons that do), and a hole where a
-    picture drawn before it is to be seen whole."""
+    pictures (drawn here whole, so at rest they never show an option in
+    force), notes in a paler ink, and a hole where a picture drawn before it
+    is to be seen whole; `draw` adds to it in the panel's own coordinates."""
     c = mp.Canvas(760, 470, PANEL)
     m = mp.Grey(760, 470, 0)
     m.rect(0, 0, 760, 470, 150, radius=8)
+    if draw:
+        draw(c, m)
     if hole:
         x, y, w, h = hole
         m.rect(x - 20, y - 70, x - 20 + w, y - 70 + h, 0)
-    for (x, y, s) in labels:
-        mp.text(c, x - 20, y - 70, s, LABEL)
+    for (x, y, s), ink in [(t, LABEL) for t in labels] + [(t, NOTE) for t in notes]:
+        mp.text(c, x - 20, y - 70, s, ink)
         m.rect(x - 22, y - 72, x - 20 + mp.text_width(s) + 2, y - 61, 255)
     for (bid, (x0, y0, x1, y1), s) in links:
-        c.rect(x0 - 20, y0 - 70, x1 - 20, y1 - 70, OUTLINE, radius=4)
-        c.rect(x0 - 19, y0 - 69, x1 - 21, y1 - 71, NORMAL, radius=3)
-        centred(c, x0 - 20, y0 - 70, x1 - 20, y1 - 70, s, LABEL)
-        m.rect(x0 - 20, y0 - 70, x1 - 20, y1 - 70, 255, radius=4)
+        outlined(c, m, x0 - 20, y0 - 70, x1 - 20, y1 - 70, s, NORMAL, LABEL)
         ids[page].rect(x0, y0, x1, y1, bid)
     save(frame, c, "panel%d" % (page + 1), 20, 70, mask=m)
 
@@ -142,23 +164,57 @@ def row(ids_labels, x, y, w=80, gap=18, h=28):
     return [(bid, (x + i * (w + gap), y, x + i * (w + gap) + w, y + h), s) for i, (bid, s) in enumerate(ids_labels)]
 
 
+# The screen lets no pointer onto the option in force and draws these rows
+# no states: at rest they cannot show which option is in force. What the
+# pointer lights is their description frames' doing (below), so the one that
+# does not light up is the one in force, as the note under them says.
+ASPECT_ROW = row([(3, "STRETCH"), (4, "BARS"), (5, "SIDE CUT"), (6, "UNSCALED")], P1[0], P1[1] + 304)
+STYLE_ROW = row([(7, "NORMAL"), (8, "SIMPLE")], P1[0], P1[1] + 342)
 panel(22, 0, [(60, 120, "DISPLAY"), (60, 158, "EFFECTS"), (60, 196, "CURSOR GLIDE"), (60, 234, "CURSOR HIDE"),
               (60, 272, "RIGHT BUTTON"), (60, 310, "SKIP ICON"), (60, 348, "QUESTIONS"), (60, 386, "INACTIVE"),
               (60, 424, "ASPECT"), (60, 462, "WINDOW STYLE")],
-      row([(3, "STRETCH"), (4, "BARS"), (5, "SIDE CUT"), (6, "UNSCALED")], P1[0], P1[1] + 304)
-      + row([(7, "NORMAL"), (8, "SIMPLE")], P1[0], P1[1] + 342))
+      ASPECT_ROW + STYLE_ROW, notes=[(P1[0], P1[1] + 377, "THE ONE IN USE DOES NOT LIGHT UP WHEN POINTED AT")])
 
 # Page 2: text.
 P2 = (180, 110)
 P2_BUTTONS = [
     (1, (103, 0, 183, 29), "SLOW"), (2, (194, 0, 274, 29), "2"), (3, (284, 0, 365, 29), "3"),
     (4, (376, 0, 456, 29), "4"), (5, (467, 0, 547, 29), "FAST"), (7, (0, 76, 91, 104), "STANDARD"),
-    (8, (102, 76, 182, 104), "CHOSEN"), (9, (188, 108, 206, 126), ">"), (10, (188, 173, 206, 191), "<"),
+    (8, (102, 76, 182, 104), "CHOSEN"), (9, (188, 108, 206, 126), None), (10, (188, 173, 206, 191), None),
     (11, (0, 203, 91, 231), "READ"), (12, (102, 203, 182, 231), "ALL"), (14, (0, 272, 81, 300), "ON"),
     (15, (92, 272, 172, 300), "OFF"), (16, (348, 272, 429, 300), "ON"), (17, (440, 272, 520, 300), "OFF")]
-state_frames(27, (547, 301), P2, P2_BUTTONS, 1)
+
+
+# The font list: the screen draws the face in use at the top of its list and
+# the two before it below, and takes no click on a name: the next face (9)
+# and the one before (10) are chosen with the two arrows beside the list,
+# which scroll it like a list's own arrows, up and down.
+def arrows(c, m, state):
+    ink = (255, 255, 255) if state else LABEL
+    for (bid, (x0, y0, x1, y1), _) in P2_BUTTONS:
+        if bid not in (9, 10):
+            continue
+        for k in range(6):
+            y = y0 + 6 + k if bid == 9 else y1 - 7 - k
+            c.rect(x0 + 9 - k - 1, y, x0 + 9 + k + 1, y + 1, ink)
+
+
+state_frames(27, (547, 301), P2, P2_BUTTONS, 1, arrows)
+FONT_LIST = (84, 218, 362, 301)  # the face names' place (the preview's left end), to the arrows
+FACE_ROW = 25  # the names stand 25 pixels apart from y 223, the one in use first
+
+
+def font_list(c, m):
+    x0, y0, x1, y1 = FONT_LIST[0] - 20, FONT_LIST[1] - 70, FONT_LIST[2] - 20, FONT_LIST[3] - 70
+    c.rect(x0, y0, x1, y1, OUTLINE, radius=4)
+    c.rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, (36, 44, 72), radius=3)
+    c.rect(x0 + 2, y0 + 3, x1 - 2, y0 + 3 + FACE_ROW, (70, 86, 140), radius=3)  # the face in use
+    m.rect(x0, y0, x1, y1, 255, radius=4)
+
+
 panel(26, 1, [(60, 120, "TEXT SPEED"), (60, 160, "WINDOW ALPHA"), (60, 196, "FONT"), (60, 323, "SKIP"),
-              (440, 327, "AUTO WAIT"), (60, 392, "SKIP AFTER CHOICE"), (390, 392, "AUTO AFTER CHOICE")])
+              (440, 327, "AUTO WAIT"), (60, 392, "SKIP AFTER CHOICE"), (390, 392, "AUTO AFTER CHOICE")],
+      notes=[(P2[0] + 194, P2[1] + 87, "WITH CHOSEN, THE ARROWS PICK THE FONT")], draw=font_list)
 TRACK_TEXT = (283, 160)
 for state, colour in ((0, (90, 100, 140)), (1, (150, 170, 220))):
     c = mp.Canvas(430, 174, (0, 0, 0))
@@ -219,7 +275,8 @@ panel(33, 2, [(60, 111, "SYSTEM VOLUME"), (60, 144, "MUSIC"), (60, 172, "EFFECTS
               (60, 227, "VOICES"), (60, 268, "VOICE ON CLICK"), (60, 303, "VOICE PLACE"),
               (460, 384, "CAST VOLUME")],
       row([(18, "PAN"), (19, "NO PAN")], P3[0] + 233, P3[1] + 192, gap=11)
-      + row([(38, "SYSTEM VOICE")], 460, 342, w=96), hole=CAST_PICTURE)
+      + row([(38, "SYSTEM VOICE")], 460, 342, w=96), hole=CAST_PICTURE,
+      notes=[(460, P3[1] + 203, "POINT AT ONE: IF NOT IN USE, IT SAYS SO BELOW")])
 for state, colour in ((0, (60, 62, 74)), (1, (90, 100, 140)), (2, (150, 170, 220))):
     c = mp.Canvas(326, 296, (0, 0, 0))
     m = mp.Grey(326, 296, 0)
@@ -258,11 +315,13 @@ for ch in range(16):
 
 # ---- Descriptions (frames 56..91) --------------------------------------------------------
 DESCRIPTIONS = [
-    "PLAY IN A WINDOW", "PLAY ON THE WHOLE SCREEN", "SETS THE ASPECT TO STRETCH: THE PICTURE FILLS THE WHOLE SCREEN",
-    "SETS THE ASPECT TO BARS: THE PICTURE KEEPS 4:3, WITH BLACK BARS AROUND IT",
-    "SETS THE ASPECT TO SIDE CUT: THE PICTURE KEEPS 4:3 AND FILLS THE SCREEN, ITS LONG SIDE CUT",
-    "SETS THE ASPECT TO UNSCALED: THE PICTURE AT ITS OWN SIZE IN THE MIDDLE",
-    "SETS THE MESSAGE WINDOW TO ITS NORMAL STYLE", "SETS THE MESSAGE WINDOW TO ITS SIMPLE STYLE",
+    "PLAY IN A WINDOW", "PLAY ON THE WHOLE SCREEN",
+    "STRETCH, NOT IN USE: THE PICTURE FILLS THE WHOLE SCREEN",
+    "BARS, NOT IN USE: THE PICTURE KEEPS 4:3, WITH BLACK BARS AROUND IT",
+    "SIDE CUT, NOT IN USE: THE PICTURE KEEPS 4:3 AND FILLS THE SCREEN, ITS LONG SIDE CUT",
+    "UNSCALED, NOT IN USE: THE PICTURE AT ITS OWN SIZE IN THE MIDDLE",
+    "THE WINDOW IS SIMPLE NOW. NORMAL: THE MESSAGE WINDOW IN ITS NORMAL STYLE",
+    "THE WINDOW IS NORMAL NOW. SIMPLE: THE MESSAGE WINDOW IN ITS SIMPLE STYLE",
     "EFFECTS PLAY WHOLE", "EFFECTS PLAY FAST", "EFFECTS ARE SKIPPED", "SHOW THE SKIP AND AUTO ICONS",
     "THE POINTER GLIDES ONTO EACH QUESTION", "ASK BEFORE SAVING OVER OR QUITTING",
     "HIDE A STILL POINTER AFTER 5 OR 30 SECONDS, OR NEVER", "KEEP PLAYING WHILE ANOTHER WINDOW IS IN FRONT",
@@ -271,14 +330,40 @@ DESCRIPTIONS = [
     "THE FONT CHOSEN WITH THE ARROWS", "SKIP ONLY READ TEXT", "SKIP ALL TEXT", "SKIP GOES ON AFTER A CHOICE",
     "HOW LONG AUTO WAITS", "AUTO GOES ON AFTER A CHOICE", "THE COMPUTER'S OWN VOLUME", "MUSIC", "SOUND EFFECTS",
     "OTHER SOUNDS", "ALL VOICES", "WHEN THE TEXT GOES ON, THE VOICE STOPS OR PLAYS ON",
-    "PAN: VOICES AND EFFECTS COME FROM WHERE THEY STAND. NO PAN: ALL COME FROM THE MIDDLE",
+    "THIS ONE IS NOT IN USE. PAN: SOUNDS COME FROM WHERE THEY STAND. NO PAN: ALL FROM THE MIDDLE",
     "EACH CAST'S VOICE: A BOX SWITCHES IT ON OR OFF, A NAME PICKS ITS VOLUME", "THE VOICE OF THE SYSTEM"]
+DESCRIBED = (40, 496, 760, 536)  # where every description stands
+
+
+def description(frame, s, lit=()):
+    """Frame `frame`: the text `s`, and over the panel the buttons of `lit`,
+    (button, fill, ink) each, the frame reaching up to the highest of them."""
+    top = min([DESCRIBED[1]] + [b[1][1] for b, _, _ in lit])
+    w, h = DESCRIBED[2] - DESCRIBED[0], DESCRIBED[3] - top
+    c = mp.Canvas(w, h, (26, 30, 48))
+    m = mp.Grey(w, h, 0)
+    band = DESCRIBED[1] - top
+    m.rect(0, band, w, h, 230, radius=6)
+    mp.text(c, 16, band + 16, s, (255, 230, 170))
+    for (bid, (x0, y0, x1, y1), label), fill, ink in lit:
+        outlined(c, m, x0 - DESCRIBED[0], y0 - top, x1 - DESCRIBED[0], y1 - top, label, fill, ink)
+    save(frame, c, "desc%d" % frame, DESCRIBED[0], top, mask=m)
+
+
+# The buttons the screen only describes: it shows the description of one
+# only while the pointer is on it, which it never is on the option in force.
+# So the aspect's description lights the button pointed at, as a hovered
+# button lights; and pointing at one window style tells that the other is in
+# force, which its description shows lit as in force beside it.
+WHITE = (255, 255, 255)
+LIT = {}
+for b in ASPECT_ROW:
+    LIT[b[0]] = [(b, HOVER, WHITE)]
+for b, other in ((STYLE_ROW[0], STYLE_ROW[1]), (STYLE_ROW[1], STYLE_ROW[0])):
+    LIT[b[0]] = [(b, HOVER, WHITE), (other, FORCE, WHITE)]
 for i, s in enumerate(DESCRIPTIONS):
-    c = mp.Canvas(720, 40, (26, 30, 48))
-    m = mp.Grey(720, 40, 0)
-    m.rect(0, 0, 720, 40, 230, radius=6)
-    mp.text(c, 16, 16, s, (255, 230, 170))
-    save(56 + i, c, "desc%d" % (56 + i), 40, 496, mask=m)
+    frame = 56 + i
+    description(frame, s, LIT.get(frame - 55, ()) if 58 <= frame <= 63 else ())  # ids 3..8 of page 1
 
 for page in range(3):
     ids[page].save(os.path.join("config", "ids%d.png" % (page + 1)))

@@ -368,18 +368,25 @@ def window_skin(style, base_colour, edge_colour, accent):
             f.write("%s %d %d\n" % (name, x, y))
 
 
+# The face picture stands 47 pixels left of the message window, and the
+# window stands at x 0 at the furthest right: the picture's first 47 columns
+# are off the screen, so the face is drawn right of them.
+FACE_OFF_SCREEN = 47
+
+
 def face(name, skin, hair, eyes):
     """A 172 x 172 face picture for beside the message window, and its mask."""
     pic, mask = Canvas(172, 172), Grey(172, 172)
+    cx = FACE_OFF_SCREEN + 62  # the face 60 wide each side of its middle, a pixel to spare
     for y in range(172):
         for x in range(172):
-            d = math.hypot((x - 86) / 62, (y - 96) / 70)
+            d = math.hypot((x - cx) / 60, (y - 96) / 70)
             if d < 1:
-                pic.px[y][x] = list(hair if y < 70 + abs(x - 86) * 0.3 else skin)
+                pic.px[y][x] = list(hair if y < 70 + abs(x - cx) * 0.3 else skin)
                 mask.px[y][x] = 255 if d < 0.95 else int(255 * (1 - d) / 0.05)
-    pic.rect(60, 92, 72, 106, eyes)
-    pic.rect(100, 92, 112, 106, eyes)
-    pic.rect(76, 130, 96, 134, (170, 80, 80))
+    pic.rect(cx - 26, 92, cx - 14, 106, eyes)
+    pic.rect(cx + 14, 92, cx + 26, 106, eyes)
+    pic.rect(cx - 10, 130, cx + 10, 134, (170, 80, 80))
     pic.save(name + ".png")
     mask.save(name + "_m.png")
 

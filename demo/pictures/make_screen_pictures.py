@@ -11,7 +11,9 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "png", "screens")
 
 PANELS = (117, 98)      # the panel sheet's place: panel i at + (0 or 336, 91 * (i mod 5))
 TABS = (15, 98)         # the tab sheet's place: tab r at + (0, 38 r)
-TOP = [(22, "CFG A", 20), (23, "CFG B", 110), (24, "CFG C", 200)]
+# The buttons to the configuration screen's three pages bear the names its
+# own tabs give them.
+TOP = [(22, "SCREEN", 20), (23, "TEXT", 110), (24, "SOUND", 200)]
 BOTTOM = [(28, "BACK", 450), (29, "TITLE", 560), (30, "QUIT", 670)]
 
 
