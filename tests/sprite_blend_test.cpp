@@ -113,7 +113,8 @@ protected:
             h.cover = Rect{int32_t(h.x) + int32_t(rng() % 20), int32_t(h.y) - int32_t(rng() % 20),
                            int32_t(h.x) + w - int32_t(rng() % 20), int32_t(h.y) + rows + int32_t(rng() % 20)};
             if (h.plane && rng() % 4 == 0) h.cover = Rect{-50, -50, 900, 700};
-            h.scale = rng() % 2 ? -1 : int32_t(rng() % 256);
+            const uint32_t pick = rng() % 6;
+            h.scale = pick < 2 ? -1 : pick == 2 ? 0 : pick == 3 ? 255 : int32_t(rng() % 256);
             f.hiders.push_back(std::move(h));
         }
         f.fade = round % 4 == 1 ? int32_t(rng() % 256) : 256;
