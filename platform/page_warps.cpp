@@ -20,11 +20,12 @@ inline void CopyPixel(uint8_t* d, const uint8_t* s) {
     std::memcpy(d, s, B);
 }
 
-// The same source indexes stepped in 32.32 fixed point without a division
-// or a table: the factor srcLen / destLen is rounded up, and what that adds
-// over a line, below destLen / 2^32, stays under the least distance of
-// such a quotient from the next whole number, 1 / (2 destLen), for lines up
-// to 46,000 pixels.
+// The source index under each destination pixel's centre, (2d + 1) srcLen
+// div 2 destLen, stepped in 32.32 fixed point without a division or a
+// table: the factor srcLen / destLen is rounded up, and what that adds over
+// a line, below destLen / 2^32, stays under the least distance of such a
+// quotient from the next whole number, 1 / (2 destLen), for lines up to
+// 46,000 pixels.
 struct CentreStep {
     CentreStep() = default;
     CentreStep(int32_t srcLen, int32_t destLen) {

@@ -1,12 +1,11 @@
 // Sprites cut from sheets blended onto the screen many a frame, each through
-// its cell's mask, cleared under a clip bitmap and lowered behind occluding
-// planes in their order, and their alphas scaled by a fade: the weather's
-// drawing. A sheet is mostly clear (a streak is a thin line through its
-// cell), so each cell a frame draws is read once into blocks, runs of bytes
-// that hold anything; every sprite of that cell reads, clips, hides and
-// blends those blocks alone. Outside them the alpha is 0, and an alpha of 0
-// leaves the screen as it is, so the picture is the one a blend through each
-// sprite's whole rectangle gives.
+// its cell's mask, cleared under a clip bitmap, lowered behind occluding
+// planes in their order and scaled by a fade. A sheet is mostly clear (a
+// streak is a thin line through its cell), so each cell a frame draws is
+// read once into blocks, runs of bytes that hold anything; every sprite of
+// that cell reads, clips, hides and blends those blocks alone. Outside them
+// the alpha is 0, and an alpha of 0 leaves the screen as it is, so the
+// picture is the one a blend through each sprite's whole rectangle gives.
 #pragma once
 
 #include <cstddef>
