@@ -4,8 +4,8 @@
 // choice menu that follows it open), with or without its picture in front
 // (flag 1), a byte cut off (2) or added (4), changed by patches (a 24-bit
 // offset scaled to the file, a length, the bytes). The game then plays on
-// for a few dozen frames with a player pressing Return, clicking and moving
-// the pointer. A file the check refuses is refused by the load too, with the
+// for a dozen frames with a player pressing Return, clicking and moving the
+// pointer (the frames are most of a run's work). A file the check refuses is refused by the load too, with the
 // player told and the running game exactly as it was; whatever the bytes,
 // nothing crashes or hangs.
 #include "fuzz/started_game.h"
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The game runs: the scene started, a few frames in.
     StartScene();
-    fuzz::RunFrames(3, 30);
+    fuzz::RunFrames(2, 30);
     const std::string path = SlotSavePath(1, 0);
     if (path.empty() || !WriteFileAtomic(path, file)) Fail("the save cannot be written");
     std::string why;
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The game plays on.
-    for (int f = 0; f < 24 && !g_shell.quitRequested; ++f) {
+    for (int f = 0; f < 12 && !g_shell.quitRequested; ++f) {
         switch (f % 6) {
         case 1: fuzz::Key(kKeyReturn, true); break;
         case 2: fuzz::Key(kKeyReturn, false); break;

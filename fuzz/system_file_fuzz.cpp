@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(path == folder + "/save000");
     std::error_code ec;
     fs::remove_all(path, ec);
-    fs::remove(path + ".damaged", ec);
+    if (kind != 3) fs::remove(path + ".damaged", ec);
 
     // What stands there.
     fuzz::Bytes file;
