@@ -20,8 +20,13 @@ namespace {
 // Message boxes that nobody sees.
 class QuietBoxes : public MessageBoxHost {
 public:
-    int Show(HostWindow*, bool, const std::string&, const std::string&) override { return 1; }
+    int Show(HostWindow*, bool, const std::string&, const std::string&) override {
+        ++shown;
+        return 1;
+    }
+    size_t shown = 0;
 };
+QuietBoxes g_boxes;
 
 // A desktop that shows nothing on its one 1920x1080 monitor: the quit a
 // script error asks for goes nowhere.
@@ -65,9 +70,8 @@ std::string MakeFolder() {
     g_settings.InstallType = 1;
     std::strncpy(g_settings.InstallDir, dir.c_str(), sizeof g_settings.InstallDir - 1);
     std::strncpy(g_settings.InstallSrc, dir.c_str(), sizeof g_settings.InstallSrc - 1);
-    static QuietBoxes boxes;
     static NoDesktop desktop;
-    SetMessageBoxHost(&boxes);
+    SetMessageBoxHost(&g_boxes);
     SetWindowSystem(&desktop);
     return dir;
 }
@@ -80,6 +84,22 @@ const std::string& Folder() {
 }
 
 std::string PathIn(const std::string& name) { return Folder() + "/" + name; }
+
+size_t BoxesShown() { return g_boxes.shown; }
+
+void ApplyPatches(InputSplitter& in, Bytes& file) {
+    while (in.restSize() >= 4) {
+        uint32_t at = in.Byte();
+        at |= uint32_t(in.Byte()) << 8;
+        at |= uint32_t(in.Byte()) << 16;
+        at = uint32_t(uint64_t(at) * file.size() >> 24);
+        const size_t n = in.Byte();
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t b = in.Byte();
+            if (size_t(at) + i < file.size()) file[at + i] = b;
+        }
+    }
+}
 
 void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = PathIn(name);

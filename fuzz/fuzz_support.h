@@ -25,6 +25,9 @@ inline constexpr int kDesktopHeight = 1080;
 const std::string& Folder();
 std::string PathIn(const std::string& name);
 
+// How many message boxes were shown since the process started.
+size_t BoxesShown();
+
 // Writes a file of the folder whole (a link standing there is replaced).
 void WriteFile(const std::string& name, const uint8_t* data, size_t size);
 inline void WriteFile(const std::string& name, const Bytes& data) { WriteFile(name, data.data(), data.size()); }
@@ -61,5 +64,11 @@ private:
     const uint8_t* p_;
     size_t n_;
 };
+
+// Changes `file` by the rest of the input, patches until it ends: a 24-bit
+// offset scaled to the file's size (the small early blocks of a save are
+// reached directly, the later ones through the high byte), a length, the
+// bytes (those past the file's end dropped).
+void ApplyPatches(InputSplitter& in, Bytes& file);
 
 }  // namespace hs::fuzz

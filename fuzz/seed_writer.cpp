@@ -18,10 +18,16 @@
 //   seed_writer effect-block player|ticker OUT: the effect-animation
 //     player's block of a slot save (an animation "fz" in two slots,
 //     instances playing, delayed, held and fading), or an active ticker's.
-//   seed_writer slot-save-patches OUT: changes to a slot save for its
-//     target: the picture in front, a script offset, a call depth, a balance;
-//   seed_writer system-file OUT: the start of a system file with its play
-//     time, a system variable and a read flag.
+//   seed_writer slot-save-patches OUT [plain|choice]: changes to a slot
+//     save for its targets: the picture in front, a script offset, a call
+//     depth, a balance; or none, to the save as it is or to the save made
+//     over an open choice menu with its picture;
+//   seed_writer system-file OUT KIND: an input of the system file's target:
+//     the start of a system file with its play time, a system variable and a
+//     read flag as a short file (KIND short), as the start of a whole file
+//     (exact), of one a byte longer (long) or a megabyte longer (longer), as
+//     a short file that cannot be put aside (kept); a pipe or a link in the
+//     file's place (pipe, link).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -388,20 +394,49 @@ int main(int argc, char** argv) {
         const int status = EffectBlock(argv[2], argv[3]);
         if (status != 2) return status;
     }
-    if (argc == 3 && std::strcmp(argv[1], "slot-save-patches") == 0) {
-        // Flags (1: the picture in front), then patches: 24-bit offset
-        // scaled to the file, a length, the bytes.
-        const std::vector<uint8_t> seed = {1, 0x00, 0x00, 0x00, 1, 0x42, 0x10, 0x00, 0x00, 2, 0x10, 0x00};
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "slot-save-patches") == 0) {
+        // Flags (1: the picture in front; 8: the save made over an open
+        // choice menu, where the target knows it), then patches: 24-bit
+        // offset scaled to the file, a length, the bytes. "plain": the save
+        // as it is; "choice": over the menu, with its picture.
+        const std::string variant = argc == 4 ? argv[3] : "";
+        if (!variant.empty() && variant != "plain" && variant != "choice") {
+            std::fprintf(stderr, "seed_writer: no such slot save seed: %s\n", variant.c_str());
+            return 2;
+        }
+        const std::vector<uint8_t> seed =
+            variant == "plain"    ? std::vector<uint8_t>{0}
+            : variant == "choice" ? std::vector<uint8_t>{1 | 8}
+                                  : std::vector<uint8_t>{1, 0x00, 0x00, 0x00, 1, 0x42, 0x10, 0x00, 0x00, 2, 0x10, 0x00};
         std::string error;
         if (hs::WriteFileAtomic(argv[2], seed, &error)) return 0;
         std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
         return 1;
     }
-    if (argc == 3 && std::strcmp(argv[1], "system-file") == 0) {
-        std::vector<uint8_t> seed(4 + 4000 + 1000 * 4 + 8, 0);
-        hs::StoreU32(seed.data(), 3600000);
-        hs::StoreU16(seed.data() + 4 + 2 * 500, 7);
-        seed[4004 + 3000 + 1] = 0x02;
+    if (argc == 4 && std::strcmp(argv[1], "system-file") == 0) {
+        // The start of a system file: play time, a system variable, a read flag.
+        std::vector<uint8_t> start(4 + 4000 + 1000 * 4 + 8, 0);
+        hs::StoreU32(start.data(), 3600000);
+        hs::StoreU16(start.data() + 4 + 2 * 500, 7);
+        start[4004 + 3000 + 1] = 0x02;
+        // What stands there (the target's first byte), then what it needs.
+        const std::string kind = argv[3];
+        std::vector<uint8_t> seed;
+        if (kind == "short" || kind == "kept") {
+            seed = {uint8_t(kind == "short" ? 0 : 3)};
+        } else if (kind == "exact" || kind == "long" || kind == "longer") {
+            // The bytes added: none, one, and 65535 times 16.
+            seed = {uint8_t(kind == "longer" ? 1 | 4 : 1), uint8_t(kind == "exact" ? 0 : 0xFF),
+                    uint8_t(kind == "longer" ? 0xFF : 0)};
+            if (kind == "long") seed[1] = 1;
+        } else if (kind == "pipe" || kind == "link") {
+            seed = {uint8_t(2 | (kind == "pipe" ? 0 : 2 << 2))};
+            start.clear();
+        } else {
+            std::fprintf(stderr, "seed_writer: no such system file seed: %s\n", kind.c_str());
+            return 2;
+        }
+        seed.insert(seed.end(), start.begin(), start.end());
         std::string error;
         if (hs::WriteFileAtomic(argv[2], seed, &error)) return 0;
         std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
@@ -410,7 +445,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: seed_writer crafted-ogg OUT | seed_writer display-settings | "
                          "seed_writer choice-records OUT | seed_writer pieces OUT PIECE... | "
                          "seed_writer picture OUT yip|msk|yap WxH[@X,Y]... | seed_writer records OUTDIR ANM | "
-                         "seed_writer effect-block player|ticker OUT | seed_writer slot-save-patches OUT | "
-                         "seed_writer system-file OUT\n");
+                         "seed_writer effect-block player|ticker OUT | seed_writer slot-save-patches OUT [plain|choice] | "
+                         "seed_writer system-file OUT short|exact|long|longer|kept|pipe|link\n");
     return 2;
 }

@@ -43,20 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes file = Base(flags & 1);
     if (flags & 2) file.pop_back();
     if (flags & 4) file.push_back(in.Byte());
-    // Patches: a 24-bit offset, a length, the bytes.
-    while (in.restSize() >= 4) {
-        uint32_t at = in.Byte();
-        at |= uint32_t(in.Byte()) << 8;
-        at |= uint32_t(in.Byte()) << 16;
-        // Offsets past the end wrap: the small early blocks are reached
-        // directly, the later ones through the high byte.
-        at = uint32_t(uint64_t(at) * file.size() >> 24);
-        const size_t n = in.Byte();
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t b = in.Byte();
-            if (size_t(at) + i < file.size()) file[at + i] = b;
-        }
-    }
+    fuzz::ApplyPatches(in, file);
     std::string why;
     const bool taken = CheckSaveFile(file.data(), file.size(), &why);
     if (!taken && why.empty()) __builtin_trap();

@@ -121,6 +121,8 @@ void RunFrames(int n, uint32_t stepMs) {
 
 uint32_t Now() { return g_game->host.clock.NowMs(); }
 
+size_t MessageBoxes() { return g_game->host.boxes.records.size(); }
+
 void Key(KeyCode code, bool down) {
     g_game->host.input.Apply({down ? HostInputEvent::kKeyDown : HostInputEvent::kKeyUp, code, 0, 0});
 }

@@ -26,6 +26,8 @@ void StartGame();
 void RunFrames(int n, uint32_t stepMs = 15);
 // The fake clock now.
 uint32_t Now();
+// The message boxes the game showed since StartGame.
+size_t MessageBoxes();
 
 // Input, as the desktop delivers it.
 void Key(KeyCode code, bool down);

@@ -116,21 +116,23 @@ bool MakeDirectories(const std::string& p) {
 
 namespace {
 
-// Reads a whole file with one read sized by the length it tells, into memory
-// `grow(want, kept)` gives: `want` bytes whose first `kept` are those read so
-// far, or null when memory ran short (`data` holds `capacity` bytes to begin
-// with). A file that grows meanwhile is read on into twice the memory. The
-// bytes read into `size`; false past maxSize, on a failed read or short memory.
+// Closes a descriptor also when growing the memory throws.
+struct Closer {
+    int fd;
+    ~Closer() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// Reads a whole open file with one read sized by the length it tells, into
+// memory `grow(want, kept)` gives: `want` bytes whose first `kept` are those
+// read so far, or null when memory ran short (`data` holds `capacity` bytes to
+// begin with). A file that grows meanwhile is read on into twice the memory.
+// The bytes read into `size`; false past maxSize, on a failed read or short
+// memory.
 template <class Grow>
-bool ReadFileInto(const std::string& p, size_t maxSize, uint8_t* data, size_t capacity, Grow&& grow, size_t& size) {
+bool ReadOpenFileInto(int fd, size_t maxSize, uint8_t* data, size_t capacity, Grow&& grow, size_t& size) {
     size = 0;
-    const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Closed also when growing throws.
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
     struct stat st;
     size_t expect = 0;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -157,21 +159,20 @@ bool ReadFileInto(const std::string& p, size_t maxSize, uint8_t* data, size_t ca
     }
 }
 
-}  // namespace
-
-bool ReadWholeFile(const std::string& p, std::vector<uint8_t>& out, size_t maxSize) {
+// The whole open file into `out`; emptied when it fails.
+bool ReadOpenFile(int fd, std::vector<uint8_t>& out, size_t maxSize) {
     out.clear();
     size_t size = 0;
     const auto grow = [&](size_t want, size_t) {
         out.resize(want);
         return out.data();
     };
-    const bool ok = ReadFileInto(p, maxSize, out.data(), 0, grow, size);
+    const bool ok = fd >= 0 && ReadOpenFileInto(fd, maxSize, out.data(), 0, grow, size);
     out.resize(ok ? size : 0);
     return ok;
 }
 
-bool ReadWholeFile(const std::string& p, FileBytes& out, size_t maxSize) {
+bool ReadOpenFile(int fd, FileBytes& out, size_t maxSize) {
     const auto grow = [&](size_t want, size_t kept) -> uint8_t* {
         std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[want]);
         if (!grown) return nullptr;
@@ -181,9 +182,135 @@ bool ReadWholeFile(const std::string& p, FileBytes& out, size_t maxSize) {
         return out.data.get();
     };
     size_t size = 0;
-    const bool ok = ReadFileInto(p, maxSize, out.data.get(), out.capacity, grow, size);
+    const bool ok = fd >= 0 && ReadOpenFileInto(fd, maxSize, out.data.get(), out.capacity, grow, size);
     out.size = ok ? size : 0;
     return ok;
+}
+
+// What a file's mode says stands there, in the words a message uses.
+const char* WhatStandsThere(mode_t mode) {
+    return S_ISREG(mode)                           ? "a file"
+           : S_ISLNK(mode)                         ? "a link"
+           : S_ISDIR(mode)                         ? "a folder"
+           : S_ISFIFO(mode)                        ? "a pipe"
+           : S_ISCHR(mode) || S_ISBLK(mode)        ? "a device"
+                                                   : "not a file";
+}
+
+void NotAFile(mode_t mode, FileFound& found, std::string* why) {
+    found = FileFound::kNotAFile;
+    if (why) *why = std::string(WhatStandsThere(mode)) + " stands in the file's place";
+}
+
+}  // namespace
+
+int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why) {
+    // Not blocking: a pipe opens at once, writer or none, and is then seen
+    // for what it is. Not following a link: its target is not the file's own.
+    const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0) {
+            found = errno == ENOENT ? FileFound::kNone : FileFound::kUnreadable;
+            if (why) *why = found == FileFound::kNone ? std::string("no file") : std::strerror(err);
+        } else if (!S_ISREG(st.st_mode)) {
+            // A link (O_NOFOLLOW's ELOOP), a socket (ENXIO).
+            NotAFile(st.st_mode, found, why);
+        } else {
+            found = FileFound::kUnreadable;
+            if (why) *why = std::strerror(err);
+        }
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        found = FileFound::kUnreadable;
+        if (why) *why = std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        NotAFile(st.st_mode, found, why);
+        close(fd);
+        return -1;
+    }
+    // A file's reads wait as usual.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        found = FileFound::kUnreadable;
+        if (why) *why = std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    found = FileFound::kFile;
+    return fd;
+}
+
+bool IsFileOfItsOwn(const std::string& p, int64_t* lastWriteSeconds) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (lastWriteSeconds) *lastWriteSeconds = int64_t(st.st_mtime);
+    return true;
+}
+
+bool ReadWholeFile(const std::string& p, std::vector<uint8_t>& out, size_t maxSize) {
+    const Closer fd{open(p.c_str(), O_RDONLY | O_CLOEXEC)};
+    return ReadOpenFile(fd.fd, out, maxSize);
+}
+
+bool ReadWholeFile(const std::string& p, FileBytes& out, size_t maxSize) {
+    const Closer fd{open(p.c_str(), O_RDONLY | O_CLOEXEC)};
+    return ReadOpenFile(fd.fd, out, maxSize);
+}
+
+namespace {
+
+// A file of its own read by `read` (given the open descriptor); what stood
+// there.
+template <class Read>
+FileFound ReadOwnFile(const std::string& p, size_t maxSize, std::string* why, Read&& read) {
+    FileFound found = FileFound::kNone;
+    const Closer fd{OpenFileOfItsOwn(p, found, why)};
+    if (fd.fd < 0) return found;
+    if (read(fd.fd)) return FileFound::kFile;
+    if (why) *why = "cannot be read, or longer than " + std::to_string(maxSize) + " bytes";
+    return FileFound::kUnreadable;
+}
+
+}  // namespace
+
+FileFound ReadFileOfItsOwn(const std::string& p, std::vector<uint8_t>& out, size_t maxSize, std::string* why) {
+    out.clear();
+    return ReadOwnFile(p, maxSize, why, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
+}
+
+FileFound ReadFileOfItsOwn(const std::string& p, FileBytes& out, size_t maxSize, std::string* why) {
+    out.size = 0;
+    return ReadOwnFile(p, maxSize, why, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
+}
+
+FileFound ReadFileStartOfItsOwn(const std::string& p, std::vector<uint8_t>& out, size_t n, bool& longer,
+                                std::string* why) {
+    out.clear();
+    longer = false;
+    // One byte beyond the start tells whether there is more.
+    const FileFound found = ReadOwnFile(p, n, why, [&](int fd) {
+        out.resize(n + 1);
+        size_t size = 0;
+        while (size < out.size()) {
+            const ssize_t got = read(fd, out.data() + size, out.size() - size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) break;
+            size += size_t(got);
+        }
+        longer = size > n;
+        out.resize(std::min(size, n));
+        return true;
+    });
+    if (found != FileFound::kFile) out.clear();
+    return found;
 }
 
 namespace {
@@ -220,14 +347,8 @@ bool IsRegularFileOrAbsent(const std::string& path, std::string* why) {
         return false;
     }
     if (S_ISREG(st.st_mode)) return true;
-    if (why) {
-        const char* what = S_ISLNK(st.st_mode)                           ? "a link"
-                           : S_ISDIR(st.st_mode)                         ? "a folder"
-                           : S_ISFIFO(st.st_mode)                        ? "a pipe"
-                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)  ? "a device"
-                                                                         : "not a file";
-        *why = std::string(what) + " stands in the file's place";
-    }
+    FileFound found;
+    NotAFile(st.st_mode, found, why);
     return false;
 }
 

@@ -53,6 +53,37 @@ struct FileBytes {
 // that grows meanwhile is read on); fails when it is larger than maxSize.
 bool ReadWholeFile(const std::string& utf8Path, FileBytes& out, size_t maxSize);
 
+// What a read found standing at a file's path.
+enum class FileFound {
+    kFile,        // a regular file of its own, read
+    kNone,        // nothing
+    kNotAFile,    // a link (whatever it leads to), a folder, a pipe, a device or a socket
+    kUnreadable,  // a file that could not be opened or read, or too large
+};
+
+// Opens the file at `path` for reading only when a regular file stands there
+// itself, not through a link. Whatever else stands there is refused without
+// waiting on it: a pipe nobody writes to would hold a plain open for ever, a
+// device as long as it likes. The descriptor (blocking reads, closed on
+// exec), or -1 with `found` saying why and `why` what stood there or the
+// error.
+int OpenFileOfItsOwn(const std::string& utf8Path, FileFound& found, std::string* why = nullptr);
+
+// Whether a regular file stands at the path itself (not through a link), and
+// when it was last written (seconds since the epoch). Nothing is opened.
+bool IsFileOfItsOwn(const std::string& utf8Path, int64_t* lastWriteSeconds = nullptr);
+
+// Reads a whole file opened as OpenFileOfItsOwn opens it: kFile with its
+// bytes in `out`, else what stood there (kUnreadable also past maxSize) and
+// `out` empty.
+FileFound ReadFileOfItsOwn(const std::string& utf8Path, std::vector<uint8_t>& out, size_t maxSize,
+                           std::string* why = nullptr);
+FileFound ReadFileOfItsOwn(const std::string& utf8Path, FileBytes& out, size_t maxSize, std::string* why = nullptr);
+// Reads the first `n` bytes of such a file, or all of a shorter one; `longer`
+// tells whether it holds more.
+FileFound ReadFileStartOfItsOwn(const std::string& utf8Path, std::vector<uint8_t>& out, size_t n, bool& longer,
+                                std::string* why = nullptr);
+
 // What a write may find standing in its file's place.
 enum class ExistingFile {
     // A symbolic link is written through (the link stays, its target gets

@@ -26,11 +26,9 @@
 #include "text/message_text_draw.h"
 #include "text/text_render.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 namespace hs {
 
@@ -109,7 +107,10 @@ void LoadPanel(int32_t i) {
     PanelSlot(i, number, autosave);
     const std::string path = SlotSavePath(number, autosave);
     std::vector<uint8_t> file;
-    if (path.empty() || !ReadSaveFile(path, file)) return;
+    FileFound found = FileFound::kNone;
+    const bool read = !path.empty() && ReadSaveFile(path, file, &found);
+    s.unusable[i] = found == FileFound::kNotAFile;
+    if (!read) return;
     const size_t size = file.size();
     // A file too short to hold a chapter title has none.
     if (size >= kSavedChapterTitleSize)
@@ -139,15 +140,22 @@ void Redraw() {
     g_screenModes.screenRedraw = 1;
 }
 
+// Panels that take no save: all of them on the autosave page in save mode,
+// and one whose slot holds something other than a save file of its own.
+bool PanelGreyed(int32_t i) {
+    const SaveScreenState& s = g_saveScreen;
+    return (s.mode == 0 && s.page == 10) || s.unusable[i];
+}
+
 // The current page's panel labels, save dates and times and comments, drawn
 // afresh into the text slot and its plane.
 void DrawText() {
     const SaveScreenState& s = g_saveScreen;
     FillSlot(kSaveTextSlot, 0);
     std::memset(s.textPlane.plane, 0, size_t(kScreenW) * size_t(kScreenH));
-    const int32_t colour = (s.mode == 0 && s.page == 10) ? 2 : 0;
     const char* face = DefaultFaceName();
     for (int32_t i = 0; i < kSaveLoadPanels; ++i) {
+        const int32_t colour = PanelGreyed(i) ? 2 : 0;
         const int32_t x0 = i < 5 ? 275 : 611;
         const int32_t y = 113 + 91 * (i % 5);
         char label[32];
@@ -162,13 +170,9 @@ void DrawText() {
         int32_t number = 0, autosave = 0;
         PanelSlot(i, number, autosave);
         char date[32] = "----/--/--", time[16] = "--:--";
-        std::error_code ec;
-        const std::string path = SlotSavePath(number, autosave);
-        const auto written = path.empty() ? std::filesystem::file_time_type{}
-                                          : std::filesystem::last_write_time(path, ec);
-        if (!path.empty() && !ec) {
-            const auto sys = std::chrono::file_clock::to_sys(written);
-            const std::time_t t = std::chrono::system_clock::to_time_t(sys);
+        int64_t written = 0;
+        if (SaveFileWriteTime(number, autosave, written)) {
+            const std::time_t t = std::time_t(written);
             std::tm local{};
             if (localtime_r(&t, &local)) {
                 std::snprintf(date, sizeof date, "%4d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
@@ -452,7 +456,7 @@ void DrawSaveLoadScreen() {
     // The panels.
     for (int32_t i = 0; i < kSaveLoadPanels; ++i) {
         int32_t sheet = hovered == i + 1 ? kFramePanels + 1 : kFramePanels;
-        if (s.mode == 0 && s.page == 10) sheet = kFramePanelsGrey;
+        if (PanelGreyed(i)) sheet = kFramePanelsGrey;
         const ScreenElementRect& f = Frame(sheet);
         const int32_t px = i < 5 ? 0 : 336, py = 91 * (i % 5);
         CopyRect(back, FrameSlot(sheet), Rect{px, py, px + 324, py + 87}, f.x + px, f.y + py);

@@ -40,6 +40,9 @@ struct SaveScreenState {
     NavCursor cursor;     // its hovered id survives a close
     int32_t autoQuickSlots[kSaveLoadPanels + 1] = {};
     char comments[kSaveLoadPanels][kSaveCommentSize] = {};
+    // Something other than a save file of its own stands in the panel's
+    // slot (a link, a pipe, a folder): drawn greyed, nothing of it read.
+    bool unusable[kSaveLoadPanels] = {};
     ScreenPictureSet pictures;
     MaskPlane textPlane;
     // The pictures and the plane must have been freed (FreeSaveLoadScreen).

@@ -1,7 +1,6 @@
 #include "script/save_rotation.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "host/bytes.h"
+#include "host/paths.h"
 #include "scene/transition.h"
 #include "script/choice_menu.h"
 #include "state/save_requests.h"
@@ -20,15 +20,6 @@ namespace hs {
 
 
 namespace {
-
-// The file's last-write time in whole seconds; false when there is no file.
-bool LastWriteTime(int32_t slot, int32_t autosave, int64_t& seconds) {
-    const std::string path = SlotSavePath(slot, autosave);
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    seconds = int64_t(st.st_mtime);
-    return true;
-}
 
 uint32_t CounterOf(int32_t slot, int32_t autosave) {
     uint32_t counter = 0;
@@ -55,9 +46,14 @@ bool WouldRepeatNewestAutosave(int32_t newest) {
 
 }  // namespace
 
+bool SaveFileWriteTime(int32_t slot, int32_t autosave, int64_t& seconds) {
+    const std::string path = SlotSavePath(slot, autosave);
+    return !path.empty() && IsFileOfItsOwn(path, &seconds);
+}
+
 bool SaveFileExists(int32_t slot, int32_t autosave) {
     int64_t seconds = 0;
-    return LastWriteTime(slot, autosave, seconds);
+    return SaveFileWriteTime(slot, autosave, seconds);
 }
 
 namespace {
@@ -67,7 +63,7 @@ int32_t NewestOf(int32_t first, int32_t last, int32_t autosave) {
     int64_t bestTime = 0;
     for (int32_t n = first; n <= last; ++n) {
         int64_t t = 0;
-        if (!LastWriteTime(n, autosave, t)) continue;
+        if (!SaveFileWriteTime(n, autosave, t)) continue;
         // Within one second the counter tells; compared unsigned, as written.
         if (best < 0 || t > bestTime || (t == bestTime && CounterOf(n, autosave) > CounterOf(best, autosave))) {
             best = n;
@@ -89,16 +85,32 @@ int32_t FindNewestScreenSave() { return NewestOf(kFirstScreenSlot, kLastScreenSl
 
 int32_t GetNewestQuickSaveSlot() { return FindNewestSave(1, 0); }
 
+namespace {
+
+// The slot of a ring that a save after `newest` goes to: the next one, the
+// first after the last or without a save, passing over a slot where
+// something other than a save file of its own stands (it would refuse every
+// save, and the ring would never move on). Where all of them hold something
+// else, the next one all the same: its save is refused and the player told.
+int32_t NextInRing(int32_t first, int32_t last, int32_t newest, int32_t autosave) {
+    const int32_t next = newest < first || newest >= last ? first : newest + 1;
+    const int32_t size = last - first + 1;
+    for (int32_t k = 0; k < size; ++k) {
+        const int32_t slot = first + (next - first + k) % size;
+        if (IsRegularFileOrAbsent(SlotSavePath(slot, autosave))) return slot;
+    }
+    return next;
+}
+
+}  // namespace
+
 int32_t GetNextQuickSaveSlot() {
-    const int32_t newest = GetNewestQuickSaveSlot();
-    return newest < kFirstQuickSlot || newest >= kLastQuickSlot ? kFirstQuickSlot : newest + 1;
+    return NextInRing(kFirstQuickSlot, kLastQuickSlot, GetNewestQuickSaveSlot(), 0);
 }
 
 int32_t GetNextAutosave() { return NextAutosaveAfter(FindNewestSave(0, 1)); }
 
-int32_t NextAutosaveAfter(int32_t newest) {
-    return newest < kFirstAutosave || newest >= kLastAutosave ? kFirstAutosave : newest + 1;
-}
+int32_t NextAutosaveAfter(int32_t newest) { return NextInRing(kFirstAutosave, kLastAutosave, newest, 1); }
 
 int ReadSaveCounter(int32_t slot, uint32_t& counter, int32_t autosave) {
     uint8_t bytes[4] = {};

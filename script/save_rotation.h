@@ -22,8 +22,11 @@ struct SaveHead {
     uint32_t scriptOffset = 0;
 };
 
-// Slot n (1-105), or autosave n (1-5) with `autosave`, has a file.
+// Slot n (1-105), or autosave n (1-5) with `autosave`, has a save file of
+// its own: a link, a pipe or a folder in its place is no save.
 bool SaveFileExists(int32_t slot, int32_t autosave = 0);
+// Its last-write time, in seconds since the epoch, when it has one.
+bool SaveFileWriteTime(int32_t slot, int32_t autosave, int64_t& seconds);
 
 // The newest file of a range: autosaves 1-5 with `autoFlag`, quick saves
 // 101-105 with `quick` alone, slots 1-105 with neither, -1 with both or when
@@ -33,10 +36,12 @@ int32_t FindNewestSave(int32_t quick, int32_t autoFlag);
 // The newest of the save screen's numbered slots 1-100, -1 when none.
 int32_t FindNewestScreenSave();
 int32_t GetNewestQuickSaveSlot();
-// 101 without a quick save or after 105, else the slot after the newest.
+// 101 without a quick save or after 105, else the slot after the newest;
+// a slot where something other than a save file of its own stands is passed
+// over (all five: the next all the same, whose save is refused).
 int32_t GetNextQuickSaveSlot();
 // The autosave the next autosave goes to: 1 without one, else the next
-// after the newest, 5 going round to 1.
+// after the newest, 5 going round to 1, passing over as the quick saves do.
 int32_t GetNextAutosave();
 // The autosave after `newest` in the ring (1 when `newest` names none).
 int32_t NextAutosaveAfter(int32_t newest);

@@ -476,15 +476,18 @@ void FreeSaveBlock() {
     FreeBlockChecks();
 }
 
-bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out) {
-    return ReadWholeFile(path, out, kMaxSaveSize);
+bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out, FileFound* found) {
+    const FileFound read = ReadFileOfItsOwn(path, out, kMaxSaveSize);
+    if (found) *found = read;
+    return read == FileFound::kFile;
 }
 
-bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size) {
-    const bool ok = ReadWholeFile(path, g_keptFile, kMaxSaveSize);
+bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found) {
+    const FileFound read = ReadFileOfItsOwn(path, g_keptFile, kMaxSaveSize);
+    if (found) *found = read;
     data = g_keptFile.data.get();
     size = g_keptFile.size;
-    return ok;
+    return read == FileFound::kFile;
 }
 
 bool CheckSaveFile(const uint8_t* data, size_t size, std::string* why) {
@@ -496,10 +499,12 @@ int LoadGame(int32_t slot, int32_t autosave) {
     const std::string name = SlotFileName(slot, autosave);
     const uint8_t* data = nullptr;
     size_t size = 0;
-    // A missing save is the caller's to word (nothing was there to refuse).
-    if (path.empty() || !FileExists(path)) return 0;
-    if (!ReadSaveFile(path, data, size)) {
-        TellPlayer(name, "cannot be read");
+    FileFound found = FileFound::kNone;
+    if (path.empty() || !ReadSaveFile(path, data, size, &found)) {
+        // A missing save is the caller's to word (nothing was there to refuse).
+        if (found == FileFound::kNone) return 0;
+        TellPlayer(name, found == FileFound::kNotAFile ? "not loaded: no save file of its own stands in its place"
+                                                       : "cannot be read");
         return 0;
     }
     std::string why;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/paths.h"
 #include "state/captions.h"
 #include "state/script_state.h"
 
@@ -56,8 +57,9 @@ void TellPlayerAboutSave(int32_t slot, int32_t autosave, const std::string& what
 int SaveGame(int32_t slot, int32_t autosave);
 
 // Loads the slot's save over the running game. A file that cannot be read,
-// has the wrong length or holds anything out of range is refused with a
-// message and the running game is left exactly as it was. Once the file is
+// has the wrong length or holds anything out of range, or anything but a
+// save file of its own in the slot's place, is refused with a message and
+// the running game is left exactly as it was. Once the file is
 // taken, a picture, sound or script that cannot be rebuilt takes the game to
 // the title with a message. 1 / 0; a missing file gives 0 with no message
 // (the caller words it).
@@ -72,12 +74,14 @@ bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
 // thumbnail. False when the file cannot be read or is too short.
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
 
-// The one way a save file is read: whole, refused (false) when it cannot be
-// read or is longer than any save. Into `out`; or into memory kept for the
-// next load (freed by FreeSaveBlock), as LoadGame does, where `data` stays
-// valid until the next such read.
-bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out);
-bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size);
+// The one way a save file is read: whole, and only a save file of its own;
+// refused (false) when something else stands in its place (a link, a pipe,
+// a folder: never waited on), when it cannot be read or is longer than any
+// save. `found` says which. Into `out`; or into memory kept for the next
+// load (freed by FreeSaveBlock), as LoadGame does, where `data` stays valid
+// until the next such read.
+bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out, FileFound* found = nullptr);
+bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found = nullptr);
 
 // The bytes SaveGame writes for the slot: the held thumbnail, when one was
 // captured, and the running game's records with the given counter.

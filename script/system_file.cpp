@@ -116,19 +116,21 @@ int ReadSystemFile() {
     g_found = Found::kFile;
     g_told = false;
     const std::string path = SystemFilePath();
+    std::vector<uint8_t> bytes;
+    bool longer = false;
     std::string why;
-    if (!IsRegularFileOrAbsent(path, &why)) {
+    const FileFound found = ReadFileStartOfItsOwn(path, bytes, kSystemFileSize, longer, &why);
+    if (found == FileFound::kNone) return 0;
+    if (found == FileFound::kNotAFile) {
         g_found = Found::kNotAFile;
         TellPlayerOnce(why + "; play time, read flags and keywords are not kept");
         return 0;
     }
-    if (!FileExists(path)) return 0;
-    std::vector<uint8_t> bytes;
-    // One byte more than the format lets a longer file show as one.
-    const bool read = ReadWholeFile(path, bytes, kSystemFileSize + 1);
-    if (read && ReadSystemFileBytes(bytes.data(), bytes.size())) return 1;
-    if (read && bytes.size() < kSystemFileSize) {
-        // What a short file holds is taken; the fields past its end stay as they were.
+    if (found == FileFound::kFile) {
+        if (!longer && ReadSystemFileBytes(bytes.data(), bytes.size())) return 1;
+        // A short or long file is the player's all the same: its fields are
+        // taken in order from its start, and those past a short one's end
+        // stay as they were.
         std::vector<uint8_t> merged;
         WriteSystemFileBytes(merged);
         std::copy(bytes.begin(), bytes.end(), merged.begin());
@@ -136,12 +138,13 @@ int ReadSystemFile() {
     }
     // The damaged file is the player's: it goes aside, whole, and a new one
     // takes its place from this run on.
+    const std::string detail = found == FileFound::kUnreadable ? why : std::string();
     const std::string aside = PutAside(path);
     if (aside.empty()) {
         g_found = Found::kKept;
-        TellPlayerOnce("damaged and kept; nothing is written over it");
+        TellPlayerOnce("damaged and kept; nothing is written over it", detail);
     } else {
-        TellPlayerOnce("damaged; kept as " + aside + ", a new one is written");
+        TellPlayerOnce("damaged; kept as " + aside + ", a new one is written", detail);
     }
     return 0;
 }

@@ -5,12 +5,20 @@
 #include "host/paths.h"
 #include "host/random.h"
 #include "host/record_sync.h"
+#include "tests/support/stuck_pipe.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -216,6 +224,122 @@ TEST(Paths, ReadWholeFileIntoKeptMemory) {
     ASSERT_TRUE(read);
     ASSERT_EQ(piped.size, kPiped);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kPiped, piped.data.get()));
+    fs::remove_all(dir);
+}
+
+// What can stand where a file of its own is to be read, and what each read
+// makes of it: only a regular file standing there itself is read. A link is
+// not followed, whatever it leads to; a pipe nobody writes to, a device, a
+// folder and a socket are seen for what they are without waiting on them.
+TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_own_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string elsewhere = (dir / "elsewhere").string();
+    ASSERT_TRUE(WriteFileAtomic(elsewhere, std::string("elsewhere")));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;  // null: the path stands as given
+        const char* path;                              // empty: a name of the folder
+        FileFound found;
+        const char* said;                              // in `why`
+    };
+    const Case cases[] = {
+        {"a file", [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, std::string("save!"))); }, "",
+         FileFound::kFile, ""},
+        {"nothing", [](const std::string&) {}, "", FileFound::kNone, ""},
+        {"a pipe nobody writes to", nullptr, "", FileFound::kNotAFile, "a pipe"},
+        {"a link to a file", [&](const std::string& p) { fs::create_symlink(elsewhere, p); }, "",
+         FileFound::kNotAFile, "a link"},
+        {"a link to nothing", [&](const std::string& p) { fs::create_symlink(elsewhere + "-none", p); }, "",
+         FileFound::kNotAFile, "a link"},
+        {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "",
+         FileFound::kNotAFile, "a link"},
+        {"a link to a pipe", [&](const std::string& p) {
+             ASSERT_EQ(mkfifo((p + "-pipe").c_str(), 0644), 0);
+             fs::create_symlink(p + "-pipe", p);
+         }, "", FileFound::kNotAFile, "a link"},
+        {"a device", nullptr, "/dev/null", FileFound::kNotAFile, "a device"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "", FileFound::kNotAFile, "a folder"},
+        {"a socket", [](const std::string& p) {
+             const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(s, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+             ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(s);
+         }, "", FileFound::kNotAFile, "not a file"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = *c.path ? std::string(c.path) : (dir / ("f" + std::to_string(++n))).string();
+        std::unique_ptr<hs::testing::StuckPipeGuard> pipe;
+        if (c.make) {
+            c.make(path);
+        } else if (!*c.path) {
+            pipe = std::make_unique<hs::testing::StuckPipeGuard>(path);
+            ASSERT_TRUE(pipe->made());
+        }
+        FileFound found = FileFound::kFile;
+        std::string why;
+        const int fd = OpenFileOfItsOwn(path, found, &why);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(fd >= 0, c.found == FileFound::kFile);
+        if (fd >= 0) {
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "a file's reads wait as usual";
+            close(fd);
+        }
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+
+        std::vector<uint8_t> bytes{1, 2, 3};
+        EXPECT_EQ(ReadFileOfItsOwn(path, bytes, 100), c.found);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found == FileFound::kFile ? "save!" : "");
+        FileBytes kept;
+        EXPECT_EQ(ReadFileOfItsOwn(path, kept, 100), c.found);
+        EXPECT_EQ(kept.size, c.found == FileFound::kFile ? 5u : 0u);
+        bool longer = true;
+        EXPECT_EQ(ReadFileStartOfItsOwn(path, bytes, 3, longer), c.found);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found == FileFound::kFile ? "sav" : "");
+        EXPECT_EQ(longer, c.found == FileFound::kFile);
+        int64_t written = -1;
+        EXPECT_EQ(IsFileOfItsOwn(path, &written), c.found == FileFound::kFile);
+        if (c.found == FileFound::kFile) {
+            EXPECT_GT(written, 0);
+        }
+        if (pipe) {
+            EXPECT_FALSE(pipe->Stop()) << "a read waited on the pipe";
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// A file read from its start: all of a short one, the start of a longer one
+// and whether there is more; a whole read refuses a file past its limit.
+TEST(Paths, AFilesStartTellsWhetherThereIsMore) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_start_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string p = (dir / "f").string();
+    std::vector<uint8_t> bytes(300000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + i / 253);
+    ASSERT_TRUE(WriteFileAtomic(p, bytes));
+    for (const size_t n : {size_t(0), size_t(1), size_t(299999), size_t(300000), size_t(300001), size_t(1) << 20}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> start;
+        bool longer = false;
+        ASSERT_EQ(ReadFileStartOfItsOwn(p, start, n, longer), FileFound::kFile);
+        ASSERT_EQ(start.size(), std::min(n, bytes.size()));
+        EXPECT_TRUE(std::equal(start.begin(), start.end(), bytes.begin()));
+        EXPECT_EQ(longer, n < bytes.size());
+    }
+    std::vector<uint8_t> whole;
+    std::string why;
+    EXPECT_EQ(ReadFileOfItsOwn(p, whole, bytes.size() - 1, &why), FileFound::kUnreadable);
+    EXPECT_TRUE(whole.empty());
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(ReadFileOfItsOwn(p, whole, bytes.size()), FileFound::kFile);
+    EXPECT_TRUE(whole == bytes);
     fs::remove_all(dir);
 }
 

@@ -23,6 +23,7 @@
 #include "tests/support/pointer_clicks.h"
 #include "tests/support/line_shown.h"
 #include "tests/support/golden.h"
+#include "tests/support/stuck_pipe.h"
 #include "tests/support/title_menu.h"
 #include "script/choice_menu.h"
 #include "state/choice_window.h"
@@ -97,6 +98,44 @@ TEST(QuickSaveAndLoad, TheQuickRingTakesTheNextSlotEachTime) {
         ASSERT_TRUE(h.RunUntil([slot] { return SaveFileExists(slot); }, 10)) << slot;
         EXPECT_EQ(GetNewestQuickSaveSlot(), slot);
     }
+}
+
+// A pipe and a link in the quick ring's slots: F8 passes over them without
+// waiting on the pipe or saving through the link, so the ring goes round.
+// With nothing but such things in the ring, F8 tells the player it cannot
+// save there, and the game goes on.
+TEST(QuickSaveAndLoad, TheQuickRingPassesOverSlotsWhereSomethingElseStands) {
+    namespace fs = std::filesystem;
+    FrameHarness h(WithStart(kThreeLines, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    StuckPipeGuard pipe(SlotSavePath(102, 0));
+    ASSERT_TRUE(pipe.made());
+    const std::string elsewhere = h.data.Path("elsewhere.save");
+    fs::create_symlink(elsewhere, SlotSavePath(104, 0));
+    const size_t boxes = h.host.boxes.records.size();
+    for (int32_t slot : {101, 103, 105}) {
+        h.Tap(kKeyF8);
+        ASSERT_TRUE(h.RunUntil([slot] { return SaveFileExists(slot); }, 10)) << slot;
+        EXPECT_EQ(GetNewestQuickSaveSlot(), slot);
+    }
+    EXPECT_EQ(h.host.boxes.records.size(), boxes) << "a quick save was refused";
+    EXPECT_FALSE(fs::exists(elsewhere)) << "saved through the link";
+    EXPECT_EQ(fs::symlink_status(SlotSavePath(102, 0)).type(), fs::file_type::fifo);
+    EXPECT_EQ(GetNextQuickSaveSlot(), 101) << "round the ring";
+
+    for (int32_t slot : {101, 103, 105}) {
+        fs::remove(SlotSavePath(slot, 0));
+        fs::create_directory(SlotSavePath(slot, 0));
+    }
+    h.Tap(kKeyF8);
+    ASSERT_TRUE(h.RunUntil([&] { return h.host.boxes.records.size() > boxes; }, 10)) << "the player was not told";
+    EXPECT_NE(h.host.boxes.records.back().text.find("save101"), std::string::npos)
+        << h.host.boxes.records.back().text;
+    EXPECT_TRUE(fs::is_directory(SlotSavePath(101, 0)));
+    h.Tap(kKeyReturn);
+    EXPECT_TRUE(h.RunUntil([] { return V(200) == 1 && LineShownWhole(); })) << "the game stopped";
+    EXPECT_FALSE(pipe.Stop()) << "F8 waited on the pipe";
 }
 
 // A line that goes on without a click shows no click-wait icon; a quick save

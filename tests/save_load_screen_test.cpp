@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/cp932.h"
+#include "host/paths.h"
 #include "platform/cursor.h"
 #include "platform/kept_slot_copies.h"
 #include "platform/render_device.h"
@@ -18,6 +19,7 @@
 #include "screens/screen_pictures.h"
 #include "script/confirm_dialog.h"
 #include "script/save_rotation.h"
+#include "script/save_thumbnail.h"
 #include "script/slot_save.h"
 #include "state/backlog.h"
 #include "state/confirm_dialog.h"
@@ -29,11 +31,13 @@
 #include "tests/support/golden.h"
 #include "tests/support/pointer_clicks.h"
 #include "tests/support/line_shown.h"
+#include "tests/support/stuck_pipe.h"
 #include "tests/support/temp_home.h"
 #include "text/message_window.h"
 #include "text/text_fade.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -390,6 +394,92 @@ std::unique_ptr<Surface> OpenedScreen(FrameHarness& h, KeyCode key) {
     if (!h.RunUntil([] { return ScreenUp(0) || ScreenUp(1); }, 40)) return nullptr;
     h.RunFrames(2);
     return std::make_unique<Surface>(h.Screen());
+}
+
+// The panel sheet panel i shows (11 greyed, 12 plain, 13 hovered): the one
+// of the three whose piece matches most of the panel's pixels on the screen
+// (the picture and the words over it are the same for each).
+int32_t ShownSheet(const Surface& screen, int32_t i) {
+    int32_t best = -1, bestMatches = -1;
+    for (int32_t sheet = 11; sheet <= 13; ++sheet) {
+        const ScreenElementRect& f = g_saveScreen.pictures.frames[size_t(sheet)];
+        const Surface* piece = SlotSurface(kScreenFrameSlotFirst + sheet);
+        if (!piece) continue;
+        const int32_t px = i < 5 ? 0 : 336, py = 91 * (i % 5);
+        int32_t matches = 0;
+        for (int32_t y = 0; y < 87; ++y)
+            for (int32_t x = 0; x < 324; ++x)
+                matches += screen.GetPixel(f.x + px + x, f.y + py + y) == piece->GetPixel(px + x, py + y);
+        if (matches > bestMatches) {
+            best = sheet;
+            bestMatches = matches;
+        }
+    }
+    return best;
+}
+
+// Slots where something other than a save file of its own stands (a pipe
+// nobody writes to, a link to a good save, a folder): the screen opens
+// without waiting on any of them and shows their panels greyed; a click on
+// one loads nothing, and a save into one is refused with the player told,
+// what stood there left as it was. The game goes on.
+TEST_F(SaveLoadScreenFrames, PanelsOfSlotsHoldingSomethingElseAreGreyedAndNeverWaitedOn) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    g_saveScreen.cursor = NavCursor{};
+    g_saveScreen.page = 0;
+    CaptureSaveThumbnail();
+    ASSERT_EQ(SaveGame(5, 0), 1);
+    FreeSaveThumbnail();
+    const std::string goodSave = h.data.Path("good.save");
+    fs::copy_file(SlotSavePath(5, 0), goodSave);
+    const std::vector<uint8_t> goodBytes = [&] {
+        std::vector<uint8_t> b;
+        ReadWholeFile(goodSave, b);
+        return b;
+    }();
+    StuckPipeGuard pipe(SlotSavePath(1, 0));
+    ASSERT_TRUE(pipe.made());
+    fs::create_symlink(goodSave, SlotSavePath(2, 0));
+    fs::create_directory(SlotSavePath(3, 0));
+
+    for (const KeyCode key : {kKeyF3, kKeyF2}) {
+        const int32_t mode = key == kKeyF3 ? 1 : 0;
+        SCOPED_TRACE(mode ? "load screen" : "save screen");
+        const auto shown = OpenedScreen(h, key);
+        ASSERT_TRUE(shown) << "the screen never came up";
+        for (int32_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(g_saveScreen.unusable[i], i < 3) << "panel " << i;
+            EXPECT_EQ(ShownSheet(*shown, i), i < 3 ? 11 : 12) << "panel " << i;
+        }
+        EXPECT_FALSE(SlotSurface(kSaveThumbnailSlot + 1)) << "the link's save was read";
+        EXPECT_TRUE(SlotSurface(kSaveThumbnailSlot + 4)) << "the save of its own shows its picture";
+
+        const size_t boxes = h.host.boxes.records.size();
+        ClickPanel(mode ? 0 : 1);
+        h.RunFrames(10);
+        EXPECT_FALSE(g_confirmDialog.open) << "a question about the slot";
+        if (mode == 0) {
+            ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the refused save was not told";
+            EXPECT_NE(h.host.boxes.records.back().text.find("save002"), std::string::npos)
+                << h.host.boxes.records.back().text;
+        } else {
+            EXPECT_EQ(h.host.boxes.records.size(), boxes);
+        }
+        ASSERT_NO_FATAL_FAILURE(CloseScreen());
+    }
+    EXPECT_TRUE(fs::is_symlink(SlotSavePath(2, 0)));
+    std::vector<uint8_t> after;
+    ReadWholeFile(goodSave, after);
+    EXPECT_TRUE(after == goodBytes) << "saved through the link";
+    EXPECT_EQ(fs::symlink_status(SlotSavePath(1, 0)).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(SlotSavePath(3, 0)));
+
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.Tap(kKeyReturn);
+    EXPECT_TRUE(h.RunUntil([] { return g_scriptVariables.values[200] == 1 && LineShownWhole(); })) << "the game stopped";
+    EXPECT_FALSE(pipe.Stop()) << "the screen waited on the pipe";
 }
 
 TEST_F(SaveLoadScreenFrames, TheScreensPicturesAreReadOnceAndShowTheSameAtEveryOpening) {

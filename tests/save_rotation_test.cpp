@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "host/bytes.h"
@@ -15,6 +16,7 @@
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
 #include "state/message_state.h"
+#include "tests/support/stuck_pipe.h"
 #include "tests/support/temp_home.h"
 
 namespace hs::testing {
@@ -84,6 +86,51 @@ TEST_F(SaveRotationTest, TheRingsGoRound) {
     EXPECT_EQ(GetNextAutosave(), 1);
     Fake(2, 1, 0, 4000);
     EXPECT_EQ(GetNextAutosave(), 3);
+}
+
+// A slot where something other than a save file of its own stands (a pipe,
+// a link, a folder) is no save: no candidate for the newest, and passed
+// over by both rings, which would otherwise send every save to it, refused.
+TEST_F(SaveRotationTest, TheRingsPassOverASlotWhereSomethingElseStands) {
+    namespace fs = std::filesystem;
+    const std::string elsewhere = home_.str() + "/elsewhere.save";
+    Fake(101, 0, 0, 1000);
+    StuckPipeGuard pipe(SlotSavePath(102, 0));
+    ASSERT_TRUE(pipe.made());
+    EXPECT_FALSE(Exists(102, 0));
+    EXPECT_EQ(GetNextQuickSaveSlot(), 103) << "past the pipe";
+
+    // A link to a newer file is neither the newest nor a slot to save into.
+    Fake(103, 0, 0, 2000);
+    fs::rename(SlotSavePath(103, 0), elsewhere);
+    fs::create_symlink(elsewhere, SlotSavePath(103, 0));
+    EXPECT_FALSE(Exists(103, 0));
+    EXPECT_EQ(FindNewestSave(1, 0), 101);
+    EXPECT_EQ(FindNewestSave(0, 0), 101);
+    EXPECT_EQ(GetNextQuickSaveSlot(), 104) << "past the pipe and the link";
+
+    // Round the end of the ring.
+    Fake(105, 0, 0, 3000);
+    fs::remove(SlotSavePath(101, 0));
+    fs::create_directory(SlotSavePath(101, 0));
+    EXPECT_EQ(FindNewestSave(1, 0), 105);
+    EXPECT_EQ(GetNextQuickSaveSlot(), 104) << "past the folder, the pipe and the link";
+
+    // Nothing but such things: the first slot all the same, whose save is refused.
+    for (int32_t s : {104, 105}) {
+        fs::remove(SlotSavePath(s, 0));
+        fs::create_directory(SlotSavePath(s, 0));
+    }
+    EXPECT_EQ(FindNewestSave(1, 0), -1);
+    EXPECT_EQ(GetNextQuickSaveSlot(), 101);
+    EXPECT_EQ(AnySaveExists(), 0) << "nothing there is a save";
+
+    // The autosave ring the same.
+    Fake(1, 1, 0, 1000);
+    fs::create_symlink("/dev/null", SlotSavePath(2, 1));
+    EXPECT_EQ(GetNextAutosave(), 3);
+    EXPECT_EQ(AnySaveExists(), 1);
+    EXPECT_FALSE(pipe.Stop()) << "a query waited on the pipe";
 }
 
 TEST_F(SaveRotationTest, AnAutosaveAloneIsASave) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,12 @@
 #include "state/keyword_states.h"
 #include "script/save_thumbnail.h"
 #include "script/script_file.h"
+#include "script/save_rotation.h"
 #include "script/slot_save.h"
 #include "script/sound_instructions.h"
 #include "script/system_file.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/stuck_pipe.h"
 #include "text/captions.h"
 #include "state/message_state.h"
 #include "text/read_flags.h"
@@ -662,6 +665,99 @@ TEST_F(SlotSaveGame, ADamagedSystemFileIsPutAsideOnceAndANewOneIsKeptFromThenOn)
     EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged2") == second);
 }
 
+// Every field of the system file given a value of its own, different from
+// its neighbours'.
+void FillSystemFields() {
+    g_frameTick.PlayTimeTotal = 0x0A0B0C0D;
+    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i) g_scriptVariables.values[i] = int16_t(i * 3 - 5000);
+    for (size_t row = 0; row < std::size(g_readFlags.rows); ++row)
+        for (size_t i = 0; i < sizeof g_readFlags.rows[row]; ++i) g_readFlags.rows[row][i] = uint8_t((row * 7 + i * 13 + 1) | 1);
+    for (size_t r = 0; r < std::size(g_readFlags.readMessageCounts); ++r) {
+        g_readFlags.readMessageCounts[r] = uint32_t(r * 1000 + 17);
+        g_readFlags.chosenEntryCounts[r] = uint32_t(r * 2000 + 29);
+    }
+    for (size_t k = 0; k < std::size(g_keywordStates.states); ++k) g_keywordStates.states[k] = uint8_t(k % 3);
+}
+
+// The system file's fields as start-up finds them before the file is read.
+void ClearSystemFields() {
+    g_frameTick.PlayTimeTotal = 0;
+    for (int i = kGameVariableCount; i < kScriptVariableCount; ++i) g_scriptVariables.values[i] = 0;
+    g_readFlags.Reset();
+    g_keywordStates.Reset();
+}
+
+// The live records as the system file holds them.
+std::vector<uint8_t> SystemFields() {
+    std::vector<uint8_t> bytes;
+    WriteSystemFileBytes(bytes);
+    return bytes;
+}
+
+// A system file with bytes added to its end is put aside as it was found,
+// and everything it holds is kept: its fields are read in order from its
+// start, and the new file is written from them.
+TEST_F(SlotSaveGame, ASystemFileLongerThanItsSizeKeepsEverythingItHolds) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    FillSystemFields();
+    ASSERT_EQ(WriteSystemFile(), 1);
+    const std::vector<uint8_t> good = ReadFile(SystemFilePath());
+    ASSERT_EQ(good.size(), kSystemFileSize);
+    for (const size_t added : {size_t(1), size_t(1) << 20}) {
+        SCOPED_TRACE(std::to_string(added) + " bytes added");
+        std::vector<uint8_t> longer = good;
+        for (size_t i = 0; i < added; ++i) longer.push_back(uint8_t(0x5A ^ i));
+        WriteFile(SystemFilePath(), longer);
+        fs::remove(SystemFilePath() + ".damaged");
+
+        ClearSystemFields();
+        const size_t boxes = h.host.boxes.records.size();
+        EXPECT_EQ(ReadSystemFile(), 0);
+        EXPECT_TRUE(SystemFields() == good) << "play time, variables, read flags or keywords lost";
+        EXPECT_EQ(g_frameTick.PlayTimeTotal, 0x0A0B0C0Du);
+        EXPECT_EQ(V(2999), int16_t(2999 * 3 - 5000));
+        EXPECT_EQ(g_keywordStates.states[256], 256 % 3);
+        ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+        EXPECT_NE(h.host.boxes.records.back().text.find("save000.damaged"), std::string::npos)
+            << h.host.boxes.records.back().text;
+        EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged") == longer) << "the long file was not kept as it was";
+
+        ASSERT_EQ(WriteSystemFile(), 1);
+        const std::vector<uint8_t> written = ReadFile(SystemFilePath());
+        EXPECT_EQ(written.size(), 1012261u);
+        EXPECT_TRUE(written == good) << "the new file is not written from what the long one held";
+    }
+}
+
+// A damaged system file that cannot be put aside (every name for it taken)
+// stays the player's: what it holds is taken, the slot saves go on, and
+// nothing is ever written over it.
+TEST_F(SlotSaveGame, ADamagedSystemFileThatCannotBePutAsideIsNeverWrittenOver) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    g_scriptVariables.values[1000] = 55;
+    ASSERT_EQ(WriteSystemFile(), 1);
+    std::vector<uint8_t> cut = ReadFile(SystemFilePath());
+    cut.resize(5000);
+    WriteFile(SystemFilePath(), cut);
+    for (int n = 1; n <= 99; ++n)
+        WriteFile(SystemFilePath() + ".damaged" + (n == 1 ? "" : std::to_string(n)), {uint8_t(n)});
+
+    g_scriptVariables.values[1000] = 0;
+    const size_t boxes = h.host.boxes.records.size();
+    EXPECT_EQ(ReadSystemFile(), 0);
+    EXPECT_EQ(V(1000), 55) << "what the file holds is taken";
+    ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+    EXPECT_NE(h.host.boxes.records.back().text.find("kept"), std::string::npos) << h.host.boxes.records.back().text;
+
+    g_scriptVariables.values[1001] = 66;
+    EXPECT_EQ(SaveGame(17, 0), 1) << "the slot is saved all the same";
+    EXPECT_EQ(WriteSystemFile(), 0);
+    EXPECT_TRUE(ReadFile(SystemFilePath()) == cut) << "the damaged file was written over";
+    EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "told more than once";
+    EXPECT_FALSE(std::filesystem::exists(SystemFilePath() + ".damaged100"));
+}
+
 // What can stand in a file's place besides a file of its own: each is
 // refused and left exactly as it is.
 struct NotAFile {
@@ -733,6 +829,63 @@ TEST_F(SlotSaveGame, ASaveIsWrittenOnlyAsAFileOfItsOwnNeverThroughALinkOrOverAny
     });
     fs::remove_all(path);
     EXPECT_EQ(SaveGame(15, 0), 1) << "a save of its own is written again";
+}
+
+// A load takes only a save file of its own: a link in the slot's place is
+// not followed even to a good save, a pipe nobody writes to is not waited
+// on, and neither is a folder or a device read. Each is refused with the
+// player told, the running game left as it was, and the slot counts as no
+// save for the rest of the game.
+TEST_F(SlotSaveGame, ALoadTakesOnlyASaveFileOfItsOwnAndWaitsOnNothingElse) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    ASSERT_EQ(SaveGame(18, 0), 1);
+    const std::string goodSave = h.data.Path("good.save");
+    fs::copy_file(SlotSavePath(18, 0), goodSave);
+    ASSERT_TRUE(ClickUntilLine(h, 2));
+    const std::string path = SlotSavePath(19, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // null: a pipe
+    } cases[] = {
+        {"a link to a good save", [&] { fs::create_symlink(goodSave, path); }},
+        {"a pipe nobody writes to", nullptr},
+        {"a link to a pipe", [&] {
+             ASSERT_EQ(mkfifo(h.data.Path("a.pipe").c_str(), 0644), 0);
+             fs::create_symlink(h.data.Path("a.pipe"), path);
+         }},
+        {"a folder", [&] { fs::create_directory(path); }},
+        {"a link to a device", [&] { fs::create_symlink("/dev/null", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        fs::remove(h.data.Path("a.pipe"));
+        std::unique_ptr<StuckPipeGuard> pipe;
+        if (c.make) {
+            c.make();
+        } else {
+            pipe = std::make_unique<StuckPipeGuard>(path);
+            ASSERT_TRUE(pipe->made());
+        }
+        EXPECT_FALSE(SaveFileExists(19)) << "counted as a save";
+        const std::vector<uint8_t> before = GameSnapshot();
+        const size_t boxes = h.host.boxes.records.size();
+        EXPECT_EQ(LoadGame(19, 0), 0);
+        EXPECT_TRUE(GameSnapshot() == before) << "the running game changed";
+        ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+        EXPECT_NE(h.host.boxes.records.back().text.find("no save file of its own"), std::string::npos)
+            << h.host.boxes.records.back().text;
+        EXPECT_EQ(V(300), 2);
+        if (pipe) {
+            EXPECT_FALSE(pipe->Stop()) << "the load waited on the pipe";
+        }
+    }
+    fs::remove_all(path);
+    // The same save, a file of its own, loads.
+    fs::copy_file(goodSave, path);
+    EXPECT_EQ(LoadGame(19, 0), 1);
+    EXPECT_EQ(V(300), 1);
 }
 
 // The same for the system file: found at start-up, it is left as it is and

@@ -6,6 +6,7 @@
 #include "host/bytes.h"
 #include "host/paths.h"
 #include "resources/names.h"
+#include "tests/support/stuck_pipe.h"
 #include "tests/support/temp_home.h"
 #include "tools/writers/script_asm.h"
 
@@ -1089,6 +1090,72 @@ TEST(X11Input, ASaveFromTheWindowsButtonComesBackByTheLoadKeyAfterARestart) {
     EXPECT_TRUE(AnswerYesUntil(x, [&](const WindowPicture& p) {
         return !QuestionShown(p) && ClickWaitIconShown(p) && SameLetters(Letters(p), saved);
     })) << "the saved line never came back: " << x.Log();
+    EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
+}
+
+// The sheet of the first panel of the load screen is grey (the slot holds
+// something other than a save file of its own), between its picture and its
+// words.
+bool FirstPanelGreyed(const WindowPicture& p) {
+    return Distance(p.Mean(236, 106, 270, 180), {120, 120, 126}) < 20;
+}
+// The middle of the title's second entry, continue, while a save exists
+// (four entries shown).
+constexpr int kContinueX = 400, kContinueY = 206;
+
+// A pipe in the first slot's place, nobody writing to it, and a save of its
+// own beside it. On the title F3 brings the load screen up, the pipe's panel
+// greyed, and Space takes it away; the title's continue entry brings it up
+// once more and the right button leads back to the title. The game never
+// waits on the pipe.
+TEST(X11Input, APipeInASlotsPlaceHoldsNeitherTheLoadKeyNorTheTitlesContinue) {
+    TempHome home;
+    XSession x;
+    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string extension = std::string(kWindowTitleUtf8) + "Save-" + kMakerName;
+    StuckPipeGuard pipe(folder + "/save001." + extension);
+    ASSERT_TRUE(pipe.made());
+    // Any file of its own is a save the title offers to continue from; the
+    // newest, on the first page, where the load screen opens.
+    ASSERT_TRUE(WriteFileAtomic(folder + "/save002." + extension, std::string("not a whole save")));
+    ASSERT_NO_FATAL_FAILURE(StartDemoOnTitle(x, home));
+
+    const auto loadScreen = [](const WindowPicture& p) { return SaveLoadPanels(p, true); };
+    // F3 again while the title stands: its offer takes no key while it
+    // fades in.
+    bool up = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience; !up && std::chrono::steady_clock::now() < end;) {
+        WindowPicture now;
+        if (x.Picture(now) && TitleShown(now)) {
+            ASSERT_TRUE(x.Key("F3"));
+        }
+        up = x.WaitForPicture(loadScreen, nullptr, 5s);
+    }
+    ASSERT_TRUE(up && WaitForSaveLoadScreen(x, true)) << "F3 opened no load screen: " << x.Log() << "\n" << x.Stacks();
+    WindowPicture screen;
+    ASSERT_TRUE(x.Picture(screen));
+    EXPECT_TRUE(FirstPanelGreyed(screen)) << "the pipe's panel is not greyed";
+    // Space, again while the screen still stands (it takes no key during
+    // its opening wipe).
+    bool back = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience; !back && std::chrono::steady_clock::now() < end;) {
+        WindowPicture now;
+        if (x.Picture(now) && loadScreen(now)) {
+            ASSERT_TRUE(x.Key("space"));
+        }
+        back = x.WaitForPicture(TitleShown, nullptr, 5s);
+    }
+    ASSERT_TRUE(back) << "Space never brought the title back: " << x.Log();
+
+    ASSERT_TRUE(ClickUntil(x, kContinueX, kContinueY, 1, TitleShown, loadScreen))
+        << "the title's continue opened no load screen: " << x.Log() << "\n" << x.Stacks();
+    ASSERT_TRUE(WaitForSaveLoadScreen(x, true));
+    ASSERT_TRUE(x.Picture(screen));
+    EXPECT_TRUE(FirstPanelGreyed(screen)) << "the pipe's panel is not greyed";
+    EXPECT_TRUE(ClickUntil(x, 400, 300, 3, loadScreen, TitleShown))
+        << "the right button never brought the title back: " << x.Log();
+    EXPECT_FALSE(pipe.Stop()) << "the game waited on the pipe";
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
 }
 
