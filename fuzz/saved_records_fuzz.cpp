@@ -22,6 +22,7 @@
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "text/choice_window.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
 #include "text/message_window.h"
@@ -57,8 +58,8 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kMessageState: {
         auto m = std::make_unique<MessageState>();
         if (!ReadBack(bytes, kMessageStateSize, *m)) return;
-        g_messageState = *m;
-        FinishLoadedMessageState(g_messageState);
+        g_messageRecord = *m;
+        FinishLoadedMessageState();
         ShowMessageWindow();
         return;
     }

@@ -15,6 +15,7 @@
 #include "script/frame_tick.h"
 #include "support/script_fixture.h"
 #include "text/choice_window.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -113,21 +114,21 @@ TEST_F(ChoiceTest, SkipAndAutoWhenTheMenuOpens) {
         ResetInterpreter();
         g_settings.values[kSelSkip] = c.selSkip;
         g_settings.values[kSelAuto] = c.selAuto;
-        g_messageState.skipMode = c.skipMode;
-        g_messageState.readSkip = c.readSkip;
+        g_messageRecord.skipMode = c.skipMode;
+        g_messageRecord.readSkip = c.readSkip;
         g_frameTick.autoMode.autoOn = 1;
         Start(source);
         EXPECT_EQ(Run(), 1);
-        EXPECT_EQ(g_messageState.skipAfterChoice, c.skipAfterChoice);
-        EXPECT_EQ(g_messageState.skipMode, 0);
-        EXPECT_EQ(g_messageState.readSkip, 0);
+        EXPECT_EQ(g_messageRecord.skipAfterChoice, c.skipAfterChoice);
+        EXPECT_EQ(g_messageRecord.skipMode, 0);
+        EXPECT_EQ(g_messageRecord.readSkip, 0);
         EXPECT_EQ(g_frameTick.autoMode.autoOn, c.autoOnAfter);
         // Skipping has stopped by the time the fade-in is asked for.
         EXPECT_TRUE(IsChoiceFadeRunning());
         // Skipping resumes after the pick when it was on.
         EXPECT_EQ(PickChoiceEntry(0), 1);
-        EXPECT_EQ(g_messageState.skipMode, c.skipAfterChoice);
-        EXPECT_EQ(g_messageState.skipAfterChoice, 0);
+        EXPECT_EQ(g_messageRecord.skipMode, c.skipAfterChoice);
+        EXPECT_EQ(g_messageRecord.skipAfterChoice, 0);
     }
 }
 
@@ -200,14 +201,14 @@ TEST_F(ChoiceTest, VariableOperationsOfAPick) {
     EXPECT_EQ(V(11), 45);
     // The clear takes the play-through's variables only, and no skip state.
     for (int i : {0, 999, 1000, 2999}) V(i) = 5;
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     e.subOperation = 0;
     RunChoiceAction(0);
     EXPECT_EQ(V(0), 0);
     EXPECT_EQ(V(999), 0);
     EXPECT_EQ(V(1000), 5);
     EXPECT_EQ(V(2999), 5);
-    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 1);
 }
 
 TEST_F(ChoiceTest, AJumpGoesOnAtItsOffsetInTheNextFrame) {
@@ -245,21 +246,21 @@ TEST_F(ChoiceTest, GoingToAScriptAndAMissingOne) {
         ShowChoices {1, "next", 1, goto "NEXT"} {2, "gone", 1, goto "GONE"}
     )");
     EXPECT_EQ(Run(), 1);
-    g_messageState.messageActive = 1;
+    g_messageRecord.messageActive = 1;
     EXPECT_EQ(PickChoiceEntry(0), 1);
     EXPECT_STREQ(g_scriptState.name, "NEXT");
-    EXPECT_EQ(g_messageState.messageActive, 0);
+    EXPECT_EQ(g_messageRecord.messageActive, 0);
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(5), 1);
 
     // A missing script: its message, a quit, and the menu stays open.
     g_choiceMenu.open = 1;
-    g_messageState.messageActive = 1;
+    g_messageRecord.messageActive = 1;
     EXPECT_EQ(PickChoiceEntry(1), 0);
     EXPECT_EQ(LastBoxText(), "ファイル[GONE]がオープンできません");
     EXPECT_EQ(QuitCount(), 1);
     EXPECT_EQ(g_choiceMenu.open, 1);
-    EXPECT_EQ(g_messageState.messageActive, 1);
+    EXPECT_EQ(g_messageRecord.messageActive, 1);
     // Once quitting, no second message.
     g_shell.quitRequested = 1;
     EXPECT_EQ(RunChoiceAction(1), 0);
@@ -325,7 +326,7 @@ TEST_F(ChoiceTest, RowsTheMouseHits) {
     EXPECT_EQ(E(2).highlighted, 0);
     EXPECT_EQ(g_choiceMenu.redrawEntries, 1);
     // A hidden window takes the highlight without the sound.
-    g_messageState.windowHidden = 1;
+    g_messageRecord.windowHidden = 1;
     EXPECT_FALSE(HoverChoiceEntries(400, top + 5));
     EXPECT_EQ(E(0).highlighted, 1);
 }
@@ -501,11 +502,11 @@ TEST_F(ChoiceTest, MenuAsSavesStoreIt) {
 }
 
 TEST_F(ChoiceTest, ClearBacklogEmptiesTheRingAndStopsSkipAndAuto) {
-    g_messageState.textColor = 0;
+    g_messageRecord.textColor = 0;
     RecordBacklog(kBacklogMessage, nullptr, 0, 0, 0);
     RecordBacklog(kBacklogMessage, nullptr, 0, 0, 0);
-    g_messageState.skipMode = 1;
-    g_messageState.readSkip = 1;
+    g_messageRecord.skipMode = 1;
+    g_messageRecord.readSkip = 1;
     g_frameTick.autoMode = AutoMode{1, 1, 30, 1234};
     Start(R"(
         ClearBacklog
@@ -514,8 +515,8 @@ TEST_F(ChoiceTest, ClearBacklogEmptiesTheRingAndStopsSkipAndAuto) {
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(g_backlog.count, 0);
     EXPECT_EQ(g_backlog.writeIndex, 0);
-    EXPECT_EQ(g_messageState.skipMode, 0);
-    EXPECT_EQ(g_messageState.readSkip, 0);
+    EXPECT_EQ(g_messageRecord.skipMode, 0);
+    EXPECT_EQ(g_messageRecord.readSkip, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoOn, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoTimerRunning, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoMessageLength, 0);

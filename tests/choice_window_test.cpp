@@ -16,6 +16,7 @@
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -184,16 +185,16 @@ TEST(ChoiceWindow, SkippedEffectsShowTheWindowAtOnce) {
     FrameHarness h(WithStart(kCrossing, {{"EffectSkip", 1}}));
     ASSERT_TRUE(h.started());
     h.RunFrames(1);
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     RunUntilMenu(h);
     EXPECT_FALSE(IsChoiceFadeRunning());
-    EXPECT_EQ(g_messageState.skipMode, 0) << "skipping stops at the menu";
-    EXPECT_EQ(g_messageState.skipAfterChoice, 1) << "and resumes after it";
+    EXPECT_EQ(g_messageRecord.skipMode, 0) << "skipping stops at the menu";
+    EXPECT_EQ(g_messageRecord.skipAfterChoice, 1) << "and resumes after it";
     h.RunFrames(1);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open_skip_after")) << "the skip indicator tells skipping resumes";
     EXPECT_EQ(PickChoiceEntry(0), 1);
     EXPECT_FALSE(IsChoiceFadeRunning()) << "no fade-out either";
-    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 1);
     h.Close();
 }
 
@@ -209,8 +210,8 @@ top:
     Jump top
 )"));
     ASSERT_TRUE(h.started());
-    for (int i = 0; i < 400 && !g_messageState.revealComplete; ++i) h.RunFrames(1);
-    ASSERT_TRUE(g_messageState.revealComplete);
+    for (int i = 0; i < 400 && !g_messageRecord.revealComplete; ++i) h.RunFrames(1);
+    ASSERT_TRUE(g_messageRecord.revealComplete);
     ASSERT_TRUE(DecideMessage()) << "the decide releases the complete message";
     RunUntilMenu(h);
     ASSERT_EQ(g_backlog.count, 1);

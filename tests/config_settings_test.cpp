@@ -21,6 +21,7 @@
 #include "screens/settings_defaults.h"
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "state/save_requests.h"
 #include "state/script_variables.h"
@@ -239,11 +240,11 @@ TEST_F(ConfigSettingsTest, EachButtonSetsItsSetting) {
     EXPECT_FALSE(CarryOutConfigControl(1, 18, kConfigStepByKeys));
     EXPECT_FALSE(CarryOutConfigControl(2, 36, kConfigStepByKeys));
 
-    g_messageState.skipAfterChoice = 1;
+    g_messageRecord.skipAfterChoice = 1;
     CarryOutConfigControl(kConfigPageText, 12, kConfigStepByKeys);
-    EXPECT_EQ(g_messageState.skipAfterChoice, 1);
+    EXPECT_EQ(g_messageRecord.skipAfterChoice, 1);
     CarryOutConfigControl(kConfigPageText, 11, kConfigStepByKeys);
-    EXPECT_EQ(g_messageState.skipAfterChoice, 0) << "skipping to the next choice ends with SkipType 1";
+    EXPECT_EQ(g_messageRecord.skipAfterChoice, 0) << "skipping to the next choice ends with SkipType 1";
 
     // The system voice is the selected character's, chosen again it is none.
     g_configScreen.selectedCharacter = 2;

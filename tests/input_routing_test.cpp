@@ -27,6 +27,7 @@
 #include "tests/support/frame_harness.h"
 #include "tests/support/pointer_clicks.h"
 #include "text/choice_window.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 
@@ -100,7 +101,7 @@ protected:
         ASSERT_NE(g_soundManager, nullptr);
         g_soundManager->device.makeSource = RecordSound;
         g_sounds.clear();
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_waitFlags.Reset();
         g_mouseState = MouseState{};
     }
@@ -114,7 +115,7 @@ protected:
     void Pad(const ButtonState& pad) { Keys({}, pad); }
     // A message shown whole and waiting for the player.
     static void WaitingMessage() {
-        MessageState& m = g_messageState;
+        MessageState& m = g_messageRecord;
         m.messageActive = 1;
         m.waitingForClick = 1;
         m.revealComplete = 1;
@@ -334,12 +335,12 @@ TEST_F(RoutingTest, TheDecideKeyTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         WaitingMessage();
-        c.setup(g_messageState);
+        c.setup(g_messageRecord);
         g_waitFlags.autoPause = 1;
         Keys(Press(kKeyBitReturn));
-        const MessageState& m = g_messageState;
+        const MessageState& m = g_messageRecord;
         EXPECT_EQ(m.messageActive, c.active);
         EXPECT_EQ(m.waitingForClick, c.waiting);
         EXPECT_EQ(m.revealAllRequest, c.revealAll);
@@ -348,84 +349,84 @@ TEST_F(RoutingTest, TheDecideKeyTable) {
         EXPECT_EQ(g_waitFlags.autoPause, 0) << "the auto mode's pause ends on every decide";
     }
     // Pad button 0 decides as Return does.
-    g_messageState.Reset();
+    g_messageRecord.Reset();
     WaitingMessage();
     Pad(Press(PadBit(4)));
-    EXPECT_EQ(g_messageState.messageActive, 0);
+    EXPECT_EQ(g_messageRecord.messageActive, 0);
     EXPECT_TRUE(g_sounds.empty());
 }
 
 TEST_F(RoutingTest, TheWheelCompletesWhatTheKeyDoesNot) {
     WaitingMessage();
-    g_messageState.revealComplete = 0;
-    g_messageState.messageMode = 2;
+    g_messageRecord.revealComplete = 0;
+    g_messageRecord.messageMode = 2;
     RouteMouseHover(400, 300, 120);
-    EXPECT_EQ(g_messageState.revealAllRequest, 0) << "turned away: the backlog, not the text";
+    EXPECT_EQ(g_messageRecord.revealAllRequest, 0) << "turned away: the backlog, not the text";
     RouteMouseHover(400, 300, -120);
-    EXPECT_EQ(g_messageState.revealAllRequest, 1);
-    g_messageState.revealComplete = 1;
+    EXPECT_EQ(g_messageRecord.revealAllRequest, 1);
+    g_messageRecord.revealComplete = 1;
     RouteMouseHover(400, 300, -120);
-    EXPECT_EQ(g_messageState.messageActive, 0);
-    EXPECT_EQ(g_messageState.revealAllRequest, 0) << "released by the mouse: no reveal left pending";
+    EXPECT_EQ(g_messageRecord.messageActive, 0);
+    EXPECT_EQ(g_messageRecord.revealAllRequest, 0) << "released by the mouse: no reveal left pending";
     // Not under a click wait.
     WaitingMessage();
     g_waitFlags.clickWait = 1;
     RouteMouseHover(400, 300, -120);
-    EXPECT_EQ(g_messageState.messageActive, 1);
+    EXPECT_EQ(g_messageRecord.messageActive, 1);
 }
 
 TEST_F(RoutingTest, CtrlHeldSkipsUntilItIsReleased) {
     WaitingMessage();
     Keys(Press(kKeyBitLeftCtrl));
-    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 1);
     EXPECT_EQ(g_inputRouting.SkipKeyHeld, 1);
     Keys(Hold(kKeyBitLeftCtrl));
-    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 1);
     Keys(Release(kKeyBitLeftCtrl));
-    EXPECT_EQ(g_messageState.skipMode, 0);
-    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 0);
+    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
     EXPECT_EQ(g_inputRouting.SkipKeyHeld, 0);
 
     // Released while the window is not active: skipping goes on.
-    g_messageState.skipCancelled = 0;
+    g_messageRecord.skipCancelled = 0;
     Pad(Press(PadBit(13)));
-    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 1);
     g_shell.WindowActive = 0;
     Pad(Release(PadBit(13)));
     g_shell.WindowActive = 1;
-    EXPECT_EQ(g_messageState.skipMode, 1);
-    EXPECT_EQ(g_messageState.skipCancelled, 0);
+    EXPECT_EQ(g_messageRecord.skipMode, 1);
+    EXPECT_EQ(g_messageRecord.skipCancelled, 0);
     EXPECT_TRUE(g_sounds.empty()) << "the held key plays nothing";
 }
 
 TEST_F(RoutingTest, F7TogglesSkipModeOnReadText) {
     WaitingMessage();
     Keys(Press(kKeyBitF7));
-    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 1);
     EXPECT_EQ(g_sounds, Sounds({"sysse02.ogg"}));
     Keys(Press(kKeyBitF7));
-    EXPECT_EQ(g_messageState.skipMode, 0);
-    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 0);
+    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
     EXPECT_EQ(g_sounds.size(), 2u);
     // Unread text under SkipType: F7 does not start it, Ctrl does.
     g_settings.values[kSkipType] = 1;
-    g_messageState.alreadyRead = 0;
+    g_messageRecord.alreadyRead = 0;
     Keys(Press(kKeyBitF7));
-    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageRecord.skipMode, 0);
     Keys(Press(kKeyBitRightCtrl));
-    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 1);
     g_settings.values[kSkipType] = 0;
 }
 
 TEST_F(RoutingTest, MenuKeysHideAndAutoWaitForAShownMessage) {
     WaitingMessage();
     Keys(Press(kKeyBitTab));
-    EXPECT_EQ(g_messageState.windowHidden, 1);
+    EXPECT_EQ(g_messageRecord.windowHidden, 1);
     EXPECT_EQ(g_sounds, Sounds({"sysse03.ogg"}));
     Keys(Press(kKeyBitTab));
-    EXPECT_EQ(g_messageState.windowHidden, 1) << "Tab only hides: the window must show for the menu keys";
+    EXPECT_EQ(g_messageRecord.windowHidden, 1) << "Tab only hides: the window must show for the menu keys";
     Keys(Press(kKeyBitSpace));
-    EXPECT_EQ(g_messageState.windowHidden, 0) << "Space shows it again";
+    EXPECT_EQ(g_messageRecord.windowHidden, 0) << "Space shows it again";
     g_sounds.clear();
     Keys(Press(kKeyBitF6));
     EXPECT_EQ(g_frameTick.autoMode.autoOn, 1);
@@ -451,10 +452,10 @@ TEST_F(RoutingTest, TheInputLockSwallowsKeysButTheLatchStillRuns) {
     WaitingMessage();
     g_waitFlags.inputLock = 1;
     Keys(Press(kKeyBitReturn | kKeyBitRight));
-    EXPECT_EQ(g_messageState.messageActive, 1);
+    EXPECT_EQ(g_messageRecord.messageActive, 1);
     EXPECT_EQ(g_frameTick.buttonLatch.slots[3].state, 1);
     RouteLeftClick(MainWindow(), 400, 300);
-    EXPECT_EQ(g_messageState.messageActive, 1);
+    EXPECT_EQ(g_messageRecord.messageActive, 1);
     g_waitFlags.inputLock = 0;
 }
 
@@ -507,18 +508,18 @@ TEST_F(RoutingTest, TheChoiceCursorByKeysWithItsFirstAndLastSounds) {
 TEST_F(RoutingTest, TheDecideKeyWhileSkippingStopsTheSkipAndPicksTheHighlightedChoice) {
     OpenChoices(h);
     // Nothing highlighted: the skip stops, nothing is picked.
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     Keys(Press(kKeyBitReturn));
-    EXPECT_EQ(g_messageState.skipMode, 0);
-    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 0);
+    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
     EXPECT_TRUE(IsChoiceMenuOpen());
     Keys(Release(kKeyBitReturn));
     g_choiceMenu.entries[1].highlighted = 1;
-    g_messageState.skipMode = 1;
-    g_messageState.skipCancelled = 0;
+    g_messageRecord.skipMode = 1;
+    g_messageRecord.skipCancelled = 0;
     Keys(Press(kKeyBitReturn));
-    EXPECT_EQ(g_messageState.skipMode, 0);
-    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 0);
+    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
     EXPECT_FALSE(IsChoiceMenuOpen());
     EXPECT_EQ(g_scriptVariables.values[120], 2);
     EXPECT_EQ(g_sounds, Sounds({"sysse02.ogg"}));
@@ -549,35 +550,35 @@ TEST_F(RoutingTest, WindowButtonsActOnlyWhenTheirConditionHolds) {
     } cases[] = {
         {"hide", kButtonHide, [] {}, 1, 0, 0, {"sysse03.ogg"}},
         {"hide under a click wait", kButtonHide, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
-        {"hide under a timed reveal", kButtonHide, [] { g_messageState.timedReveal = 1; }, 0, 0, 0, {}},
-        {"hide while read-skipping", kButtonHide, [] { g_messageState.readSkip = 1; }, 0, 0, 0, {}},
+        {"hide under a timed reveal", kButtonHide, [] { g_messageRecord.timedReveal = 1; }, 0, 0, 0, {}},
+        {"hide while read-skipping", kButtonHide, [] { g_messageRecord.readSkip = 1; }, 0, 0, 0, {}},
         {"skip on read text", kButtonSkip, [] {}, 0, 1, 0, {"sysse02.ogg"}},
         {"skip on unread text under SkipType", kButtonSkip,
          [] {
-             g_messageState.alreadyRead = 0;
+             g_messageRecord.alreadyRead = 0;
              g_settings.values[kSkipType] = 1;
          },
          0, 0, 0, {}},
         {"auto under a click wait still toggles", kButtonAuto, [] { g_waitFlags.clickWait = 1; }, 0, 0, 1,
          {"sysse02.ogg"}},
         {"quick save under a click wait", kButtonQuickSave, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
-        {"backlog under a timed reveal", kButtonBacklog, [] { g_messageState.timedReveal = 1; }, 0, 0, 0, {}},
+        {"backlog under a timed reveal", kButtonBacklog, [] { g_messageRecord.timedReveal = 1; }, 0, 0, 0, {}},
         {"configuration under a click wait", kButtonConfig, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_waitFlags.Reset();
         g_frameTick.autoMode = {};
         WaitingMessage();
         c.setup();
         g_sounds.clear();
         RunWindowButton(c.button, h.now());
-        EXPECT_EQ(g_messageState.windowHidden, c.hidden);
-        EXPECT_EQ(g_messageState.skipMode, c.skipMode);
+        EXPECT_EQ(g_messageRecord.windowHidden, c.hidden);
+        EXPECT_EQ(g_messageRecord.skipMode, c.skipMode);
         EXPECT_EQ(g_frameTick.autoMode.autoOn, c.autoOn);
         EXPECT_EQ(g_sounds, c.sounds);
-        EXPECT_EQ(g_messageState.messageActive, 1) << "a button never advances the text";
+        EXPECT_EQ(g_messageRecord.messageActive, 1) << "a button never advances the text";
         g_settings.values[kSkipType] = 0;
     }
     g_frameTick.autoMode = {};
@@ -596,41 +597,41 @@ TEST_F(RoutingTest, TheRightButtonByItsMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         g_settings.values[kRButtonMode] = c.mode;
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         WaitingMessage();
-        g_messageState.windowHidden = c.hiddenBefore;
+        g_messageRecord.windowHidden = c.hiddenBefore;
         h.host.windows.window->minimized = false;
         g_sounds.clear();
         RouteRightClick(MainWindow());
-        EXPECT_EQ(g_messageState.windowHidden, c.hiddenAfter);
+        EXPECT_EQ(g_messageRecord.windowHidden, c.hiddenAfter);
         EXPECT_EQ(h.host.windows.window->minimized, c.minimised);
         EXPECT_EQ(g_sounds, c.sound ? Sounds({c.sound}) : Sounds({}));
     }
     // Skipping: the right button leaves the window alone.
     g_settings.values[kRButtonMode] = 0;
-    g_messageState.windowHidden = 0;
-    g_messageState.skipMode = 1;
+    g_messageRecord.windowHidden = 0;
+    g_messageRecord.skipMode = 1;
     RouteRightClick(MainWindow());
-    EXPECT_EQ(g_messageState.windowHidden, 0);
+    EXPECT_EQ(g_messageRecord.windowHidden, 0);
     h.host.windows.window->minimized = false;
 }
 
 TEST_F(RoutingTest, ALeftClickWhileSkippingOnlyStopsTheSkip) {
     WaitingMessage();
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     RouteLeftClick(MainWindow(), 400, 300);
-    EXPECT_EQ(g_messageState.skipMode, 0);
-    EXPECT_EQ(g_messageState.skipCancelled, 1);
-    EXPECT_EQ(g_messageState.messageActive, 1);
+    EXPECT_EQ(g_messageRecord.skipMode, 0);
+    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
+    EXPECT_EQ(g_messageRecord.messageActive, 1);
     RouteLeftClick(MainWindow(), 400, 300);
-    EXPECT_EQ(g_messageState.messageActive, 0) << "the next click releases the message";
+    EXPECT_EQ(g_messageRecord.messageActive, 0) << "the next click releases the message";
     // A hidden window: the click shows it again and does nothing else.
     WaitingMessage();
-    g_messageState.windowHidden = 1;
+    g_messageRecord.windowHidden = 1;
     g_sounds.clear();
     RouteLeftClick(MainWindow(), 400, 300);
-    EXPECT_EQ(g_messageState.windowHidden, 0);
-    EXPECT_EQ(g_messageState.messageActive, 1);
+    EXPECT_EQ(g_messageRecord.windowHidden, 0);
+    EXPECT_EQ(g_messageRecord.messageActive, 1);
     EXPECT_EQ(g_sounds, Sounds({"sysse03.ogg"}));
 }
 
@@ -650,20 +651,20 @@ TEST_F(RoutingTest, APointerOnTheLetterboxBandGetsNoHoverNorClickButKeysStillWor
     int32_t mouseInUse = 0, forceSkip = 0;
     DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
     EXPECT_LT(g_cursor.CursorGameX, 0);
-    EXPECT_EQ(g_messageState.messageActive, 1) << "no click outside the picture";
+    EXPECT_EQ(g_messageRecord.messageActive, 1) << "no click outside the picture";
     // Inside the picture the same click releases the message.
     h.host.windows.window->mouseX = 600;
     DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
     EXPECT_NEAR(g_cursor.CursorGameX, 400, 1);
     EXPECT_EQ(mouseInUse, 1);
-    EXPECT_EQ(g_messageState.messageActive, 0);
+    EXPECT_EQ(g_messageRecord.messageActive, 0);
     // Keys work wherever the pointer is.
     WaitingMessage();
     h.host.windows.window->mouseX = 100;
     g_mouseState = MouseState{};
     keys = Press(kKeyBitReturn);
     DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
-    EXPECT_EQ(g_messageState.messageActive, 0);
+    EXPECT_EQ(g_messageRecord.messageActive, 0);
     *g = saved;
     UpdateScreenGeometry(*g);
 }
@@ -849,7 +850,7 @@ TEST(WindowButtonFrames, TheTimedWaitButtonsLookOffExactlyWhileTheyDoNotAct) {
                                  {{"MsgAlpha", 11}, {"MsgSpeed", 0}}));
         ASSERT_TRUE(h.started());
         h.RunFrames(1);
-        MessageState& m = g_messageState;
+        MessageState& m = g_messageRecord;
         ASSERT_EQ(m.messageActive, 1);
         m.timedReveal = 1;
         m.timedStart = h.now();
@@ -877,12 +878,12 @@ TEST(WindowButtonFrames, TheTimedWaitButtonsLookOffExactlyWhileTheyDoNotAct) {
                                  "idle:\n    YieldFrame\n    Jump idle\n",
                                  {{"MsgAlpha", 11}, {"MsgSpeed", 4}}));
         ASSERT_TRUE(h.started());
-        ASSERT_TRUE(h.RunUntil([] { return !IsWindowAnimating() && g_messageState.revealComplete; }));
+        ASSERT_TRUE(h.RunUntil([] { return !IsWindowAnimating() && g_messageRecord.revealComplete; }));
         ASSERT_EQ(g_waitFlags.timerArmed, 1);
         for (int32_t b : {kButtonBacklog, kButtonConfig, kButtonHide}) EXPECT_FALSE(ButtonOff(b)) << b;
         ClickWindowButton(h, kButtonHide);
         ASSERT_EQ(g_waitFlags.timerArmed, 1);
-        EXPECT_EQ(g_messageState.windowHidden, 1);
+        EXPECT_EQ(g_messageRecord.windowHidden, 1);
         h.Close();
     }
 }

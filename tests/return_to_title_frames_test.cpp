@@ -38,6 +38,7 @@
 #include "state/image_map.h"
 #include "state/keyword_links.h"
 #include "state/layer_animations.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "state/message_window.h"
 #include "state/novel_page.h"
@@ -195,7 +196,7 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_TRUE(g_scriptSound.music.playing);
     EXPECT_TRUE(g_messageWindow.face.loaded);
     EXPECT_TRUE(g_imageMap.loaded);
-    EXPECT_EQ(g_messageState.sizePercent, 150);
+    EXPECT_EQ(g_messageRecord.sizePercent, 150);
     EXPECT_GT(g_backlog.count, 0);
     EXPECT_TRUE(g_frameTick.autoMode.autoOn);
     EXPECT_TRUE(g_sceneTweens.view.shown);
@@ -205,7 +206,7 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_EQ(g_sceneLayers.anchors.layerZoomAnchorMode, 1);
     EXPECT_EQ(PictureLayer(0).tone, 3);
     EXPECT_EQ(PictureLayer(0).additive, 1);
-    EXPECT_TRUE(g_messageState.messageActive);
+    EXPECT_TRUE(g_messageRecord.messageActive);
     EXPECT_TRUE(g_choiceMenu.open);
 
     // F12, then the title item by the keys, answered yes.
@@ -224,7 +225,7 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     LayerTween& move = g_sceneTweens.move;
     move.active = move.delayPending = 1;
     g_sceneTweens.zoom.active = g_sceneTweens.zoom.delayPending = 1;
-    MessageState& m = g_messageState;
+    MessageState& m = g_messageRecord;
     m.skipMode = m.readSkip = m.skipCancelled = m.windowHidden = m.pageFadeRequest = m.timedReveal = 1;
     g_settings.MsgPos[1] = MsgPosBase[1] - 40;
     g_novelPage.displayMode = g_novelPage.novelMode = g_novelPage.modeSwitchAnimation = 1;
