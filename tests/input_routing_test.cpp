@@ -178,8 +178,9 @@ TEST_F(RoutingTest, AKeyPressDropsACursorGlideAndTheSkipKeyIsForcedWhileHeld) {
 }
 
 // Each action by its keys and pad buttons, and by nothing else: a key or
-// button that means the action sets it, every other one of the table leaves
-// it clear.
+// button that means the action sets it on the frame it goes down, every
+// other one of the table leaves it clear, and none held on from an earlier
+// frame sets it again.
 TEST(InputActionsTest, EachActionHasItsKeysAndPadButtonsOnly) {
     using Flag = bool InputActions::*;
     constexpr uint32_t kF4 = kKeyBitF4, kCtrl = kKeyBitLeftCtrl;
@@ -227,12 +228,16 @@ TEST(InputActionsTest, EachActionHasItsKeysAndPadButtonsOnly) {
             keys.pressed = keys.held = key;
             const bool want = std::find(c.keys.begin(), c.keys.end(), key) != c.keys.end();
             EXPECT_EQ(ReadInputActions(keys, {}).*c.flag, want) << c.name << " by key bit " << bit;
+            keys.pressed = 0;
+            EXPECT_FALSE(ReadInputActions(keys, {}).*c.flag) << c.name << " by key bit " << bit << " held on";
         }
         for (int bit = 0; bit < 16; ++bit) {
             ButtonState pad;
             pad.pressed = pad.held = PadBit(bit);
             const bool want = std::find(c.padBits.begin(), c.padBits.end(), bit) != c.padBits.end();
             EXPECT_EQ(ReadInputActions({}, pad).*c.flag, want) << c.name << " by pad bit " << bit;
+            pad.pressed = 0;
+            EXPECT_FALSE(ReadInputActions({}, pad).*c.flag) << c.name << " by pad bit " << bit << " held on";
         }
     }
 }
