@@ -119,16 +119,16 @@ TEST_F(ChoiceTest, SkipAndAutoWhenTheMenuOpens) {
         g_frameTick.autoMode.autoOn = 1;
         Start(source);
         EXPECT_EQ(Run(), 1);
-        EXPECT_EQ(g_messageRecord.skipAfterChoice, c.skipAfterChoice);
-        EXPECT_EQ(g_messageRecord.skipMode, 0);
-        EXPECT_EQ(g_messageRecord.readSkip, 0);
+        EXPECT_EQ(g_messageState.skipAfterChoice, c.skipAfterChoice);
+        EXPECT_EQ(g_messageState.skipMode, 0);
+        EXPECT_EQ(g_messageState.readSkip, 0);
         EXPECT_EQ(g_frameTick.autoMode.autoOn, c.autoOnAfter);
         // Skipping has stopped by the time the fade-in is asked for.
         EXPECT_TRUE(IsChoiceFadeRunning());
         // Skipping resumes after the pick when it was on.
         EXPECT_EQ(PickChoiceEntry(0), 1);
-        EXPECT_EQ(g_messageRecord.skipMode, c.skipAfterChoice);
-        EXPECT_EQ(g_messageRecord.skipAfterChoice, 0);
+        EXPECT_EQ(g_messageState.skipMode, c.skipAfterChoice);
+        EXPECT_EQ(g_messageState.skipAfterChoice, 0);
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(ChoiceTest, VariableOperationsOfAPick) {
     EXPECT_EQ(V(999), 0);
     EXPECT_EQ(V(1000), 5);
     EXPECT_EQ(V(2999), 5);
-    EXPECT_EQ(g_messageRecord.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipMode, 1);
 }
 
 TEST_F(ChoiceTest, AJumpGoesOnAtItsOffsetInTheNextFrame) {
@@ -249,7 +249,7 @@ TEST_F(ChoiceTest, GoingToAScriptAndAMissingOne) {
     g_messageRecord.messageActive = 1;
     EXPECT_EQ(PickChoiceEntry(0), 1);
     EXPECT_STREQ(g_scriptState.name, "NEXT");
-    EXPECT_EQ(g_messageRecord.messageActive, 0);
+    EXPECT_EQ(g_messageState.messageActive, 0);
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(5), 1);
 
@@ -260,7 +260,7 @@ TEST_F(ChoiceTest, GoingToAScriptAndAMissingOne) {
     EXPECT_EQ(LastBoxText(), "ファイル[GONE]がオープンできません");
     EXPECT_EQ(QuitCount(), 1);
     EXPECT_EQ(g_choiceMenu.open, 1);
-    EXPECT_EQ(g_messageRecord.messageActive, 1);
+    EXPECT_EQ(g_messageState.messageActive, 1);
     // Once quitting, no second message.
     g_shell.quitRequested = 1;
     EXPECT_EQ(RunChoiceAction(1), 0);
@@ -515,8 +515,8 @@ TEST_F(ChoiceTest, ClearBacklogEmptiesTheRingAndStopsSkipAndAuto) {
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(g_backlog.count, 0);
     EXPECT_EQ(g_backlog.writeIndex, 0);
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
-    EXPECT_EQ(g_messageRecord.readSkip, 0);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.readSkip, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoOn, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoTimerRunning, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoMessageLength, 0);

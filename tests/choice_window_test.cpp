@@ -31,6 +31,17 @@ void RunUntilMenu(FrameHarness& h) {
     ASSERT_TRUE(IsChoiceMenuOpen());
 }
 
+// The script's message revealed whole and released by a decide, then its
+// choices opened and faded in under it.
+void RunToTheChoicesUnderTheMessage(FrameHarness& h) {
+    for (int i = 0; i < 400 && !g_messageState.revealComplete; ++i) h.RunFrames(1);
+    ASSERT_TRUE(g_messageState.revealComplete);
+    ASSERT_TRUE(DecideMessage()) << "the decide releases the complete message";
+    ASSERT_NO_FATAL_FAILURE(RunUntilMenu(h));
+    h.RunFrames(25);
+    ASSERT_FALSE(IsChoiceFadeRunning());
+}
+
 // A night sky (composed once by a move of nothing) and a three-way choice;
 // each branch leaves its own mark.
 const char* const kCrossing = R"(
@@ -189,13 +200,13 @@ TEST(ChoiceWindow, SkippedEffectsShowTheWindowAtOnce) {
     g_messageRecord.skipMode = 1;
     RunUntilMenu(h);
     EXPECT_FALSE(IsChoiceFadeRunning());
-    EXPECT_EQ(g_messageRecord.skipMode, 0) << "skipping stops at the menu";
-    EXPECT_EQ(g_messageRecord.skipAfterChoice, 1) << "and resumes after it";
+    EXPECT_EQ(g_messageState.skipMode, 0) << "skipping stops at the menu";
+    EXPECT_EQ(g_messageState.skipAfterChoice, 1) << "and resumes after it";
     h.RunFrames(1);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_open_skip_after")) << "the skip indicator tells skipping resumes";
     EXPECT_EQ(PickChoiceEntry(0), 1);
     EXPECT_FALSE(IsChoiceFadeRunning()) << "no fade-out either";
-    EXPECT_EQ(g_messageRecord.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipMode, 1);
     h.Close();
 }
 
@@ -211,13 +222,8 @@ top:
     Jump top
 )"));
     ASSERT_TRUE(h.started());
-    for (int i = 0; i < 400 && !g_messageRecord.revealComplete; ++i) h.RunFrames(1);
-    ASSERT_TRUE(g_messageRecord.revealComplete);
-    ASSERT_TRUE(DecideMessage()) << "the decide releases the complete message";
-    RunUntilMenu(h);
+    ASSERT_NO_FATAL_FAILURE(RunToTheChoicesUnderTheMessage(h));
     ASSERT_EQ(g_backlog.count, 1);
-    h.RunFrames(25);
-    EXPECT_FALSE(IsChoiceFadeRunning());
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_under_message"));
     // A redraw asked for by the frame draws the same picture again.
     RequestChoiceRedraw();
@@ -239,11 +245,7 @@ top:
     Jump top
 )"));
     ASSERT_TRUE(h.started());
-    for (int i = 0; i < 400 && !g_messageState.revealComplete; ++i) h.RunFrames(1);
-    ASSERT_TRUE(DecideMessage());
-    RunUntilMenu(h);
-    h.RunFrames(25);
-    ASSERT_FALSE(IsChoiceFadeRunning());
+    ASSERT_NO_FATAL_FAILURE(RunToTheChoicesUnderTheMessage(h));
     const std::vector<LinkHotspot> drawn = g_linkHotspots.hotspots;
     ASSERT_EQ(drawn.size(), 1u) << "the message's one link, drawn whole under the choices";
     EXPECT_EQ(drawn[0].keywordId, 1);

@@ -242,9 +242,9 @@ TEST_F(ConfigSettingsTest, EachButtonSetsItsSetting) {
 
     g_messageRecord.skipAfterChoice = 1;
     CarryOutConfigControl(kConfigPageText, 12, kConfigStepByKeys);
-    EXPECT_EQ(g_messageRecord.skipAfterChoice, 1);
+    EXPECT_EQ(g_messageState.skipAfterChoice, 1);
     CarryOutConfigControl(kConfigPageText, 11, kConfigStepByKeys);
-    EXPECT_EQ(g_messageRecord.skipAfterChoice, 0) << "skipping to the next choice ends with SkipType 1";
+    EXPECT_EQ(g_messageState.skipAfterChoice, 0) << "skipping to the next choice ends with SkipType 1";
 
     // The system voice is the selected character's, chosen again it is none.
     g_configScreen.selectedCharacter = 2;

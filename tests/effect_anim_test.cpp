@@ -506,7 +506,7 @@ TEST_F(EffectAnimTest, InstructionsLoadPlayAndStop) {
     EXPECT_EQ(Run(t0), 1);
     EXPECT_EQ(Instance(4).active, 1);
     EXPECT_EQ(Instance(4).x, 200);
-    EXPECT_EQ(g_messageRecord.clearRequest, 1);
+    EXPECT_EQ(g_messageState.clearRequest, 1);
     EXPECT_EQ(Run(t0 + 15), 1);
     EXPECT_EQ(Instance(4).fadingOut, 1);
     EXPECT_EQ(Instance(4).fadeOutMs, 300u);

@@ -96,7 +96,7 @@ TEST_F(EffectInstructionTest, WhileHurriedOnlyEndlessEffectsStartAndAnyOtherStop
     EXPECT_EQ(V(5), 1) << "the counted effect neither started nor yielded";
     EXPECT_EQ(effect().type, 3) << "the endless one started after it";
     EXPECT_EQ(g_settings.MsgPos[1], 378);
-    EXPECT_EQ(g_messageRecord.clearRequest, 1);
+    EXPECT_EQ(g_messageState.clearRequest, 1);
 
     // The effect skip hurries too, unless the input lock is on.
     g_messageRecord.skipMode = 0;
@@ -121,7 +121,7 @@ TEST_F(EffectInstructionTest, EndScreenEffectStopsItAndPutsTheWindowBack) {
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(effect().type, 0);
     EXPECT_EQ(g_settings.MsgPos[1], 378);
-    EXPECT_EQ(g_messageRecord.clearRequest, 1);
+    EXPECT_EQ(g_messageState.clearRequest, 1);
 }
 
 TEST_F(EffectInstructionTest, FlashesStartUpdateAndEndAndTheEffectSkipKeepsThemOff) {

@@ -67,8 +67,8 @@ TEST_F(FrameTickTest, AutoModeReleasesAFinishedMessageAfterItsWait) {
         host_.windows.window->minimized = r.minimized;
         g_frameTick.autoMode = {1, 1, 40, 1000};
         TickFrame(15, r.now);
-        EXPECT_EQ(g_messageRecord.waitingForClick, r.waiting);
-        EXPECT_EQ(g_messageRecord.messageActive, r.active);
+        EXPECT_EQ(g_messageState.waitingForClick, r.waiting);
+        EXPECT_EQ(g_messageState.messageActive, r.active);
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(FrameTickTest, AutoPauseEndsAfterFiveBytesOrItsDuration) {
     g_waitFlags.autoPauseDuration = 0;
     TickFrame(15, 274);
     EXPECT_EQ(g_waitFlags.autoPause, 1);
-    EXPECT_EQ(g_messageRecord.waitingForClick, 1);  // the pause holds the message
+    EXPECT_EQ(g_messageState.waitingForClick, 1);  // the pause holds the message
     TickFrame(15, 275);
     EXPECT_EQ(g_waitFlags.autoPause, 0);
     g_waitFlags.autoPause = 1;
@@ -127,7 +127,7 @@ TEST_F(FrameTickTest, PlayTimeCycleCounterAndTimedReveal) {
     EXPECT_EQ(g_frameTick.CycleCounter, 0);
     g_messageRecord.timedReveal = g_messageRecord.revealComplete = 1;
     TickFrame(0, now + 1000);
-    EXPECT_EQ(g_messageRecord.timedReveal, 0);
+    EXPECT_EQ(g_messageState.timedReveal, 0);
 }
 
 TEST_F(FrameTickTest, WithTheDialogOffACloseRequestEndsTheGameInTheNextTick) {

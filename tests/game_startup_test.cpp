@@ -258,7 +258,7 @@ void ExpectEverythingLoaded(bool safeMode) {
     EXPECT_EQ(g_textColorDefTable.count, 16);
     EXPECT_STREQ(g_textColorDefTable.entries[15].name, "plain");
     EXPECT_FALSE(g_fontFaceList.faces.empty());
-    EXPECT_EQ(g_messageRecord.clearRequest, 1) << "the window is cleared before it first draws";
+    EXPECT_EQ(g_messageState.clearRequest, 1) << "the window is cleared before it first draws";
 }
 
 void ExpectEverythingFreed() {
@@ -471,8 +471,8 @@ TEST_F(GameStartupTest, StartUpBeginsFromClearedGameRecords) {
         EXPECT_EQ(g_waitFlags.clickWait, 0);
         EXPECT_EQ(g_interpreter.lastOpcode, 0);
         EXPECT_EQ(g_callStack.depth, 0u);
-        EXPECT_EQ(g_messageRecord.sizePercent, 100);
-        EXPECT_EQ(g_messageRecord.messageActive, 0);
+        EXPECT_EQ(g_messageState.sizePercent, 100);
+        EXPECT_EQ(g_messageState.messageActive, 0);
         EXPECT_EQ(g_keywordStates.states[3], 0) << "no system file yet holds it";
         EXPECT_EQ(g_readFlags.rows[4][2], 0) << "no system file yet holds it";
         EXPECT_EQ(g_readFlags.readMessageCounts[4], 0u);

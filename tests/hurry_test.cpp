@@ -37,7 +37,7 @@ TEST(Hurry, SkipModesAndTheUnlockedEffectSkipHurry) {
         g_waitFlags.inputLock = c.inputLock;
         SCOPED_TRACE(::testing::Message() << "skip " << c.skipMode << " read " << c.readSkip << " effect "
                                           << c.effectSkip << " lock " << c.inputLock);
-        EXPECT_EQ(IsSkipping(g_messageRecord), c.skipping);
+        EXPECT_EQ(IsSkipping(g_messageState), c.skipping);
         EXPECT_EQ(IsHurried(), c.hurried);
     }
     g_settings = savedSettings;

@@ -345,7 +345,7 @@ TEST_F(RoutingTest, TheDecideKeyTable) {
         c.setup(g_messageRecord);
         g_waitFlags.autoPause = 1;
         Keys(Press(kKeyBitReturn));
-        const MessageState& m = g_messageRecord;
+        const MessageState& m = g_messageState;
         EXPECT_EQ(m.messageActive, c.active);
         EXPECT_EQ(m.waitingForClick, c.waiting);
         EXPECT_EQ(m.revealAllRequest, c.revealAll);
@@ -357,7 +357,7 @@ TEST_F(RoutingTest, TheDecideKeyTable) {
     g_messageRecord.Reset();
     WaitingMessage();
     Pad(Press(PadBit(4)));
-    EXPECT_EQ(g_messageRecord.messageActive, 0);
+    EXPECT_EQ(g_messageState.messageActive, 0);
     EXPECT_TRUE(g_sounds.empty());
 }
 
@@ -366,72 +366,72 @@ TEST_F(RoutingTest, TheWheelCompletesWhatTheKeyDoesNot) {
     g_messageRecord.revealComplete = 0;
     g_messageRecord.messageMode = 2;
     RouteMouseHover(400, 300, 120);
-    EXPECT_EQ(g_messageRecord.revealAllRequest, 0) << "turned away: the backlog, not the text";
+    EXPECT_EQ(g_messageState.revealAllRequest, 0) << "turned away: the backlog, not the text";
     RouteMouseHover(400, 300, -120);
-    EXPECT_EQ(g_messageRecord.revealAllRequest, 1);
+    EXPECT_EQ(g_messageState.revealAllRequest, 1);
     g_messageRecord.revealComplete = 1;
     RouteMouseHover(400, 300, -120);
-    EXPECT_EQ(g_messageRecord.messageActive, 0);
-    EXPECT_EQ(g_messageRecord.revealAllRequest, 0) << "released by the mouse: no reveal left pending";
+    EXPECT_EQ(g_messageState.messageActive, 0);
+    EXPECT_EQ(g_messageState.revealAllRequest, 0) << "released by the mouse: no reveal left pending";
     // Not under a click wait.
     WaitingMessage();
     g_waitFlags.clickWait = 1;
     RouteMouseHover(400, 300, -120);
-    EXPECT_EQ(g_messageRecord.messageActive, 1);
+    EXPECT_EQ(g_messageState.messageActive, 1);
 }
 
 TEST_F(RoutingTest, CtrlHeldSkipsUntilItIsReleased) {
     WaitingMessage();
     Keys(Press(kKeyBitLeftCtrl));
-    EXPECT_EQ(g_messageRecord.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipMode, 1);
     EXPECT_EQ(g_inputRouting.SkipKeyHeld, 1);
     Keys(Hold(kKeyBitLeftCtrl));
-    EXPECT_EQ(g_messageRecord.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipMode, 1);
     Keys(Release(kKeyBitLeftCtrl));
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
-    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
     EXPECT_EQ(g_inputRouting.SkipKeyHeld, 0);
 
     // Released while the window is not active: skipping goes on.
     g_messageRecord.skipCancelled = 0;
     Pad(Press(PadBit(13)));
-    EXPECT_EQ(g_messageRecord.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipMode, 1);
     g_shell.WindowActive = 0;
     Pad(Release(PadBit(13)));
     g_shell.WindowActive = 1;
-    EXPECT_EQ(g_messageRecord.skipMode, 1);
-    EXPECT_EQ(g_messageRecord.skipCancelled, 0);
+    EXPECT_EQ(g_messageState.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipCancelled, 0);
     EXPECT_TRUE(g_sounds.empty()) << "the held key plays nothing";
 }
 
 TEST_F(RoutingTest, F7TogglesSkipModeOnReadText) {
     WaitingMessage();
     Keys(Press(kKeyBitF7));
-    EXPECT_EQ(g_messageRecord.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipMode, 1);
     EXPECT_EQ(g_sounds, Sounds({"sysse02.ogg"}));
     Keys(Press(kKeyBitF7));
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
-    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
     EXPECT_EQ(g_sounds.size(), 2u);
     // Unread text under SkipType: F7 does not start it, Ctrl does.
     g_settings.values[kSkipType] = 1;
     g_messageRecord.alreadyRead = 0;
     Keys(Press(kKeyBitF7));
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipMode, 0);
     Keys(Press(kKeyBitRightCtrl));
-    EXPECT_EQ(g_messageRecord.skipMode, 1);
+    EXPECT_EQ(g_messageState.skipMode, 1);
     g_settings.values[kSkipType] = 0;
 }
 
 TEST_F(RoutingTest, MenuKeysHideAndAutoWaitForAShownMessage) {
     WaitingMessage();
     Keys(Press(kKeyBitTab));
-    EXPECT_EQ(g_messageRecord.windowHidden, 1);
+    EXPECT_EQ(g_messageState.windowHidden, 1);
     EXPECT_EQ(g_sounds, Sounds({"sysse03.ogg"}));
     Keys(Press(kKeyBitTab));
-    EXPECT_EQ(g_messageRecord.windowHidden, 1) << "Tab only hides: the window must show for the menu keys";
+    EXPECT_EQ(g_messageState.windowHidden, 1) << "Tab only hides: the window must show for the menu keys";
     Keys(Press(kKeyBitSpace));
-    EXPECT_EQ(g_messageRecord.windowHidden, 0) << "Space shows it again";
+    EXPECT_EQ(g_messageState.windowHidden, 0) << "Space shows it again";
     g_sounds.clear();
     Keys(Press(kKeyBitF6));
     EXPECT_EQ(g_frameTick.autoMode.autoOn, 1);
@@ -457,10 +457,10 @@ TEST_F(RoutingTest, TheInputLockSwallowsKeysButTheLatchStillRuns) {
     WaitingMessage();
     g_waitFlags.inputLock = 1;
     Keys(Press(kKeyBitReturn | kKeyBitRight));
-    EXPECT_EQ(g_messageRecord.messageActive, 1);
+    EXPECT_EQ(g_messageState.messageActive, 1);
     EXPECT_EQ(g_frameTick.buttonLatch.slots[3].state, 1);
     RouteLeftClick(MainWindow(), 400, 300);
-    EXPECT_EQ(g_messageRecord.messageActive, 1);
+    EXPECT_EQ(g_messageState.messageActive, 1);
     g_waitFlags.inputLock = 0;
 }
 
@@ -515,16 +515,16 @@ TEST_F(RoutingTest, TheDecideKeyWhileSkippingStopsTheSkipAndPicksTheHighlightedC
     // Nothing highlighted: the skip stops, nothing is picked.
     g_messageRecord.skipMode = 1;
     Keys(Press(kKeyBitReturn));
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
-    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
     EXPECT_TRUE(IsChoiceMenuOpen());
     Keys(Release(kKeyBitReturn));
     g_choiceMenu.entries[1].highlighted = 1;
     g_messageRecord.skipMode = 1;
     g_messageRecord.skipCancelled = 0;
     Keys(Press(kKeyBitReturn));
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
-    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
     EXPECT_FALSE(IsChoiceMenuOpen());
     EXPECT_EQ(g_scriptVariables.values[120], 2);
     EXPECT_EQ(g_sounds, Sounds({"sysse02.ogg"}));
@@ -579,11 +579,11 @@ TEST_F(RoutingTest, WindowButtonsActOnlyWhenTheirConditionHolds) {
         c.setup();
         g_sounds.clear();
         RunWindowButton(c.button, h.now());
-        EXPECT_EQ(g_messageRecord.windowHidden, c.hidden);
-        EXPECT_EQ(g_messageRecord.skipMode, c.skipMode);
+        EXPECT_EQ(g_messageState.windowHidden, c.hidden);
+        EXPECT_EQ(g_messageState.skipMode, c.skipMode);
         EXPECT_EQ(g_frameTick.autoMode.autoOn, c.autoOn);
         EXPECT_EQ(g_sounds, c.sounds);
-        EXPECT_EQ(g_messageRecord.messageActive, 1) << "a button never advances the text";
+        EXPECT_EQ(g_messageState.messageActive, 1) << "a button never advances the text";
         g_settings.values[kSkipType] = 0;
     }
     g_frameTick.autoMode = {};
@@ -608,7 +608,7 @@ TEST_F(RoutingTest, TheRightButtonByItsMode) {
         h.host.windows.window->minimized = false;
         g_sounds.clear();
         RouteRightClick(MainWindow());
-        EXPECT_EQ(g_messageRecord.windowHidden, c.hiddenAfter);
+        EXPECT_EQ(g_messageState.windowHidden, c.hiddenAfter);
         EXPECT_EQ(h.host.windows.window->minimized, c.minimised);
         EXPECT_EQ(g_sounds, c.sound ? Sounds({c.sound}) : Sounds({}));
     }
@@ -617,7 +617,7 @@ TEST_F(RoutingTest, TheRightButtonByItsMode) {
     g_messageRecord.windowHidden = 0;
     g_messageRecord.skipMode = 1;
     RouteRightClick(MainWindow());
-    EXPECT_EQ(g_messageRecord.windowHidden, 0);
+    EXPECT_EQ(g_messageState.windowHidden, 0);
     h.host.windows.window->minimized = false;
 }
 
@@ -625,18 +625,18 @@ TEST_F(RoutingTest, ALeftClickWhileSkippingOnlyStopsTheSkip) {
     WaitingMessage();
     g_messageRecord.skipMode = 1;
     RouteLeftClick(MainWindow(), 400, 300);
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
-    EXPECT_EQ(g_messageRecord.skipCancelled, 1);
-    EXPECT_EQ(g_messageRecord.messageActive, 1);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipCancelled, 1);
+    EXPECT_EQ(g_messageState.messageActive, 1);
     RouteLeftClick(MainWindow(), 400, 300);
-    EXPECT_EQ(g_messageRecord.messageActive, 0) << "the next click releases the message";
+    EXPECT_EQ(g_messageState.messageActive, 0) << "the next click releases the message";
     // A hidden window: the click shows it again and does nothing else.
     WaitingMessage();
     g_messageRecord.windowHidden = 1;
     g_sounds.clear();
     RouteLeftClick(MainWindow(), 400, 300);
-    EXPECT_EQ(g_messageRecord.windowHidden, 0);
-    EXPECT_EQ(g_messageRecord.messageActive, 1);
+    EXPECT_EQ(g_messageState.windowHidden, 0);
+    EXPECT_EQ(g_messageState.messageActive, 1);
     EXPECT_EQ(g_sounds, Sounds({"sysse03.ogg"}));
 }
 
@@ -656,20 +656,20 @@ TEST_F(RoutingTest, APointerOnTheLetterboxBandGetsNoHoverNorClickButKeysStillWor
     int32_t mouseInUse = 0, forceSkip = 0;
     DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
     EXPECT_LT(g_cursor.CursorGameX, 0);
-    EXPECT_EQ(g_messageRecord.messageActive, 1) << "no click outside the picture";
+    EXPECT_EQ(g_messageState.messageActive, 1) << "no click outside the picture";
     // Inside the picture the same click releases the message.
     h.host.windows.window->mouseX = 600;
     DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
     EXPECT_NEAR(g_cursor.CursorGameX, 400, 1);
     EXPECT_EQ(mouseInUse, 1);
-    EXPECT_EQ(g_messageRecord.messageActive, 0);
+    EXPECT_EQ(g_messageState.messageActive, 0);
     // Keys work wherever the pointer is.
     WaitingMessage();
     h.host.windows.window->mouseX = 100;
     g_mouseState = MouseState{};
     keys = Press(kKeyBitReturn);
     DispatchFrameInput(keys, pad, h.now(), mouseInUse, forceSkip);
-    EXPECT_EQ(g_messageRecord.messageActive, 0);
+    EXPECT_EQ(g_messageState.messageActive, 0);
     *g = saved;
     UpdateScreenGeometry(*g);
 }
@@ -883,12 +883,12 @@ TEST(WindowButtonFrames, TheTimedWaitButtonsLookOffExactlyWhileTheyDoNotAct) {
                                  "idle:\n    YieldFrame\n    Jump idle\n",
                                  {{"MsgAlpha", 11}, {"MsgSpeed", 4}}));
         ASSERT_TRUE(h.started());
-        ASSERT_TRUE(h.RunUntil([] { return !IsWindowAnimating() && g_messageRecord.revealComplete; }));
+        ASSERT_TRUE(h.RunUntil([] { return !IsWindowAnimating() && g_messageState.revealComplete; }));
         ASSERT_EQ(g_waitFlags.timerArmed, 1);
         for (int32_t b : {kButtonBacklog, kButtonConfig, kButtonHide}) EXPECT_FALSE(ButtonOff(b)) << b;
         ClickWindowButton(h, kButtonHide);
         ASSERT_EQ(g_waitFlags.timerArmed, 1);
-        EXPECT_EQ(g_messageRecord.windowHidden, 1);
+        EXPECT_EQ(g_messageState.windowHidden, 1);
         h.Close();
     }
 }

@@ -335,8 +335,8 @@ TEST(MessageInstructions, TextsAndSpeakersPastTheFieldAreCutAtACharacter) {
     FrameHarness h(Script("    ShowSpeakerMessage 1, 0, 0, 0, \"" + longName + "\", \"" + longText + "\"\n"));
     ASSERT_TRUE(h.started());
     h.RunFrames(20);
-    EXPECT_EQ(strnlen(g_messageRecord.speaker, kMessageTextSize), 1022u) << "511 whole characters";
-    EXPECT_LE(strnlen(g_messageRecord.text, kMessageTextSize), 1023u);
+    EXPECT_EQ(strnlen(g_messageState.speaker, kMessageTextSize), 1022u) << "511 whole characters";
+    EXPECT_LE(strnlen(g_messageState.text, kMessageTextSize), 1023u);
     h.Close();
 }
 
@@ -345,12 +345,12 @@ TEST(MessageInstructions, AnAppendPastTheFieldIsRefusedWithItsMessage) {
     FrameHarness h(Script("    ShowMessage 1, 0, 0, \"" + part + "%K\"\n    AppendMessage 2, \"" + part + "\"\n"));
     ASSERT_TRUE(h.started());
     h.RunFrames(16);
-    ASSERT_EQ(g_messageRecord.revealComplete, 1);
+    ASSERT_EQ(g_messageState.revealComplete, 1);
     const size_t boxes = h.host.boxes.records.size();
     ASSERT_TRUE(DecideMessage());
     h.RunFrames(2);
     EXPECT_EQ(h.host.boxes.records.size(), boxes + 1);
-    EXPECT_EQ(strnlen(g_messageRecord.text, kMessageTextSize), 600u) << "the text before stays";
+    EXPECT_EQ(strnlen(g_messageState.text, kMessageTextSize), 600u) << "the text before stays";
     h.Close();
 }
 
@@ -358,8 +358,8 @@ TEST(MessageInstructions, AnAppendAddsToTheShownText) {
     FrameHarness h(Script("    ShowMessage 1, 0, 0, \"abc\"\n    AppendMessage 2, \"def%K\"\n"));
     ASSERT_TRUE(h.started());
     h.RunFrames(30);
-    EXPECT_STREQ(g_messageRecord.text, "abcdef");
-    EXPECT_EQ(g_messageRecord.waitingForClick, 1);
+    EXPECT_STREQ(g_messageState.text, "abcdef");
+    EXPECT_EQ(g_messageState.waitingForClick, 1);
     h.Close();
 }
 
@@ -412,8 +412,8 @@ TEST(MessageInstructions, InputLockStopsSkipAndAuto) {
     g_frameTick.autoMode.autoOn = 1;
     h.RunFrames(1);
     EXPECT_EQ(g_waitFlags.inputLock, 1);
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
-    EXPECT_EQ(g_messageRecord.readSkip, 0);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.readSkip, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoOn, 0);
     h.Close();
 }
@@ -433,10 +433,10 @@ TEST(MessageInstructions, ReadTextStopsSkipWhenUnreadAndReadSkipFollowsAutoSkip)
     g_messageRecord.skipMode = 1;
     g_settings.values[kSkipType] = 1;
     h.RunFrames(1);
-    EXPECT_EQ(g_messageRecord.skipMode, 0) << "unread text stops skipping read text only";
-    EXPECT_EQ(g_messageRecord.alreadyRead, 0);
+    EXPECT_EQ(g_messageState.skipMode, 0) << "unread text stops skipping read text only";
+    EXPECT_EQ(g_messageState.alreadyRead, 0);
     EXPECT_EQ(IsMessageRead(1, 1), 1) << "and marks it read";
-    EXPECT_EQ(g_messageRecord.readFlagScript, 7);
+    EXPECT_EQ(g_messageState.readFlagScript, 7);
     h.Close();
 }
 

@@ -60,7 +60,7 @@ long FirstDifference(const MessageState& a, const MessageState& b) {
 
 class MessageTransitionsTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved_ = g_messageRecord; }
+    void SetUp() override { saved_ = g_messageState; }
     void TearDown() override { g_messageRecord = saved_; }
 
 private:
@@ -298,7 +298,7 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
         c.transition();
         MessageState expected = Busy();
         c.changes(expected);
-        EXPECT_EQ(FirstDifference(g_messageRecord, expected), -1) << c.name << ": the record differs at that byte";
+        EXPECT_EQ(FirstDifference(g_messageState, expected), -1) << c.name << ": the record differs at that byte";
     }
 }
 

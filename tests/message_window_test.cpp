@@ -63,7 +63,7 @@ TEST(MessageWindowFrames, AMessageOpensTheWindowIsRevealedAtTheTextSpeedAndTheDe
     FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 2}}));
     ASSERT_TRUE(h.started());
     h.RunFrames(1);
-    const MessageState& m = g_messageRecord;
+    const MessageState& m = g_messageState;
     ASSERT_EQ(m.messageActive, 1);
     EXPECT_EQ(m.hasSpeaker, 1);
     EXPECT_TRUE(IsMessageShown());
@@ -105,7 +105,7 @@ TEST(MessageWindowFrames, TheWindowStandsAtItsPlaceFromMsgPos) {
     g_settings.MsgPos[0] = 25;   // a positive x counts as 0
     g_settings.MsgPos[1] = 300;  // inside the screen: kept
     h.RunFrames(14);
-    ASSERT_EQ(g_messageRecord.revealComplete, 1);
+    ASSERT_EQ(g_messageState.revealComplete, 1);
     const Surface& s = h.Screen();
     // The window's frame line runs along its top edge: at y 300, not at the bottom.
     int32_t x = 0, y = 0;
@@ -122,7 +122,7 @@ TEST(MessageWindowFrames, MsgAlphaOneLeavesTheSceneAndElevenLaysTheWholeBase) {
         FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 4}, {"MsgAlpha", alpha}}));
         ASSERT_TRUE(h.started());
         h.RunFrames(14);
-        ASSERT_EQ(g_messageRecord.revealComplete, 1);
+        ASSERT_EQ(g_messageState.revealComplete, 1);
         int32_t wx = 0, wy = 0;
         GetMessageWindowPos(wx, wy);
         const Surface& screen = h.Screen();
@@ -185,7 +185,7 @@ TEST(MessageWindowFrames, TheClickWaitIconAndTheFaceStandBesideTheWindow) {
     FrameHarness h(WithStart("    LoadFace \"face_a\"\n" + SpeakerScript(), {{"MsgSpeed", 4}}));
     ASSERT_TRUE(h.started());
     h.RunFrames(15);
-    ASSERT_EQ(g_messageRecord.revealComplete, 1);
+    ASSERT_EQ(g_messageState.revealComplete, 1);
     EXPECT_EQ(g_messageWindow.face.loaded, 1);
     EXPECT_STREQ(g_messageWindow.face.name, "face_a");
     EXPECT_TRUE(MatchesGolden(h.Screen(), "message_window_face_icon"));
@@ -214,7 +214,7 @@ TEST(MessageWindowFrames, TheDemoTellsItsStoryLineByLine) {
     for (int frame = 0; frame < 3000 && lines.size() < 7; ++frame) {
         h.RunFrames(1);
         LeaveSaveScreen(h);
-        const MessageState& m = g_messageRecord;
+        const MessageState& m = g_messageState;
         if (!m.messageActive || !m.revealComplete) continue;
         const std::string text = Cp932ToUtf8(m.text);
         if (lines.empty() || lines.back() != text) {
@@ -241,7 +241,7 @@ TEST(MessageWindowFrames, TheDemoTellsItsStoryLineByLine) {
 // ---- The window while something holds its frame ----------------------------------
 
 bool LineShownWhole() {
-    const MessageState& m = g_messageRecord;
+    const MessageState& m = g_messageState;
     return m.messageActive && m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating();
 }
 
@@ -371,7 +371,7 @@ idle:
         EXPECT_TRUE(MatchesGolden(h.Screen(), emptyBacklog ? "held_window_996_empty" : "held_window_996_kept"));
         ASSERT_TRUE(h.RunUntil([] { return !IsTransitionActive(); }));
         EXPECT_TRUE(IsMessageShown());
-        ASSERT_TRUE(h.RunUntil([] { return g_messageRecord.messageActive != 0; }));
+        ASSERT_TRUE(h.RunUntil([] { return g_messageState.messageActive != 0; }));
         EXPECT_FALSE(IsWindowAnimating()) << "the window was kept: no open squeeze";
         h.Close();
     }
@@ -387,7 +387,7 @@ TEST(HeldWindowFrames, TheFaceStaysBesideAKeptWindowButNotOnTheNovelPage) {
                                    "    LoadFace \"face_a\"\n";
         FrameHarness h(WithStart(UnderAMove(before), {{"MsgSpeed", 4}, {"MsgAlpha", 11}}));
         ASSERT_TRUE(h.started());
-        ASSERT_TRUE(h.RunUntil([] { return g_messageRecord.messageActive && !IsWindowAnimating(); }));
+        ASSERT_TRUE(h.RunUntil([] { return g_messageState.messageActive && !IsWindowAnimating(); }));
         h.RunFrames(2);
         ASSERT_TRUE(TweenLetsScriptRun());
         ASSERT_TRUE(IsMessageShown());
@@ -416,14 +416,14 @@ std::vector<uint32_t> WindowPixels(const Surface& s) {
 TEST(MessageWindowFrames, TheWindowAndItsButtonsComeBackWhenTheDeviceIsMadeAgain) {
     FrameHarness h(WithStart(SpeakerScript(), {{"MsgSpeed", 4}}));
     ASSERT_TRUE(h.started());
-    ASSERT_TRUE(h.RunUntil([] { return g_messageRecord.revealComplete == 1 && !IsWindowAnimating(); }));
+    ASSERT_TRUE(h.RunUntil([] { return g_messageState.revealComplete == 1 && !IsWindowAnimating(); }));
     h.RunFrames(3);
     const std::vector<uint32_t> before = WindowPixels(h.Screen());
     for (int toggle = 0; toggle < 2; ++toggle) {
         h.Post({WindowMessageKind::kCommand, kCommandToggleFullScreen, 0});
         h.RunFrames(3);
     }
-    ASSERT_EQ(g_messageRecord.messageActive, 1);
+    ASSERT_EQ(g_messageState.messageActive, 1);
     EXPECT_TRUE(WindowPixels(h.Screen()) == before) << "the window differs after the device came back";
     h.Close();
 }

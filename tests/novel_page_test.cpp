@@ -82,13 +82,13 @@ protected:
     }
     // Frames until the message is all there.
     void Reveal() {
-        for (int frames = 0; !g_messageRecord.revealComplete && frames < 2000; ++frames) {
+        for (int frames = 0; !g_messageState.revealComplete && frames < 2000; ++frames) {
             clock_.Advance(15);
             DrawNovelText(1, 0, 15);
         }
-        ASSERT_TRUE(g_messageRecord.revealComplete);
+        ASSERT_TRUE(g_messageState.revealComplete);
     }
-    void Dismiss() { g_novelPage.linesUsed += g_messageRecord.lineIndex + 1; }
+    void Dismiss() { g_novelPage.linesUsed += g_messageState.lineIndex + 1; }
     std::vector<uint8_t> Plane() const {
         const uint8_t* p = NovelTextPlane();
         return std::vector<uint8_t>(p, p + 800 * 600);

@@ -196,7 +196,7 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_TRUE(g_scriptSound.music.playing);
     EXPECT_TRUE(g_messageWindow.face.loaded);
     EXPECT_TRUE(g_imageMap.loaded);
-    EXPECT_EQ(g_messageRecord.sizePercent, 150);
+    EXPECT_EQ(g_messageState.sizePercent, 150);
     EXPECT_GT(g_backlog.count, 0);
     EXPECT_TRUE(g_frameTick.autoMode.autoOn);
     EXPECT_TRUE(g_sceneTweens.view.shown);
@@ -206,7 +206,7 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_EQ(g_sceneLayers.anchors.layerZoomAnchorMode, 1);
     EXPECT_EQ(PictureLayer(0).tone, 3);
     EXPECT_EQ(PictureLayer(0).additive, 1);
-    EXPECT_TRUE(g_messageRecord.messageActive);
+    EXPECT_TRUE(g_messageState.messageActive);
     EXPECT_TRUE(g_choiceMenu.open);
 
     // F12, then the title item by the keys, answered yes.

@@ -113,10 +113,10 @@ TEST_F(ReturnToTitleTest, WindsThePlayThroughDownAndStartsTheTitle) {
 
     // The play-through's records.
     EXPECT_EQ(g_callStack.depth, 0u);
-    EXPECT_EQ(g_messageRecord.messageActive, 0);
-    EXPECT_EQ(g_messageRecord.waitingForClick, 0);
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
-    EXPECT_EQ(g_messageRecord.sizePercent, 100);
+    EXPECT_EQ(g_messageState.messageActive, 0);
+    EXPECT_EQ(g_messageState.waitingForClick, 0);
+    EXPECT_EQ(g_messageState.skipMode, 0);
+    EXPECT_EQ(g_messageState.sizePercent, 100);
     EXPECT_EQ(g_choiceMenu.open, 0);
     EXPECT_EQ(g_choiceMenu.count, 0);
     EXPECT_EQ(g_backlog.count, 0);

@@ -227,7 +227,7 @@ TEST_F(ScreenEffectsTest, TheShakeStretchesAPieceOfTheScreenAndEndsWithoutDrawin
     Frame();  // past step 11: the count is used up, nothing drawn
     EXPECT_EQ(effect().type, 0);
     EXPECT_TRUE(ScreenIsClean());
-    EXPECT_EQ(g_messageRecord.clearRequest, 1);
+    EXPECT_EQ(g_messageState.clearRequest, 1);
 
     // A strength that takes the piece off the screen draws nothing at all.
     StartScreenEffect(6, -1, 0, 0, 0, 30000, 30000);

@@ -715,7 +715,7 @@ TEST_F(MovieScriptTest, AFullScreenMovieHoldsTheScript) {
     EXPECT_EQ(g_scriptSound.movieMode, 1);
     EXPECT_TRUE(IsFullScreenMovie(g_movie.playMode));
     EXPECT_TRUE(IsMovieSkippable());
-    EXPECT_EQ(g_messageRecord.skipMode, 0);
+    EXPECT_EQ(g_messageState.skipMode, 0);
     EXPECT_EQ(g_frameTick.autoMode.autoOn, 0);
     EXPECT_EQ(RunNow(), 1);
     EXPECT_EQ(V(5), 0) << "held while it plays";

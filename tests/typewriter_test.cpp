@@ -72,7 +72,7 @@ protected:
     }
     int32_t FramesToComplete(int32_t steps = 1) {
         int32_t frames = 0;
-        while (!g_messageRecord.revealComplete && frames < 10000) {
+        while (!g_messageState.revealComplete && frames < 10000) {
             Frame(steps);
             ++frames;
         }
@@ -91,7 +91,7 @@ TEST_F(TypewriterTest, FramesPerCharacterAtEachSpeed) {
         g_settings.values[kMsgSpeed] = c.speed;
         Start(Sj("あいうえおかきくけこ"));
         EXPECT_EQ(FramesToComplete(), c.frames) << "speed " << c.speed;
-        EXPECT_EQ(g_messageRecord.revealedBytes, 20);
+        EXPECT_EQ(g_messageState.revealedBytes, 20);
     }
     // While the script's input lock is on the speed is 2.
     g_settings.values[kMsgSpeed] = 0;
@@ -108,10 +108,10 @@ TEST_F(TypewriterTest, LongFramesRevealTheirStepsUpToTheSpeedsCount) {
         g_settings.values[kMsgSpeed] = c.speed;
         Start(std::string(40, 'a'));
         Frame(c.steps);
-        const int32_t first = g_messageRecord.revealedBytes;
+        const int32_t first = g_messageState.revealedBytes;
         EXPECT_EQ(first, c.first) << c.speed;
         Frame(c.steps);
-        EXPECT_EQ(g_messageRecord.revealedBytes - first, c.second) << c.speed;
+        EXPECT_EQ(g_messageState.revealedBytes - first, c.second) << c.speed;
     }
 }
 
@@ -186,13 +186,13 @@ TEST_F(TypewriterTest, CompletionAndGoingOn) {
 
     Start("ab%K");  // "%K" waits for a click even at speed 4
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(g_messageRecord.waitingForClick, 1);
-    EXPECT_EQ(g_messageRecord.revealComplete, 1);
+    EXPECT_EQ(g_messageState.waitingForClick, 1);
+    EXPECT_EQ(g_messageState.revealComplete, 1);
 
     Start("%K");  // an empty message goes on by itself
     Frame();
     Frame();
-    EXPECT_EQ(g_messageRecord.waitingForClick, 0);
+    EXPECT_EQ(g_messageState.waitingForClick, 0);
 }
 
 TEST_F(TypewriterTest, PauseAtTheVeryEndEndsTheMessage) {
@@ -291,7 +291,7 @@ TEST_F(MessageDrawTest, RevealedPiecesGiveTheSamePlaneAsOneDrawing) {
     g_settings.values[kMsgSpeed] = 3;
     Start(text);
     DrawFrames(40);
-    EXPECT_EQ(g_messageRecord.waitingForClick, 0);
+    EXPECT_EQ(g_messageState.waitingForClick, 0);
     EXPECT_EQ(Plane(), whole) << "text after a link stands where it stands when drawn at once";
     // The link is drawn in its own cells, underlined, and registered there.
     const int32_t linkX = 18 + 12 * 5;
