@@ -21,7 +21,7 @@ using namespace hs;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Folder();
     g_scriptVariables.Reset();
-    g_messageRecord.Reset();
+    ResetMessageState();
     g_choiceWindow.Reset();
     std::vector<uint8_t> records(kChoiceMenuStateSize + kBacklogRingSize, 0);
     std::memcpy(records.data(), data, std::min(size, records.size()));

@@ -22,7 +22,6 @@
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
 #include "text/choice_window.h"
-#include "state/message_record.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
 #include "text/message_window.h"
@@ -58,7 +57,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kMessageState: {
         auto m = std::make_unique<MessageState>();
         if (!ReadBack(bytes, kMessageStateSize, *m)) return;
-        g_messageRecord = *m;
+        TakeLoadedMessage(*m);
         FinishLoadedMessageState();
         ShowMessageWindow();
         return;
