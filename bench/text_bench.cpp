@@ -19,6 +19,8 @@
 #include "platform/slot_loaders.h"
 #include "platform/string_table.h"
 #include "script/game.h"
+#include "state/message_record.h"
+#include "state/message_transitions.h"
 #include "text/glyph_cache.h"
 #include "text/keyword_links.h"
 #include "text/line_layout.h"
@@ -80,7 +82,7 @@ public:
         g_settings.values[kUseDefaultFont] = 0;
         CreateGlyphCache();
         AddMessageFaceToGlyphCache();
-        MessageState& m = g_messageState;
+        MessageState& m = g_messageRecord;
         m.Reset();
         ResetMessageForNewText(m, 0, 15, 0);
         std::string text;
@@ -92,7 +94,7 @@ public:
     // The frame in which a new message appears whole: the plane cleared, the
     // page drawn and each line laid into the window image.
     static void DrawNewPage() {
-        ResetMessageReveal(g_messageState);
+        ResetMessageReveal();
         DrawMessageText(1, 15);
     }
     ~EngineText() {

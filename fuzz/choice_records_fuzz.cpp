@@ -13,6 +13,7 @@
 #include "script/choice_menu.h"
 #include "script/interpreter.h"
 #include "text/choice_window.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 using namespace hs;
@@ -20,7 +21,7 @@ using namespace hs;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Folder();
     g_scriptVariables.Reset();
-    g_messageState.Reset();
+    ResetMessageState();
     g_choiceWindow.Reset();
     std::vector<uint8_t> records(kChoiceMenuStateSize + kBacklogRingSize, 0);
     std::memcpy(records.data(), data, std::min(size, records.size()));
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Every kind of the recorder on the ring as read.
-    MessageState& m = g_messageState;
+    MessageState& m = g_messageRecord;
     std::memset(m.text, 'a', 700);
     m.hasSpeaker = 1;
     std::memset(m.speaker, 'b', 300);

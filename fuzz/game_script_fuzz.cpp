@@ -8,7 +8,7 @@
 #include "platform/shell_state.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "state/message_state.h"
+#include "state/message_transitions.h"
 
 using namespace hs;
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::StartGame();
     fuzz::WriteFile("fz.ysc", data, size);
     if (!LoadScript("fz")) return 0;
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
     for (int f = 0; f < kFrames && !g_shell.quitRequested; ++f) {
         Play(f);
         fuzz::RunFrames(1, 30);

@@ -57,8 +57,8 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kMessageState: {
         auto m = std::make_unique<MessageState>();
         if (!ReadBack(bytes, kMessageStateSize, *m)) return;
-        g_messageState = *m;
-        FinishLoadedMessageState(g_messageState);
+        TakeLoadedMessage(*m);
+        FinishLoadedMessageState();
         ShowMessageWindow();
         return;
     }

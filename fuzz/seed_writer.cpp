@@ -50,6 +50,7 @@
 #include "script/script_file.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
+#include "state/message_transitions.h"
 #include "tests/support/crafted_ogg.h"
 #include "text/captions.h"
 #include "text/message_pipeline.h"

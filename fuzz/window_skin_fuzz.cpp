@@ -9,7 +9,7 @@
 #include "fuzz/started_game.h"
 #include "platform/settings.h"
 #include "script/script_file.h"
-#include "state/message_state.h"
+#include "state/message_transitions.h"
 #include "text/message_window.h"
 
 using namespace hs;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               {"fzf.yip", face}, {"fzf.msk", faceMask}});
     LoadMessageWindowSkin(10);
     if (!LoadScript("fzw")) __builtin_trap();
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
     for (int f = 0; f < 28; ++f) {
         fuzz::MouseTo(kPoints[f % 12][0], kPoints[f % 12][1]);
         // A click every four frames: the text shown whole, the message let

@@ -63,10 +63,6 @@ void ScrollSpan(int32_t& lo, int32_t& hi, int32_t d, int32_t extent, int32_t vie
     }
 }
 
-bool ChoiceOpen() { return IsChoiceMenuOpen(); }
-bool Transition() { return IsTransitionActive(); }
-bool Setting(int index) { return g_settings.values[index] != 0; }
-
 // F6: the auto mode toggles; its wait starts at once on a message shown whole.
 void ToggleAutoModeByKey(uint32_t now) {
     AutoMode& a = g_frameTick.autoMode;

@@ -7,8 +7,11 @@
 #include "host/window.h"
 #include "platform/input.h"
 #include "platform/screen_sounds.h"
+#include "platform/settings.h"
+#include "state/choice_menu.h"
 #include "state/input_actions.h"
 #include "state/input_routing.h"
+#include "state/transition_state.h"
 
 #include <cstdint>
 
@@ -36,6 +39,13 @@ void EndMouseRouting(const InputActions& in, int32_t& mouseInUse);
 // The yes/no selection after an arrow: up or left goes to yes (0), down or
 // right from nothing to yes and from yes to no (1).
 int32_t StepDialogSelection(int32_t selection, bool towardsNo);
+
+// ---- What the key and mouse routers ask at every turn --------------------------
+
+// A choice stands, a transition runs, a setting is on.
+inline bool ChoiceOpen() { return IsChoiceMenuOpen(); }
+inline bool Transition() { return IsTransitionActive(); }
+inline bool Setting(int index) { return g_settings.values[index] != 0; }
 
 // ---- Steps the mouse routers share ---------------------------------------------
 

@@ -104,7 +104,7 @@ void ApplyReadFlags(int32_t id, int32_t forceSkip, bool mayReplayVoice) {
 }
 
 StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (WaitsForModeSwitch()) {
         g_scriptState.pc = ins.offset;
         return StepResult::kHold;
@@ -127,8 +127,8 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
     }
     page.linesCounted = 0;
 
-    ResetMessageForNewText(m, mode, textColor, Var(kVarSpecialFont) != 0);
-    ResetMessageReveal(m);
+    BeginNewMessage(mode, textColor, Var(kVarSpecialFont) != 0);
+    ResetMessageReveal();
     // A quick save's notice belongs to the line it was made on.
     g_saveFacts.quickSaveNotice = 0;
     g_interpreter.lastMessageMode = mode;
@@ -138,7 +138,7 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
     g_frameTick.autoMode.autoTimerRunning = 0;
     g_frameTick.autoMode.autoMessageLength = MessageTextLength(m);
 
-    RunTextPipeline(m);
+    ProcessShownMessage();
 
     if (IsNovelMode() && CountShownMessageLines() + page.linesUsed >= kNovelPageLines) {
         RequestMessageRebuild();
@@ -178,7 +178,7 @@ StepResult HandleShowMessage(const Ins& ins, Ctx& ctx) { return ShowMessageCommo
 StepResult HandleShowSpeakerMessage(const Ins& ins, Ctx& ctx) { return ShowMessageCommon(ins, ctx, true); }
 
 StepResult HandleAppendMessage(const Ins& ins, Ctx& ctx) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (WaitsForModeSwitch()) {
         g_interpreter.lastOpcode = ins.opcode;
         g_scriptState.pc = ins.offset;
@@ -203,7 +203,7 @@ StepResult HandleAppendMessage(const Ins& ins, Ctx& ctx) {
     g_frameTick.autoMode.autoTimerRunning = 0;
     page.linesCounted = 0;
 
-    RunTextPipeline(m, before);
+    ProcessShownMessage(before);
 
     if (!m.noVisibleText) {
         if (m.messageMode != kModeAppendToPage)

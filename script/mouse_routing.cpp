@@ -39,9 +39,6 @@ namespace {
 
 constexpr int32_t kWheelScrollPixels = 8;
 
-bool ChoiceOpen() { return IsChoiceMenuOpen(); }
-bool Transition() { return IsTransitionActive(); }
-bool Setting(int index) { return g_settings.values[index] != 0; }
 bool InputShut() { return g_waitFlags.inputLock || ImeFieldActive(); }
 
 void OpenKeywordLinkAt(int32_t x, int32_t y) {

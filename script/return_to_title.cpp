@@ -144,7 +144,7 @@ int32_t ReturnToTitle(int32_t quiet) {
     RefreshWindowButtonStates();
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();
-    ResetMessageStateForTitle(g_messageState);
+    ResetMessageStateForTitle();
     // The kind and the particles go with it: the next play-through's weather
     // of the same kind is seeded afresh.
     g_weather.Reset();

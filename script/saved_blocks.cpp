@@ -121,7 +121,15 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_messageWindow.windowNovelMode = g.windowNovelMode; }},
 
-    {"the message is damaged", [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::message, g_messageState)); },
+    // The message on screen is only read here: a load takes the saved one
+    // through its transition at the commit.
+    {"the message is damaged",
+     [](BlockIo& b) {
+         if (b.reading())
+             Sync(b.io, b.saved->message);
+         else
+             WriteRecord(*b.io.writer(), g_messageState);
+     },
      [](SavedGame& g) { TakeLoadedMessage(g.message); }},
 
     {"the choice menu is damaged",

@@ -240,7 +240,7 @@ bool ReloadPictureView() {
 // name. The file that failed, or empty.
 bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     const uint32_t now = NowMs();
-    FinishLoadedMessageState(g_messageState);
+    FinishLoadedMessageState();
     UpdateWindowButtons();
     g_screenModes.systemMenuOpen = 0;
     FillSlot(slot::kUnderMessageWindow, 0);

@@ -51,7 +51,7 @@ void ResetGameState() {
     g_saveRequests.Reset();
     g_inputRouting.Reset();
     g_imageMap.Reset();
-    g_messageState.Reset();
+    ResetMessageState();
     g_typewriter.Reset();
     g_textFade.Reset();
     g_novelPage.Reset();

@@ -5,10 +5,14 @@
 #include <iterator>
 
 #include "host/record_sync.h"
+#include "state/message_record.h"
 
 namespace hs {
 
-MessageState g_messageState;
+MessageState g_messageRecord;
+const MessageState& g_messageState = g_messageRecord;
+
+void ResetMessageState() { g_messageRecord.Reset(); }
 
 int32_t MessageTextLength(const MessageState& m) { return int32_t(strnlen(m.text, kMessageTextSize - 1)); }
 

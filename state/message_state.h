@@ -116,9 +116,14 @@ static_assert(offsetof(MessageState, linkId) == 11296);
 static_assert(offsetof(MessageState, speaker) == 13344);
 static_assert(offsetof(MessageState, text) == 14368);
 
-// The message being shown; the instructions fill it through its transitions,
-// the text subsystem works it.
-extern MessageState g_messageState;
+// The message being shown, read-only. It changes through its transitions
+// (state/message_transitions.h); only the record's own units and the text
+// processing that builds and reveals it in place hold it writable
+// (state/message_record.h).
+extern const MessageState& g_messageState;
+
+// The start-up state of the message being shown.
+void ResetMessageState();
 
 // Byte length of the text (it always ends inside its field).
 int32_t MessageTextLength(const MessageState& m);

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "state/message_record.h"
+
 namespace hs {
 
 namespace {
 
-MessageState& M() { return g_messageState; }
+MessageState& M() { return g_messageRecord; }
 
 // A 1024-byte field zeroed, then `text` in it (never past its last byte,
 // which stays the terminator).
@@ -27,6 +29,33 @@ MessageState& Kept() {
 
 void RequestMessageRebuild() { M().clearRequest = 1; }
 void MessageRebuilt() { M().clearRequest = 0; }
+
+void ResetMessageForNewText(MessageState& m, int32_t mode, int32_t textColor, int32_t specialFont) {
+    m.revealedBytes = 0;
+    m.hasSpeaker = 0;
+    m.pageFadeStarted = m.pageFadePending = m.pageFadeRequest = 0;
+    m.clickWaitAtEnd = m.showAllAtOnce = 0;
+    m.noVisibleText = 1;
+    m.sizePercent = 100;
+    m.specialFont = specialFont ? 1 : 0;
+    m.messageMode = mode;
+    m.textColor = textColor;
+    std::memset(m.text, 0, sizeof m.text);
+    m.revealComplete = 0;
+    for (int32_t& a : m.lineAlign) a = kAlignLeft;
+    m.tweenTriggerPos = -1;
+    m.linkCodeCount = 0;
+    std::memset(m.waitValue, 0, sizeof m.waitValue);
+    std::memset(m.appearValue, 0, sizeof m.appearValue);
+    std::memset(m.layoutWord, 0, sizeof m.layoutWord);
+    std::memset(m.linkId, 0, sizeof m.linkId);
+    m.waitingForClick = 1;
+    m.messageActive = 1;
+}
+
+void BeginNewMessage(int32_t mode, int32_t textColor, bool specialFont) {
+    ResetMessageForNewText(M(), mode, textColor, specialFont ? 1 : 0);
+}
 
 void SetMessageText(std::string_view text) { FillField(M().text, text); }
 
@@ -110,6 +139,20 @@ void LetSkippedMessageGo() {
 
 void SetMessageInactive() { M().messageActive = 0; }
 
+void EndMessageAfterFinalPause() {
+    MessageState& m = M();
+    m.waitValue[MessageTextLength(m)] = kWaitNone;
+    m.messageActive = 0;
+    m.waitingForClick = 0;
+    m.revealComplete = 0;
+}
+
+void LetMessageGoOnByItself() {
+    MessageState& m = M();
+    m.waitingForClick = 0;
+    m.revealComplete = 0;
+}
+
 void BeginPageFade(bool fadeAdded) {
     MessageState& m = M();
     if (fadeAdded) m.pageFadeRunning = 1;
@@ -164,7 +207,8 @@ void ShowWindowByPlayer() { M().windowHidden = 0; }
 
 void TakeLoadedMessage(const MessageState& loaded) { M() = loaded; }
 
-void FinishLoadedMessageState(MessageState& m) {
+void FinishLoadedMessageState() {
+    MessageState& m = M();
     m.skipAfterChoice = 0;
     m.skipMode = 0;
     m.readSkip = 0;
@@ -173,7 +217,8 @@ void FinishLoadedMessageState(MessageState& m) {
     m.alreadyRead = 1;
 }
 
-void ResetMessageStateForTitle(MessageState& m) {
+void ResetMessageStateForTitle() {
+    MessageState& m = M();
     m.skipMode = 0;
     m.readSkip = 0;
     m.skipCancelled = 0;

@@ -1,10 +1,11 @@
 // The changes the message on screen goes through, each named for what it
 // means. The routers, the frame tick, the instructions, the window's drawing
-// and the system screens change the message only through these; besides them
-// only the record's own reading (its sync and reset) and the text
-// subsystem's processing of the record it is handed (building the text,
-// laying it out, revealing it) write its fields. Each function acts on
-// g_messageState unless it names the record it takes.
+// and the system screens change the message only through these (they see it
+// read-only); besides them only the record's own reading (its sync and
+// reset) and the text subsystem's processing of the record it is handed
+// (building the text, laying it out, revealing it) write its fields. Each
+// function acts on the message on screen unless it names the record it
+// takes.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,17 @@ void RequestMessageRebuild();
 void MessageRebuilt();
 
 // ---- A message arriving ----------------------------------------------------
+
+// A text instruction's new message, before its text is set: the message
+// starts again in `mode`, from colour `textColor`, in the special font when
+// asked (size 100 %, no speaker, no page fade, no click wait at its end,
+// nothing shown at once or revealed, nothing visible until its text is
+// processed, its text and every per-byte attribute cleared, its lines
+// aligned left, no "%W" and no link code), and it is active and waits for
+// the click.
+void BeginNewMessage(int32_t mode, int32_t textColor, bool specialFont);
+// The same for a message built in a record of the caller's.
+void ResetMessageForNewText(MessageState& m, int32_t mode, int32_t textColor, int32_t specialFont);
 
 // The instruction's text becomes the message's, in a field zeroed first.
 // The caller cuts it to fit (at most 1023 bytes, at a character boundary);
@@ -72,6 +84,13 @@ void LetMessageGo(bool dropRevealAll);
 void LetSkippedMessageGo();
 // The message ends without more (a choice picked, a movie, a mode switch).
 void SetMessageInactive();
+// The pause at the very end of the text has run: the message ends by itself,
+// the pause spent, and its completion is over.
+void EndMessageAfterFinalPause();
+// A complete message without a click wait at its end (or with nothing
+// visible) goes on by itself: the script waits no longer, and its completion
+// is over.
+void LetMessageGoOnByItself();
 
 // ---- The novel page's fade -------------------------------------------------
 
@@ -114,8 +133,8 @@ void ShowWindowByPlayer();
 void TakeLoadedMessage(const MessageState& loaded);
 // After a slot save's record replaced the state: skipping stops, the window
 // shows, and the message counts as read.
-void FinishLoadedMessageState(MessageState& m);
+void FinishLoadedMessageState();
 // The return to the title.
-void ResetMessageStateForTitle(MessageState& m);
+void ResetMessageStateForTitle();
 
 }  // namespace hs

@@ -28,6 +28,7 @@
 #include "state/message_window.h"
 #include "state/novel_page.h"
 #include "state/screen_modes.h"
+#include "state/transition_state.h"
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/pointer_clicks.h"
@@ -333,6 +334,39 @@ TEST_F(BacklogScreenFrames, TheWheelMovesTheTopLineANotchAtATimeToItsEnds) {
     notch(-1);
     EXPECT_FALSE(g_backlog.screenOpen) << "down past the last page closes it";
     ASSERT_TRUE(h.RunUntil([] { return !g_compositor.ScreenReturning && LineShownWhole(); }, 60));
+}
+
+// Two screens may stand at once when one opens on a request while the other
+// is up. Each frame the first one up in the drawing order draws, and the
+// backlog draws after it, last, for it clears the redraw flag that the others
+// read: over the configuration screen, whose page is swapped in when its own
+// draw changed it, a scroll of the backlog is drawn and shown, and a change
+// of the configuration page alone is still swapped in.
+TEST_F(BacklogScreenFrames, OverTheScreenUpFirstTheBacklogDrawsAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(ReadAll());
+    h.Tap(kKeyPageUp);
+    ASSERT_TRUE(h.RunUntil(BacklogUp, 60));
+    RequestConfigScreen();
+    ASSERT_TRUE(h.RunUntil([] { return g_screenModes.configOpen && !IsTransitionActive(); }, 60));
+    h.RunFrames(2);
+    ASSERT_TRUE(g_backlog.screenOpen);
+    ASSERT_EQ(g_screenModes.screenRedraw, 0);
+
+    int32_t shown = g_transitionState.shownPage;
+    HandleBacklogInput(kBacklogPageUp, false, 0, 0);
+    ASSERT_EQ(g_screenModes.screenRedraw, 1);
+    h.RunFrames(1);
+    EXPECT_EQ(g_screenModes.screenRedraw, 0) << "the backlog was drawn after the configuration screen";
+    EXPECT_EQ(g_screenModes.contentRedraw, 0) << "with its lines";
+    EXPECT_NE(g_transitionState.shownPage, shown) << "and the page it was drawn on is shown";
+
+    shown = g_transitionState.shownPage;
+    g_screenModes.configRedraw = 1;
+    h.RunFrames(1);
+    EXPECT_NE(g_transitionState.shownPage, shown) << "the configuration page drawn again is swapped in";
+    shown = g_transitionState.shownPage;
+    h.RunFrames(2);
+    EXPECT_EQ(g_transitionState.shownPage, shown) << "and nothing is swapped while nothing changes";
 }
 
 // The keys and the pad on a pad with the second key assignment.

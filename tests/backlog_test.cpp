@@ -10,6 +10,7 @@
 #include "host/cp932.h"
 #include "script/backlog.h"
 #include "script/choice_menu.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -21,13 +22,13 @@ protected:
     void TearDown() override { Clear(); }
     static void Clear() {
         g_backlog.Reset();
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_choiceMenu.Reset();
     }
 
     // The message state as a message instruction leaves it before the commit.
     static void SetMessage(const std::string& text, const std::string& speaker = "") {
-        MessageState& m = g_messageState;
+        MessageState& m = g_messageRecord;
         std::memset(m.text, 0, sizeof m.text);
         std::memcpy(m.text, text.data(), std::min(text.size(), sizeof m.text - 1));
         std::memset(m.speaker, 0, sizeof m.speaker);
@@ -47,7 +48,7 @@ protected:
 };
 
 TEST_F(BacklogTest, CommitCopiesTheMessageAndAdvances) {
-    MessageState& m = g_messageState;
+    MessageState& m = g_messageRecord;
     SetMessage("line one\\nline two", "Aki");
     m.nameColor = 3;
     m.textColor = 5;
@@ -133,7 +134,7 @@ TEST_F(BacklogTest, ChoiceListAndTheAppendsAfterIt) {
 
     // An append after the choice goes to the message before it.
     SetMessage("question and more");
-    g_messageState.lineIndex = 1;
+    g_messageRecord.lineIndex = 1;
     RecordBacklog(kBacklogAppend, nullptr, 0, 0, 0);
     EXPECT_STREQ(At(0).text, "question and more");
     EXPECT_EQ(At(0).appendedCount, 1);
@@ -257,7 +258,7 @@ TEST_F(BacklogTest, CountMessageLines) {
         {std::string(120, 'a') + "\\nb", false, 4, {58, 58, 4, 1}},
     };
     for (const LinesCase& c : cases) {
-        g_messageState.noVisibleText = c.noVisibleText ? 1 : 0;
+        g_messageRecord.noVisibleText = c.noVisibleText ? 1 : 0;
         int32_t lengths[4] = {-1, -1, -1, -1};
         EXPECT_EQ(CountMessageLines(c.text, lengths), c.lines) << Cp932ToUtf8(c.text);
         for (size_t i = 0; i < c.lengths.size(); ++i) EXPECT_EQ(lengths[i], c.lengths[i]) << Cp932ToUtf8(c.text) << i;

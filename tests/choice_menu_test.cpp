@@ -15,6 +15,7 @@
 #include "script/frame_tick.h"
 #include "support/script_fixture.h"
 #include "text/choice_window.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -113,8 +114,8 @@ TEST_F(ChoiceTest, SkipAndAutoWhenTheMenuOpens) {
         ResetInterpreter();
         g_settings.values[kSelSkip] = c.selSkip;
         g_settings.values[kSelAuto] = c.selAuto;
-        g_messageState.skipMode = c.skipMode;
-        g_messageState.readSkip = c.readSkip;
+        g_messageRecord.skipMode = c.skipMode;
+        g_messageRecord.readSkip = c.readSkip;
         g_frameTick.autoMode.autoOn = 1;
         Start(source);
         EXPECT_EQ(Run(), 1);
@@ -200,7 +201,7 @@ TEST_F(ChoiceTest, VariableOperationsOfAPick) {
     EXPECT_EQ(V(11), 45);
     // The clear takes the play-through's variables only, and no skip state.
     for (int i : {0, 999, 1000, 2999}) V(i) = 5;
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     e.subOperation = 0;
     RunChoiceAction(0);
     EXPECT_EQ(V(0), 0);
@@ -245,7 +246,7 @@ TEST_F(ChoiceTest, GoingToAScriptAndAMissingOne) {
         ShowChoices {1, "next", 1, goto "NEXT"} {2, "gone", 1, goto "GONE"}
     )");
     EXPECT_EQ(Run(), 1);
-    g_messageState.messageActive = 1;
+    g_messageRecord.messageActive = 1;
     EXPECT_EQ(PickChoiceEntry(0), 1);
     EXPECT_STREQ(g_scriptState.name, "NEXT");
     EXPECT_EQ(g_messageState.messageActive, 0);
@@ -254,7 +255,7 @@ TEST_F(ChoiceTest, GoingToAScriptAndAMissingOne) {
 
     // A missing script: its message, a quit, and the menu stays open.
     g_choiceMenu.open = 1;
-    g_messageState.messageActive = 1;
+    g_messageRecord.messageActive = 1;
     EXPECT_EQ(PickChoiceEntry(1), 0);
     EXPECT_EQ(LastBoxText(), "ファイル[GONE]がオープンできません");
     EXPECT_EQ(QuitCount(), 1);
@@ -325,7 +326,7 @@ TEST_F(ChoiceTest, RowsTheMouseHits) {
     EXPECT_EQ(E(2).highlighted, 0);
     EXPECT_EQ(g_choiceMenu.redrawEntries, 1);
     // A hidden window takes the highlight without the sound.
-    g_messageState.windowHidden = 1;
+    g_messageRecord.windowHidden = 1;
     EXPECT_FALSE(HoverChoiceEntries(400, top + 5));
     EXPECT_EQ(E(0).highlighted, 1);
 }
@@ -501,11 +502,11 @@ TEST_F(ChoiceTest, MenuAsSavesStoreIt) {
 }
 
 TEST_F(ChoiceTest, ClearBacklogEmptiesTheRingAndStopsSkipAndAuto) {
-    g_messageState.textColor = 0;
+    g_messageRecord.textColor = 0;
     RecordBacklog(kBacklogMessage, nullptr, 0, 0, 0);
     RecordBacklog(kBacklogMessage, nullptr, 0, 0, 0);
-    g_messageState.skipMode = 1;
-    g_messageState.readSkip = 1;
+    g_messageRecord.skipMode = 1;
+    g_messageRecord.readSkip = 1;
     g_frameTick.autoMode = AutoMode{1, 1, 30, 1234};
     Start(R"(
         ClearBacklog

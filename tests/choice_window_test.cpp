@@ -15,7 +15,9 @@
 #include "script/message_decide.h"
 #include "tests/support/frame_harness.h"
 #include "text/choice_window.h"
+#include "text/keyword_links.h"
 #include "text/message_window.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -27,6 +29,17 @@ int16_t V(int i) { return g_scriptVariables.values[i]; }
 void RunUntilMenu(FrameHarness& h) {
     for (int i = 0; i < 20 && !IsChoiceMenuOpen(); ++i) h.RunFrames(1);
     ASSERT_TRUE(IsChoiceMenuOpen());
+}
+
+// The script's message revealed whole and released by a decide, then its
+// choices opened and faded in under it.
+void RunToTheChoicesUnderTheMessage(FrameHarness& h) {
+    for (int i = 0; i < 400 && !g_messageState.revealComplete; ++i) h.RunFrames(1);
+    ASSERT_TRUE(g_messageState.revealComplete);
+    ASSERT_TRUE(DecideMessage()) << "the decide releases the complete message";
+    ASSERT_NO_FATAL_FAILURE(RunUntilMenu(h));
+    h.RunFrames(25);
+    ASSERT_FALSE(IsChoiceFadeRunning());
 }
 
 // A night sky (composed once by a move of nothing) and a three-way choice;
@@ -184,7 +197,7 @@ TEST(ChoiceWindow, SkippedEffectsShowTheWindowAtOnce) {
     FrameHarness h(WithStart(kCrossing, {{"EffectSkip", 1}}));
     ASSERT_TRUE(h.started());
     h.RunFrames(1);
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     RunUntilMenu(h);
     EXPECT_FALSE(IsChoiceFadeRunning());
     EXPECT_EQ(g_messageState.skipMode, 0) << "skipping stops at the menu";
@@ -209,18 +222,46 @@ top:
     Jump top
 )"));
     ASSERT_TRUE(h.started());
-    for (int i = 0; i < 400 && !g_messageState.revealComplete; ++i) h.RunFrames(1);
-    ASSERT_TRUE(g_messageState.revealComplete);
-    ASSERT_TRUE(DecideMessage()) << "the decide releases the complete message";
-    RunUntilMenu(h);
+    ASSERT_NO_FATAL_FAILURE(RunToTheChoicesUnderTheMessage(h));
     ASSERT_EQ(g_backlog.count, 1);
-    h.RunFrames(25);
-    EXPECT_FALSE(IsChoiceFadeRunning());
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_under_message"));
     // A redraw asked for by the frame draws the same picture again.
     RequestChoiceRedraw();
     h.RunFrames(1);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "choice_under_message"));
+    h.Close();
+}
+
+// The last message under the choices holds a keyword link. Each time the
+// window is drawn again while the choice stands, the window's links are
+// forgotten and registered again as drawn: the list holds the same links
+// however often, and the link still answers where it is drawn.
+TEST(ChoiceWindow, TheMessageUnderTheChoicesKeepsItsLinkOnceAcrossRedraws) {
+    FrameHarness h(WithStart(R"(
+    ShowMessage 1, 0, 0, "見て、%TS001流れ星%TEが光った。"
+    ShowChoices {20, "追いかける", 1, set 1, v50, 0, 1} {22, "見送る", 1, set 1, v50, 0, 2}
+top:
+    Yield
+    Jump top
+)"));
+    ASSERT_TRUE(h.started());
+    ASSERT_NO_FATAL_FAILURE(RunToTheChoicesUnderTheMessage(h));
+    const std::vector<LinkHotspot> drawn = g_linkHotspots.hotspots;
+    ASSERT_EQ(drawn.size(), 1u) << "the message's one link, drawn whole under the choices";
+    EXPECT_EQ(drawn[0].keywordId, 1);
+    EXPECT_EQ(drawn[0].inMessageWindow, 1);
+    for (int i = 0; i < 3; ++i) {
+        RequestChoiceRedraw();
+        h.RunFrames(1);
+        ASSERT_EQ(g_linkHotspots.hotspots.size(), 1u) << "after redraw " << i;
+        const Rect& again = g_linkHotspots.hotspots[0].rect;
+        EXPECT_TRUE(again.left == drawn[0].rect.left && again.top == drawn[0].rect.top &&
+                    again.right == drawn[0].rect.right && again.bottom == drawn[0].rect.bottom);
+    }
+    Point window;
+    GetMessageWindowPos(window.x, window.y);
+    const Rect& r = drawn[0].rect;
+    EXPECT_EQ(HitTestKeywordLinks(Point{window.x + (r.left + r.right) / 2, window.y + (r.top + r.bottom) / 2}), 1);
     h.Close();
 }
 

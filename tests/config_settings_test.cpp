@@ -21,6 +21,7 @@
 #include "screens/settings_defaults.h"
 #include "state/config_screen.h"
 #include "state/screen_modes.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "state/save_requests.h"
 #include "state/script_variables.h"
@@ -239,7 +240,7 @@ TEST_F(ConfigSettingsTest, EachButtonSetsItsSetting) {
     EXPECT_FALSE(CarryOutConfigControl(1, 18, kConfigStepByKeys));
     EXPECT_FALSE(CarryOutConfigControl(2, 36, kConfigStepByKeys));
 
-    g_messageState.skipAfterChoice = 1;
+    g_messageRecord.skipAfterChoice = 1;
     CarryOutConfigControl(kConfigPageText, 12, kConfigStepByKeys);
     EXPECT_EQ(g_messageState.skipAfterChoice, 1);
     CarryOutConfigControl(kConfigPageText, 11, kConfigStepByKeys);

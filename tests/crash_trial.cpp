@@ -36,6 +36,7 @@
 #include "script/script_file.h"
 #include "script/slot_save.h"
 #include "script/system_file.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/recording_game.h"
@@ -69,7 +70,7 @@ void ApplyVersion(hs::test::FakeHost& host, uint32_t v) {
     hs::g_scriptVariables.values[2999] = int16_t(~v & 0x7FFF);
     hs::g_frameTick.PlayTimeTotal = v * 15;
     hs::g_frameTick.PlayTimeGame = v * 15;
-    hs::MessageState& m = hs::g_messageState;
+    hs::MessageState& m = hs::g_messageRecord;
     m.messageActive = 1;
     m.waitingForClick = 1;
     std::snprintf(m.text, sizeof m.text, "version %u", v);

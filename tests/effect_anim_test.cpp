@@ -12,6 +12,7 @@
 #include "platform/alpha_plane.h"
 #include "platform/string_table.h"
 #include "scene/effect_anim.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "tools/writers/mat_writer.h"
 
@@ -523,7 +524,7 @@ TEST_F(EffectAnimTest, WhileSkippingModeZeroPlaysNothingModeTwoHoldsAndStopsEndA
           "PlayEffectAnimation 0, 2, 0, 0, 0, 2\n"
           "StopEffectAnimation 1, 1, 500\n"
           "YieldFrame\n");
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     EXPECT_EQ(Run(t0), 1);
     EXPECT_EQ(Instance(0).active, 0);
     EXPECT_EQ(Instance(1).active, 0);  // its fade would have held it 500 ms
@@ -532,7 +533,7 @@ TEST_F(EffectAnimTest, WhileSkippingModeZeroPlaysNothingModeTwoHoldsAndStopsEndA
     EXPECT_EQ(Instance(2).holding, 1);
     EXPECT_EQ(Instance(2).frame, 1);
     // Not skipping, mode 2 plays from the first frame.
-    g_messageState.skipMode = 0;
+    g_messageRecord.skipMode = 0;
     ResetInterpreter();
     Start("LoadEffectAnimation 0, \"fx\"\nPlayEffectAnimation 0, 3, 0, 0, 0, 2\nYieldFrame\n");
     EXPECT_EQ(Run(t0), 1);

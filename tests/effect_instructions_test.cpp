@@ -7,6 +7,7 @@
 #include "platform/string_table.h"
 #include "scene/frame_overlays.h"
 #include "scene/screen_effects.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -89,8 +90,8 @@ TEST_F(EffectInstructionTest, WhileHurriedOnlyEndlessEffectsStartAndAnyOtherStop
           "SetVariable 1, v5, 0, 1\n"
           "StartScreenEffect 3, -1, 40, 0, 0, 0, 0\n"
           "Yield\n");
-    g_messageState.skipMode = 1;
-    g_messageState.clearRequest = 0;
+    g_messageRecord.skipMode = 1;
+    g_messageRecord.clearRequest = 0;
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(5), 1) << "the counted effect neither started nor yielded";
     EXPECT_EQ(effect().type, 3) << "the endless one started after it";
@@ -98,7 +99,7 @@ TEST_F(EffectInstructionTest, WhileHurriedOnlyEndlessEffectsStartAndAnyOtherStop
     EXPECT_EQ(g_messageState.clearRequest, 1);
 
     // The effect skip hurries too, unless the input lock is on.
-    g_messageState.skipMode = 0;
+    g_messageRecord.skipMode = 0;
     g_settings.values[kEffectSkip] = 1;
     Start("StartScreenEffect 4, 2, 0, 0, 0, 0, 0\nYield\n");
     EXPECT_EQ(Run(), 1);
@@ -116,7 +117,7 @@ TEST_F(EffectInstructionTest, EndScreenEffectStopsItAndPutsTheWindowBack) {
     EXPECT_EQ(Run(), 1);
     UpdateScreenEffect(1);
     EXPECT_NE(g_settings.MsgPos[1], 378 + 16) << "shaken";
-    g_messageState.clearRequest = 0;
+    g_messageRecord.clearRequest = 0;
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(effect().type, 0);
     EXPECT_EQ(g_settings.MsgPos[1], 378);

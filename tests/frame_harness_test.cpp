@@ -10,6 +10,7 @@
 #include "state/wait_flags.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/title_menu.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ TEST(Harness, AwayTheGameRunsOnOnlyWhileSkipOrAutoRunsWithDeactivePlay) {
         ASSERT_TRUE(h.started());
         h.RunFrames(3);
         g_frameTick.autoMode.autoOn = r.autoOn ? 1 : 0;
-        g_messageState.skipMode = r.skipOn ? 1 : 0;
+        g_messageRecord.skipMode = r.skipOn ? 1 : 0;
         h.Post({WindowMessageKind::kActivate, 0, 0});
         h.RunFrames(1);
         const int16_t away = V(100);
@@ -121,7 +122,7 @@ TEST(Harness, APauseDoesNotRunDownTheAutoModesWait) {
     FrameHarness h(WithStart("top:\nYield\nJump top\n", {{"AutoMsg", 7}, {"DeactivePlay", 0}}));
     ASSERT_TRUE(h.started());
     h.RunFrames(2);
-    MessageState& m = g_messageState;
+    MessageState& m = g_messageRecord;
     m.clickWaitAtEnd = m.waitingForClick = m.messageActive = 1;
     g_frameTick.autoMode = {1, 1, 40, h.now()};
     h.RunFrames(66);  // 990 ms

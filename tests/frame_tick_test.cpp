@@ -9,6 +9,7 @@
 #include "script/game.h"
 #include "state/wait_flags.h"
 #include "tests/support/fake_host.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace {
 
 // The message's flags as the auto mode finds a finished message.
 void FinishedMessage() {
-    MessageState& m = g_messageState;
+    MessageState& m = g_messageRecord;
     m.Reset();
     m.clickWaitAtEnd = m.waitingForClick = m.revealAllRequest = m.messageActive = 1;
 }
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override {
         g_shell.Reset();
-        g_messageState.Reset();
+        g_messageRecord.Reset();
     }
     test::FakeHost host_;
 };
@@ -62,7 +63,7 @@ TEST_F(FrameTickTest, AutoModeReleasesAFinishedMessageAfterItsWait) {
     for (const AutoRow& r : rows) {
         SCOPED_TRACE(r.what);
         FinishedMessage();
-        g_messageState.pageFadeRequest = r.pageFade;
+        g_messageRecord.pageFadeRequest = r.pageFade;
         host_.windows.window->minimized = r.minimized;
         g_frameTick.autoMode = {1, 1, 40, 1000};
         TickFrame(15, r.now);
@@ -124,7 +125,7 @@ TEST_F(FrameTickTest, PlayTimeCycleCounterAndTimedReveal) {
     g_frameTick.CycleCounter = 43;
     TickFrame(15, now + 100);
     EXPECT_EQ(g_frameTick.CycleCounter, 0);
-    g_messageState.timedReveal = g_messageState.revealComplete = 1;
+    g_messageRecord.timedReveal = g_messageRecord.revealComplete = 1;
     TickFrame(0, now + 1000);
     EXPECT_EQ(g_messageState.timedReveal, 0);
 }

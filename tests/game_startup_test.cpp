@@ -31,6 +31,7 @@
 #include "tests/support/recording_game.h"
 #include "text/font_faces.h"
 #include "text/glyph_cache.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "text/text_colors.h"
 
@@ -455,8 +456,8 @@ TEST_F(GameStartupTest, StartUpBeginsFromClearedGameRecords) {
     g_waitFlags.clickWait = 1;
     g_interpreter.lastOpcode = 0x41;
     g_callStack.depth = 3;
-    g_messageState.sizePercent = 50;
-    g_messageState.messageActive = 1;
+    g_messageRecord.sizePercent = 50;
+    g_messageRecord.messageActive = 1;
     g_keywordStates.states[3] = kKeywordRead;
     g_readFlags.rows[4][2] = 0x81;
     g_readFlags.readMessageCounts[4] = 5;

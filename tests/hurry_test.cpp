@@ -5,6 +5,7 @@
 
 #include "platform/settings.h"
 #include "state/hurry.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "state/wait_flags.h"
 
@@ -28,10 +29,10 @@ TEST(Hurry, SkipModesAndTheUnlockedEffectSkipHurry) {
     };
     const GameSettings savedSettings = g_settings;
     for (const Case& c : cases) {
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_waitFlags.Reset();
-        g_messageState.skipMode = c.skipMode;
-        g_messageState.readSkip = c.readSkip;
+        g_messageRecord.skipMode = c.skipMode;
+        g_messageRecord.readSkip = c.readSkip;
         g_settings.values[kEffectSkip] = c.effectSkip;
         g_waitFlags.inputLock = c.inputLock;
         SCOPED_TRACE(::testing::Message() << "skip " << c.skipMode << " read " << c.readSkip << " effect "
@@ -40,7 +41,7 @@ TEST(Hurry, SkipModesAndTheUnlockedEffectSkipHurry) {
         EXPECT_EQ(IsHurried(), c.hurried);
     }
     g_settings = savedSettings;
-    g_messageState.Reset();
+    g_messageRecord.Reset();
     g_waitFlags.Reset();
 }
 

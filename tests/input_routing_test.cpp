@@ -27,6 +27,7 @@
 #include "tests/support/frame_harness.h"
 #include "tests/support/pointer_clicks.h"
 #include "text/choice_window.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 
@@ -100,7 +101,7 @@ protected:
         ASSERT_NE(g_soundManager, nullptr);
         g_soundManager->device.makeSource = RecordSound;
         g_sounds.clear();
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_waitFlags.Reset();
         g_mouseState = MouseState{};
     }
@@ -114,7 +115,7 @@ protected:
     void Pad(const ButtonState& pad) { Keys({}, pad); }
     // A message shown whole and waiting for the player.
     static void WaitingMessage() {
-        MessageState& m = g_messageState;
+        MessageState& m = g_messageRecord;
         m.messageActive = 1;
         m.waitingForClick = 1;
         m.revealComplete = 1;
@@ -177,8 +178,9 @@ TEST_F(RoutingTest, AKeyPressDropsACursorGlideAndTheSkipKeyIsForcedWhileHeld) {
 }
 
 // Each action by its keys and pad buttons, and by nothing else: a key or
-// button that means the action sets it, every other one of the table leaves
-// it clear.
+// button that means the action sets it on the frame it goes down, every
+// other one of the table leaves it clear, and none held on from an earlier
+// frame sets it again.
 TEST(InputActionsTest, EachActionHasItsKeysAndPadButtonsOnly) {
     using Flag = bool InputActions::*;
     constexpr uint32_t kF4 = kKeyBitF4, kCtrl = kKeyBitLeftCtrl;
@@ -226,12 +228,16 @@ TEST(InputActionsTest, EachActionHasItsKeysAndPadButtonsOnly) {
             keys.pressed = keys.held = key;
             const bool want = std::find(c.keys.begin(), c.keys.end(), key) != c.keys.end();
             EXPECT_EQ(ReadInputActions(keys, {}).*c.flag, want) << c.name << " by key bit " << bit;
+            keys.pressed = 0;
+            EXPECT_FALSE(ReadInputActions(keys, {}).*c.flag) << c.name << " by key bit " << bit << " held on";
         }
         for (int bit = 0; bit < 16; ++bit) {
             ButtonState pad;
             pad.pressed = pad.held = PadBit(bit);
             const bool want = std::find(c.padBits.begin(), c.padBits.end(), bit) != c.padBits.end();
             EXPECT_EQ(ReadInputActions({}, pad).*c.flag, want) << c.name << " by pad bit " << bit;
+            pad.pressed = 0;
+            EXPECT_FALSE(ReadInputActions({}, pad).*c.flag) << c.name << " by pad bit " << bit << " held on";
         }
     }
 }
@@ -334,9 +340,9 @@ TEST_F(RoutingTest, TheDecideKeyTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         WaitingMessage();
-        c.setup(g_messageState);
+        c.setup(g_messageRecord);
         g_waitFlags.autoPause = 1;
         Keys(Press(kKeyBitReturn));
         const MessageState& m = g_messageState;
@@ -348,7 +354,7 @@ TEST_F(RoutingTest, TheDecideKeyTable) {
         EXPECT_EQ(g_waitFlags.autoPause, 0) << "the auto mode's pause ends on every decide";
     }
     // Pad button 0 decides as Return does.
-    g_messageState.Reset();
+    g_messageRecord.Reset();
     WaitingMessage();
     Pad(Press(PadBit(4)));
     EXPECT_EQ(g_messageState.messageActive, 0);
@@ -357,13 +363,13 @@ TEST_F(RoutingTest, TheDecideKeyTable) {
 
 TEST_F(RoutingTest, TheWheelCompletesWhatTheKeyDoesNot) {
     WaitingMessage();
-    g_messageState.revealComplete = 0;
-    g_messageState.messageMode = 2;
+    g_messageRecord.revealComplete = 0;
+    g_messageRecord.messageMode = 2;
     RouteMouseHover(400, 300, 120);
     EXPECT_EQ(g_messageState.revealAllRequest, 0) << "turned away: the backlog, not the text";
     RouteMouseHover(400, 300, -120);
     EXPECT_EQ(g_messageState.revealAllRequest, 1);
-    g_messageState.revealComplete = 1;
+    g_messageRecord.revealComplete = 1;
     RouteMouseHover(400, 300, -120);
     EXPECT_EQ(g_messageState.messageActive, 0);
     EXPECT_EQ(g_messageState.revealAllRequest, 0) << "released by the mouse: no reveal left pending";
@@ -387,7 +393,7 @@ TEST_F(RoutingTest, CtrlHeldSkipsUntilItIsReleased) {
     EXPECT_EQ(g_inputRouting.SkipKeyHeld, 0);
 
     // Released while the window is not active: skipping goes on.
-    g_messageState.skipCancelled = 0;
+    g_messageRecord.skipCancelled = 0;
     Pad(Press(PadBit(13)));
     EXPECT_EQ(g_messageState.skipMode, 1);
     g_shell.WindowActive = 0;
@@ -409,7 +415,7 @@ TEST_F(RoutingTest, F7TogglesSkipModeOnReadText) {
     EXPECT_EQ(g_sounds.size(), 2u);
     // Unread text under SkipType: F7 does not start it, Ctrl does.
     g_settings.values[kSkipType] = 1;
-    g_messageState.alreadyRead = 0;
+    g_messageRecord.alreadyRead = 0;
     Keys(Press(kKeyBitF7));
     EXPECT_EQ(g_messageState.skipMode, 0);
     Keys(Press(kKeyBitRightCtrl));
@@ -507,15 +513,15 @@ TEST_F(RoutingTest, TheChoiceCursorByKeysWithItsFirstAndLastSounds) {
 TEST_F(RoutingTest, TheDecideKeyWhileSkippingStopsTheSkipAndPicksTheHighlightedChoice) {
     OpenChoices(h);
     // Nothing highlighted: the skip stops, nothing is picked.
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     Keys(Press(kKeyBitReturn));
     EXPECT_EQ(g_messageState.skipMode, 0);
     EXPECT_EQ(g_messageState.skipCancelled, 1);
     EXPECT_TRUE(IsChoiceMenuOpen());
     Keys(Release(kKeyBitReturn));
     g_choiceMenu.entries[1].highlighted = 1;
-    g_messageState.skipMode = 1;
-    g_messageState.skipCancelled = 0;
+    g_messageRecord.skipMode = 1;
+    g_messageRecord.skipCancelled = 0;
     Keys(Press(kKeyBitReturn));
     EXPECT_EQ(g_messageState.skipMode, 0);
     EXPECT_EQ(g_messageState.skipCancelled, 1);
@@ -549,24 +555,24 @@ TEST_F(RoutingTest, WindowButtonsActOnlyWhenTheirConditionHolds) {
     } cases[] = {
         {"hide", kButtonHide, [] {}, 1, 0, 0, {"sysse03.ogg"}},
         {"hide under a click wait", kButtonHide, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
-        {"hide under a timed reveal", kButtonHide, [] { g_messageState.timedReveal = 1; }, 0, 0, 0, {}},
-        {"hide while read-skipping", kButtonHide, [] { g_messageState.readSkip = 1; }, 0, 0, 0, {}},
+        {"hide under a timed reveal", kButtonHide, [] { g_messageRecord.timedReveal = 1; }, 0, 0, 0, {}},
+        {"hide while read-skipping", kButtonHide, [] { g_messageRecord.readSkip = 1; }, 0, 0, 0, {}},
         {"skip on read text", kButtonSkip, [] {}, 0, 1, 0, {"sysse02.ogg"}},
         {"skip on unread text under SkipType", kButtonSkip,
          [] {
-             g_messageState.alreadyRead = 0;
+             g_messageRecord.alreadyRead = 0;
              g_settings.values[kSkipType] = 1;
          },
          0, 0, 0, {}},
         {"auto under a click wait still toggles", kButtonAuto, [] { g_waitFlags.clickWait = 1; }, 0, 0, 1,
          {"sysse02.ogg"}},
         {"quick save under a click wait", kButtonQuickSave, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
-        {"backlog under a timed reveal", kButtonBacklog, [] { g_messageState.timedReveal = 1; }, 0, 0, 0, {}},
+        {"backlog under a timed reveal", kButtonBacklog, [] { g_messageRecord.timedReveal = 1; }, 0, 0, 0, {}},
         {"configuration under a click wait", kButtonConfig, [] { g_waitFlags.clickWait = 1; }, 0, 0, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_waitFlags.Reset();
         g_frameTick.autoMode = {};
         WaitingMessage();
@@ -596,9 +602,9 @@ TEST_F(RoutingTest, TheRightButtonByItsMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         g_settings.values[kRButtonMode] = c.mode;
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         WaitingMessage();
-        g_messageState.windowHidden = c.hiddenBefore;
+        g_messageRecord.windowHidden = c.hiddenBefore;
         h.host.windows.window->minimized = false;
         g_sounds.clear();
         RouteRightClick(MainWindow());
@@ -608,8 +614,8 @@ TEST_F(RoutingTest, TheRightButtonByItsMode) {
     }
     // Skipping: the right button leaves the window alone.
     g_settings.values[kRButtonMode] = 0;
-    g_messageState.windowHidden = 0;
-    g_messageState.skipMode = 1;
+    g_messageRecord.windowHidden = 0;
+    g_messageRecord.skipMode = 1;
     RouteRightClick(MainWindow());
     EXPECT_EQ(g_messageState.windowHidden, 0);
     h.host.windows.window->minimized = false;
@@ -617,7 +623,7 @@ TEST_F(RoutingTest, TheRightButtonByItsMode) {
 
 TEST_F(RoutingTest, ALeftClickWhileSkippingOnlyStopsTheSkip) {
     WaitingMessage();
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     RouteLeftClick(MainWindow(), 400, 300);
     EXPECT_EQ(g_messageState.skipMode, 0);
     EXPECT_EQ(g_messageState.skipCancelled, 1);
@@ -626,7 +632,7 @@ TEST_F(RoutingTest, ALeftClickWhileSkippingOnlyStopsTheSkip) {
     EXPECT_EQ(g_messageState.messageActive, 0) << "the next click releases the message";
     // A hidden window: the click shows it again and does nothing else.
     WaitingMessage();
-    g_messageState.windowHidden = 1;
+    g_messageRecord.windowHidden = 1;
     g_sounds.clear();
     RouteLeftClick(MainWindow(), 400, 300);
     EXPECT_EQ(g_messageState.windowHidden, 0);
@@ -849,7 +855,7 @@ TEST(WindowButtonFrames, TheTimedWaitButtonsLookOffExactlyWhileTheyDoNotAct) {
                                  {{"MsgAlpha", 11}, {"MsgSpeed", 0}}));
         ASSERT_TRUE(h.started());
         h.RunFrames(1);
-        MessageState& m = g_messageState;
+        MessageState& m = g_messageRecord;
         ASSERT_EQ(m.messageActive, 1);
         m.timedReveal = 1;
         m.timedStart = h.now();

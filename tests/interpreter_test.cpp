@@ -8,6 +8,7 @@
 #include "platform/ime.h"
 #include "platform/work_meter.h"
 #include "support/script_fixture.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -300,7 +301,7 @@ TEST_F(InterpreterTest, FillVariables) {
 // Queries of other parts' state
 
 TEST_F(InterpreterTest, StateQueries) {
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     g_settings.SysVoice = 5;
     V(932) = V(956) = V(957) = V(40) = V(41) = 7;
     Start("GetSystemState\nGetSkipState v50\nGetTweenState\nGetSaveState\nYield\n");
@@ -314,8 +315,8 @@ TEST_F(InterpreterTest, StateQueries) {
     EXPECT_EQ(V(957), 0);
     EXPECT_EQ(V(40), 0);
     EXPECT_EQ(V(41), 0);
-    g_messageState.skipMode = 0;
-    g_messageState.readSkip = 1;
+    g_messageRecord.skipMode = 0;
+    g_messageRecord.readSkip = 1;
     Start("GetSystemState\nGetSkipState v50\nYield\n");
     Run();
     EXPECT_EQ(V(998), 0);  // read-skip is not the skip mode
@@ -338,10 +339,10 @@ TEST_F(InterpreterTest, GatesHoldTheScript) {
     for (int32_t MessageState::*flag : {&MessageState::waitingForClick,
                                                  &MessageState::pageFadeRequest,
                                                  &MessageState::pageFadeRunning}) {
-        g_messageState.*flag = 1;
+        g_messageRecord.*flag = 1;
         EXPECT_EQ(Run(), 1);
         EXPECT_EQ(V(1), 0);
-        g_messageState.*flag = 0;
+        g_messageRecord.*flag = 0;
     }
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(V(1), 1);

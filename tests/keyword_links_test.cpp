@@ -74,6 +74,23 @@ TEST_F(LinkTest, LinkRunsAreColouredUnderlinedAndRegistered) {
     EXPECT_EQ(HitTestKeywordLinks(Point{22, 20}), -1);
 }
 
+// The message window's text drawn again forgets the window's own links, in
+// its coordinates, and only them: the links drawn elsewhere stay, in order.
+TEST_F(LinkTest, ClearingTheWindowsLinksKeepsTheOthers) {
+    AddLinkHotspot(4, Rect{0, 0, 10, 10});
+    AddMessageWindowLinkHotspot(5, Rect{20, 0, 30, 10});
+    AddLinkHotspot(6, Rect{40, 0, 50, 10});
+    AddMessageWindowLinkHotspot(7, Rect{60, 0, 70, 10});
+    ClearMessageWindowLinkHotspots();
+    ASSERT_EQ(g_linkHotspots.hotspots.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(g_linkHotspots.hotspots[i].keywordId, int32_t(4 + 2 * i));
+        EXPECT_EQ(g_linkHotspots.hotspots[i].inMessageWindow, 0);
+    }
+    ClearMessageWindowLinkHotspots();
+    EXPECT_EQ(g_linkHotspots.hotspots.size(), 2u) << "with none of the window's left, nothing goes";
+}
+
 TEST_F(LinkTest, RubyCentredOrSpread) {
     // A 20-byte reading over a 4-byte (48 pixel) base is centred: 80 pixels wide.
     const std::string wide(20, 'r');

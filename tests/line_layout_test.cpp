@@ -9,6 +9,7 @@
 #include "host/cp932.h"
 #include "platform/settings.h"
 #include "script/interpreter.h"
+#include "state/message_transitions.h"
 #include "tests/support/fake_font.h"
 #include "text/line_layout.h"
 #include "text/message_pipeline.h"

@@ -20,6 +20,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/frame_harness.h"
 #include "text/captions.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 #include "text/read_flags.h"
@@ -120,11 +121,11 @@ TEST_F(WindowButtonTest, AFadeTurnsAroundFromItsAlphaOverTheShareLeft) {
 }
 
 TEST_F(WindowButtonTest, SkippingSwitchesAtOnce) {
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     UpdateWindowButton(2, kButtonHover);
     EXPECT_EQ(Alpha(kButtonHover), 255);
     EXPECT_EQ(Alpha(kButtonNormal), 0);
-    g_messageState.skipMode = 0;
+    g_messageRecord.skipMode = 0;
     g_settings.values[kEffectSkip] = 1;
     UpdateWindowButton(2, kButtonNormal);
     EXPECT_EQ(Alpha(kButtonNormal), 255);
@@ -188,7 +189,7 @@ TEST(MessageWindowServices, ClipboardLineInUtf8) {
 TEST(MessageWindowServices, TheCKeyCopiesTheLineToTheHostClipboard) {
     FrameHarness h(Waiting());
     ASSERT_TRUE(h.started());
-    std::memcpy(g_messageState.text, "\x82\xA0", 3);
+    std::memcpy(g_messageRecord.text, "\x82\xA0", 3);
     h.program.CopyMessageToClipboard();
     EXPECT_EQ(h.host.clipboard.writes, 1);
     EXPECT_EQ(h.host.clipboard.text, "START\t\tあ\n");
@@ -196,16 +197,16 @@ TEST(MessageWindowServices, TheCKeyCopiesTheLineToTheHostClipboard) {
 }
 
 TEST(MessageWindowServices, SkipOrAutoQuery) {
-    g_messageState.Reset();
+    g_messageRecord.Reset();
     g_frameTick.autoMode = AutoMode();
     EXPECT_EQ(IsSkipOrAutoActive(), 0);
-    g_messageState.readSkip = 1;
+    g_messageRecord.readSkip = 1;
     EXPECT_EQ(IsSkipOrAutoActive(), 1);
-    g_messageState.readSkip = 0;
+    g_messageRecord.readSkip = 0;
     g_frameTick.autoMode.autoOn = 1;
     EXPECT_EQ(IsSkipOrAutoActive(), 1);
     g_frameTick.autoMode = AutoMode();
-    g_messageState.Reset();
+    g_messageRecord.Reset();
 }
 
 // ---- Read flags ------------------------------------------------------------------
@@ -214,14 +215,14 @@ class ReadFlagsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_readFlags.Reset();
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_scriptVariables.Reset();
     }
     void TearDown() override { SetUp(); }
 };
 
 TEST_F(ReadFlagsTest, MarkingSetsTheBitAndCountsOnce) {
-    g_messageState.readFlagScript = 4;
+    g_messageRecord.readFlagScript = 4;
     MarkMessageRead(9, kReadMessage);
     EXPECT_EQ(g_readFlags.rows[4][1], 0x02);
     EXPECT_EQ(g_readFlags.readMessageCounts[4], 1u);
@@ -233,7 +234,7 @@ TEST_F(ReadFlagsTest, MarkingSetsTheBitAndCountsOnce) {
     EXPECT_EQ(g_readFlags.chosenEntryCounts[4], 1u);
     EXPECT_EQ(IsMessageRead(9, 0), 1);
     EXPECT_EQ(IsMessageRead(8, 0), 0);
-    g_messageState.readFlagScript = 5;
+    g_messageRecord.readFlagScript = 5;
     EXPECT_EQ(IsMessageRead(9, 1), 0) << "another script's row";
 }
 
@@ -246,11 +247,11 @@ TEST_F(ReadFlagsTest, VariableNineNineFiveMakesReadTextUnreadUnlessForced) {
 
 TEST_F(ReadFlagsTest, RowsAndIdsOutsideTheTableMarkNothing) {
     for (int32_t row : {1000, -1, 65535, -32768}) {
-        g_messageState.readFlagScript = row;
+        g_messageRecord.readFlagScript = row;
         MarkMessageRead(1, kReadMessage);
         EXPECT_EQ(IsMessageRead(1, 1), 0) << row;
     }
-    g_messageState.readFlagScript = 999;
+    g_messageRecord.readFlagScript = 999;
     for (int32_t id : {8000, 8191, 65535, -1}) {
         MarkMessageRead(id, kReadMessage);
         EXPECT_EQ(IsMessageRead(id, 1), 0) << id;
@@ -407,7 +408,7 @@ TEST(MessageInstructions, ModeThreeAddsNoBacklogAndTimersEndTheirClickWait) {
 TEST(MessageInstructions, InputLockStopsSkipAndAuto) {
     FrameHarness h(Script("    SetInputLock 1\n"));
     ASSERT_TRUE(h.started());
-    g_messageState.skipMode = g_messageState.readSkip = 1;
+    g_messageRecord.skipMode = g_messageRecord.readSkip = 1;
     g_frameTick.autoMode.autoOn = 1;
     h.RunFrames(1);
     EXPECT_EQ(g_waitFlags.inputLock, 1);
@@ -429,7 +430,7 @@ TEST(MessageInstructions, NovelModeRightAfterATransitionKeepsTheWindow) {
 TEST(MessageInstructions, ReadTextStopsSkipWhenUnreadAndReadSkipFollowsAutoSkip) {
     FrameHarness h(Script("    SetReadFlagScript 7\n    ShowMessage 1, 0, 0, \"abc%K\"\n"));
     ASSERT_TRUE(h.started());
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     g_settings.values[kSkipType] = 1;
     h.RunFrames(1);
     EXPECT_EQ(g_messageState.skipMode, 0) << "unread text stops skipping read text only";
@@ -468,7 +469,7 @@ TEST(MessageInstructions, EachLineTestsItsOwnIdAgainstTheReadFlags) {
     for (const auto& r : rows) body += "    ShowMessage " + std::to_string(r.id) + ", 0, 0, \"" + r.what + "%K\"\n";
     FrameHarness h(Script(body));
     ASSERT_TRUE(h.started());
-    MessageState& m = g_messageState;
+    MessageState& m = g_messageRecord;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         g_readFlags.Reset();

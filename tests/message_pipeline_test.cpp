@@ -11,6 +11,7 @@
 #include "platform/settings.h"
 #include "script/interpreter.h"
 #include "state/keyword_states.h"
+#include "state/message_record.h"
 #include "state/message_transitions.h"
 #include "state/wait_flags.h"
 #include "tests/support/fake_font.h"
@@ -430,18 +431,19 @@ TEST(MessageStateRecord, ColourIndexesAndLinePositionsAreBroughtIntoRange) {
 }
 
 TEST(MessageStateRecord, LoadAndTitleResets) {
-    MessageState m;
+    MessageState& m = g_messageRecord;
     m.skipAfterChoice = m.skipMode = m.readSkip = m.skipCancelled = m.windowHidden = 1;
     m.messageActive = m.waitingForClick = m.pageFadeRequest = m.timedReveal = 1;
     m.sizePercent = 50;
-    FinishLoadedMessageState(m);
+    m.windowStyle = 2;
+    FinishLoadedMessageState();
     EXPECT_EQ(m.skipMode + m.readSkip + m.skipAfterChoice + m.skipCancelled + m.windowHidden, 0);
     EXPECT_EQ(m.alreadyRead, 1);
     EXPECT_EQ(m.messageActive, 1);
-    ResetMessageStateForTitle(m);
+    ResetMessageStateForTitle();
     EXPECT_EQ(m.messageActive + m.waitingForClick + m.pageFadeRequest + m.timedReveal, 0);
     EXPECT_EQ(m.sizePercent, 100);
-    m.Reset();
+    ResetMessageState();
     EXPECT_EQ(m.sizePercent, 100);
     EXPECT_EQ(m.windowStyle, 0);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
 
@@ -60,7 +61,7 @@ long FirstDifference(const MessageState& a, const MessageState& b) {
 class MessageTransitionsTest : public ::testing::Test {
 protected:
     void SetUp() override { saved_ = g_messageState; }
-    void TearDown() override { g_messageState = saved_; }
+    void TearDown() override { g_messageRecord = saved_; }
 
 private:
     MessageState saved_;
@@ -79,6 +80,30 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
              MessageRebuilt();
          },
          [](MessageState&) {}},
+        {"BeginNewMessage",
+         [] {
+             MessageState& m = g_messageRecord;
+             m.messageActive = m.waitingForClick = 0;
+             m.hasSpeaker = m.revealComplete = m.clickWaitAtEnd = 1;
+             m.revealedBytes = 3;
+             m.lineAlign[2] = kAlignRight;
+             m.linkCodeCount = 2;
+             m.waitValue[4] = 50;
+             m.appearValue[1] = 3;
+             m.layoutWord[5] = 100;
+             m.linkId[0] = 7;
+             BeginNewMessage(2, 9, true);
+         },
+         [](MessageState& m) {
+             m.pageFadePending = m.pageFadeRequest = m.showAllAtOnce = 0;
+             m.noVisibleText = 1;
+             m.sizePercent = 100;
+             m.specialFont = 1;
+             m.messageMode = 2;
+             m.textColor = 9;
+             m.tweenTriggerPos = -1;
+             std::memset(m.text, 0, sizeof m.text);
+         }},
         {"SetMessageText", [] { SetMessageText("xy"); },
          [](MessageState& m) { std::memcpy(m.text, "xy\0\0\0\0", 6); }},
         {"SetMessageText past the field", [] { SetMessageText(std::string(1500, 'q')); },
@@ -92,7 +117,7 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
         {"AppendMessageText", [] { AppendMessageText("gh"); }, [](MessageState& m) { std::memcpy(m.text + 6, "gh", 2); }},
         {"ReopenMessageForAppend",
          [] {
-             MessageState& m = g_messageState;
+             MessageState& m = g_messageRecord;
              m.pageFadeStarted = m.pageFadeRunning = m.clickWaitAtEnd = m.revealComplete = 1;
              m.noVisibleText = m.waitingForClick = m.messageActive = 0;
              ReopenMessageForAppend();
@@ -105,16 +130,16 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
          }},
         {"KeepMessage then PutBackKeptMessage",
          [] {
-             g_messageState.messageActive = g_messageState.waitingForClick = 0;
+             g_messageRecord.messageActive = g_messageRecord.waitingForClick = 0;
              KeepMessage();
-             g_messageState.Reset();
+             g_messageRecord.Reset();
              PutBackKeptMessage(3, false);
          },
          [](MessageState& m) { m.messageMode = 3; }},
         {"PutBackKeptMessage with a click wait at the end",
          [] {
              KeepMessage();
-             g_messageState.Reset();
+             g_messageRecord.Reset();
              PutBackKeptMessage(3, true);
          },
          [](MessageState& m) {
@@ -130,14 +155,14 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
          [](MessageState& m) { m.readSkip = 0; }},
         {"TakeReadState with read-skip",
          [] {
-             g_messageState.skipCancelled = g_messageState.readSkip = 0;
+             g_messageRecord.skipCancelled = g_messageRecord.readSkip = 0;
              TakeReadState(false, true);
          },
          [](MessageState& m) { m.skipCancelled = 0; }},
         {"ClearSkipCancel", [] { ClearSkipCancel(); }, [](MessageState& m) { m.skipCancelled = 0; }},
         {"BeginTimedReveal",
          [] {
-             g_messageState.timedReveal = 0;
+             g_messageRecord.timedReveal = 0;
              BeginTimedReveal(77, 300);
          },
          [](MessageState& m) {
@@ -158,7 +183,7 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
         {"SetWindowStyle", [] { SetWindowStyle(10); }, [](MessageState& m) { m.windowStyle = 10; }},
         {"RequestRevealAll",
          [] {
-             g_messageState.revealAllRequest = 0;
+             g_messageRecord.revealAllRequest = 0;
              RequestRevealAll();
          },
          [](MessageState&) {}},
@@ -169,11 +194,24 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
          [](MessageState& m) { m.messageActive = m.waitingForClick = 0; }},
         {"LetSkippedMessageGo",
          [] {
-             g_messageState.pageFadeRunning = 1;
+             g_messageRecord.pageFadeRunning = 1;
              LetSkippedMessageGo();
          },
          [](MessageState& m) { m.messageActive = m.waitingForClick = m.pageFadeRequest = 0; }},
         {"SetMessageInactive", [] { SetMessageInactive(); }, [](MessageState& m) { m.messageActive = 0; }},
+        {"EndMessageAfterFinalPause",
+         [] {
+             g_messageRecord.revealComplete = 1;
+             g_messageRecord.waitValue[6] = 300;
+             EndMessageAfterFinalPause();
+         },
+         [](MessageState& m) { m.messageActive = m.waitingForClick = 0; }},
+        {"LetMessageGoOnByItself",
+         [] {
+             g_messageRecord.revealComplete = 1;
+             LetMessageGoOnByItself();
+         },
+         [](MessageState& m) { m.waitingForClick = 0; }},
         {"BeginPageFade with its fade", [] { BeginPageFade(true); },
          [](MessageState& m) {
              m.pageFadeRunning = 1;
@@ -185,13 +223,13 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
          [](MessageState& m) { m.revealComplete = m.pageFadeStarted = 1; }},
         {"EndPageFade",
          [] {
-             g_messageState.pageFadeRunning = 1;
+             g_messageRecord.pageFadeRunning = 1;
              EndPageFade();
          },
          [](MessageState& m) { m.messageActive = m.revealAllRequest = 0; }},
         {"TurnSkipModeOn",
          [] {
-             g_messageState.skipMode = 0;
+             g_messageRecord.skipMode = 0;
              TurnSkipModeOn();
          },
          [](MessageState&) {}},
@@ -199,13 +237,13 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
         {"StopSkipping", [] { StopSkipping(); }, [](MessageState& m) { m.skipMode = m.readSkip = 0; }},
         {"CancelSkipping",
          [] {
-             g_messageState.skipCancelled = 0;
+             g_messageRecord.skipCancelled = 0;
              CancelSkipping();
          },
          [](MessageState& m) { m.skipMode = 0; }},
         {"HoldSkipForChoice to resume",
          [] {
-             g_messageState.skipAfterChoice = 0;
+             g_messageRecord.skipAfterChoice = 0;
              HoldSkipForChoice(true);
          },
          [](MessageState& m) { m.skipMode = m.readSkip = 0; }},
@@ -213,13 +251,13 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
          [](MessageState& m) { m.skipAfterChoice = m.skipMode = m.readSkip = 0; }},
         {"ResumeSkipAfterChoice",
          [] {
-             g_messageState.skipMode = 0;
+             g_messageRecord.skipMode = 0;
              ResumeSkipAfterChoice();
          },
          [](MessageState& m) { m.skipAfterChoice = 0; }},
         {"ResumeSkipAfterChoice unasked",
          [] {
-             g_messageState.skipMode = g_messageState.skipAfterChoice = 0;
+             g_messageRecord.skipMode = g_messageRecord.skipAfterChoice = 0;
              ResumeSkipAfterChoice();
          },
          [](MessageState& m) { m.skipMode = m.skipAfterChoice = 0; }},
@@ -228,7 +266,7 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
         {"ToggleWindowHidden", [] { ToggleWindowHidden(); }, [](MessageState& m) { m.windowHidden = 0; }},
         {"HideWindowByPlayer",
          [] {
-             g_messageState.windowHidden = 0;
+             g_messageRecord.windowHidden = 0;
              HideWindowByPlayer();
          },
          [](MessageState&) {}},
@@ -243,12 +281,12 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
              m = MessageState();
              m.sizePercent = 75;
          }},
-        {"FinishLoadedMessageState", [] { FinishLoadedMessageState(g_messageState); },
+        {"FinishLoadedMessageState", [] { FinishLoadedMessageState(); },
          [](MessageState& m) {
              m.skipAfterChoice = m.skipMode = m.readSkip = m.skipCancelled = m.windowHidden = 0;
              m.alreadyRead = 1;
          }},
-        {"ResetMessageStateForTitle", [] { ResetMessageStateForTitle(g_messageState); },
+        {"ResetMessageStateForTitle", [] { ResetMessageStateForTitle(); },
          [](MessageState& m) {
              m.skipMode = m.readSkip = m.skipCancelled = m.messageActive = m.windowHidden = 0;
              m.waitingForClick = m.pageFadeRequest = m.timedReveal = 0;
@@ -256,7 +294,7 @@ TEST_F(MessageTransitionsTest, EachChangesExactlyItsFields) {
          }},
     };
     for (const auto& c : kCases) {
-        g_messageState = Busy();
+        g_messageRecord = Busy();
         c.transition();
         MessageState expected = Busy();
         c.changes(expected);

@@ -21,6 +21,7 @@
 #include "screens/keyword_screen.h"
 #include "text/keyword_links.h"
 #include "text/text_colors.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "text/text_fade.h"
 #include "text/choice_window.h"
@@ -173,7 +174,7 @@ TEST(MessageWindowFrames, SkippingShowsTheWindowWithoutTheSqueeze) {
     // Skipping everything: unread text does not stop it.
     FrameHarness h(WithStart(SpeakerScript(), {{"SkipType", 0}}));
     ASSERT_TRUE(h.started());
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     h.RunFrames(1);
     EXPECT_TRUE(IsMessageShown());
     EXPECT_FALSE(IsWindowAnimating());
@@ -502,7 +503,7 @@ TEST(MessageWindowFrames, TextLaidAgainShowsThePixelsTheRevealLeft) {
         {"an overlay's redraw over a new backdrop",
          [](FrameHarness&) {
              RedrawMessageText(1);
-             g_messageState.clearRequest = 1;
+             g_messageRecord.clearRequest = 1;
          }},
         {"a quick save with its thumbnail",
          [](FrameHarness& h) {
@@ -513,13 +514,13 @@ TEST(MessageWindowFrames, TextLaidAgainShowsThePixelsTheRevealLeft) {
          [](FrameHarness&) {
              g_settings.MsgPos[1] = 300;
              RedrawMessageText(1);
-             g_messageState.clearRequest = 1;
+             g_messageRecord.clearRequest = 1;
          }},
         {"the window back in its place",
          [](FrameHarness&) {
              g_settings.MsgPos[1] = 378;
              RedrawMessageText(1);
-             g_messageState.clearRequest = 1;
+             g_messageRecord.clearRequest = 1;
          }},
         {"the quick save loaded",
          [](FrameHarness& h) {

@@ -14,6 +14,8 @@
 #include "platform/slot_numbers.h"
 #include "script/backlog.h"
 #include "state/keyword_links.h"
+#include "state/message_record.h"
+#include "state/message_transitions.h"
 #include "state/novel_page.h"
 #include "state/system_planes.h"
 #include "state/wait_flags.h"
@@ -54,7 +56,7 @@ protected:
         SetClock(nullptr);
         g_systemPlanes.novelPage = MaskPlane();
         g_settings = saved_;
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_typewriter.Reset();
         g_backlog.Reset();
         g_novelPage.Reset();
@@ -64,7 +66,7 @@ protected:
     }
     // A message as the text instruction starts it in novel mode.
     void Show(const std::string& text, const std::string& speaker = "") {
-        MessageState& m = g_messageState;
+        MessageState& m = g_messageRecord;
         if (g_novelPage.messagesOnPage == 0) m.clearRequest = 1;
         ResetMessageForNewText(m, 0, 15, 0);
         std::memset(m.text, 0, sizeof m.text);
@@ -73,7 +75,7 @@ protected:
         std::memcpy(m.speaker, speaker.data(), speaker.size());
         m.hasSpeaker = speaker.empty() ? 0 : 1;
         RunTextPipeline(m);
-        ResetMessageReveal(m);
+        ResetMessageReveal();
         m.waitingForClick = m.messageActive = 1;
         ++g_novelPage.messagesOnPage;
         RecordBacklog(kBacklogMessage, nullptr, 0, 0, 0);
@@ -149,7 +151,7 @@ TEST_F(NovelPageTest, SavedLinkIdsAndCountsStayInsideTheirTables) {
     g_backlog.entries[0].linkId[1] = -7;
     g_novelPage.messagesOnPage = 900;
     g_novelPage.linesUsed = 15;
-    g_messageState.messageActive = 0;
+    g_messageRecord.messageActive = 0;
     RedrawNovelPage();
     EXPECT_TRUE(g_linkHotspots.hotspots.empty());
     EXPECT_GE(GetNextNovelLineY(), 36);

@@ -38,6 +38,7 @@
 #include "state/image_map.h"
 #include "state/keyword_links.h"
 #include "state/layer_animations.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "state/message_window.h"
 #include "state/novel_page.h"
@@ -224,7 +225,7 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     LayerTween& move = g_sceneTweens.move;
     move.active = move.delayPending = 1;
     g_sceneTweens.zoom.active = g_sceneTweens.zoom.delayPending = 1;
-    MessageState& m = g_messageState;
+    MessageState& m = g_messageRecord;
     m.skipMode = m.readSkip = m.skipCancelled = m.windowHidden = m.pageFadeRequest = m.timedReveal = 1;
     g_settings.MsgPos[1] = MsgPosBase[1] - 40;
     g_novelPage.displayMode = g_novelPage.novelMode = g_novelPage.modeSwitchAnimation = 1;

@@ -12,6 +12,7 @@
 #include "state/save_requests.h"
 #include "script/script_file.h"
 #include "state/wait_flags.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "text/message_window.h"
 
@@ -55,10 +56,10 @@ protected:
         ASSERT_EQ(PictureLayer(1).visible, 1);
         ASSERT_TRUE(bool(PictureLayer(1).mask));
         g_callStack.depth = 1;
-        g_messageState.messageActive = 1;
-        g_messageState.waitingForClick = 1;
-        g_messageState.skipMode = 1;
-        g_messageState.sizePercent = 150;
+        g_messageRecord.messageActive = 1;
+        g_messageRecord.waitingForClick = 1;
+        g_messageRecord.skipMode = 1;
+        g_messageRecord.sizePercent = 150;
         g_choiceMenu.open = 1;
         g_choiceMenu.count = 2;
         g_backlog.count = 1;

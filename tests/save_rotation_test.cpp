@@ -15,6 +15,7 @@
 #include "state/save_requests.h"
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 #include "tests/support/stuck_pipe.h"
 #include "tests/support/temp_home.h"
@@ -152,10 +153,10 @@ TEST_F(SaveRotationTest, TheAutosaveWaitsForTheTextTheChoicesAndTheTransition) {
     ASSERT_EQ(Run(clock_.NowMs()), 1);
     g_saveRequests.autosaveRequested = 1;
 
-    g_messageState.messageActive = 1;
+    g_messageRecord.messageActive = 1;
     Frame();
     EXPECT_FALSE(Exists(1, 1)) << "the text is still being revealed";
-    g_messageState.revealComplete = 1;
+    g_messageRecord.revealComplete = 1;
 
     g_choiceMenu.open = 1;
     Frame();
@@ -207,7 +208,7 @@ TEST_F(SaveRotationTest, TheAutosaveDoesNotRepeatTheNewestAtTheSamePlace) {
 
 TEST_F(SaveRotationTest, TheSummaryIsTheChoicesElseTheWaitingMessage) {
     Start("Yield\n");
-    MessageState& m = g_messageState;
+    MessageState& m = g_messageRecord;
     m.waitingForClick = 1;
     m.hasSpeaker = 1;
     std::strcpy(m.speaker, "Toko");

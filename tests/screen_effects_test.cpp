@@ -19,6 +19,7 @@
 #include "scene/screen_effects.h"
 #include "script/game.h"
 #include "tests/support/fake_host.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -40,7 +41,7 @@ protected:
         SceneTest::SetUp();
         if (HasFatalFailure()) return;
         g_screenEffects.Reset();
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         SetGenerator(&generator_);
         Surface* s = SlotSurface(kScreen);
         for (int32_t y = 0; y < 600; ++y)
@@ -217,7 +218,7 @@ TEST_F(ScreenEffectsTest, RowJitterUsesItsTableAndASingleJitterEndsAtOnce) {
 
 TEST_F(ScreenEffectsTest, TheShakeStretchesAPieceOfTheScreenAndEndsWithoutDrawing) {
     StartScreenEffect(6, 1, 0, 0, 0, 0, 0);
-    g_messageState.clearRequest = 0;
+    g_messageRecord.clearRequest = 0;
     Frame();  // counter 1: offsets (-4, -4), the piece (0, 0, 796, 596)
     EXPECT_EQ(Screen(0, 0), Code(0, 0));
     EXPECT_FALSE(ScreenIsClean());

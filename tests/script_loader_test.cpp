@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/script_fixture.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -139,7 +140,7 @@ TEST_F(ScriptLoaderTest, SkippableScript) {
 }
 
 TEST_F(ScriptLoaderTest, CallsAndReturns) {
-    int32_t& g_readFlag = g_messageState.readFlagScript;
+    int32_t& g_readFlag = g_messageRecord.readFlagScript;
     WriteLoose("A", "Nop\nNop\n");
     WriteLoose("B", "Yield\n");
     ASSERT_EQ(LoadScript("A"), 1);

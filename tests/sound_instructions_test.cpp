@@ -23,6 +23,7 @@
 #include "script/game.h"
 #include "script/sound_channels.h"
 #include "script/sound_instructions.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -237,14 +238,14 @@ TEST_F(SoundScriptTest, EffectVolumePanFadeInAndSkip) {
 
     // While skipping only looping effects play.
     ResetInterpreter();
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     Start("PlaySoundEffect 3, 0, 0, 0, 0, 5, 0, 0, 0, \"e1\"\nPlaySoundEffect 4, -1, 0, 0, 0, 5, 0, 0, 0, \"e1\"\n"
           "Yield\n");
     RunNow();
     EXPECT_EQ(Slot(3), nullptr);
     EXPECT_EQ(g_soundChannels.effects[3].playing, 1);
     EXPECT_NE(Slot(4), nullptr);
-    g_messageState.skipMode = 0;
+    g_messageRecord.skipMode = 0;
 
     // Muted effects only keep their records.
     ResetInterpreter();
@@ -405,13 +406,13 @@ TEST_F(SoundScriptTest, EffectSlotsFiveToNinePlayWithoutARecord) {
 
     // While skipping only a looping effect plays there too.
     ResetInterpreter();
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     Start("PlaySoundEffect 5, 0, 0, 0, 0, 5, 0, 0, 0, \"e1\"\nPlaySoundEffect 6, -1, 0, 0, 0, 5, 0, 0, 0, \"e1\"\n"
           "Yield\n");
     RunNow();
     EXPECT_EQ(Slot(5), nullptr);
     EXPECT_NE(Slot(6), nullptr);
-    g_messageState.skipMode = 0;
+    g_messageRecord.skipMode = 0;
 }
 
 // ---- Voices ----------------------------------------------------------------
@@ -594,7 +595,7 @@ TEST_F(SoundScriptTest, LipMovementRunsWithTheVoiceAndStopsAfterIt) {
 }
 
 TEST_F(SoundScriptTest, VoicesWhileSkippingAreNotedButNotPlayed) {
-    g_messageState.readSkip = 1;
+    g_messageRecord.readSkip = 1;
     Start("PlayVoiceA 0, 2, 1, 0, 3, 0, \"va_001\"\nYield\n");
     RunNow();
     for (int slot = 10; slot < 18; ++slot) EXPECT_EQ(Slot(slot), nullptr);
@@ -603,7 +604,7 @@ TEST_F(SoundScriptTest, VoicesWhileSkippingAreNotedButNotPlayed) {
     EXPECT_EQ(g_soundChannels.voices[0].panOperand, 3);
     EXPECT_EQ(Animation(2).states[1].running, 0) << "the lip movement is not started";
     EXPECT_EQ(g_scriptSound.lastVoiceName, "va_001.ogg");
-    g_messageState.readSkip = 0;
+    g_messageRecord.readSkip = 0;
 }
 
 TEST_F(SoundScriptTest, MuteSets) {
@@ -706,7 +707,7 @@ TEST_F(MovieScriptTest, AMovieThatCannotBeOpenedShowsItsMessageAndTheScriptGoesO
 }
 
 TEST_F(MovieScriptTest, AFullScreenMovieHoldsTheScript) {
-    g_messageState.skipMode = 1;
+    g_messageRecord.skipMode = 1;
     g_frameTick.autoMode.autoOn = 1;
     Start("PlayMovie 1, \"clip.mpg\"\nSetVariable 1, v5, 0, 1\nYield\n");
     EXPECT_EQ(RunNow(), 1);

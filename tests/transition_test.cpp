@@ -16,6 +16,7 @@
 #include "tests/scene_fixture.h"
 #include "tests/support/script_fixture.h"
 #include "tests/transition_kinds.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -33,7 +34,7 @@ protected:
         savedEffectSkip_ = g_settings.values[kEffectSkip];
         g_settings.values[kEffectSkip] = 0;
         g_waitFlags.Reset();
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         ASSERT_TRUE(MakeMaskPlane(800, 600, g_systemPlanes.ruleRamp));
         Fill(9, kOldColour);
         Fill(10, kNewColour);
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         g_settings.values[kEffectSkip] = savedEffectSkip_;
         g_waitFlags.Reset();
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_systemPlanes = SystemPlanes{};
         SceneTest::TearDown();
     }
@@ -177,7 +178,7 @@ TEST_F(TransitionTest, EffectSkipMatrix) {
     for (const Case& c : cases) {
         g_settings.values[kEffectSkip] = c.effectSkip;
         g_waitFlags.inputLock = c.lock;
-        g_messageState.skipMode = c.skip;
+        g_messageRecord.skipMode = c.skip;
         g_scriptVariables.values[kVarKeepWindow] = int16_t(c.keepWindow);
         g_transitionState.Reset();
         Start(c.kind, 1000);
@@ -450,7 +451,7 @@ protected:
     }
     void TearDown() override {
         SetClock(nullptr);
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         ReleaseRenderDevice();
         ScriptTest::TearDown();
     }
@@ -473,7 +474,7 @@ TEST_F(TransitionInstructionTest, KindDurationAndHoldFromTheOperands) {
         Start("StartTransitionScript " + std::to_string(c.kind) + ", " + std::to_string(c.duration) +
                   ", 700\nStartTransitionScript 0, 0, 0\n",
               base);
-        g_messageState.skipMode = c.skipping;
+        g_messageRecord.skipMode = c.skipping;
         Layer(2).changed = 1;
         EXPECT_EQ(Run(kStart), 1);
         const TransitionState& t = g_transitionState;
@@ -484,7 +485,7 @@ TEST_F(TransitionInstructionTest, KindDurationAndHoldFromTheOperands) {
         EXPECT_EQ(t.liveLayers.overlayActive, 1);
         EXPECT_EQ(Layer(2).changed, 0);
         EXPECT_EQ(g_scriptState.pc, 7u) << "it yields after itself";
-        g_messageState.Reset();
+        g_messageRecord.Reset();
     }
 }
 
@@ -524,7 +525,7 @@ TEST_F(TransitionInstructionTest, AKindNothingDrawsIsACutUnlessAHoldLimitEndsIt)
         Start("StartTransitionScript " + std::to_string(c.kind) + ", 500, " + std::to_string(c.hold) +
                   "\nSetVariable 1, v1, 0, 1\nYieldFrame\n",
               c.skippable ? "brand" : "T");
-        g_messageState.skipMode = c.skipping;
+        g_messageRecord.skipMode = c.skipping;
         EXPECT_EQ(Run(kStart), 1);
         EXPECT_EQ(g_transitionState.kind, c.expectedKind);
         ASSERT_TRUE(IsTransitionActive());
@@ -544,7 +545,7 @@ TEST_F(TransitionInstructionTest, AKindNothingDrawsIsACutUnlessAHoldLimitEndsIt)
         EXPECT_LT(endedAt, c.endsAt + 15);
         EXPECT_EQ(Run(clock_.NowMs()), 1);
         EXPECT_EQ(V(1), 1) << "the script goes on";
-        g_messageState.Reset();
+        g_messageRecord.Reset();
     }
     g_settings.values[kEffectSkip] = savedEffectSkip;
 }

@@ -15,6 +15,8 @@
 #include "platform/slot_loaders.h"
 #include "script/frame_tick.h"
 #include "script/game.h"
+#include "state/message_record.h"
+#include "state/message_transitions.h"
 #include "state/wait_flags.h"
 #include "state/keyword_links.h"
 #include "tests/support/fake_font.h"
@@ -48,25 +50,25 @@ protected:
     void TearDown() override {
         SetClock(nullptr);
         g_settings = saved_;
-        g_messageState.Reset();
+        g_messageRecord.Reset();
         g_typewriter.Reset();
         ClearLinkHotspots();
     }
 
     MessageState& Start(const std::string& text, int32_t mode = 0) {
-        MessageState& m = g_messageState;
+        MessageState& m = g_messageRecord;
         m.Reset();
         ResetMessageForNewText(m, mode, 15, 0);
         std::memcpy(m.text, text.data(), std::min<size_t>(text.size(), 1023));
         RunTextPipeline(m);
-        ResetMessageReveal(m);
+        ResetMessageReveal();
         return m;
     }
     // One frame of `steps` 15 ms steps.
     void Frame(int32_t steps = 1) {
         clock_.Advance(uint32_t(15 * steps));
-        StepTypewriter(g_messageState, steps, uint32_t(15 * steps), false);
-        StepMessageCompletion(g_messageState, uint32_t(15 * steps));
+        StepTypewriter(steps, uint32_t(15 * steps), false);
+        StepMessageCompletion(uint32_t(15 * steps));
     }
     int32_t FramesToComplete(int32_t steps = 1) {
         int32_t frames = 0;
@@ -350,7 +352,7 @@ TEST_F(MessageDrawTest, SpeakerNewMessageAndMarkOnlyRedraw) {
 
     // A new message clears the plane in its first frame.
     Start("z");
-    g_messageState.revealAllRequest = 0;
+    g_messageRecord.revealAllRequest = 0;
     DrawFrames(1);
     EXPECT_EQ(P(GetSpeakerX(4) + 1, kSpeakerY), 0);
     EXPECT_EQ(P(19, 56), 255);
@@ -384,7 +386,7 @@ TEST_F(MessageDrawTest, BadTextDrawsSafely) {
          {ruby, std::string(1022, 'a') + "\x82", std::string(1023, '%'), "%000abc%999" + std::string(500, 'x'),
           std::string("\x85\x40\x82\x20\xFD\xFF")}) {
         Start(text);
-        g_messageState.textColor = 200;
+        g_messageRecord.textColor = 200;
         DrawFrames(2);
         RedrawMessageText(0);
     }

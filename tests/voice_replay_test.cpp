@@ -15,6 +15,7 @@
 #include "script/voice_replay.h"
 #include "state/backlog_view.h"
 #include "text/backlog_lines.h"
+#include "state/message_record.h"
 #include "state/message_state.h"
 
 namespace hs::testing {
@@ -27,7 +28,7 @@ NotedVoice Voice(const std::string& name, int32_t kind = 0, int32_t pan = 0, int
 class VoiceReplayTest : public SoundScriptTest {
 protected:
     void TearDown() override {
-        g_messageState.timedReveal = 0;
+        g_messageRecord.timedReveal = 0;
         g_backlog.Reset();
         g_choiceMenu.Reset();
         SoundScriptTest::TearDown();
@@ -194,9 +195,9 @@ TEST_F(VoiceReplayTest, WhenTheReplayButtonIsOn) {
     EXPECT_EQ(CanReplayNotedVoice(e), 0) << "no voice";
     e.a = Voice("va_001");
     EXPECT_EQ(CanReplayNotedVoice(e), 1);
-    g_messageState.timedReveal = 1;
+    g_messageRecord.timedReveal = 1;
     EXPECT_EQ(CanReplayNotedVoice(e), 0) << "the text is still revealed to the voice";
-    g_messageState.timedReveal = 0;
+    g_messageRecord.timedReveal = 0;
     g_settings.values[kMute + 1] = 1;
     EXPECT_EQ(CanReplayNotedVoice(e), 0);
     e.a.kind = 1;

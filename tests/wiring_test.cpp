@@ -288,10 +288,17 @@ std::string WordAt(const std::string& s, size_t i) {
 bool WholeWordAt(const std::string& s, size_t i, size_t length) {
     return (i == 0 || !IsWordChar(s[i - 1])) && (i + length >= s.size() || !IsWordChar(s[i + length]));
 }
+// The number and the text of the line holding position p.
+int LineOf(const std::string& s, size_t p) { return int(std::count(s.begin(), s.begin() + long(p), '\n')) + 1; }
+std::string LineAt(const std::string& s, size_t p) {
+    const size_t start = s.rfind('\n', p) == std::string::npos ? 0 : s.rfind('\n', p) + 1;
+    return s.substr(start, std::min(s.find('\n', p), s.size()) - start);
+}
 
-// A name through which the record can be written: g_messageState, an
-// accessor handing out the record (written `Name()`), a reference or pointer
-// that is not const. It holds over [from, to).
+// A name through which the record can be written: the record itself (its
+// writable object g_messageRecord, and g_messageState, should that view ever
+// lose its const), an accessor handing out the record (written `Name()`), a
+// reference or pointer that is not const. It holds over [from, to).
 struct RecordName {
     std::string name;
     size_t from = 0, to = 0;
@@ -322,7 +329,7 @@ std::vector<RecordName> RecordNames(const std::string& s) {
         return n;
     };
 
-    std::vector<RecordName> names = {{"g_messageState", 0, n, false}};
+    std::vector<RecordName> names = {{"g_messageState", 0, n, false}, {"g_messageRecord", 0, n, false}};
     auto bind = [&](const std::string& name, size_t at) {
         if (paren[at] == 0) {
             names.push_back({name, statementEnd(at), blockEnd(at), false});
@@ -382,6 +389,7 @@ std::vector<RecordName> RecordNames(const std::string& s) {
 struct MessageWrite {
     int line = 0;
     std::string text;
+    std::string field;  // empty for the whole record
 };
 
 // The writes to the message record in one source: a field assigned,
@@ -395,7 +403,7 @@ std::vector<MessageWrite> MessageWrites(const std::string& source, const std::se
                                         bool parametersMayWrite) {
     const std::string s = Blanked(source);
     const size_t n = s.size();
-    std::set<size_t> found;
+    std::map<size_t, std::string> found;  // where each write's name stands, and its field
     for (const RecordName& r : RecordNames(s)) {
         if (r.parameter && parametersMayWrite) continue;
         const std::string& name = r.name;
@@ -406,7 +414,7 @@ std::vector<MessageWrite> MessageWrites(const std::string& source, const std::se
             if (q >= n) continue;
             const size_t b = BackOverSpace(s, p);  // just past what stands before the name
             if (s[q] == '=' && s[q + 1] != '=') {
-                found.insert(p);  // the whole record
+                found[p] = "";  // the whole record
                 continue;
             }
             if (s[q] != '.' && s.compare(q, 2, "->") != 0) continue;
@@ -469,16 +477,11 @@ std::vector<MessageWrite> MessageWrites(const std::string& source, const std::se
                 while (k > 0 && (s[k - 1] == '(' || std::isspace(static_cast<unsigned char>(s[k - 1])))) --k;
                 if (!(k >= 6 && s.compare(k - 6, 6, "sizeof") == 0)) write = true;
             }
-            if (write) found.insert(p);
+            if (write) found[p] = last;
         }
     }
     std::vector<MessageWrite> writes;
-    for (size_t p : found) {
-        const size_t lineStart = source.rfind('\n', p) == std::string::npos ? 0 : source.rfind('\n', p) + 1;
-        const size_t lineEnd = std::min(source.find('\n', p), source.size());
-        writes.push_back({int(std::count(source.begin(), source.begin() + long(p), '\n')) + 1,
-                          source.substr(lineStart, lineEnd - lineStart)});
-    }
+    for (const auto& [p, field] : found) writes.push_back({LineOf(source, p), LineAt(source, p), field});
     return writes;
 }
 
@@ -531,9 +534,17 @@ TEST(Wiring, TheMessageWriteFinderSeesEachKindOfWrite) {
         {"void F(MessageState& m);\nvoid H(Other& m) { m.skipMode = 1; }", 0},
         {"void F() { other.g_messageState_.skipMode = 1; x.m.skipMode = 1; }", 0},
         {"// g_messageState.skipMode = 1;\nvoid F() { G(\"g_messageState.skipMode = 1\"); }", 0},
+        {"void F() { g_messageRecord.waitingForClick = 0; }", 1},
+        {"void F() { MessageState& m = g_messageRecord; m.messageActive = 1; }", 1},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(int(MessageWrites(c.source, arrays, false).size()), c.writes) << c.source;
+    const std::vector<MessageWrite> fields =
+        MessageWrites("void F(MessageState& m, const MessageState& kept) { m.ruby[2].startByte = 1; m = kept; }", arrays,
+                      false);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].field, "startByte") << "the last name written is the field";
+    EXPECT_EQ(fields[1].field, "") << "the whole record";
     EXPECT_TRUE(MessageWrites("void F(MessageState& m) { m.revealedBytes = 0; }", arrays, true).empty())
         << "the text processing writes the record it is handed";
     EXPECT_EQ(MessageWrites("void F(MessageState& m) { g_messageState.clearRequest = 1; }", arrays, true).size(), 1u)
@@ -547,12 +558,16 @@ TEST(Wiring, TheMessageWriteFinderSeesEachKindOfWrite) {
 // which reads a save into it) write its fields, and the text subsystem's
 // processing of the message (building its text and attributes, laying out
 // its lines, revealing it) writes the record it is handed, never the one on
-// screen by name.
+// screen by name; whether the message is shown and waits for the click is
+// switched by the transitions alone, the processing only reads it. (The
+// compiler already refuses any write, whole or by field, from a unit that
+// sees the message only through its const view: see the next test.)
 TEST(Wiring, OnlyTheMessagesTransitionsAndItsTextProcessingWriteItsFields) {
     const std::set<std::string> record = {"state/message_state.h", "state/message_state.cpp",
                                           "state/message_transitions.cpp"};
     const std::set<std::string> textProcessing = {"text/message_pipeline.cpp", "text/line_layout.cpp",
                                                   "text/typewriter.cpp"};
+    const std::set<std::string> lifeCycle = {"messageActive", "waitingForClick"};
     const std::set<std::string> arrays = MessageArrayFields();
     int readers = 0;
     for (const std::string folder :
@@ -563,12 +578,146 @@ TEST(Wiring, OnlyTheMessagesTransitionsAndItsTextProcessingWriteItsFields) {
             if (source.find("MessageState") == std::string::npos && source.find("g_messageState") == std::string::npos)
                 continue;
             ++readers;
-            for (const MessageWrite& w : MessageWrites(source, arrays, textProcessing.count(file.generic_string()) != 0))
+            const bool processing = textProcessing.count(file.generic_string()) != 0;
+            for (const MessageWrite& w : MessageWrites(source, arrays, processing))
                 ADD_FAILURE() << file.string() << ":" << w.line << " writes the message: " << w.text
                               << "\n  (name the change in state/message_transitions.h and call it)";
+            if (!processing) continue;
+            for (const MessageWrite& w : MessageWrites(source, arrays, false))
+                if (lifeCycle.count(w.field))
+                    ADD_FAILURE() << file.string() << ":" << w.line << " switches the message's life-cycle: " << w.text
+                                  << "\n  (name the change in state/message_transitions.h and call it)";
         }
     }
     EXPECT_GT(readers, 30) << "the message's readers were not found under " << kRoot;
+}
+
+// ---- Who holds the message record writable -------------------------------------
+
+// Where in `source` a cast takes the const off the message on screen: a
+// const_cast naming the record or its type, or an old-style cast to a
+// pointer or reference that is not const, put before the record.
+std::vector<MessageWrite> ConstCastsOfTheMessage(const std::string& source) {
+    static const std::regex cast(
+        R"re(const_cast\s*<[^>]*\bMessageState\b|const_cast\s*<[^>]*>\s*\(\s*&?\s*(hs::)?g_messageState\b|)re"
+        R"re(\((?!\s*const\b)[\w:\s]*[&*]\s*\)\s*\(?\s*&?\s*(hs::)?g_messageState\b)re");
+    const std::string s = Blanked(source);
+    std::vector<MessageWrite> casts;
+    for (std::sregex_iterator m(s.begin(), s.end(), cast), end; m != end; ++m) {
+        const size_t p = size_t(m->position(0));
+        casts.push_back({LineOf(source, p), LineAt(source, p), ""});
+    }
+    return casts;
+}
+
+// Where a unit holding the writable record does anything with it but hand it
+// to one of the unit's own functions that take a record first
+// (`Process(g_messageRecord, ...)`).
+std::vector<MessageWrite> OtherUsesOfTheWritableMessage(const std::string& source) {
+    static const std::regex takesARecord(R"re(\b(\w+)\s*\(\s*(hs::)?MessageState\s*&)re");
+    const std::string s = Blanked(source);
+    std::set<std::string> own;
+    for (std::sregex_iterator m(s.begin(), s.end(), takesARecord), end; m != end; ++m) own.insert((*m)[1]);
+    const std::string name = "g_messageRecord";
+    std::vector<MessageWrite> uses;
+    for (size_t p = s.find(name); p != std::string::npos; p = s.find(name, p + 1)) {
+        if (!WholeWordAt(s, p, name.size())) continue;
+        const size_t b = BackOverSpace(s, p), after = SkipSpace(s, p + name.size());
+        bool handed = false;
+        if (b >= 1 && s[b - 1] == '(' && after < s.size() && (s[after] == ',' || s[after] == ')')) {
+            const size_t e = BackOverSpace(s, b - 1);
+            size_t k = e;
+            while (k > 0 && IsWordChar(s[k - 1])) --k;
+            handed = own.count(s.substr(k, e - k)) != 0;
+        }
+        if (!handed) uses.push_back({LineOf(source, p), LineAt(source, p), ""});
+    }
+    return uses;
+}
+
+TEST(Wiring, TheWritableMessageFindersSeeEachWayAround) {
+    const struct {
+        const char* source;
+        int casts;
+    } kCasts[] = {
+        {"void F() { std::memset((void*)&g_messageState, 0, n); }", 1},
+        {"void F() { std::memset((void *) (&hs::g_messageState), 0, n); }", 1},
+        {"void F() { ((MessageState&)g_messageState).skipMode = 1; }", 1},
+        {"void F() { const_cast<MessageState&>(g_messageState).skipMode = 1; }", 1},
+        {"void F() { auto& m = const_cast<Record&>(g_messageState); }", 1},
+        {"void F() { Take(*const_cast<MessageState*>(&view)); }", 1},
+        {"void F() { n = std::memcmp((const void*)&g_messageState, p, n); }", 0},
+        {"void F() { if (a && (b & c)) G(g_messageState); }", 0},
+        {"// (void*)&g_messageState\nvoid F() { G(\"const_cast<MessageState&>\"); }", 0},
+    };
+    for (const auto& c : kCasts) EXPECT_EQ(int(ConstCastsOfTheMessage(c.source).size()), c.casts) << c.source;
+
+    const std::string own = "void Step(MessageState& m, int n) { m.revealedBytes = n; }\n"
+                            "void Wipe(hs::MessageState &m) { m.Reset(); }\n";
+    const struct {
+        const char* use;
+        int others;
+    } kUses[] = {
+        {"void G() { Step(g_messageRecord, 3); Wipe( g_messageRecord ); }", 0},
+        {"void G() { hs::Wipe(hs::g_messageRecord); }", 1},  // only a bare hand-off counts
+        {"void G() { g_messageRecord.revealedBytes = 0; }", 1},
+        {"void G() { std::memset(&g_messageRecord, 0, sizeof g_messageRecord); }", 2},
+        {"void G(MessageState& other) { std::swap(g_messageRecord, other); }", 1},
+        {"void G() { ReadRecord(in, g_messageRecord); }", 1},
+        {"void G() { MessageState& m = g_messageRecord; Step(m, 1); }", 1},
+        {"void G() { Other(g_messageRecord); }", 1},
+        {"// Step(g_messageRecord) g_messageRecord.x = 1\nvoid G() {}", 0},
+    };
+    for (const auto& c : kUses)
+        EXPECT_EQ(int(OtherUsesOfTheWritableMessage(own + c.use).size()), c.others) << c.use;
+}
+
+// Every unit but the record's own sees the message on screen as
+// g_messageState, a const view, so the compiler refuses a write from it,
+// whole or by field, through its address or a call. The record is writable
+// through g_messageRecord only in its own units (its reset and sync, its
+// transitions) and in the text processing that builds and reveals the
+// message in place, which hands it to its own functions and does nothing else
+// with it; no other writable record of the message is declared, and no cast
+// takes the const away.
+TEST(Wiring, OnlyTheMessagesOwnUnitsHoldItWritable) {
+    const std::string header = Blanked(Read(kRoot / "state/message_state.h"));
+    EXPECT_TRUE(std::regex_search(header, std::regex(R"re(extern\s+const\s+MessageState\s*&\s*g_messageState\s*;)re")))
+        << "state/message_state.h hands everyone a const view of the message on screen";
+    const std::set<std::string> holders = {"state/message_record.h", "state/message_state.cpp",
+                                           "state/message_transitions.cpp", "text/message_pipeline.cpp",
+                                           "text/typewriter.cpp"};
+    const std::set<std::string> processing = {"text/message_pipeline.cpp", "text/typewriter.cpp"};
+    static const std::regex declared(R"re(\bextern\s+(hs::)?MessageState\s*[&*]?\s*\w+\s*;)re");
+    std::set<std::string> held;
+    int files = 0;
+    for (const std::string folder :
+         {"host", "platform", "resources", "state", "text", "scene", "script", "screens", "app"}) {
+        for (const fs::path& file : SourcesIn(folder)) {
+            ++files;
+            const std::string name = file.generic_string();
+            const std::string source = Read(kRoot / file);
+            const std::string s = Blanked(source);
+            bool holds = false;
+            for (size_t p = s.find("g_messageRecord"); p != std::string::npos && !holds;
+                 p = s.find("g_messageRecord", p + 1))
+                holds = WholeWordAt(s, p, 15);
+            if (holds) held.insert(name);
+            if (holds && !holders.count(name))
+                ADD_FAILURE() << name << " holds the message writable: read g_messageState and change it through "
+                                         "state/message_transitions.h";
+            if (name != "state/message_record.h" && std::regex_search(s, declared))
+                ADD_FAILURE() << name << " declares a writable message record of its own";
+            for (const MessageWrite& c : ConstCastsOfTheMessage(source))
+                ADD_FAILURE() << name << ":" << c.line << " casts the const off the message: " << c.text;
+            if (processing.count(name))
+                for (const MessageWrite& u : OtherUsesOfTheWritableMessage(source))
+                    ADD_FAILURE() << name << ":" << u.line << " does more with the writable message than hand it to "
+                                  << "its own processing: " << u.text;
+        }
+    }
+    EXPECT_GT(files, 100) << "the sources were not found under " << kRoot;
+    EXPECT_EQ(held, holders) << "the writable record is declared, defined and used where it was";
 }
 
 }  // namespace

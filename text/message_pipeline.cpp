@@ -9,6 +9,7 @@
 #include "state/script_variables.h"
 #include "state/hurry.h"
 #include "state/keyword_states.h"
+#include "state/message_record.h"
 #include "state/noted_voices.h"
 #include "state/wait_flags.h"
 #include "text/control_codes.h"
@@ -221,34 +222,13 @@ void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes)
     for (int32_t& a : m.lineAlign) a = align;
 }
 
-void ResetMessageForNewText(MessageState& m, int32_t mode, int32_t textColor, int32_t specialFont) {
-    m.revealedBytes = 0;
-    m.hasSpeaker = 0;
-    m.pageFadeStarted = m.pageFadePending = m.pageFadeRequest = 0;
-    m.clickWaitAtEnd = m.showAllAtOnce = 0;
-    m.noVisibleText = 1;
-    m.sizePercent = 100;
-    m.specialFont = specialFont ? 1 : 0;
-    m.messageMode = mode;
-    m.textColor = textColor;
-    std::memset(m.text, 0, sizeof m.text);
-    m.revealComplete = 0;
-    for (int32_t& a : m.lineAlign) a = kAlignLeft;
-    m.tweenTriggerPos = -1;
-    m.linkCodeCount = 0;
-    std::memset(m.waitValue, 0, sizeof m.waitValue);
-    std::memset(m.appearValue, 0, sizeof m.appearValue);
-    std::memset(m.layoutWord, 0, sizeof m.layoutWord);
-    std::memset(m.linkId, 0, sizeof m.linkId);
-    m.waitingForClick = 1;
-    m.messageActive = 1;
-}
-
 void RunTextPipeline(MessageState& m, int32_t keptBytes) {
     ExtractRubyText(m, keptBytes > 0);
     ParseTextAttributes(m, m.textColor, keptBytes);
     BreakMessageLines(m);
     LayoutMixedSizeText(m);
 }
+
+void ProcessShownMessage(int32_t keptBytes) { RunTextPipeline(g_messageRecord, keptBytes); }
 
 }  // namespace hs

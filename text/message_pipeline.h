@@ -21,12 +21,11 @@ void ExtractRubyText(MessageState& m, bool keepRecords = false);
 // message before an append) keep their colour and link.
 void ParseTextAttributes(MessageState& m, int32_t startColor, int32_t keptBytes = 0);
 
-// What a text instruction resets before it copies in a new text (the fields
-// of the record; the instruction also does its own bookkeeping).
-void ResetMessageForNewText(MessageState& m, int32_t mode, int32_t textColor, int32_t specialFont);
-
 // The four passes in their order: ruby, codes, kinsoku breaks, layout.
 void RunTextPipeline(MessageState& m, int32_t keptBytes = 0);
+// The same over the message on screen, once the instruction has set its text
+// (state/message_transitions.h).
+void ProcessShownMessage(int32_t keptBytes = 0);
 
 // The largest size percent a byte's layout word can hold.
 inline constexpr int32_t kMaxSizePercent = 511;

@@ -199,14 +199,14 @@ void DrawMessageBytes(const MessageState& m, int32_t from, int32_t to, int32_t& 
 }
 
 void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     if (!m.messageActive) return;
     if (g_typewriter.clearPlanePending) {
         ClearTextPlane();
         g_typewriter.clearPlanePending = 0;
     }
     const bool skipAtStart = m.showAllAtOnce || IsSkipping(m) || m.revealAllRequest;
-    const int32_t old = StepTypewriter(m, steps, elapsedMs, false);
+    const int32_t old = StepTypewriter(steps, elapsedMs, false);
     const bool textChanges = m.revealedBytes != old || IsTextFadeActive() || g_typewriter.refreshWholeArea;
     int32_t line = m.lineIndex, column = m.lineColumn;
     DrawMessageBytes(m, old, m.revealedBytes, line, column, true, skipAtStart);
@@ -221,7 +221,7 @@ void DrawMessageText(int32_t steps, uint32_t elapsedMs) {
     if (textChanges) MarkFaceForRedraw();
     DrawTextFadeRegions(kMessageWindowSlot, kMessageBackdropSlot, kMessageTextSlot, MessageTextPlane());
     StepTextFadeRegions(steps, elapsedMs);
-    StepMessageCompletion(m, elapsedMs);
+    StepMessageCompletion(elapsedMs);
 }
 
 void RedrawMessageText(int32_t markOnly) {

@@ -289,7 +289,7 @@ void RedrawNovelPage() {
 }
 
 void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
-    MessageState& m = g_messageState;
+    const MessageState& m = g_messageState;
     NovelPage& page = g_novelPage;
     if (m.clearRequest) {
         Surface* background = SlotSurface(kBackground);
@@ -305,7 +305,7 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
         RedrawNovelPage();
     }
     if (m.messageActive) {
-        const int32_t old = StepTypewriter(m, steps, elapsedMs, true);
+        const int32_t old = StepTypewriter(steps, elapsedMs, true);
         const PageMessage p = FromMessage(m);
         const int32_t firstY = GetNextNovelLineY();
         if (old == 0 && m.revealedBytes > 0) DrawName(p, firstY);
@@ -325,7 +325,7 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
         EndPageFade();
     }
     StepTextFadeRegions(steps, elapsedMs);
-    if (m.messageActive) StepMessageCompletion(m, elapsedMs);
+    if (m.messageActive) StepMessageCompletion(elapsedMs);
     Surface* screen = SlotSurface(slot::kScreenImage);
     const Surface* target = SlotSurface(kTarget);
     if (screen && target) CopySurfaceRect(*screen, 0, 0, *target, kScreenRect, false);

@@ -6,6 +6,8 @@
 #include "platform/settings.h"
 #include "state/hurry.h"
 #include "state/frame_tick.h"
+#include "state/message_record.h"
+#include "state/message_transitions.h"
 #include "state/sound_channels.h"
 #include "state/wait_flags.h"
 #include "text/control_codes.h"
@@ -95,7 +97,9 @@ int32_t FramesPerCharacter(int32_t speed) {
     }
 }
 
-int32_t StepTypewriter(MessageState& m, int32_t steps, uint32_t elapsedMs, bool novelPage) {
+namespace {
+
+int32_t StepReveal(MessageState& m, int32_t steps, uint32_t elapsedMs, bool novelPage) {
     const int32_t length = MessageTextLength(m);
     const int32_t old = std::clamp(m.revealedBytes, 0, length);
     m.revealedBytes = old;
@@ -136,11 +140,25 @@ int32_t StepTypewriter(MessageState& m, int32_t steps, uint32_t elapsedMs, bool 
     return old;
 }
 
-void StepMessageCompletion(MessageState& m, uint32_t elapsedMs) {
+void ResetReveal(MessageState& m) {
+    m.revealedBytes = 0;
+    m.lineIndex = 0;
+    m.lineColumn = 0;
+    m.revealComplete = 0;
+}
+
+}  // namespace
+
+int32_t StepTypewriter(int32_t steps, uint32_t elapsedMs, bool novelPage) {
+    return StepReveal(g_messageRecord, steps, elapsedMs, novelPage);
+}
+
+void StepMessageCompletion(uint32_t elapsedMs) {
+    const MessageState& m = g_messageState;
     if (!m.revealComplete) return;
     const int32_t length = MessageTextLength(m);
     const bool fading = IsTextFadeActive();
-    int32_t& endWait = m.waitValue[length];
+    const int32_t endWait = m.waitValue[length];
     if (HasPause(endWait)) {
         // A "%T" at the very end: its pause, then the message ends by itself.
         if (fading) return;
@@ -150,11 +168,8 @@ void StepMessageCompletion(MessageState& m, uint32_t elapsedMs) {
         } else if (pause.position < pause.duration || pause.duration == 0) {
             StartProgressCounter(pause, 0, uint32_t(endWait), 0);
         } else if (!IsVoicePlaying() && !m.pageFadeRequest && !m.pageFadeRunning) {
-            endWait = kWaitNone;
             ResetTypewriterPause();
-            m.messageActive = 0;
-            m.waitingForClick = 0;
-            m.revealComplete = 0;
+            EndMessageAfterFinalPause();
         }
         return;
     }
@@ -163,17 +178,11 @@ void StepMessageCompletion(MessageState& m, uint32_t elapsedMs) {
         g_frameTick.autoMode.autoTimerRunning = 1;
     }
     if (g_typewriter.completedThisFrame) return;
-    if ((!m.clickWaitAtEnd || m.noVisibleText) && !IsVoicePlaying() && !fading) {
-        m.waitingForClick = 0;
-        m.revealComplete = 0;
-    }
+    if ((!m.clickWaitAtEnd || m.noVisibleText) && !IsVoicePlaying() && !fading) LetMessageGoOnByItself();
 }
 
-void ResetMessageReveal(MessageState& m) {
-    m.revealedBytes = 0;
-    m.lineIndex = 0;
-    m.lineColumn = 0;
-    m.revealComplete = 0;
+void ResetMessageReveal() {
+    ResetReveal(g_messageRecord);
     g_typewriter.windowFrames = 0;
     g_typewriter.novelFrames = 0;
     g_typewriter.clearPlanePending = 1;

@@ -27,17 +27,18 @@ int32_t RevealByElapsedTime(MessageState& m, uint32_t now, uint32_t elapsedMs);
 // shows the whole text at once.
 int32_t FramesPerCharacter(int32_t speed);
 
-// One frame of the reveal: moves revealedBytes on by the rules of the text
-// speed (`novelPage` for the novel page's variant), starts the tweens the
-// text waits on, and marks the message complete. Returns the old position.
-int32_t StepTypewriter(MessageState& m, int32_t steps, uint32_t elapsedMs, bool novelPage);
+// One frame of the reveal of the message on screen: moves revealedBytes on
+// by the rules of the text speed (`novelPage` for the novel page's variant),
+// starts the tweens the text waits on, and marks the message complete.
+// Returns the old position.
+int32_t StepTypewriter(int32_t steps, uint32_t elapsedMs, bool novelPage);
 
-// Once the text is complete: the pause of a "%T" at its very end, the
-// auto-mode clock, and a message without "%K" going on by itself.
-void StepMessageCompletion(MessageState& m, uint32_t elapsedMs);
+// Once the text on screen is complete: the pause of a "%T" at its very end,
+// the auto-mode clock, and a message without "%K" going on by itself.
+void StepMessageCompletion(uint32_t elapsedMs);
 
 // What a text instruction resets before a new message: the reveal fields of
-// the record and the frame counter.
-void ResetMessageReveal(MessageState& m);
+// the message on screen and the frame counter.
+void ResetMessageReveal();
 
 }  // namespace hs
