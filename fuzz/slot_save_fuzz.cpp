@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool taken = CheckSaveFile(file.data(), file.size(), &why);
     if (!taken && why.empty()) __builtin_trap();
     size_t blocksAt = 0;
-    if (taken && (!FindSaveBlocks(file.data(), file.size(), blocksAt) || file.size() - blocksAt != kSlotBlocksSize))
+    if (taken && (!FindSaveBlocks(file.data(), file.size(), blocksAt) || file.size() - blocksAt != SlotBlocksSize()))
         __builtin_trap();
     return 0;
 }

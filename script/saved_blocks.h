@@ -81,10 +81,9 @@ struct SavedGame {
     SpriteOverlay overlays[kPictureLayerCount];
     // The effect animations, the ticker and the fog are taken by their
     // players' own loaders, which act on the running game: their bytes wait
-    // here, checked, until the saved game becomes the game.
-    uint8_t effectAnimBlock[kEffectAnimBlockSize] = {};
-    uint8_t tickerBlock[kTickerSaveSize] = {};
-    uint8_t fogBlock[kFogSettingsSize] = {};
+    // in the file's, checked, until the saved game becomes the game.
+    const uint8_t* objectBytes = nullptr;
+    size_t objectSize = 0;
     SaveRequests saveRequests;
     int16_t variables[kGameVariableCount] = {};
     char chapterTitle[kChapterTitleSize] = {};

@@ -209,8 +209,9 @@ TEST_F(BacklogScreenFrames, DamagedEntriesFromASaveOpenTheScreenCleanly) {
     {
         std::fstream f(SlotSavePath(4, 0), std::ios::in | std::ios::out | std::ios::binary);
         ASSERT_TRUE(f);
+        const size_t entries = BlockOffset(kBlockBacklog) + 12;  // past the ring's three words
         auto put = [&](int32_t entry, size_t offset, int32_t value) {
-            f.seekp(std::streamoff(kBlockBacklog + 12 + size_t(entry) * kBacklogEntrySize + offset));
+            f.seekp(std::streamoff(entries + size_t(entry) * SyncedSize<BacklogEntry>() + offset));
             f.write(reinterpret_cast<const char*>(&value), 4);
         };
         const size_t ruby = offsetof(BacklogEntry, ruby);

@@ -498,7 +498,7 @@ TEST_F(SaveLoadScreenFrames, ASaveSayingTheBacklogScreenIsUpLoadsWithNoScreenOve
         // The file has no picture in front: its blocks start at 0.
         std::fstream f(SlotSavePath(4, 0), std::ios::in | std::ios::out | std::ios::binary);
         ASSERT_TRUE(f);
-        f.seekp(std::streamoff(kBlockBacklog));
+        f.seekp(std::streamoff(BlockOffset(kBlockBacklog)));
         const char one[4] = {1, 0, 0, 0};
         f.write(one, 4);
     }
