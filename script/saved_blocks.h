@@ -1,7 +1,8 @@
 // The blocks of a slot save, one table in the file's order: each names the
 // record it holds (its fields are the record's own Sync), what the player is
 // told when it does not read, and how the saved record becomes the running
-// game's. Writing, checking and committing walk the table.
+// game's. Writing, checking and committing walk the table, and so does the
+// measuring that places the blocks (BlockOffset).
 #pragma once
 
 #include <cstddef>
