@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_support.h"
 #include "script/game_state.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/script_file.h"
 #include "script/slot_save.h"
 

@@ -13,6 +13,7 @@
 #include "script/choice_menu.h"
 #include "state/save_requests.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/script_file.h"
 #include "state/message_state.h"
 

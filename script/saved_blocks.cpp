@@ -7,7 +7,6 @@
 #include "scene/effect_anim.h"
 #include "scene/fog_effect.h"
 #include "script/script_file.h"
-#include "script/slot_save.h"
 #include "state/backlog.h"
 #include "state/frame_tick.h"
 #include "text/captions.h"

@@ -23,48 +23,6 @@ inline constexpr int32_t kLastQuickSlot = 105;
 inline constexpr int32_t kFirstAutosave = 1;
 inline constexpr int32_t kLastAutosave = 5;
 
-// The blocks of a save, in the file's order. Where each starts is measured
-// over the records' own fields (BlockOffset), from the first block: right
-// after the thumbnail, or at the file's start without one.
-enum SaveBlock : int {
-    kBlockSaveCounter,
-    kBlockScriptName,
-    kBlockScriptOffset,
-    kBlockCallStack,
-    kBlockWindowNovelMode,
-    kBlockMessageState,
-    kBlockChoiceMenu,
-    kBlockMusic,
-    kBlockLayerTones,
-    kBlockLayers,          // each layer's record, then its animation
-    kBlockPictureView,
-    kBlockSoundEffects,
-    kBlockRuleImage,
-    kBlockWeather,
-    kBlockTransitionLayers,
-    kBlockBacklog,
-    kBlockImageMap,
-    kBlockOverlayPicture,
-    kBlockFacePicture,
-    kBlockScreenEffect,
-    kBlockFlash,           // the zoom anchors' mode, the flash, the anchors' centres
-    kBlockNovelPage,
-    kBlockMovie,
-    kBlockFramePicture,
-    kBlockPlayTime,
-    kBlockCrosshairs,
-    kBlockTweens,
-    kBlockSpriteOverlays,
-    kBlockObjects,         // effect animations, ticker, fog
-    kBlockSaveLock,
-    kBlockVariables,
-    kBlockChapterTitle,    // kSavedChapterTitleSize: the last bytes of the file
-    kSaveBlockCount
-};
-// Where the block starts, from the first block.
-size_t BlockOffset(SaveBlock block);
-// The whole block part, with the three object blocks.
-size_t SlotBlocksSize();
 // The image container in front of the blocks: header and one frame record.
 inline constexpr size_t kThumbnailHeaderSize = 32;
 

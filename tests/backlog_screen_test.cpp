@@ -21,6 +21,7 @@
 #include "scene/transition.h"
 #include "screens/backlog_screen.h"
 #include "screens/screen_pictures.h"
+#include "script/saved_blocks.h"
 #include "script/slot_save.h"
 #include "state/backlog.h"
 #include "state/backlog_view.h"

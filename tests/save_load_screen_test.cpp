@@ -18,6 +18,7 @@
 #include "screens/screen_pictures.h"
 #include "script/confirm_dialog.h"
 #include "script/save_rotation.h"
+#include "script/saved_blocks.h"
 #include "script/slot_save.h"
 #include "state/backlog.h"
 #include "state/confirm_dialog.h"

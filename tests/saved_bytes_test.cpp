@@ -20,6 +20,7 @@
 #include "host/paths.h"
 #include "script/choice_menu.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/slot_save.h"
 #include "script/system_file.h"
 #include "state/backlog.h"

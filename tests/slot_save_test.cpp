@@ -44,6 +44,7 @@
 #include "state/layer_animations.h"
 #include "state/scene_layers.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/script_file.h"
 #include "script/slot_save.h"
 #include "script/sound_instructions.h"
