@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_scriptVariables.Reset();
     ResetMessageState();
     g_choiceWindow.Reset();
-    std::vector<uint8_t> records(kChoiceMenuStateSize + kBacklogRingSize, 0);
+    std::vector<uint8_t> records(SyncedSize<ChoiceMenuState>() + SyncedSize<BacklogRing>(), 0);
     std::memcpy(records.data(), data, std::min(size, records.size()));
     ByteReader r(records);
     if (!ReadRecord(r, g_choiceMenu)) __builtin_trap();

@@ -36,7 +36,7 @@ void ReadPlayerBlock(const fuzz::Bytes& block) {
     if (!LoadEffectAnimState(r2, fuzz::Now())) __builtin_trap();
     ByteWriter w2;
     SaveEffectAnimState(w2);
-    if (w1.buffer() != w2.buffer() || w1.size() != kEffectAnimBlockSize) __builtin_trap();
+    if (w1.buffer() != w2.buffer() || w1.size() != SyncedSize<EffectAnimBlock>()) __builtin_trap();
 }
 
 void ReadTickerBlock(const fuzz::Bytes& block) {
@@ -44,7 +44,7 @@ void ReadTickerBlock(const fuzz::Bytes& block) {
     if (!LoadTickerState(r)) return;
     ByteWriter w;
     SaveTickerState(w);
-    if (w.size() != kTickerSaveSize) __builtin_trap();
+    if (w.size() != SyncedSize<Ticker>()) __builtin_trap();
 }
 
 }  // namespace

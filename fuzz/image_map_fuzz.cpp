@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ByteWriter w;
     WriteRecord(w, g_imageMap);
-    if (w.buffer().size() != kImageMapStateSize) __builtin_trap();
+    if (w.buffer().size() != SyncedSize<ImageMapState>()) __builtin_trap();
     // The same bytes as a saved record.
     ImageMapState back;
     ByteReader r(data, size);

@@ -31,14 +31,12 @@ using fuzz::RecordKind;
 
 namespace {
 
-// The largest record (a layer animation).
-constexpr size_t kLargestRecord = kLayerAnimationSize;
-
 // Reads a record from `bytes`; when accepted, writes it, reads the writing
 // back and writes that again: both writings must be the same bytes, of the
 // record's size.
 template <typename T>
-bool ReadBack(const std::vector<uint8_t>& bytes, size_t size, T& out) {
+bool ReadBack(const std::vector<uint8_t>& bytes, T& out) {
+    const size_t size = SyncedSize<T>();
     ByteReader r(bytes.data(), size);
     if (!ReadRecord(r, out)) return false;
     ByteWriter w1;
@@ -56,7 +54,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     switch (kind) {
     case RecordKind::kMessageState: {
         auto m = std::make_unique<MessageState>();
-        if (!ReadBack(bytes, kMessageStateSize, *m)) return;
+        if (!ReadBack(bytes, *m)) return;
         TakeLoadedMessage(*m);
         FinishLoadedMessageState();
         ShowMessageWindow();
@@ -65,7 +63,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kLayer: {
         const int layer = which % kLayerCount;
         LayerRecord l;
-        if (!ReadBack(bytes, kLayerRecordSize, l)) return;
+        if (!ReadBack(bytes, l)) return;
         Layer(layer) = std::move(l);
         if (layer == 0) {
             // The background's picture comes back from its name, under the
@@ -86,23 +84,23 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
     case RecordKind::kSpriteOverlay: {
         const int k = which % kPictureLayerCount;
         SpriteOverlay o;
-        if (!ReadBack(bytes, kSpriteOverlaySize, o)) return;
+        if (!ReadBack(bytes, o)) return;
         if (o.shown) ShowSpriteOverlay(k, o.offsetX, o.offsetY, o.name);
         return;
     }
     case RecordKind::kFramePicture: {
         FramePicture f;
-        if (!ReadBack(bytes, kFramePictureSize, f)) return;
+        if (!ReadBack(bytes, f)) return;
         if (f.shown) ShowFramePicture(f.name, f.layerIndex);
         return;
     }
     case RecordKind::kLayerDefaultTone:
-        ReadBack(bytes, kLayerDefaultToneSize, g_sceneLayers.defaultTone);
+        ReadBack(bytes, g_sceneLayers.defaultTone);
         for (int k = 0; k < kPictureLayerCount; ++k)
             LoadPictureLayer(k, k % 2 ? "chara_b" : "chara_a", 1, 100 * k, 200, 0);
         return;
     case RecordKind::kLayerZoomAnchors:
-        ReadBack(bytes, kLayerZoomAnchorsSize, g_sceneLayers.anchors);
+        ReadBack(bytes, g_sceneLayers.anchors);
         LoadBackground("sky", 1, 0, 0);
         LoadPictureLayer(0, "chara_a", 1, 60, 240, 0);
         ZoomPictureLayerNow(0, 1.5, 1.25, 30.0);
@@ -111,7 +109,7 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     case RecordKind::kLayerTween: {
         LayerTween& t = which % 2 ? g_sceneTweens.zoom : g_sceneTweens.move;
-        if (!ReadBack(bytes, kLayerTweenSize, t)) return;
+        if (!ReadBack(bytes, t)) return;
         LoadBackground("sky", 1, 0, 0);
         LoadPictureLayer(0, "chara_a", 1, 60, 240, 0);
         if (which % 2) SetLayerZoom(1, 1.5, 1.5, 1, 45.0, 800, 1, 400, 0);
@@ -119,12 +117,12 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     }
     case RecordKind::kPictureView:
-        ReadBack(bytes, kPictureViewSize, g_sceneTweens.view);
+        ReadBack(bytes, g_sceneTweens.view);
         return;
     case RecordKind::kLayerAnimation: {
         const int layer = which % kLayerCount;
         auto a = std::make_unique<LayerAnimation>();
-        if (!ReadBack(bytes, kLayerAnimationSize, *a)) return;
+        if (!ReadBack(bytes, *a)) return;
         Animation(layer) = *a;
         LayerRecord& l = Layer(layer);
         l.animated = 1;
@@ -140,39 +138,39 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
         return;
     }
     case RecordKind::kTransitionLiveLayers:
-        ReadBack(bytes, kTransitionLiveLayersSize, g_transitionState.liveLayers);
+        ReadBack(bytes, g_transitionState.liveLayers);
         LoadPictureLayer(3, "lamp", 1, 300, 300, 0);
         StartTransition(1, 300);
         return;
     case RecordKind::kRuleImage:
-        if (!ReadBack(bytes, kRuleImageSize, g_transitionState.ruleImage)) return;
+        if (!ReadBack(bytes, g_transitionState.ruleImage)) return;
         if (ReloadRuleImage()) StartTransition(27, 300);
         return;
     case RecordKind::kSoundEffectChannel: {
         const int c = which % kEffectChannelCount;
-        ReadBack(bytes, kSoundEffectChannelSize, g_soundChannels.effects[c]);
+        ReadBack(bytes, g_soundChannels.effects[c]);
         return;
     }
     case RecordKind::kMusic:
-        ReadBack(bytes, kMusicRecordSize, g_scriptSound.music);
+        ReadBack(bytes, g_scriptSound.music);
         return;
     case RecordKind::kCallStack:
-        if (!ReadBack(bytes, kCallStackFileSize, g_callStack)) return;
+        if (!ReadBack(bytes, g_callStack)) return;
         ReturnFromScript();
         return;
     case RecordKind::kFacePicture: {
         FacePicture f;
-        if (!ReadBack(bytes, kFacePictureSize, f)) return;
+        if (!ReadBack(bytes, f)) return;
         if (f.loaded) LoadFaceImage(f.name);
         return;
     }
     case RecordKind::kImageMap:
-        if (!ReadBack(bytes, kImageMapStateSize, g_imageMap)) return;
+        if (!ReadBack(bytes, g_imageMap)) return;
         ReloadImageMap();
         return;
     case RecordKind::kChoiceMenu: {
         auto menu = std::make_unique<ChoiceMenuState>();
-        if (!ReadBack(bytes, kChoiceMenuStateSize, *menu)) return;
+        if (!ReadBack(bytes, *menu)) return;
         g_choiceMenu = *menu;
         if (g_choiceMenu.open) StartChoiceFadeIn();
         return;
@@ -187,7 +185,8 @@ void Rebuild(RecordKind kind, int which, const std::vector<uint8_t>& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || data[0] >= uint8_t(RecordKind::kCount)) return 0;
     fuzz::StartGame();
-    std::vector<uint8_t> bytes(kLargestRecord, 0);
+    // As many bytes as the largest record (a layer animation) holds.
+    std::vector<uint8_t> bytes(SyncedSize<LayerAnimation>(), 0);
     std::memcpy(bytes.data(), data + 2, std::min(size - 2, bytes.size()));
     Rebuild(RecordKind(data[0]), data[1], bytes);
     for (int f = 0; f < 8; ++f) {

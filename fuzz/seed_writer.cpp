@@ -378,8 +378,8 @@ int main(int argc, char** argv) {
         hs::WriteRecord(w, *ring);
         // Only the part a fuzz input reaches in reasonable time: the menu, the
         // ring's head and its first entries.
-        std::vector<uint8_t> seed(w.buffer().begin(),
-                                  w.buffer().begin() + hs::kChoiceMenuStateSize + 12 + 3 * hs::kBacklogEntrySize);
+        const size_t reached = hs::SyncedSize<hs::ChoiceMenuState>() + 12 + 3 * hs::SyncedSize<hs::BacklogEntry>();
+        std::vector<uint8_t> seed(w.buffer().begin(), w.buffer().begin() + std::ptrdiff_t(reached));
         std::string error;
         if (hs::WriteFileAtomic(argv[2], seed, &error)) return 0;
         std::fprintf(stderr, "seed_writer: %s\n", error.c_str());

@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_support.h"
 #include "script/game_state.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/script_file.h"
 #include "script/slot_save.h"
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool taken = CheckSaveFile(file.data(), file.size(), &why);
     if (!taken && why.empty()) __builtin_trap();
     size_t blocksAt = 0;
-    if (taken && (!FindSaveBlocks(file.data(), file.size(), blocksAt) || file.size() - blocksAt != kSlotBlocksSize))
+    if (taken && (!FindSaveBlocks(file.data(), file.size(), blocksAt) || file.size() - blocksAt != SlotBlocksSize()))
         __builtin_trap();
     return 0;
 }

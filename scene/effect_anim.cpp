@@ -340,34 +340,29 @@ void ShiftEffectAnimClocks(uint32_t span) {
 
 void SaveEffectAnimState(ByteWriter& out) {
     EffectAnimPlayer* p = g_effectAnimPlayer;
+    EffectAnimBlock block;
     for (int32_t s = 0; s < kEffectAnimResourceCount; ++s) {
         const EffectAnimResource* r = p ? p->resources[s].get() : nullptr;
-        EffectAnimResourceEntry entry;
-        entry.present = r != nullptr;
-        if (r) CopyName(entry.name, sizeof entry.name, r->name);
-        WriteRecord(out, entry);
+        block.entries[s].present = r != nullptr;
+        if (r) CopyName(block.entries[s].name, sizeof block.entries[s].name, r->name);
     }
-    for (int32_t i = 0; i < kEffectAnimInstanceCount; ++i)
-        WriteRecord(out, p ? p->state.instances[i] : EffectAnimInstance{});
+    if (p) std::copy(std::begin(p->state.instances), std::end(p->state.instances), block.instances);
+    WriteRecord(out, block);
 }
 
 bool LoadEffectAnimState(ByteReader& in, uint32_t now) {
     EffectAnimPlayer* p = g_effectAnimPlayer;
-    if (!p) return in.skip(kEffectAnimBlockSize);
-    EffectAnimResourceEntry entries[kEffectAnimResourceCount];
-    for (EffectAnimResourceEntry& entry : entries)
-        if (!ReadRecord(in, entry)) return false;
-    EffectAnimInstance instances[kEffectAnimInstanceCount];
-    for (EffectAnimInstance& e : instances)
-        if (!ReadRecord(in, e)) return false;
+    EffectAnimBlock block;
+    if (!ReadRecord(in, block)) return false;
+    if (!p) return true;
     InitEffectAnimPlayer(*p);
     for (int32_t s = 0; s < kEffectAnimResourceCount; ++s) {
-        if (!entries[s].present) continue;
+        if (!block.entries[s].present) continue;
         auto r = std::unique_ptr<EffectAnimResource>(new (std::nothrow) EffectAnimResource);
         if (!r) continue;
         // One that fails keeps its name and its error: it is saved again as
         // it was, and its instances draw nothing.
-        if (!LoadResource(*r, s, entries[s].name)) {
+        if (!LoadResource(*r, s, block.entries[s].name)) {
             ReleaseResource(*r);
             r->error = -1;
         }
@@ -375,7 +370,7 @@ bool LoadEffectAnimState(ByteReader& in, uint32_t now) {
     }
     for (int32_t i = 0; i < kEffectAnimInstanceCount; ++i) {
         EffectAnimInstance& e = p->state.instances[i];
-        e = instances[i];
+        e = block.instances[i];
         e.startTime = e.active ? now - e.elapsed : 0;
         // A running instance's cycle and frame follow the resource as it now
         // is; an idle one keeps what the save held, so that saving again

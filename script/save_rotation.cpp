@@ -13,6 +13,7 @@
 #include "script/choice_menu.h"
 #include "state/save_requests.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/script_file.h"
 #include "state/message_state.h"
 
@@ -115,17 +116,18 @@ int32_t NextAutosaveAfter(int32_t newest) { return NextInRing(kFirstAutosave, kL
 int ReadSaveCounter(int32_t slot, uint32_t& counter, int32_t autosave) {
     uint8_t bytes[4] = {};
     counter = 0;
-    if (!ReadSaveBlocks(SlotSavePath(slot, autosave), kBlockSaveCounter, bytes, sizeof bytes)) return 0;
+    if (!ReadSaveBlocks(SlotSavePath(slot, autosave), BlockOffset(kBlockSaveCounter), bytes, sizeof bytes)) return 0;
     ByteReader r(bytes, sizeof bytes);
     counter = r.u32();
     return 1;
 }
 
 int ReadAutosaveHead(int32_t number, SaveHead& head) {
-    uint8_t bytes[kBlockCallStack] = {};
+    // The counter, the script's name and its offset open the file.
+    std::vector<uint8_t> bytes(BlockOffset(kBlockCallStack));
     head = SaveHead{};
-    if (!ReadSaveBlocks(SlotSavePath(number, 1), kBlockSaveCounter, bytes, sizeof bytes)) return 0;
-    ByteReader r(bytes, sizeof bytes);
+    if (!ReadSaveBlocks(SlotSavePath(number, 1), BlockOffset(kBlockSaveCounter), bytes.data(), bytes.size())) return 0;
+    ByteReader r(bytes);
     head.counter = r.u32();
     r.bytes(head.scriptName, kSavedScriptNameSize);
     head.scriptOffset = r.u32();
@@ -184,13 +186,13 @@ int32_t AutosaveIfRequested() {
 
 SaveSummary ReadSaveSummary(const std::string& path) {
     SaveSummary summary;
-    std::vector<uint8_t> bytes(kMessageStateSize + kChoiceMenuStateSize);
-    if (!ReadSaveBlocks(path, kBlockMessageState, bytes.data(), bytes.size())) return summary;
+    // The message and the choice menu stand one after the other.
+    std::vector<uint8_t> bytes(BlockOffset(kBlockMusic) - BlockOffset(kBlockMessageState));
+    if (!ReadSaveBlocks(path, BlockOffset(kBlockMessageState), bytes.data(), bytes.size())) return summary;
     auto message = std::make_unique<MessageState>();
     auto menu = std::make_unique<ChoiceMenuState>();
-    ByteReader messageBytes(bytes.data(), kMessageStateSize);
-    ByteReader menuBytes(bytes.data() + kMessageStateSize, kChoiceMenuStateSize);
-    if (!ReadRecord(messageBytes, *message) || !ReadRecord(menuBytes, *menu)) return summary;
+    ByteReader r(bytes);
+    if (!ReadRecord(r, *message) || !ReadRecord(r, *menu)) return summary;
     if (menu->open) {
         summary.isChoice = true;
         summary.choiceCount = menu->count;

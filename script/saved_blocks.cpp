@@ -15,19 +15,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hs {
 
 namespace {
 
 static_assert(kEffectChannelCount == kSavedEffectChannels);
-// The effects' records keep the places and sizes the file format gives them.
-static_assert(kWeatherStateSize == 9312);
-static_assert(kOverlayPictureSize == 76);
-static_assert(kScreenEffectStateSize == 1060);
-static_assert(kScreenFlashSize == 28);
-static_assert(kCrosshairCount * kCrosshairSavedSize == 96);
-static_assert(kEffectAnimBlockSize + kTickerSaveSize + kFogSettingsSize == 1343);
 
 // A name from a save that the game will open as a file ("<name><ext>").
 bool NameOk(const char* name, const char* ext) {
@@ -53,7 +47,9 @@ T& Checked(std::unique_ptr<T>& kept) {
 }
 
 // One walk over the blocks: each record's fields between the file and the
-// running game (writing) or the saved game (reading).
+// running game (writing) or the saved game (reading). Measuring goes the
+// writing way with nothing written: every field has its width whatever it
+// holds.
 struct BlockIo {
     RecordSync& io;
     SavedGame* saved = nullptr;    // reading: what the file holds
@@ -62,6 +58,7 @@ struct BlockIo {
     uint32_t tweenClock = 0;       // writing: what the tweens' times are taken against
 
     bool reading() const { return saved != nullptr; }
+    bool writing() const { return io.writer() != nullptr; }
     // The record a block holds: the saved game's when reading, else the
     // running game's.
     template <class T>
@@ -71,6 +68,7 @@ struct BlockIo {
 };
 
 struct SavedBlock {
+    SaveBlock block;
     // What the player is told when the block does not read, but for checks
     // that say more.
     const char* refused;
@@ -82,11 +80,11 @@ struct SavedBlock {
 
 // ---- The blocks, in the file's order ---------------------------------------------
 
-const SavedBlock kSavedBlocks[] = {
-    {"the file's blocks do not add up",
+constexpr SavedBlock kSavedBlocks[] = {
+    {kBlockSaveCounter, "the file's blocks do not add up",
      [](BlockIo& b) { b.io.Field(b.saved ? b.saved->counter : b.counter); }, nullptr},
 
-    {"the script name is not a file name",
+    {kBlockScriptName, "the script name is not a file name",
      [](BlockIo& b) {
          char* name = b.saved ? b.saved->scriptName : g_scriptState.name;
          b.io.Bytes(name, kSavedScriptNameSize);
@@ -96,11 +94,11 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_scriptState = std::move(g.script); }},
 
-    {"the script position is damaged",
+    {kBlockScriptOffset, "the script position is damaged",
      [](BlockIo& b) { b.io.Field(b.Record(&SavedGame::scriptOffset, g_scriptState.pc)); },
      [](SavedGame& g) { g_scriptState.pc = g.scriptOffset; }},
 
-    {"the call stack is damaged",
+    {kBlockCallStack, "the call stack is damaged",
      [](BlockIo& b) {
          CallStack& stack = b.Record(&SavedGame::callStack, g_callStack);
          Sync(b.io, stack);
@@ -113,7 +111,7 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_callStack = g.callStack; }},
 
-    {"the window's novel mode is damaged",
+    {kBlockWindowNovelMode, "the window's novel mode is damaged",
      [](BlockIo& b) {
          int32_t& mode = b.Record(&SavedGame::windowNovelMode, g_messageWindow.windowNovelMode);
          b.io.Field(mode);
@@ -123,16 +121,16 @@ const SavedBlock kSavedBlocks[] = {
 
     // The message on screen is only read here: a load takes the saved one
     // through its transition at the commit.
-    {"the message is damaged",
+    {kBlockMessageState, "the message is damaged",
      [](BlockIo& b) {
          if (b.reading())
              Sync(b.io, b.saved->message);
          else
-             WriteRecord(*b.io.writer(), g_messageState);
+             SyncOut(b.io, g_messageState);
      },
      [](SavedGame& g) { TakeLoadedMessage(g.message); }},
 
-    {"the choice menu is damaged",
+    {kBlockChoiceMenu, "the choice menu is damaged",
      [](BlockIo& b) {
          ChoiceMenuState& menu = b.Record(&SavedGame::choiceMenu, g_choiceMenu);
          Sync(b.io, menu);
@@ -145,7 +143,7 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_choiceMenu = g.choiceMenu; }},
 
-    {"the music record is damaged",
+    {kBlockMusic, "the music record is damaged",
      [](BlockIo& b) {
          MusicRecord& music = b.Record(&SavedGame::music, g_scriptSound.music);
          Sync(b.io, music);
@@ -154,12 +152,12 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_scriptSound.music = g.music; }},
 
-    {"the layer tones are damaged",
+    {kBlockLayerTones, "the layer tones are damaged",
      [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::defaultTone, g_sceneLayers.defaultTone)); },
      [](SavedGame& g) { g_sceneLayers.defaultTone = g.defaultTone; }},
 
     // Each layer's record, then its animation.
-    {"a layer record is damaged",
+    {kBlockLayers, "a layer record is damaged",
      [](BlockIo& b) {
          for (int layer = 0; layer < kLayerCount; ++layer) {
              b.io.Topic("a layer record is damaged");
@@ -185,13 +183,13 @@ const SavedBlock kSavedBlocks[] = {
          // The same fields on the same checked bytes: they are taken again.
          for (int layer = 0; layer < kLayerCount; ++layer) {
              Layer(layer) = std::move(g.layers[layer]);
-             ByteReader bytes(g.animationBytes[layer], kLayerAnimationSize);
+             ByteReader bytes(g.animationBytes[layer], SyncedSize<LayerAnimation>());
              RecordSync animation(bytes);
              Sync(animation, Animation(layer));
          }
      }},
 
-    {"the picture view is damaged",
+    {kBlockPictureView, "the picture view is damaged",
      [](BlockIo& b) {
          PictureView& view = b.Record(&SavedGame::pictureView, g_sceneTweens.view);
          Sync(b.io, view);
@@ -199,7 +197,7 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_sceneTweens.view = std::move(g.pictureView); }},
 
-    {"a sound-effect record is damaged",
+    {kBlockSoundEffects, "a sound-effect record is damaged",
      [](BlockIo& b) {
          for (int c = 0; c < kSavedEffectChannels; ++c) {
              SoundEffectChannel& channel = b.saved ? b.saved->effects[c] : g_soundChannels.effects[c];
@@ -211,7 +209,7 @@ const SavedBlock kSavedBlocks[] = {
          for (int c = 0; c < kSavedEffectChannels; ++c) g_soundChannels.effects[c] = g.effects[c];
      }},
 
-    {"the rule image is damaged",
+    {kBlockRuleImage, "the rule image is damaged",
      [](BlockIo& b) {
          RuleImage& rule = b.Record(&SavedGame::ruleImage, g_transitionState.ruleImage);
          Sync(b.io, rule);
@@ -219,7 +217,7 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_transitionState.ruleImage = g.ruleImage; }},
 
-    {"the weather is damaged",
+    {kBlockWeather, "the weather is damaged",
      [](BlockIo& b) {
          WeatherState& weather = b.Record(&SavedGame::weather, g_weather);
          Sync(b.io, weather);
@@ -227,18 +225,18 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_weather = std::move(g.weather); }},
 
-    {"the transition layers are damaged",
+    {kBlockTransitionLayers, "the transition layers are damaged",
      [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::liveLayers, g_transitionState.liveLayers)); },
      [](SavedGame& g) { g_transitionState.liveLayers = g.liveLayers; }},
 
-    {"the backlog is damaged",
+    {kBlockBacklog, "the backlog is damaged",
      [](BlockIo& b) {
          if (!b.reading()) return Sync(b.io, g_backlog);
          b.saved->backlogBytes = b.data + b.io.offset();
          Sync(b.io, Checked(g_checkedBacklog));
      },
      [](SavedGame& g) {
-         ByteReader bytes(g.backlogBytes, kBacklogRingSize);
+         ByteReader bytes(g.backlogBytes, SyncedSize<BacklogRing>());
          RecordSync backlog(bytes);
          Sync(backlog, g_backlog);
          // The ring's first word is the backlog screen's flag. No save is made
@@ -247,7 +245,7 @@ const SavedBlock kSavedBlocks[] = {
          g_backlog.screenOpen = 0;
      }},
 
-    {"the image map is damaged",
+    {kBlockImageMap, "the image map is damaged",
      [](BlockIo& b) {
          ImageMapState& map = b.Record(&SavedGame::imageMap, g_imageMap);
          Sync(b.io, map);
@@ -255,7 +253,7 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_imageMap = std::move(g.imageMap); }},
 
-    {"the overlay picture is damaged",
+    {kBlockOverlayPicture, "the overlay picture is damaged",
      [](BlockIo& b) {
          OverlayPicture& overlay = b.Record(&SavedGame::overlayPicture, g_screenEffects.overlay);
          Sync(b.io, overlay);
@@ -263,7 +261,7 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_screenEffects.overlay = std::move(g.overlayPicture); }},
 
-    {"the face picture is damaged",
+    {kBlockFacePicture, "the face picture is damaged",
      [](BlockIo& b) {
          FacePicture& face = b.Record(&SavedGame::face, g_messageWindow.face);
          Sync(b.io, face);
@@ -271,46 +269,45 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_messageWindow.face = g.face; }},
 
-    {"the screen effect is damaged",
+    {kBlockScreenEffect, "the screen effect is damaged",
      [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::screenEffect, g_screenEffects.effect)); },
      [](SavedGame& g) { g_screenEffects.effect = g.screenEffect; }},
 
     // The zoom anchors stand in two places: the mode, then after the flash
     // the three centres.
-    {"the screen flash is damaged",
+    {kBlockFlash, "the screen flash is damaged",
      [](BlockIo& b) {
          LayerZoomAnchors& anchors = b.Record(&SavedGame::anchors, g_sceneLayers.anchors);
          ScreenFlash& flash = b.Record(&SavedGame::flash, g_screenEffects.flash);
-         if (!b.reading()) {
-             ByteWriter a;
-             WriteRecord(a, anchors);
-             b.io.Bytes(a.buffer().data(), 4);
-             Sync(b.io, flash);
-             b.io.Bytes(a.buffer().data() + 4, kLayerZoomAnchorsSize - 4);
-             return;
-         }
-         uint8_t a[kLayerZoomAnchorsSize] = {};
-         b.io.Bytes(a, 4);
+         // The anchors' bytes, split by the flash after their first field.
+         ByteWriter a;
+         if (b.reading()) a.zeros(SyncedSize<LayerZoomAnchors>()); else WriteRecord(a, anchors);
+         std::vector<uint8_t>& bytes = a.buffer();
+         const size_t mode = sizeof anchors.layerZoomAnchorMode;
+         b.io.Bytes(bytes.data(), mode);
          Sync(b.io, flash);
-         b.io.Bytes(a + 4, kLayerZoomAnchorsSize - 4);
-         ByteReader bytes(a, sizeof a);
-         b.io.Check(ReadRecord(bytes, anchors), "the zoom centres are damaged");
+         b.io.Bytes(bytes.data() + mode, bytes.size() - mode);
+         if (!b.reading()) return;
+         ByteReader in(bytes);
+         b.io.Check(ReadRecord(in, anchors), "the zoom centres are damaged");
      },
      [](SavedGame& g) {
          g_screenEffects.flash = g.flash;
          g_sceneLayers.anchors = g.anchors;
      }},
 
-    {"the novel page is damaged", [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::novelPage, g_novelPage)); },
+    {kBlockNovelPage, "the novel page is damaged",
+     [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::novelPage, g_novelPage)); },
      [](SavedGame& g) { g_novelPage = g.novelPage; }},
 
     // The movie that plays behind the scene or in the picture view, and how
     // far it had played (in tenths of microseconds).
-    {"the movie record is damaged",
+    {kBlockMovie, "the movie record is damaged",
      [](BlockIo& b) {
          if (!b.reading()) {
-             const bool kept = IsSceneMovie(g_movie.playMode);
-             const uint64_t time = kept && MovieOpen(g_movie) ? uint64_t(MovieClockUs(g_movie) * 10) : 0;
+             // Only a file asks the movie how far it has played.
+             const bool kept = b.writing() && IsSceneMovie(g_movie.playMode) && MovieOpen(g_movie);
+             const uint64_t time = kept ? uint64_t(MovieClockUs(g_movie) * 10) : 0;
              uint32_t lo = uint32_t(time), hi = uint32_t(time >> 32);
              b.io.Field(g_movie.playMode);
              b.io.Field(lo);
@@ -335,7 +332,7 @@ const SavedBlock kSavedBlocks[] = {
          g_scriptSound.movieName[sizeof g_scriptSound.movieName - 1] = '\0';
      }},
 
-    {"the frame picture is damaged",
+    {kBlockFramePicture, "the frame picture is damaged",
      [](BlockIo& b) {
          FramePicture& frame = b.Record(&SavedGame::framePicture, g_sceneLayers.framePicture);
          Sync(b.io, frame);
@@ -343,16 +340,16 @@ const SavedBlock kSavedBlocks[] = {
      },
      [](SavedGame& g) { g_sceneLayers.framePicture = std::move(g.framePicture); }},
 
-    {"the play time is damaged",
+    {kBlockPlayTime, "the play time is damaged",
      [](BlockIo& b) { b.io.Field(b.Record(&SavedGame::playTime, g_frameTick.PlayTimeGame)); },
      [](SavedGame& g) { g_frameTick.PlayTimeGame = g.playTime; }},
 
-    {"the crosshairs are damaged",
+    {kBlockCrosshairs, "the crosshairs are damaged",
      [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::crosshairs, g_frameOverlays.crosshairs)); },
      [](SavedGame& g) { g_frameOverlays.crosshairs = g.crosshairs; }},
 
     // The tweens hold the time they had run, not when they began.
-    {"a tween is damaged",
+    {kBlockTweens, "a tween is damaged",
      [](BlockIo& b) {
          if (b.reading()) {
              Sync(b.io, b.saved->moveTween);
@@ -370,7 +367,7 @@ const SavedBlock kSavedBlocks[] = {
          g_sceneTweens.zoom = g.zoomTween;
      }},
 
-    {"a sprite overlay is damaged",
+    {kBlockSpriteOverlays, "a sprite overlay is damaged",
      [](BlockIo& b) {
          for (int k = 0; k < kPictureLayerCount; ++k) {
              SpriteOverlay& overlay = b.saved ? b.saved->overlays[k] : g_sceneLayers.overlays[k];
@@ -383,52 +380,49 @@ const SavedBlock kSavedBlocks[] = {
      }},
 
     // The effect animations, the ticker and the fog, written by their players
-    // and checked here with their records' own fields.
-    {"an effect record is damaged",
+    // and read by their loaders once the saved game is the game. Here each is
+    // read first through its record's own fields, as its loader will read
+    // it, so that a block the loader would refuse is refused while the
+    // running game stands; what they hold is brought into range by those
+    // fields and their loaders (the ticker's place, cells, speed and window
+    // by LoadTickerState).
+    {kBlockObjects, "an effect record is damaged",
      [](BlockIo& b) {
          if (!b.reading()) {
-             ByteWriter& w = *b.io.writer();
-             SaveEffectAnimState(w);
-             SaveTickerState(w);
+             ByteWriter objects;
+             SaveEffectAnimState(objects);
+             SaveTickerState(objects);
              // Without its object the fog writes nothing; its place stays, as fog off.
-             const size_t fogAt = w.size();
-             SaveFogState(w);
-             if (w.size() == fogAt) WriteRecord(w, FogSettings{});
+             const size_t fogAt = objects.size();
+             SaveFogState(objects);
+             if (objects.size() == fogAt) WriteRecord(objects, FogSettings{});
+             b.io.Bytes(objects.buffer().data(), objects.size());
              return;
          }
-         SavedGame& g = *b.saved;
          const size_t at = b.io.offset();
-         for (int s = 0; s < kEffectAnimResourceCount; ++s) {
-             EffectAnimResourceEntry entry;
-             Sync(b.io, entry);
+         EffectAnimBlock effects;
+         Sync(b.io, effects);
+         for (const EffectAnimResourceEntry& entry : effects.entries)
              b.io.Check(!entry.present || NameOk(entry.name, ".mat"));
-         }
-         for (int i = 0; i < kEffectAnimInstanceCount; ++i) {
-             EffectAnimInstance instance;
-             Sync(b.io, instance);
-         }
-         b.io.Check(b.io.offset() - at == kEffectAnimBlockSize);
-         b.io.Bytes(g.tickerBlock, sizeof g.tickerBlock);
-         const size_t fogAt = b.io.offset();
+         Ticker ticker;
+         Sync(b.io, ticker);
          FogSettings fog;
          Sync(b.io, fog);
-         b.io.Check(b.io.offset() - fogAt == kFogSettingsSize);
-         if (!b.io.ok()) return;
-         std::memcpy(g.effectAnimBlock, b.data + at, sizeof g.effectAnimBlock);
-         std::memcpy(g.fogBlock, b.data + fogAt, sizeof g.fogBlock);
+         b.saved->objectBytes = b.data + at;
+         b.saved->objectSize = b.io.offset() - at;
      },
      nullptr},
 
-    {"the save lock is damaged",
+    {kBlockSaveLock, "the save lock is damaged",
      [](BlockIo& b) { Sync(b.io, b.Record(&SavedGame::saveRequests, g_saveRequests)); },
      [](SavedGame& g) { g_saveRequests.saveLock = g.saveRequests.saveLock; }},
 
     // The per-game variables; the system-wide ones are the system file's.
-    {"the variables are damaged",
+    {kBlockVariables, "the variables are damaged",
      [](BlockIo& b) { b.io.Words(b.saved ? b.saved->variables : g_scriptVariables.values, kGameVariableCount); },
      [](SavedGame& g) { std::memcpy(g_scriptVariables.values, g.variables, sizeof g.variables); }},
 
-    {"the chapter title is damaged",
+    {kBlockChapterTitle, "the chapter title is damaged",
      [](BlockIo& b) {
          b.io.Bytes(b.saved ? b.saved->chapterTitle : g_captions.chapterTitle, kSavedChapterTitleSize);
      },
@@ -438,12 +432,46 @@ const SavedBlock kSavedBlocks[] = {
      }},
 };
 
+// The table names every block, in the file's order.
+constexpr bool InFileOrder() {
+    int next = 0;
+    for (const SavedBlock& block : kSavedBlocks)
+        if (block.block != next++) return false;
+    return next == kSaveBlockCount;
+}
+static_assert(InFileOrder());
+
 bool Refuse(std::string* why, const char* what) {
     if (why) *why = what;
     return false;
 }
 
+// Where each block starts, and where the last ends: one walk over the
+// table that writes nothing.
+struct BlockLayout {
+    size_t at[kSaveBlockCount + 1] = {};
+};
+
+const BlockLayout& Layout() {
+    static const BlockLayout layout = [] {
+        BlockLayout l;
+        RecordSync io;
+        BlockIo b{io};
+        for (const SavedBlock& block : kSavedBlocks) {
+            l.at[block.block] = io.offset();
+            block.sync(b);
+        }
+        l.at[kSaveBlockCount] = io.offset();
+        return l;
+    }();
+    return layout;
+}
+
 }  // namespace
+
+size_t BlockOffset(SaveBlock block) { return Layout().at[block]; }
+
+size_t SlotBlocksSize() { return Layout().at[kSaveBlockCount]; }
 
 void WriteBlocks(ByteWriter& w, uint32_t counter, uint32_t tweenClock) {
     RecordSync io(w);

@@ -1,7 +1,8 @@
 // The blocks of a slot save, one table in the file's order: each names the
 // record it holds (its fields are the record's own Sync), what the player is
 // told when it does not read, and how the saved record becomes the running
-// game's. Writing, checking and committing walk the table.
+// game's. Writing, checking and committing walk the table, and so does the
+// measuring that places the blocks (BlockOffset).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,49 @@
 #include "state/weather_state.h"
 
 namespace hs {
+
+// The blocks of a save, in the file's order. Where each starts is measured
+// once over the records' own fields (BlockOffset), from the first block:
+// right after the thumbnail, or at the file's start without one.
+enum SaveBlock : int {
+    kBlockSaveCounter,
+    kBlockScriptName,
+    kBlockScriptOffset,
+    kBlockCallStack,
+    kBlockWindowNovelMode,
+    kBlockMessageState,
+    kBlockChoiceMenu,
+    kBlockMusic,
+    kBlockLayerTones,
+    kBlockLayers,          // each layer's record, then its animation
+    kBlockPictureView,
+    kBlockSoundEffects,
+    kBlockRuleImage,
+    kBlockWeather,
+    kBlockTransitionLayers,
+    kBlockBacklog,
+    kBlockImageMap,
+    kBlockOverlayPicture,
+    kBlockFacePicture,
+    kBlockScreenEffect,
+    kBlockFlash,           // the zoom anchors' mode, the flash, the anchors' centres
+    kBlockNovelPage,
+    kBlockMovie,
+    kBlockFramePicture,
+    kBlockPlayTime,
+    kBlockCrosshairs,
+    kBlockTweens,
+    kBlockSpriteOverlays,
+    kBlockObjects,         // effect animations, ticker, fog
+    kBlockSaveLock,
+    kBlockVariables,
+    kBlockChapterTitle,    // kSavedChapterTitleSize: the last bytes of the file
+    kSaveBlockCount
+};
+// Where the block starts, from the first block.
+size_t BlockOffset(SaveBlock block);
+// The whole block part, with the three object blocks.
+size_t SlotBlocksSize();
 
 inline constexpr int kSavedEffectChannels = 5;
 inline constexpr size_t kSavedMovieNameSize = 13;
@@ -81,10 +125,9 @@ struct SavedGame {
     SpriteOverlay overlays[kPictureLayerCount];
     // The effect animations, the ticker and the fog are taken by their
     // players' own loaders, which act on the running game: their bytes wait
-    // here, checked, until the saved game becomes the game.
-    uint8_t effectAnimBlock[kEffectAnimBlockSize] = {};
-    uint8_t tickerBlock[kTickerSaveSize] = {};
-    uint8_t fogBlock[kFogSettingsSize] = {};
+    // in the file's, checked, until the saved game becomes the game.
+    const uint8_t* objectBytes = nullptr;
+    size_t objectSize = 0;
     SaveRequests saveRequests;
     int16_t variables[kGameVariableCount] = {};
     char chapterTitle[kChapterTitleSize] = {};

@@ -64,7 +64,7 @@ namespace hs {
 namespace {
 
 // A little more than the largest save lets a longer file show as one.
-constexpr size_t kMaxSaveSize = kThumbnailHeaderSize + (size_t(1) << 20) + kSlotBlocksSize;
+size_t MaxSaveSize() { return kThumbnailHeaderSize + (size_t(1) << 20) + SlotBlocksSize(); }
 constexpr int32_t kLoadTransitionKind = 43;
 constexpr uint32_t kLoadTransitionMs = 500;
 constexpr uint32_t kAnimationResumeMs = 500;
@@ -290,12 +290,10 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     const std::string clip(g_weather.clipName, strnlen(g_weather.clipName, kWeatherClipNameBytes));
     if (!ReloadWeatherClip()) return failed = clip + ".fil", false;
     RestartFlashAfterLoad();
-    ByteReader effectAnims(saved.effectAnimBlock, sizeof saved.effectAnimBlock);
-    if (!LoadEffectAnimState(effectAnims, now)) return failed = "effect animations", false;
-    ByteReader ticker(saved.tickerBlock, sizeof saved.tickerBlock);
-    if (!LoadTickerState(ticker)) return failed = "ticker", false;
-    ByteReader fog(saved.fogBlock, sizeof saved.fogBlock);
-    if (!LoadFogState(fog)) return failed = "fog", false;
+    ByteReader objects(saved.objectBytes, saved.objectSize);
+    if (!LoadEffectAnimState(objects, now)) return failed = "effect animations", false;
+    if (!LoadTickerState(objects)) return failed = "ticker", false;
+    if (!LoadFogState(objects)) return failed = "fog", false;
     RestartMusic();
     if (!RestartMovie(saved.moviePlayMode, saved.movieTime)) return failed = g_scriptSound.movieName, false;
     if (g_imageMap.loaded && !ReloadImageMap()) return failed = g_imageMap.tblName, false;
@@ -387,7 +385,7 @@ std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t coun
     // A save without a picture must not start with the picture's tag.
     if (thumbnail.empty() && counter == kYipfTag) ++counter;
     ByteWriter w;
-    w.buffer().reserve(thumbnail.size() + kSlotBlocksSize);
+    w.buffer().reserve(thumbnail.size() + SlotBlocksSize());
     w.bytes(thumbnail.data(), thumbnail.size());
     WriteBlocks(w, counter, TweenClock(slot, autosave));
     return std::move(w.buffer());
@@ -440,7 +438,7 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SavedGame& saved, std::stri
             layout.frames[0].height != kThumbnailHeight)
             return Refuse(why, "the picture in front is damaged");
     }
-    if (size - blocksAt != kSlotBlocksSize) return Refuse(why, "the file has the wrong length");
+    if (size - blocksAt != SlotBlocksSize()) return Refuse(why, "the file has the wrong length");
     return ParseBlocks(data + blocksAt, size - blocksAt, saved, why);
 }
 
@@ -477,13 +475,13 @@ void FreeSaveBlock() {
 }
 
 bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out, FileFound* found) {
-    const FileFound read = ReadFileOfItsOwn(path, out, kMaxSaveSize);
+    const FileFound read = ReadFileOfItsOwn(path, out, MaxSaveSize());
     if (found) *found = read;
     return read == FileFound::kFile;
 }
 
 bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found) {
-    const FileFound read = ReadFileOfItsOwn(path, g_keptFile, kMaxSaveSize);
+    const FileFound read = ReadFileOfItsOwn(path, g_keptFile, MaxSaveSize());
     if (found) *found = read;
     data = g_keptFile.data.get();
     size = g_keptFile.size;

@@ -24,20 +24,6 @@ inline constexpr int32_t kLastQuickSlot = 105;
 inline constexpr int32_t kFirstAutosave = 1;
 inline constexpr int32_t kLastAutosave = 5;
 
-// Offsets of the blocks a save's readers look at, from the first block
-// (right after the thumbnail, or at the file's start without one).
-inline constexpr size_t kBlockSaveCounter = 0;
-inline constexpr size_t kBlockScriptName = 4;
-inline constexpr size_t kBlockScriptOffset = 21;
-inline constexpr size_t kBlockCallStack = 25;
-inline constexpr size_t kBlockMessageState = 257;
-inline constexpr size_t kBlockChoiceMenu = 15649;
-inline constexpr size_t kBlockBacklog = 921189;
-inline constexpr size_t kBlockImageMap = 2137713;
-inline constexpr size_t kBlockObjects = 2140918;        // effect animations, ticker, fog
-// kSavedChapterTitleSize: the last bytes of the file.
-// The whole block part, with the three object blocks.
-inline constexpr size_t kSlotBlocksSize = 2144343;
 // The image container in front of the blocks: header and one frame record.
 inline constexpr size_t kThumbnailHeaderSize = 32;
 

@@ -47,6 +47,26 @@ void Sync(RecordSync& io, AppendedPart& p) {
     io.Field(p.voiceBKind);
 }
 
+// What the screen, the replay and the recorder index with, brought into
+// range, and every text ending inside its field.
+void BringIntoRange(BacklogEntry& e) {
+    e.voiceAName[kBacklogVoiceNameSize - 1] = 0;
+    e.voiceBName[kBacklogVoiceNameSize - 1] = 0;
+    e.appendedCount = std::clamp(e.appendedCount, 0, kBacklogMaxAppended);
+    for (AppendedPart& p : e.appended) {
+        p.name[kBacklogVoiceNameSize - 1] = 0;
+        p.voiceBName[kBacklogVoiceNameSize - 1] = 0;
+    }
+    e.choiceCount = std::clamp(e.choiceCount, 0, kBacklogChoiceSlots);
+    e.speaker[kBacklogSpeakerSize - 1] = 0;
+    e.rubyCount = std::clamp(e.rubyCount, 0, kMaxRubyRecords);
+    if (e.isChoice)
+        for (int32_t i = 1; i <= kBacklogChoiceSlots; ++i) e.text[kBacklogChoiceTextSize * i - 1] = 0;
+    e.text[kBacklogTextSize - 1] = 0;
+}
+
+}  // namespace
+
 void Sync(RecordSync& io, BacklogEntry& e) {
     io.Field(e.lineCount);
     io.Field(e.novelLine);
@@ -80,30 +100,11 @@ void Sync(RecordSync& io, BacklogEntry& e) {
     io.Field(e.rubyCount);
     for (RubyRecord& r : e.ruby) Sync(io, r);
     io.Bytes(e.text);
+    if (io.reading()) BringIntoRange(e);
 }
-
-// What the screen, the replay and the recorder index with, brought into
-// range, and every text ending inside its field.
-void BringIntoRange(BacklogEntry& e) {
-    e.voiceAName[kBacklogVoiceNameSize - 1] = 0;
-    e.voiceBName[kBacklogVoiceNameSize - 1] = 0;
-    e.appendedCount = std::clamp(e.appendedCount, 0, kBacklogMaxAppended);
-    for (AppendedPart& p : e.appended) {
-        p.name[kBacklogVoiceNameSize - 1] = 0;
-        p.voiceBName[kBacklogVoiceNameSize - 1] = 0;
-    }
-    e.choiceCount = std::clamp(e.choiceCount, 0, kBacklogChoiceSlots);
-    e.speaker[kBacklogSpeakerSize - 1] = 0;
-    e.rubyCount = std::clamp(e.rubyCount, 0, kMaxRubyRecords);
-    if (e.isChoice)
-        for (int32_t i = 1; i <= kBacklogChoiceSlots; ++i) e.text[kBacklogChoiceTextSize * i - 1] = 0;
-    e.text[kBacklogTextSize - 1] = 0;
-}
-
-}  // namespace
 
 void Sync(RecordSync& io, BacklogRing& ring) {
-    if (ByteWriter* w = io.writer()) w->buffer().reserve(w->size() + kBacklogRingSize);
+    if (ByteWriter* w = io.writer()) w->buffer().reserve(w->size() + SyncedSize<BacklogRing>());
     io.Field(ring.screenOpen);
     io.Field(ring.count);
     io.Field(ring.writeIndex);
@@ -113,10 +114,7 @@ void Sync(RecordSync& io, BacklogRing& ring) {
                       ring.writeIndex < kBacklogEntryCount,
                   "the backlog's indexes are out of range"))
         return;
-    for (BacklogEntry& e : ring.entries) {
-        Sync(io, e);
-        if (io.reading()) BringIntoRange(e);
-    }
+    for (BacklogEntry& e : ring.entries) Sync(io, e);
 }
 
 }  // namespace hs

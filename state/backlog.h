@@ -70,12 +70,8 @@ struct BacklogEntry {
     char text[kBacklogTextSize] = {};  // a choice: four 61-byte texts
 };
 
-inline constexpr size_t kBacklogEntrySize = 4752;
-inline constexpr size_t kBacklogRingSize = 12 + kBacklogEntryCount * kBacklogEntrySize;
-static_assert(kBacklogRingSize == 1216524);
 // The fields sit where the saved entry has them; reading and writing still
 // go field by field.
-static_assert(sizeof(BacklogEntry) == kBacklogEntrySize);
 static_assert(offsetof(BacklogEntry, isChoice) == 44);
 static_assert(offsetof(BacklogEntry, hasVoiceB) == 52);
 static_assert(offsetof(BacklogEntry, endsPage) == 88);
@@ -105,10 +101,12 @@ bool BacklogNewestEndsPage();
 bool BacklogHasEntries();
 // The newest entry, or null when the ring is empty.
 const BacklogEntry* NewestBacklogEntry();
+// An entry as the ring stores it. Read back, its counts out of their ranges
+// are brought into range and its text fields end inside their fields, so
+// that no later use reads or writes outside it.
+void Sync(RecordSync& io, BacklogEntry& entry);
 // The ring as slot saves store it (1,216,524 bytes). Read back, a count or
-// place of the next entry outside the ring is refused; the entries' counts
-// out of their ranges are brought into range, and text fields end inside
-// their fields, so that no later use reads or writes outside the ring.
+// place of the next entry outside the ring is refused.
 void Sync(RecordSync& io, BacklogRing& ring);
 
 }  // namespace hs

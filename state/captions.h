@@ -17,7 +17,6 @@ inline constexpr size_t kSavedChapterTitleSize = 78;
 inline constexpr int32_t kTickerTextSize = 256;
 inline constexpr int32_t kTickerMinWindow = 65;
 inline constexpr int32_t kTickerSlot = 2020;
-inline constexpr size_t kTickerSaveSize = 296;
 inline constexpr int32_t kCaptionCount = 4;
 
 struct Caption {

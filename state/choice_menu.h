@@ -29,8 +29,6 @@ struct ChoiceEntry {
     char text[kChoiceTextSize] = {};
     char scriptName[kChoiceScriptNameSize] = {};  // type 7
 };
-inline constexpr size_t kChoiceEntrySize = 1312;
-static_assert(sizeof(ChoiceEntry) == kChoiceEntrySize);
 static_assert(offsetof(ChoiceEntry, highlighted) == 8);
 static_assert(offsetof(ChoiceEntry, id) == 16);
 static_assert(offsetof(ChoiceEntry, value) == 24);
@@ -47,8 +45,6 @@ struct ChoiceMenuState {
 
     void Reset() { *this = ChoiceMenuState{}; }
 };
-inline constexpr size_t kChoiceMenuStateSize = 5268;
-static_assert(sizeof(ChoiceMenuState) == kChoiceMenuStateSize);
 
 extern ChoiceMenuState g_choiceMenu;
 

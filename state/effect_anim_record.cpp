@@ -64,6 +64,11 @@ void Sync(RecordSync& io, EffectAnimResourceEntry& e) {
     if (io.reading()) e.present = e.present != 0 && e.name[0] != '\0';
 }
 
+void Sync(RecordSync& io, EffectAnimBlock& b) {
+    for (EffectAnimResourceEntry& e : b.entries) Sync(io, e);
+    for (EffectAnimInstance& e : b.instances) Sync(io, e);
+}
+
 void Sync(RecordSync& io, EffectAnimInstance& e) {
     io.Field(e.resource);
     io.Field(e.loopsLeft);

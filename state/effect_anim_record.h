@@ -21,11 +21,6 @@ inline constexpr int kEffectAnimResourceCount = 3;
 inline constexpr int kEffectAnimInstanceCount = 16;
 inline constexpr int32_t kEffectAnimMaxImages = 30;  // images of one resource, one surface slot each
 inline constexpr size_t kEffectAnimNameField = 13;   // a resource's name in the save, NUL included
-inline constexpr size_t kEffectAnimResourceEntrySize = 4 + kEffectAnimNameField;
-inline constexpr size_t kEffectAnimInstanceSize = 60;
-inline constexpr size_t kEffectAnimBlockSize =
-    kEffectAnimResourceCount * kEffectAnimResourceEntrySize + kEffectAnimInstanceCount * kEffectAnimInstanceSize;
-static_assert(kEffectAnimBlockSize == 1011);
 
 // Blend modes the data uses (the blend flags of BlendSurfaces).
 inline constexpr int32_t kMatBlendLinear = 0;
@@ -95,6 +90,14 @@ void Sync(RecordSync& io, EffectAnimResourceEntry& entry);
 // outside 0..2 or a frame outside 0..99 leaves it inactive, the alpha held to
 // 0..1 (0 for what is not a number). The start time is for the caller to set.
 void Sync(RecordSync& io, EffectAnimInstance& instance);
+
+// The player's block of a slot save: each resource's entry, then every
+// instance.
+struct EffectAnimBlock {
+    EffectAnimResourceEntry entries[kEffectAnimResourceCount];
+    EffectAnimInstance instances[kEffectAnimInstanceCount];
+};
+void Sync(RecordSync& io, EffectAnimBlock& block);
 
 // Resource s keeps its images in the slots from 1139 + 30 s on.
 inline constexpr int32_t kEffectAnimFirstSlot = 1139;

@@ -26,14 +26,12 @@ struct FogSettings {
 
     void Reset() { *this = FogSettings{}; }
 };
-inline constexpr size_t kFogSettingsSize = 36;
 inline constexpr int32_t kFogAmplitudeLimit = 65535;
 
 // Nine little-endian words: active, alphaFrom, alphaTo, the colour (bytes
 // blue, green, red, 0), xAmplitude, yAmplitude, xPeriod, yPeriod,
 // alphaPeriod. Reading holds the strengths to 0..255, the amplitudes to
-// +-65535 and the periods to 0 and above; false (and `fog` unchanged) when
-// the bytes run out.
+// +-65535 and the periods to 0 and above.
 void Sync(RecordSync& io, FogSettings& fog);
 
 struct FogEffect {

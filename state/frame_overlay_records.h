@@ -40,8 +40,6 @@ struct Crosshair {
     int32_t fromX = 0;
     int32_t fromY = 0;
 };
-inline constexpr size_t kCrosshairInMemorySize = 52;
-inline constexpr size_t kCrosshairSavedSize = 16;
 
 struct Crosshairs {
     Crosshair items[kCrosshairCount];
@@ -51,7 +49,8 @@ struct Crosshairs {
 
 // Slot saves hold each crosshair's first four words (enabled, ring, x, y),
 // little endian, the six in order; reading takes the flags as set or not,
-// keeps the centres within reach of the screen and leaves every glide stopped. False (nothing changed) on a short record.
+// keeps the centres within reach of the screen and leaves every glide
+// stopped.
 void Sync(RecordSync& io, Crosshairs& crosshairs);
 
 struct FrameOverlays {

@@ -18,7 +18,6 @@ inline constexpr int kImageMapGridColumns = 16;
 inline constexpr int kImageMapNameBytes = 18;      // tblName: 17 characters and the terminator
 inline constexpr int kImageMapMaskNameBytes = 13;  // the definition's mask base name
 inline constexpr size_t kImageMapFileSize = 1437;  // the ".tbl" file
-inline constexpr size_t kImageMapStateSize = 1476; // the record as slot saves hold it
 
 struct ImageMapState {
     int32_t loaded = 0;

@@ -50,7 +50,6 @@ struct LayerAnimation {
     // Not saved: the frames loaded into the layer's slots (0 while none are).
     int32_t frameCount = 0;
 };
-inline constexpr size_t kLayerAnimationSize = 126832;
 
 struct LayerAnimations {
     LayerAnimation anims[kLayerCount];

@@ -70,7 +70,7 @@ void Sync(RecordSync& io, RubyRecord& r) {
 }
 
 void Sync(RecordSync& io, MessageState& m) {
-    if (ByteWriter* w = io.writer()) w->buffer().reserve(w->size() + kMessageStateSize);
+    if (ByteWriter* w = io.writer()) w->buffer().reserve(w->size() + SyncedSize<MessageState>());
     for (auto field : kLeadingWords) io.Field(m.*field);
     io.Field(m.timedStart);
     io.Field(m.showAllAtOnce);

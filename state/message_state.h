@@ -100,8 +100,6 @@ struct MessageState {
 
 // Every field sits where the saved record has it, so the layout can be
 // checked here; reading and writing still go field by field.
-inline constexpr size_t kMessageStateSize = 15392;
-static_assert(sizeof(MessageState) == kMessageStateSize);
 static_assert(offsetof(MessageState, specialFont) == 80);
 static_assert(offsetof(MessageState, timedStart) == 124);
 static_assert(offsetof(MessageState, lineAlign) == 132);

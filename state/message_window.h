@@ -90,7 +90,6 @@ struct FacePicture {
     int32_t drawn = 0;  // laid into slot 2035 since the window was last cleared
     char name[kFacePictureNameSize] = {};
 };
-inline constexpr size_t kFacePictureSize = 32;
 
 // The window's game state.
 struct MessageWindowState {

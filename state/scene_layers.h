@@ -78,7 +78,6 @@ struct LayerRecord {
     double angleFrom = 0.0;
     double angleAmount = 0.0;
 };
-inline constexpr size_t kLayerRecordSize = 336;
 
 struct SpriteOverlay {
     int32_t shown = 0;
@@ -89,7 +88,6 @@ struct SpriteOverlay {
     MaskPlane mask;
     char name[kLayerNameBytes] = {};
 };
-inline constexpr size_t kSpriteOverlaySize = 44;
 
 inline constexpr int32_t kFramePictureBehindAll = 6;  // as given; drawn behind every picture layer
 inline constexpr int32_t kFramePictureBehindLayers = -1;
@@ -100,12 +98,10 @@ struct FramePicture {
     MaskPlane mask;
     char name[kFramePictureNameBytes] = {};
 };
-inline constexpr size_t kFramePictureSize = 36;
 
 struct LayerDefaultTone {
     int32_t tone[kPictureLayerCount] = {};
 };
-inline constexpr size_t kLayerDefaultToneSize = 24;
 
 // Where layers zoom about.
 struct LayerZoomAnchors {
@@ -114,7 +110,6 @@ struct LayerZoomAnchors {
     Point backgroundZoomCentre{400, 300};       // screen coordinates
     Point backgroundZoomTarget{400, 300};       // where a background zoom tween takes the centre
 };
-inline constexpr size_t kLayerZoomAnchorsSize = 28;
 
 // Everything the layer component owns.
 struct SceneLayers {

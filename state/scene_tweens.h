@@ -24,7 +24,6 @@ struct LayerTween {
 };
 using MoveTween = LayerTween;
 using ZoomTween = LayerTween;
-inline constexpr size_t kLayerTweenSize = 24;
 
 struct PictureView {
     int32_t shown = 0;
@@ -53,7 +52,6 @@ struct PictureView {
     int32_t fadeDirection = 0;  // 0 none, above 0 in, -1 out and hide
     uint32_t fadeDuration = 0;
 };
-inline constexpr size_t kPictureViewSize = 172;
 
 struct SceneTweens {
     MoveTween move;

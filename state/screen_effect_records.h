@@ -36,7 +36,6 @@ struct ScreenEffectState {
     int32_t jitterTable[kJitterTableSize] = {};
     void Reset() { *this = ScreenEffectState{}; }
 };
-inline constexpr size_t kScreenEffectStateSize = 1060;
 
 struct ScreenFlash {
     int32_t active = 0;
@@ -48,7 +47,6 @@ struct ScreenFlash {
     uint32_t colour = 0;       // 0x00BBGGRR
     void Reset() { *this = ScreenFlash{}; }
 };
-inline constexpr size_t kScreenFlashSize = 28;
 
 inline constexpr int kOverlayPictureNameBytes = 16;
 struct OverlayPicture {
@@ -69,11 +67,9 @@ struct OverlayPicture {
     uint32_t moveStart = 0;     // clock at the move's start
     void Reset() { *this = OverlayPicture{}; }
 };
-inline constexpr size_t kOverlayPictureSize = 76;
 
-// Field by field, little endian; the mask's places are written as 0. Reading
-// fails (false, record untouched) only on a short record; what it reads is
-// held to what the drawing can use: an effect type no drawing knows is none,
+// Field by field, little endian; the mask's places are written as 0. What
+// reading takes is held to what the drawing can use: an effect type no drawing knows is none,
 // the counter stays in the range its type walks (it picks table entries),
 // the parameters in the range of the operands they came from, the strength
 // of the waves far inside its range, jitter strengths 0..255, the flash's

@@ -20,8 +20,6 @@ struct MusicRecord {
     int32_t balance = 0;    // 0..10: track 0's share; track 1 gets 10 - balance
     char name[kMusicNameBytes] = {};  // with ".ogg" appended
 };
-inline constexpr size_t kMusicRecordSize = 272;
-static_assert(sizeof(MusicRecord) == kMusicRecordSize);
 
 struct ScriptSoundState {
     MusicRecord music;

@@ -46,9 +46,6 @@ struct CallStack {
     CallFrame frames[kCallStackDepth];
 };
 
-inline constexpr size_t kCallFrameFileSize = 28;
-inline constexpr size_t kCallStackFileSize = 228;
-static_assert(4 + kCallStackDepth * kCallFrameFileSize == kCallStackFileSize);
 
 extern CallStack g_callStack;
 

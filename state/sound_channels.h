@@ -43,8 +43,6 @@ struct VoiceRecord {
     int32_t panLayer = 0;      // the layer the automatic pan was taken from
     int32_t panRef = 0;        // the pan.dat reference x taken with it
 };
-inline constexpr size_t kVoiceRecordSize = 36;
-static_assert(sizeof(VoiceRecord) == kVoiceRecordSize);
 
 inline constexpr int kEffectNameBytes = 20;
 struct SoundEffectChannel {
@@ -58,8 +56,6 @@ struct SoundEffectChannel {
     int32_t reverb = 0;
     char name[kEffectNameBytes] = {};  // with its extension
 };
-inline constexpr size_t kSoundEffectChannelSize = 52;
-static_assert(sizeof(SoundEffectChannel) == kSoundEffectChannelSize);
 
 struct ScriptSoundChannels {
     int32_t activeVoiceBank = 0;  // 0 or 1: the four channels new voices use
@@ -106,8 +102,7 @@ void Sync(RecordSync& io, SoundEffectChannel& channel);
 // A voice record, 36 bytes in field order. Reading holds what came back to
 // what a record can hold: a lip animation on a layer and sequence that exist
 // (else none), a pan operand of -100..100 or 101, a voice group of 0..13,
-// flags of 0 or 1, a pan layer of 0..6 (else 0). False, and the record
-// untouched, for a record cut short.
+// flags of 0 or 1, a pan layer of 0..6 (else 0).
 void Sync(RecordSync& io, VoiceRecord& voice);
 
 }  // namespace hs

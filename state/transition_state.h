@@ -25,7 +25,6 @@ struct TransitionLiveLayers {
     int32_t overlayActive = 0;
     int32_t live[kLiveLayerCount] = {};  // entry i - 1: picture layer record i
 };
-inline constexpr size_t kTransitionLiveLayersSize = 28;
 
 // The script's rule image as slot saves hold it; the plane itself lives
 // beside it in TransitionState.
@@ -33,7 +32,6 @@ struct RuleImage {
     int32_t loaded = 0;
     char name[kRuleImageNameBytes] = {};
 };
-inline constexpr size_t kRuleImageSize = 28;
 
 struct TransitionState {
     int32_t active = 0;

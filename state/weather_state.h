@@ -34,7 +34,6 @@ struct WeatherParticle {
     int32_t startY = 0;
     int32_t unused = 0;
 };
-inline constexpr size_t kWeatherParticleSize = 44;
 
 struct WeatherState {
     int32_t enabled = 0;
@@ -55,8 +54,6 @@ struct WeatherState {
     // Weather off, no particles, no clip.
     void Reset() { *this = WeatherState{}; }
 };
-inline constexpr size_t kWeatherStateSize = 9312;
-static_assert(0x48 + kWeatherDepthCount * kWeatherParticlesPerDepth * kWeatherParticleSize == kWeatherStateSize);
 
 // Field by field, little endian; the clip's buffers are written as 0.
 // Reading holds every value to what the weather can draw with: a kind outside
@@ -64,7 +61,7 @@ static_assert(0x48 + kWeatherDepthCount * kWeatherParticlesPerDepth * kWeatherPa
 // layer's particles, petal shapes and frames index their tables, sway phases,
 // ages and travel stay in their spans and positions within a screen's reach.
 // The clip's buffers are freed and its size cleared: only its name is kept,
-// for ReloadWeatherClip. False (and the record unchanged) when the bytes run out.
+// for ReloadWeatherClip.
 void Sync(RecordSync& io, WeatherState& weather);
 
 extern WeatherState g_weather;

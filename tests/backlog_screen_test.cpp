@@ -21,6 +21,7 @@
 #include "scene/transition.h"
 #include "screens/backlog_screen.h"
 #include "screens/screen_pictures.h"
+#include "script/saved_blocks.h"
 #include "script/slot_save.h"
 #include "state/backlog.h"
 #include "state/backlog_view.h"
@@ -210,8 +211,9 @@ TEST_F(BacklogScreenFrames, DamagedEntriesFromASaveOpenTheScreenCleanly) {
     {
         std::fstream f(SlotSavePath(4, 0), std::ios::in | std::ios::out | std::ios::binary);
         ASSERT_TRUE(f);
+        const size_t entries = BlockOffset(kBlockBacklog) + 12;  // past the ring's three words
         auto put = [&](int32_t entry, size_t offset, int32_t value) {
-            f.seekp(std::streamoff(kBlockBacklog + 12 + size_t(entry) * kBacklogEntrySize + offset));
+            f.seekp(std::streamoff(entries + size_t(entry) * SyncedSize<BacklogEntry>() + offset));
             f.write(reinterpret_cast<const char*>(&value), 4);
         };
         const size_t ruby = offsetof(BacklogEntry, ruby);

@@ -317,7 +317,7 @@ TEST_F(BacklogTest, RingAsSavesStoreIt) {
     ByteWriter w;
     WriteRecord(w, *ring);
     const std::vector<uint8_t>& b = w.buffer();
-    ASSERT_EQ(b.size(), kBacklogRingSize);
+    ASSERT_EQ(b.size(), SyncedSize<BacklogRing>());
     EXPECT_EQ(WordAt(b, 0), 1u);
     EXPECT_EQ(WordAt(b, 4), 200u);
     EXPECT_EQ(WordAt(b, 8), 77u);
@@ -339,7 +339,7 @@ TEST_F(BacklogTest, RingAsSavesStoreIt) {
     auto back = std::make_unique<BacklogRing>();
     ByteReader r(b);
     ASSERT_TRUE(ReadRecord(r, *back));
-    EXPECT_EQ(r.pos(), kBacklogRingSize);
+    EXPECT_EQ(r.pos(), SyncedSize<BacklogRing>());
     EXPECT_EQ(std::memcmp(back.get(), ring.get(), sizeof(BacklogRing)), 0);
 }
 

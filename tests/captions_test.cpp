@@ -271,12 +271,12 @@ TEST_F(CaptionTest, TheTickerBlockRoundTripsAndALoadedTickerEntersAgain) {
     for (int i = 0; i < 50; ++i) AdvanceTicker(1);
     ByteWriter w;
     SaveTickerState(w);
-    ASSERT_EQ(w.size(), kTickerSaveSize);
+    ASSERT_EQ(w.size(), SyncedSize<Ticker>());
     StopTicker();
     t = Ticker();
     ByteReader r(w.buffer());
     ASSERT_TRUE(LoadTickerState(r));
-    EXPECT_EQ(r.pos(), kTickerSaveSize);
+    EXPECT_EQ(r.pos(), SyncedSize<Ticker>());
     EXPECT_EQ(t.active, 1);
     EXPECT_EQ(t.entering, 1);
     EXPECT_EQ(t.offset, 0);
@@ -305,7 +305,7 @@ TEST_F(CaptionTest, TheTickerBlockRoundTripsAndALoadedTickerEntersAgain) {
 }
 
 TEST_F(CaptionTest, ADamagedTickerBlockIsHeldToWhatTheInstructionCanGive) {
-    std::vector<uint8_t> block(kTickerSaveSize, 0);
+    std::vector<uint8_t> block(SyncedSize<Ticker>(), 0);
     auto put32 = [&](size_t at, int32_t v) {
         for (int i = 0; i < 4; ++i) block[at + i] = uint8_t(uint32_t(v) >> (8 * i));
     };
@@ -332,13 +332,20 @@ TEST_F(CaptionTest, ADamagedTickerBlockIsHeldToWhatTheInstructionCanGive) {
     EXPECT_EQ(t.once, 1);
     EXPECT_EQ(t.specialFont, 1);
     EXPECT_EQ(t.windowWidth, 65);
-    // In cells of 3, the same text runs, its cells no higher than nothing.
+    // In cells of 3, the same text runs, its cells no higher than nothing;
+    // its place and window are held to the instruction's 16 bits.
     put32(276, 3);
+    put32(0, INT32_MAX);
+    put32(4, INT32_MIN);
+    put32(292, INT32_MAX);
     ByteReader small(block);
     ASSERT_TRUE(LoadTickerState(small));
     EXPECT_EQ(t.active, 1);
     EXPECT_EQ(t.stripWidth, 3 * 255 + 4);
     EXPECT_EQ(t.cellHeight, 0);
+    EXPECT_EQ(t.x, INT16_MAX);
+    EXPECT_EQ(t.y, INT16_MIN);
+    EXPECT_EQ(t.windowWidth, INT16_MAX);
     const Rect none[3] = {};
     for (int i = 0; i < 5; ++i) {
         AdvanceTicker(100);

@@ -458,7 +458,7 @@ TEST_F(ChoiceTest, MenuAsSavesStoreIt) {
     ByteWriter w;
     WriteRecord(w, m);
     const std::vector<uint8_t>& b = w.buffer();
-    ASSERT_EQ(b.size(), kChoiceMenuStateSize);
+    ASSERT_EQ(b.size(), SyncedSize<ChoiceMenuState>());
     EXPECT_EQ(b[12], 3);
     const size_t e2 = 20 + 2 * 1312;
     EXPECT_EQ(b[e2 + 0], 1);
@@ -494,7 +494,7 @@ TEST_F(ChoiceTest, MenuAsSavesStoreIt) {
     EXPECT_EQ(g_backlog.entries[0].choiceCount, 4);
     EXPECT_GE(GetChoiceListOffset(), 20);
 
-    bad.resize(kChoiceMenuStateSize - 1);
+    bad.resize(SyncedSize<ChoiceMenuState>() - 1);
     ByteReader r3(bad);
     back.count = 2;
     EXPECT_FALSE(ReadRecord(r3, back));

@@ -401,14 +401,14 @@ TEST_F(EffectAnimTest, ASavedBlockResumesEachInstanceAtItsPointOfTheCycle) {
     DrawAt(150);
     ByteWriter w;
     SaveEffectAnimState(w);
-    ASSERT_EQ(w.size(), kEffectAnimBlockSize);
+    ASSERT_EQ(w.size(), SyncedSize<EffectAnimBlock>());
     ClearEffectAnims();
     EXPECT_EQ(Instance(5).active, 0);
 
     clock_.Set(50000);
     ByteReader r(w.buffer());
     ASSERT_TRUE(LoadEffectAnimState(r, clock_.NowMs()));
-    EXPECT_EQ(r.pos(), kEffectAnimBlockSize);
+    EXPECT_EQ(r.pos(), SyncedSize<EffectAnimBlock>());
     ASSERT_NE(g_effectAnimPlayer->resources[0], nullptr);
     EXPECT_STREQ(g_effectAnimPlayer->resources[2]->name, "abcdefghijkl");
     EXPECT_EQ(g_effectAnimPlayer->resources[1], nullptr);
@@ -425,7 +425,7 @@ TEST_F(EffectAnimTest, ASavedBlockResumesEachInstanceAtItsPointOfTheCycle) {
     EXPECT_EQ(Instance(5).frame, 0);
     ByteWriter again;
     SaveEffectAnimState(again);
-    EXPECT_EQ(again.size(), kEffectAnimBlockSize);
+    EXPECT_EQ(again.size(), SyncedSize<EffectAnimBlock>());
 }
 
 // Loading and saving again at once writes the same block: idle instances
@@ -461,17 +461,17 @@ TEST_F(EffectAnimTest, SavedValuesOutsideTheirRangeAreHeldOrLeaveTheInstanceIdle
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) block[at + i] = uint8_t(v >> (8 * i));
     };
-    const size_t instances = 3 * kEffectAnimResourceEntrySize;
-    put32(instances + 0 * kEffectAnimInstanceSize + 0, 7);          // resource 7
-    put32(instances + 1 * kEffectAnimInstanceSize + 32, 500);       // frame 500
+    const size_t instances = 3 * SyncedSize<EffectAnimResourceEntry>();
+    put32(instances + 0 * SyncedSize<EffectAnimInstance>() + 0, 7);          // resource 7
+    put32(instances + 1 * SyncedSize<EffectAnimInstance>() + 32, 500);       // frame 500
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::memcpy(&block[instances + 2 * kEffectAnimInstanceSize + 36], &nan, 8);
+    std::memcpy(&block[instances + 2 * SyncedSize<EffectAnimInstance>() + 36], &nan, 8);
     const double big = 9.5;
-    std::memcpy(&block[instances + 3 * kEffectAnimInstanceSize + 36], &big, 8);
-    put32(instances + 3 * kEffectAnimInstanceSize + 32, 99);        // a frame past this resource's two
+    std::memcpy(&block[instances + 3 * SyncedSize<EffectAnimInstance>() + 36], &big, 8);
+    put32(instances + 3 * SyncedSize<EffectAnimInstance>() + 32, 99);        // a frame past this resource's two
     // Resource 1: present, its name filling all 13 bytes without an end.
-    put32(kEffectAnimResourceEntrySize, 1);
-    std::memset(&block[kEffectAnimResourceEntrySize + 4], 'q', kEffectAnimNameField);
+    put32(SyncedSize<EffectAnimResourceEntry>(), 1);
+    std::memset(&block[SyncedSize<EffectAnimResourceEntry>() + 4], 'q', kEffectAnimNameField);
     ByteReader r(block);
     ASSERT_TRUE(LoadEffectAnimState(r, t0));
     EXPECT_EQ(Instance(0).active, 0);
@@ -577,7 +577,7 @@ TEST_F(EffectAnimTest, WithoutThePlayerTheInstructionsDoNothing) {
     EXPECT_EQ(DrawEffectAnims(areas, t0), 0);
     ByteWriter w;
     SaveEffectAnimState(w);
-    EXPECT_EQ(w.size(), kEffectAnimBlockSize);
+    EXPECT_EQ(w.size(), SyncedSize<EffectAnimBlock>());
     ByteReader r(w.buffer());
     EXPECT_TRUE(LoadEffectAnimState(r, t0));
 }

@@ -258,7 +258,7 @@ TEST_F(FogTest, TheSavedSettingsComeBackWithTheirOscillationsRestarted) {
     AdvanceFog(300);
     ByteWriter out;
     SaveFogState(out);
-    ASSERT_EQ(out.size(), kFogSettingsSize);
+    ASSERT_EQ(out.size(), SyncedSize<FogSettings>());
     EXPECT_EQ(out.buffer()[12], 30);  // blue, green, red, 0
     EXPECT_EQ(out.buffer()[13], 20);
     EXPECT_EQ(out.buffer()[14], 10);

@@ -308,7 +308,7 @@ TEST(CrosshairRecords, SavesHoldTheFirstFourWordsOfEachOfTheSix) {
     }
     ByteWriter out;
     WriteRecord(out, c);
-    ASSERT_EQ(out.size(), kCrosshairCount * kCrosshairSavedSize);
+    ASSERT_EQ(out.size(), SyncedSize<Crosshairs>());
     EXPECT_EQ(LoadU32(out.buffer().data() + 16 * 3 + 8), 30u);
     std::vector<uint8_t> bytes = out.buffer();
     StoreU32(bytes.data() + 16 * 5, 7);         // a flag of 7 is set

@@ -132,6 +132,25 @@ TEST(RecordSync, OneDescriptionWritesAndReadsEveryKindOfField) {
               std::string("abcde\0wxy\0", 10));
 }
 
+// Measuring counts every field at the width writing gives it, whatever the
+// record holds, and checks and changes nothing.
+TEST(RecordSync, MeasuringCountsTheBytesWritingWrites) {
+    SyncedRecord r;
+    r.word = -1;  // a check reading would refuse
+    r.held = 42;  // a value reading would bring into range
+    RecordSync io;
+    Sync(io, r);
+    ByteWriter w;
+    WriteRecord(w, r);
+    EXPECT_EQ(io.offset(), w.size());
+    EXPECT_TRUE(io.ok());
+    EXPECT_EQ(io.why(), nullptr);
+    EXPECT_EQ(io.reader(), nullptr);
+    EXPECT_EQ(io.writer(), nullptr);
+    EXPECT_EQ(r.held, 42);
+    EXPECT_EQ(SyncedSize<SyncedRecord>(), w.size());
+}
+
 TEST(Cp932, LeadBytesAndConversions) {
     struct Case { uint8_t byte; bool lead; } cases[] = {
         {0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},

@@ -292,7 +292,7 @@ TEST_F(ImageMapTest, TheSavedRecordKeepsItsLayoutAndReloadsTheMask) {
     ByteWriter w;
     WriteRecord(w, g_imageMap);
     const Bytes& rec = w.buffer();
-    ASSERT_EQ(rec.size(), kImageMapStateSize);
+    ASSERT_EQ(rec.size(), SyncedSize<ImageMapState>());
     EXPECT_EQ(LoadU32(&rec[0]), 1u);
     EXPECT_STREQ(reinterpret_cast<const char*>(&rec[4]), "m.tbl");
     EXPECT_EQ(int16_t(LoadU16(&rec[22])), -1);

@@ -314,7 +314,7 @@ TEST_F(LayerAnimationTest, SavedRecordsRoundTripAndBadStepsAreRefused) {
     StartAnimationSequence(1, 0, 777);
     ByteWriter w;
     WriteRecord(w, Animation(1));
-    ASSERT_EQ(w.size(), kLayerAnimationSize);
+    ASSERT_EQ(w.size(), SyncedSize<LayerAnimation>());
     auto back = std::make_unique<LayerAnimation>();
     ByteReader r(w.buffer());
     ASSERT_TRUE(ReadRecord(r, *back));

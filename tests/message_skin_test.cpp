@@ -104,15 +104,16 @@ TEST_F(SkinLoadTest, FramesPlacedAtTheEndsOfTheRangeStayOutsideTheWindow) {
 
 TEST_F(SkinLoadTest, FaceNamesFromSavesAndScriptsStayInsideTheRecord) {
     // A saved record whose name fills all sixteen bytes comes back ended.
-    uint8_t bytes[kFacePictureSize] = {1, 0, 0, 0};
-    std::memset(bytes + 16, 'x', 16);
+    std::vector<uint8_t> bytes(SyncedSize<FacePicture>());
+    bytes[0] = 1;
+    std::memset(bytes.data() + 16, 'x', 16);
     FacePicture f;
-    ASSERT_TRUE(ReadRecord(bytes, sizeof bytes, f));
+    ASSERT_TRUE(ReadRecord(bytes.data(), bytes.size(), f));
     EXPECT_EQ(strnlen(f.name, sizeof f.name), 15u);
-    EXPECT_FALSE(ReadRecord(bytes, 31, f));
+    EXPECT_FALSE(ReadRecord(bytes.data(), 31, f));
     std::vector<uint8_t> out;
     WriteRecord(out, f);
-    EXPECT_EQ(out.size(), kFacePictureSize);
+    EXPECT_EQ(out.size(), SyncedSize<FacePicture>());
     // A name the record cannot keep is refused; so is a face whose mask does not fit.
     EXPECT_EQ(LoadFaceImage("a_name_of_sixteen"), 0);
     Add("CHIP.ARC", "fc.yip", Picture24({SolidFrame(172, 172, Colour{9, 9, 9})}));

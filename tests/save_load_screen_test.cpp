@@ -19,6 +19,7 @@
 #include "screens/screen_pictures.h"
 #include "script/confirm_dialog.h"
 #include "script/save_rotation.h"
+#include "script/saved_blocks.h"
 #include "script/save_thumbnail.h"
 #include "script/slot_save.h"
 #include "state/backlog.h"
@@ -588,7 +589,7 @@ TEST_F(SaveLoadScreenFrames, ASaveSayingTheBacklogScreenIsUpLoadsWithNoScreenOve
         // The file has no picture in front: its blocks start at 0.
         std::fstream f(SlotSavePath(4, 0), std::ios::in | std::ios::out | std::ios::binary);
         ASSERT_TRUE(f);
-        f.seekp(std::streamoff(kBlockBacklog));
+        f.seekp(std::streamoff(BlockOffset(kBlockBacklog)));
         const char one[4] = {1, 0, 0, 0};
         f.write(one, 4);
     }

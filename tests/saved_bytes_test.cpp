@@ -20,17 +20,31 @@
 #include "host/paths.h"
 #include "script/choice_menu.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/slot_save.h"
 #include "script/system_file.h"
+#include "state/backlog.h"
+#include "state/captions.h"
 #include "state/choice_menu.h"
+#include "state/effect_anim_record.h"
+#include "state/fog_state.h"
+#include "state/frame_overlay_records.h"
 #include "state/image_map.h"
 #include "state/keyword_states.h"
 #include "state/layer_animations.h"
+#include "state/message_window.h"
+#include "state/novel_page.h"
+#include "state/save_requests.h"
 #include "state/scene_layers.h"
+#include "state/scene_tweens.h"
 #include "state/screen_effect_records.h"
 #include "state/script_sound.h"
+#include "state/script_state.h"
 #include "state/message_state.h"
 #include "state/script_variables.h"
+#include "state/sound_channels.h"
+#include "state/transition_state.h"
+#include "state/weather_state.h"
 #include "tests/support/frame_harness.h"
 
 namespace hs::testing {
@@ -203,19 +217,19 @@ std::string Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t
 // first step half a second after the load (at `now`); the face is laid into
 // the window again before it is next drawn.
 void LoadResets(std::vector<uint8_t>& save, uint32_t now) {
-    uint8_t* m = save.data() + kBlockMessageState;
+    uint8_t* m = save.data() + BlockOffset(kBlockMessageState);
     for (size_t field : {1, 2, 3, 4, 6}) StoreU32(m + 4 * field, 0);
     StoreU32(m + 4 * 9, 1);
-    const bool choiceOpen = LoadU32(save.data() + kBlockChoiceMenu) != 0;
+    const bool choiceOpen = LoadU32(save.data() + BlockOffset(kBlockChoiceMenu)) != 0;
     if (LoadU32(m + 4 * 5) || choiceOpen) StoreU32(m + 4 * 12, 1);
 
-    // The layers follow the tones: a layer record, then its animation, whose
-    // sequence states of 40 bytes close it.
-    const size_t layersAt = kBlockChoiceMenu + kChoiceMenuStateSize + kMusicRecordSize + kLayerDefaultToneSize;
+    // Each layer: its record, then its animation, whose sequence states of
+    // 40 bytes close it.
+    const size_t layerPair = SyncedSize<LayerRecord>() + SyncedSize<LayerAnimation>();
     constexpr size_t kStateSize = 40;
     for (int layer = 0; layer < kLayerCount; ++layer) {
-        uint8_t* states = save.data() + layersAt + layer * (kLayerRecordSize + kLayerAnimationSize) +
-                          kLayerRecordSize + kLayerAnimationSize - kAnimSequenceCount * kStateSize;
+        uint8_t* states = save.data() + BlockOffset(kBlockLayers) + (layer + 1) * layerPair -
+                          kAnimSequenceCount * kStateSize;
         for (int q = 0; q < kAnimSequenceCount; ++q) {
             uint8_t* st = states + q * kStateSize;
             if (!LoadU32(st + 16)) continue;  // not restarted
@@ -223,8 +237,7 @@ void LoadResets(std::vector<uint8_t>& save, uint32_t now) {
             StoreU32(st + 36, now + 500);     // the start
         }
     }
-    const size_t faceAt = kBlockImageMap + kImageMapStateSize + kOverlayPictureSize;
-    StoreU32(save.data() + faceAt + 4, 0);  // drawn
+    StoreU32(save.data() + BlockOffset(kBlockFacePicture) + 4, 0);  // drawn
 }
 
 class SavedBytes : public ::testing::TestWithParam<SavedState> {};
@@ -246,7 +259,7 @@ TEST_P(SavedBytes, AGameSavesToTheBytesKeptForIt) {
         ASSERT_TRUE(WriteFileAtomic(KeptPath(s.name, ".sav"), save));
         ASSERT_TRUE(WriteFileAtomic(KeptPath(s.name, ".sys"), system));
     }
-    ASSERT_EQ(save.size(), kSlotBlocksSize);
+    ASSERT_EQ(save.size(), SlotBlocksSize());
     const std::vector<uint8_t> keptSave = ReadKept(KeptPath(s.name, ".sav"));
     const std::vector<uint8_t> keptSystem = ReadKept(KeptPath(s.name, ".sys"));
     EXPECT_EQ(Differences(save, keptSave), "") << "the save differs from the kept one at these offsets";
@@ -261,7 +274,7 @@ TEST_P(SavedBytes, AKeptFileLoadsAndSavesAgainToTheSameBytes) {
     const SavedState& s = GetParam();
     const std::vector<uint8_t> keptSave = ReadKept(KeptPath(s.name, ".sav"));
     const std::vector<uint8_t> keptSystem = ReadKept(KeptPath(s.name, ".sys"));
-    ASSERT_EQ(keptSave.size(), kSlotBlocksSize);
+    ASSERT_EQ(keptSave.size(), SlotBlocksSize());
     ASSERT_EQ(keptSystem.size(), kSystemFileSize);
     // The same game, just begun, takes the file.
     FrameHarness h{WithStart(s.script, {{"MsgSpeed", 2}})};
@@ -288,6 +301,84 @@ TEST_P(SavedBytes, AKeptFileLoadsAndSavesAgainToTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(States, SavedBytes, ::testing::ValuesIn(kStates),
                          [](const ::testing::TestParamInfo<SavedState>& i) { return std::string(i.param.name); });
+
+// The places and sizes are measured over the records' own fields; here they
+// are held to the file the kept saves are.
+TEST(SaveLayout, EveryBlockStandsWhereTheKeptFilesHaveIt) {
+    const struct {
+        SaveBlock block;
+        size_t at;
+    } blocks[] = {
+        {kBlockSaveCounter, 0},          {kBlockScriptName, 4},           {kBlockScriptOffset, 21},
+        {kBlockCallStack, 25},           {kBlockWindowNovelMode, 253},    {kBlockMessageState, 257},
+        {kBlockChoiceMenu, 15649},       {kBlockMusic, 20917},            {kBlockLayerTones, 21189},
+        {kBlockLayers, 21213},           {kBlockPictureView, 911389},     {kBlockSoundEffects, 911561},
+        {kBlockRuleImage, 911821},       {kBlockWeather, 911849},         {kBlockTransitionLayers, 921161},
+        {kBlockBacklog, 921189},         {kBlockImageMap, 2137713},       {kBlockOverlayPicture, 2139189},
+        {kBlockFacePicture, 2139265},    {kBlockScreenEffect, 2139297},   {kBlockFlash, 2140357},
+        {kBlockNovelPage, 2140413},      {kBlockMovie, 2140445},          {kBlockFramePicture, 2140470},
+        {kBlockPlayTime, 2140506},       {kBlockCrosshairs, 2140510},     {kBlockTweens, 2140606},
+        {kBlockSpriteOverlays, 2140654}, {kBlockObjects, 2140918},        {kBlockSaveLock, 2142261},
+        {kBlockVariables, 2142265},      {kBlockChapterTitle, 2144265},
+    };
+    static_assert(std::size(blocks) == kSaveBlockCount);
+    for (const auto& b : blocks) EXPECT_EQ(BlockOffset(b.block), b.at) << "block " << int(b.block);
+    EXPECT_EQ(SlotBlocksSize(), 2144343u);
+    for (const SavedState& s : kStates)
+        EXPECT_EQ(ReadKept(KeptPath(s.name, ".sav")).size(), SlotBlocksSize()) << s.name;
+}
+
+TEST(SaveLayout, EveryRecordHasItsSizeInTheFile) {
+    const struct {
+        const char* name;
+        size_t measured;
+        size_t bytes;
+    } records[] = {
+        {"call stack", SyncedSize<CallStack>(), 228},
+        {"message", SyncedSize<MessageState>(), 15392},
+        {"ruby", SyncedSize<RubyRecord>(), 44},
+        {"choice menu", SyncedSize<ChoiceMenuState>(), 5268},
+        {"music", SyncedSize<MusicRecord>(), 272},
+        {"layer tones", SyncedSize<LayerDefaultTone>(), 24},
+        {"layer", SyncedSize<LayerRecord>(), 336},
+        {"layer animation", SyncedSize<LayerAnimation>(), 126832},
+        {"picture view", SyncedSize<PictureView>(), 172},
+        {"sound effect", SyncedSize<SoundEffectChannel>(), 52},
+        {"voice", SyncedSize<VoiceRecord>(), 36},
+        {"rule image", SyncedSize<RuleImage>(), 28},
+        {"weather", SyncedSize<WeatherState>(), 9312},
+        {"transition layers", SyncedSize<TransitionLiveLayers>(), 28},
+        {"backlog", SyncedSize<BacklogRing>(), 1216524},
+        {"backlog entry", SyncedSize<BacklogEntry>(), 4752},
+        {"image map", SyncedSize<ImageMapState>(), 1476},
+        {"overlay picture", SyncedSize<OverlayPicture>(), 76},
+        {"face", SyncedSize<FacePicture>(), 32},
+        {"screen effect", SyncedSize<ScreenEffectState>(), 1060},
+        {"zoom anchors", SyncedSize<LayerZoomAnchors>(), 28},
+        {"flash", SyncedSize<ScreenFlash>(), 28},
+        {"novel page", SyncedSize<NovelPage>(), 32},
+        {"frame picture", SyncedSize<FramePicture>(), 36},
+        {"crosshairs", SyncedSize<Crosshairs>(), 96},
+        {"tween", SyncedSize<LayerTween>(), 24},
+        {"sprite overlay", SyncedSize<SpriteOverlay>(), 44},
+        {"effect animations", SyncedSize<EffectAnimBlock>(), 1011},
+        {"effect resource", SyncedSize<EffectAnimResourceEntry>(), 17},
+        {"effect instance", SyncedSize<EffectAnimInstance>(), 60},
+        {"ticker", SyncedSize<Ticker>(), 296},
+        {"fog", SyncedSize<FogSettings>(), 36},
+        {"save lock", SyncedSize<SaveRequests>(), 4},
+    };
+    for (const auto& r : records) EXPECT_EQ(r.measured, r.bytes) << r.name;
+    // These lie in memory as the file has them (tests reach their fields by
+    // offsetof).
+    EXPECT_EQ(sizeof(MessageState), SyncedSize<MessageState>());
+    EXPECT_EQ(sizeof(RubyRecord), SyncedSize<RubyRecord>());
+    EXPECT_EQ(sizeof(ChoiceMenuState), SyncedSize<ChoiceMenuState>());
+    EXPECT_EQ(sizeof(BacklogEntry), SyncedSize<BacklogEntry>());
+    EXPECT_EQ(sizeof(MusicRecord), SyncedSize<MusicRecord>());
+    EXPECT_EQ(sizeof(VoiceRecord), SyncedSize<VoiceRecord>());
+    EXPECT_EQ(sizeof(SoundEffectChannel), SyncedSize<SoundEffectChannel>());
+}
 
 }  // namespace
 }  // namespace hs::testing

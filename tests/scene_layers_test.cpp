@@ -36,7 +36,7 @@ TEST(SceneRecords, LayerRecordKeepsItsSaveLayout) {
     ByteWriter w;
     WriteRecord(w, l);
     const std::vector<uint8_t>& b = w.buffer();
-    ASSERT_EQ(b.size(), kLayerRecordSize);
+    ASSERT_EQ(b.size(), SyncedSize<LayerRecord>());
     auto f64At = [&](size_t at) {
         ByteReader r(b.data() + at, 8);
         return r.f64();
@@ -106,12 +106,12 @@ TEST(SceneRecords, CompanionRecordsHaveTheirSizes) {
     WriteRecord(d, LayerZoomAnchors{});
     WriteRecord(e, LayerTween{});
     WriteRecord(f, PictureView{});
-    EXPECT_EQ(a.size(), kSpriteOverlaySize);
-    EXPECT_EQ(b.size(), kFramePictureSize);
-    EXPECT_EQ(c.size(), kLayerDefaultToneSize);
-    EXPECT_EQ(d.size(), kLayerZoomAnchorsSize);
-    EXPECT_EQ(e.size(), kLayerTweenSize);
-    EXPECT_EQ(f.size(), kPictureViewSize);
+    EXPECT_EQ(a.size(), SyncedSize<SpriteOverlay>());
+    EXPECT_EQ(b.size(), SyncedSize<FramePicture>());
+    EXPECT_EQ(c.size(), SyncedSize<LayerDefaultTone>());
+    EXPECT_EQ(d.size(), SyncedSize<LayerZoomAnchors>());
+    EXPECT_EQ(e.size(), SyncedSize<LayerTween>());
+    EXPECT_EQ(f.size(), SyncedSize<PictureView>());
     LayerZoomAnchors anchors;
     ByteReader r(d.buffer());
     ASSERT_TRUE(ReadRecord(r, anchors));

@@ -290,7 +290,7 @@ TEST(TweenSaves, RecordsRoundTrip) {
     v.fadeDuration = 77;
     ByteWriter w;
     WriteRecord(w, v);
-    ASSERT_EQ(w.size(), kPictureViewSize);
+    ASSERT_EQ(w.size(), SyncedSize<PictureView>());
     EXPECT_EQ(LoadU32(&w.buffer()[0x48]), 321u);
     EXPECT_EQ(LoadU32(&w.buffer()[0xA8]), 77u);
     PictureView back;

@@ -558,7 +558,7 @@ TEST_F(OverlayPictureTest, ASavedPictureIsLoadedAgainWhereItStood) {
     MoveOverlayPicture(300, 40, 1000, clock_.NowMs());
     ByteWriter out;
     WriteRecord(out, overlay());
-    ASSERT_EQ(out.size(), kOverlayPictureSize);
+    ASSERT_EQ(out.size(), SyncedSize<OverlayPicture>());
     ReleaseOverlayPicture();
     overlay().Reset();
 
@@ -616,7 +616,7 @@ TEST(ScreenEffectRecords, TheRecordsKeepTheirSizesAndComeBackFieldByField) {
     for (int i = 0; i < kJitterTableSize; ++i) e.jitterTable[i] = i % 255;
     ByteWriter out;
     WriteRecord(out, e);
-    ASSERT_EQ(out.size(), kScreenEffectStateSize);
+    ASSERT_EQ(out.size(), SyncedSize<ScreenEffectState>());
     EXPECT_EQ(LoadU32(out.buffer().data() + 0x20), 99u) << "the amplitude at 0x20";
     EXPECT_EQ(LoadU32(out.buffer().data() + 0x24 + 4 * 100), 100u) << "the table from 0x24";
     ScreenEffectState back;
@@ -636,7 +636,7 @@ TEST(ScreenEffectRecords, TheRecordsKeepTheirSizesAndComeBackFieldByField) {
     f.colour = 0x123456;
     ByteWriter fo;
     WriteRecord(fo, f);
-    ASSERT_EQ(fo.size(), kScreenFlashSize);
+    ASSERT_EQ(fo.size(), SyncedSize<ScreenFlash>());
     EXPECT_EQ(fo.buffer()[8], 200);
     EXPECT_EQ(LoadU32(fo.buffer().data() + 24), 0x123456u);
     ScreenFlash fb;

@@ -194,7 +194,7 @@ TEST(CallStackRecord, RoundTripAndRefusals) {
     stack.frames[1] = {8, 200, "scene01"};
     ByteWriter w;
     WriteRecord(w, stack);
-    ASSERT_EQ(w.size(), kCallStackFileSize);
+    ASSERT_EQ(w.size(), SyncedSize<CallStack>());
     CallStack back;
     ByteReader r(w.buffer());
     ASSERT_TRUE(ReadRecord(r, back));

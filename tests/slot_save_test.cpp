@@ -42,7 +42,10 @@
 #include "script/image_map.h"
 #include "script/interpreter.h"
 #include "state/keyword_states.h"
+#include "state/layer_animations.h"
+#include "state/scene_layers.h"
 #include "script/save_thumbnail.h"
+#include "script/saved_blocks.h"
 #include "script/script_file.h"
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
@@ -133,10 +136,10 @@ bool ClickUntilLine(FrameHarness& h, int line) {
 // What a load puts back on purpose in the message state: skipping stops,
 // the line counts as read, and the window shown again clears its text plane.
 void LoadResets(std::vector<uint8_t>& snapshot) {
-    uint8_t* m = snapshot.data() + kBlockMessageState;
+    uint8_t* m = snapshot.data() + BlockOffset(kBlockMessageState);
     for (size_t field : {1, 2, 3, 4, 6}) StoreU32(m + 4 * field, 0);  // skips, hidden window
     StoreU32(m + 4 * 9, 1);                                          // already read
-    const bool choiceOpen = LoadU32(snapshot.data() + kBlockChoiceMenu) != 0;
+    const bool choiceOpen = LoadU32(snapshot.data() + BlockOffset(kBlockChoiceMenu)) != 0;
     if (LoadU32(m + 4 * 5) || choiceOpen) StoreU32(m + 4 * 12, 1);   // the window shown: clear request
 }
 
@@ -182,16 +185,16 @@ TEST_F(SlotSaveGame, SizesAndOffsetsOfASaveWithAndWithoutItsPicture) {
 
     ASSERT_EQ(SaveGame(3, 0), 1);
     const std::vector<uint8_t> plain = ReadFile(SlotSavePath(3, 0));
-    ASSERT_EQ(plain.size(), kSlotBlocksSize) << "no picture was captured";
+    ASSERT_EQ(plain.size(), SlotBlocksSize()) << "no picture was captured";
     EXPECT_NE(LoadU32(plain.data()), kYipfTag);
     // The message text, the backlog's head, the image map and the chapter
     // title where the blocks put them.
-    EXPECT_EQ(0, std::memcmp(plain.data() + kBlockMessageState + 14368, g_messageState.text, 1024));
-    EXPECT_EQ(0, std::memcmp(plain.data() + kBlockScriptName, "START", 6));
-    EXPECT_EQ(LoadU32(plain.data() + kBlockScriptOffset), g_scriptState.pc);
-    EXPECT_EQ(LoadU32(plain.data() + kBlockBacklog + 4), uint32_t(g_backlog.count));
-    EXPECT_EQ(LoadU32(plain.data() + kBlockBacklog + 8), uint32_t(g_backlog.writeIndex));
-    EXPECT_EQ(LoadU32(plain.data() + kBlockImageMap), 0u);
+    EXPECT_EQ(0, std::memcmp(plain.data() + BlockOffset(kBlockMessageState) + 14368, g_messageState.text, 1024));
+    EXPECT_EQ(0, std::memcmp(plain.data() + BlockOffset(kBlockScriptName), "START", 6));
+    EXPECT_EQ(LoadU32(plain.data() + BlockOffset(kBlockScriptOffset)), g_scriptState.pc);
+    EXPECT_EQ(LoadU32(plain.data() + BlockOffset(kBlockBacklog) + 4), uint32_t(g_backlog.count));
+    EXPECT_EQ(LoadU32(plain.data() + BlockOffset(kBlockBacklog) + 8), uint32_t(g_backlog.writeIndex));
+    EXPECT_EQ(LoadU32(plain.data() + BlockOffset(kBlockImageMap)), 0u);
     EXPECT_EQ(0, std::memcmp(plain.data() + plain.size() - kSavedChapterTitleSize, "chapter one", 12));
     EXPECT_EQ(LoadU16(plain.data() + plain.size() - kSavedChapterTitleSize - 2000 + 2 * 300), 1u)
         << "variable 300 among the per-game variables";
@@ -389,18 +392,21 @@ TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
     ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
     ASSERT_EQ(SaveGame(9, 0), 1);
     const std::vector<uint8_t> good = ReadFile(SlotSavePath(9, 0));
-    ASSERT_EQ(good.size(), kSlotBlocksSize);
+    ASSERT_EQ(good.size(), SlotBlocksSize());
     ASSERT_TRUE(ClickUntilLine(h, 2));
 
     auto put32 = [](size_t at, uint32_t v) {
         return [=](std::vector<uint8_t>& f) { StoreU32(f.data() + at, v); };
     };
-    const size_t music = 20917, movieMode = 2140445, movieName = 2140457;
-    // A name the save holds in the record at `at`, changed to one no file has.
-    const size_t kLayers = 21213, kLayerPair = 127168, kLayerRecordSize = 336;
+    const size_t music = BlockOffset(kBlockMusic);
+    const size_t movieMode = BlockOffset(kBlockMovie), movieName = movieMode + 12;  // past the mode and the time
+    // A name the save holds in the layer record at `at`, changed to one no file has.
+    const size_t layers = BlockOffset(kBlockLayers);
+    const size_t layerPair = SyncedSize<LayerRecord>() + SyncedSize<LayerAnimation>();
     auto rename = [](size_t at, std::string from, std::string to) {
         return [=](std::vector<uint8_t>& f) {
-            const auto begin = f.begin() + std::ptrdiff_t(at), end = begin + std::ptrdiff_t(kLayerRecordSize);
+            const auto begin = f.begin() + std::ptrdiff_t(at);
+            const auto end = begin + std::ptrdiff_t(SyncedSize<LayerRecord>());
             const auto found = std::search(begin, end, from.begin(), from.end());
             ASSERT_NE(found, end) << from;
             std::copy(to.begin(), to.end(), found);
@@ -413,14 +419,14 @@ TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
         {"truncated", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); }},
         {"one byte too many", [](std::vector<uint8_t>& f) { f.push_back(0); }},
         {"one byte short", [](std::vector<uint8_t>& f) { f.pop_back(); }},
-        {"call depth 9", put32(kBlockCallStack, 9)},
-        {"backlog write index 300", put32(kBlockBacklog + 8, 300)},
-        {"backlog count 257", put32(kBlockBacklog + 4, 257)},
-        {"script offset past the body", put32(kBlockScriptOffset, 0x7FFFFFF0)},
+        {"call depth 9", put32(BlockOffset(kBlockCallStack), 9)},
+        {"backlog write index 300", put32(BlockOffset(kBlockBacklog) + 8, 300)},
+        {"backlog count 257", put32(BlockOffset(kBlockBacklog) + 4, 257)},
+        {"script offset past the body", put32(BlockOffset(kBlockScriptOffset), 0x7FFFFFF0)},
         {"unterminated 17-byte script name",
-         [](std::vector<uint8_t>& f) { std::memset(f.data() + kBlockScriptName, 'A', kSavedScriptNameSize); }},
+         [](std::vector<uint8_t>& f) { std::memset(f.data() + BlockOffset(kBlockScriptName), 'A', kSavedScriptNameSize); }},
         {"script name with a separator",
-         [](std::vector<uint8_t>& f) { std::memcpy(f.data() + kBlockScriptName, "../START\0", 9); }},
+         [](std::vector<uint8_t>& f) { std::memcpy(f.data() + BlockOffset(kBlockScriptName), "../START\0", 9); }},
         {"movie name with ../",
          [&](std::vector<uint8_t>& f) {
              StoreU32(f.data() + movieMode, 3);
@@ -428,29 +434,32 @@ TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
          }},
         {"effect animation named ../x",
          [](std::vector<uint8_t>& f) {
-             StoreU32(f.data() + kBlockObjects, 1);
-             std::memcpy(f.data() + kBlockObjects + 4, "../x\0", 5);
+             StoreU32(f.data() + BlockOffset(kBlockObjects), 1);
+             std::memcpy(f.data() + BlockOffset(kBlockObjects) + 4, "../x\0", 5);
          }},
         {"music balance 11", put32(music + 8, 11)},
         {"music balance -1", put32(music + 8, uint32_t(-1))},
         {"layer scale not a number",
-         [](std::vector<uint8_t>& f) {
+         [&](std::vector<uint8_t>& f) {
              // Layer 0's record: scaleX after the fields before it.
              const uint64_t nan = 0x7FF8000000000000ull;
-             StoreU32(f.data() + 21213 + 144, uint32_t(nan));
-             StoreU32(f.data() + 21213 + 148, uint32_t(nan >> 32));
+             StoreU32(f.data() + layers + 144, uint32_t(nan));
+             StoreU32(f.data() + layers + 148, uint32_t(nan >> 32));
          }},
         {"script position one past an instruction's start",
-         [&](std::vector<uint8_t>& f) { StoreU32(f.data() + kBlockScriptOffset, LoadU32(f.data() + kBlockScriptOffset) + 1); }},
+         [&](std::vector<uint8_t>& f) {
+             const size_t at = BlockOffset(kBlockScriptOffset);
+             StoreU32(f.data() + at, LoadU32(f.data() + at) + 1);
+         }},
         {"a caller's return position inside an instruction",
          [](std::vector<uint8_t>& f) {
-             StoreU32(f.data() + kBlockCallStack, 1);
-             StoreU32(f.data() + kBlockCallStack + 4, 1);      // read-flag script
-             StoreU32(f.data() + kBlockCallStack + 8, 1);      // one byte into the first instruction
-             std::memcpy(f.data() + kBlockCallStack + 12, "START\0", 6);
+             StoreU32(f.data() + BlockOffset(kBlockCallStack), 1);
+             StoreU32(f.data() + BlockOffset(kBlockCallStack) + 4, 1);      // read-flag script
+             StoreU32(f.data() + BlockOffset(kBlockCallStack) + 8, 1);      // one byte into the first instruction
+             std::memcpy(f.data() + BlockOffset(kBlockCallStack) + 12, "START\0", 6);
          }},
-        {"a background that cannot be found", rename(kLayers, "sky", "skz")},
-        {"a character that cannot be found", rename(kLayers + kLayerPair, "chara_a", "chara_z")},
+        {"a background that cannot be found", rename(layers, "sky", "skz")},
+        {"a character that cannot be found", rename(layers + layerPair, "chara_a", "chara_z")},
         {"a movie that cannot be found",
          [&](std::vector<uint8_t>& f) {
              StoreU32(f.data() + movieMode, 3);
@@ -499,7 +508,7 @@ TEST_F(SlotSaveGame, AFullDiskLeavesTheOldSaveWholeAndTellsThePlayer) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
-    small.rlim_cur = kSlotBlocksSize / 2;
+    small.rlim_cur = SlotBlocksSize() / 2;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const size_t boxes = h.host.boxes.records.size();
     const int result = SaveGame(11, 0);

@@ -849,7 +849,7 @@ TEST(SoundRecords, SavedLayoutAndNamesWithoutAnEnd) {
     std::strcpy(e.name, "se_abc.ogg");
     ByteWriter out;
     WriteRecord(out, e);
-    ASSERT_EQ(out.size(), kSoundEffectChannelSize);
+    ASSERT_EQ(out.size(), SyncedSize<SoundEffectChannel>());
     EXPECT_EQ(LoadU32(out.buffer().data() + 24), uint32_t(-700));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.buffer().data() + 32)), "se_abc.ogg");
     SoundEffectChannel back;
@@ -864,7 +864,7 @@ TEST(SoundRecords, SavedLayoutAndNamesWithoutAnEnd) {
     std::strcpy(m.name, "bgm01.ogg");
     ByteWriter mo;
     WriteRecord(mo, m);
-    ASSERT_EQ(mo.size(), kMusicRecordSize);
+    ASSERT_EQ(mo.size(), SyncedSize<MusicRecord>());
     EXPECT_EQ(LoadU32(mo.buffer().data() + 8), 7u);
     MusicRecord mb;
     ByteReader mi(mo.buffer());
@@ -873,16 +873,16 @@ TEST(SoundRecords, SavedLayoutAndNamesWithoutAnEnd) {
     EXPECT_EQ(mb.loopCount, -1);
 
     // Names from a damaged save fill their fields: they end inside them.
-    std::vector<uint8_t> bytes(kSoundEffectChannelSize, 'x');
+    std::vector<uint8_t> bytes(SyncedSize<SoundEffectChannel>(), 'x');
     ByteReader raw(bytes);
     ASSERT_TRUE(ReadRecord(raw, back));
     EXPECT_EQ(std::strlen(back.name), size_t(kEffectNameBytes - 1));
-    std::vector<uint8_t> music(kMusicRecordSize, 'y');
+    std::vector<uint8_t> music(SyncedSize<MusicRecord>(), 'y');
     ByteReader rawMusic(music);
     ASSERT_TRUE(ReadRecord(rawMusic, mb));
     EXPECT_EQ(std::strlen(mb.name), size_t(kMusicNameBytes - 1));
     // A record cut short is refused and leaves the old one.
-    std::vector<uint8_t> shortBytes(kSoundEffectChannelSize - 1, 0);
+    std::vector<uint8_t> shortBytes(SyncedSize<SoundEffectChannel>() - 1, 0);
     ByteReader cut(shortBytes);
     EXPECT_FALSE(ReadRecord(cut, back));
     EXPECT_EQ(std::strlen(back.name), size_t(kEffectNameBytes - 1));
@@ -901,7 +901,7 @@ TEST(SoundRecords, VoiceRecordsRoundTripAndComeBackInRange) {
     v.panRef = -123456;
     ByteWriter out;
     WriteRecord(out, v);
-    ASSERT_EQ(out.size(), kVoiceRecordSize);
+    ASSERT_EQ(out.size(), SyncedSize<VoiceRecord>());
     const uint8_t* b = out.buffer().data();
     EXPECT_EQ(LoadU32(b + 0), 4u);
     EXPECT_EQ(LoadU32(b + 4), uint32_t(-35));
@@ -913,7 +913,7 @@ TEST(SoundRecords, VoiceRecordsRoundTripAndComeBackInRange) {
     VoiceRecord back;
     ByteReader in(out.buffer());
     ASSERT_TRUE(ReadRecord(in, back));
-    EXPECT_EQ(in.pos(), kVoiceRecordSize);
+    EXPECT_EQ(in.pos(), SyncedSize<VoiceRecord>());
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
     v.panOperand = kAutomaticVoicePan;
     out = ByteWriter();
@@ -964,7 +964,7 @@ TEST(SoundRecords, VoiceRecordsRoundTripAndComeBackInRange) {
     }
     // A record cut short is refused and leaves the old one.
     back = v;
-    std::vector<uint8_t> shortBytes(kVoiceRecordSize - 1, 0);
+    std::vector<uint8_t> shortBytes(SyncedSize<VoiceRecord>() - 1, 0);
     ByteReader cut(shortBytes);
     EXPECT_FALSE(ReadRecord(cut, back));
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);

@@ -371,7 +371,7 @@ TEST_F(RuleImageTest, TheRecordsTravelInSavesAndTheImageComesBack) {
     live.live[2] = 1;
     live.live[5] = 1;
     WriteRecord(out, live);
-    ASSERT_EQ(out.size(), kRuleImageSize + kTransitionLiveLayersSize);
+    ASSERT_EQ(out.size(), SyncedSize<RuleImage>() + SyncedSize<TransitionLiveLayers>());
     EXPECT_EQ(out.buffer()[4], 0);  // the places of run-time references
     EXPECT_EQ(out.buffer()[8], 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.buffer().data() + 12)), "wipe");
@@ -389,7 +389,7 @@ TEST_F(RuleImageTest, TheRecordsTravelInSavesAndTheImageComesBack) {
     EXPECT_EQ(g_transitionState.rulePlane.plane[17], 17);
 
     // A name without its terminator is cut; a record naming a lost image fails the reload.
-    std::vector<uint8_t> bytes(kRuleImageSize, 'x');
+    std::vector<uint8_t> bytes(SyncedSize<RuleImage>(), 'x');
     bytes[0] = 1;
     bytes[1] = bytes[2] = bytes[3] = 0;
     ByteReader unterminated(bytes);

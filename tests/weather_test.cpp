@@ -715,7 +715,7 @@ TEST_F(WeatherTest, TheSavedRecordRoundTripsAndIsHeldToRange) {
     g_weather.lastSpawn[1] = 4321;
     ByteWriter out;
     WriteRecord(out, g_weather);
-    ASSERT_EQ(out.size(), kWeatherStateSize);
+    ASSERT_EQ(out.size(), SyncedSize<WeatherState>());
     WeatherState back;
     ByteReader in(out.buffer());
     ASSERT_TRUE(ReadRecord(in, back));

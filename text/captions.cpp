@@ -28,6 +28,10 @@ constexpr int32_t kTickerMargin = 2;
 constexpr int32_t kTickerRamp = 32;     // pixels at each end of the window that fade
 constexpr int32_t kTickerMaxCell = 255; // what the instruction's byte operands can give
 constexpr int32_t kTickerMaxSpeed = 255;
+// Its place and its window's width are 16-bit operands: a window wider
+// would be drawn in more pieces a frame than any script can ask for.
+constexpr int32_t kTickerMinPlace = INT16_MIN;
+constexpr int32_t kTickerMaxPlace = INT16_MAX;
 
 bool g_tickerCreated = false;
 
@@ -322,13 +326,13 @@ bool LoadTickerState(ByteReader& in) {
     Ticker saved;
     if (!ReadRecord(in, saved)) return false;
     Ticker& t = g_captions.ticker;
-    t.x = saved.x;
-    t.y = saved.y;
+    t.x = std::clamp(saved.x, kTickerMinPlace, kTickerMaxPlace);
+    t.y = std::clamp(saved.y, kTickerMinPlace, kTickerMaxPlace);
     if (!saved.active) return true;
     StartTicker(saved.text, std::clamp(saved.cellWidth, 0, kTickerMaxCell),
                 std::clamp(saved.cellHeight, 0, kTickerMaxCell), std::clamp(saved.colorIndex, 0, 15),
                 saved.specialFont ? 1 : 0, std::clamp(saved.speed, 0, kTickerMaxSpeed), saved.once ? 1 : 0,
-                saved.rawWindowWidth);
+                std::clamp(saved.rawWindowWidth, kTickerMinPlace, kTickerMaxPlace));
     return true;
 }
 

@@ -64,7 +64,8 @@ void AdvanceTicker(int32_t steps);
 int32_t DrawTicker(const Rect (&areas)[3]);
 // The ticker's 296 bytes of a slot save. Loading stops the ticker and, when
 // the saved one was active, starts it again entering from the right; its
-// text, cells, colour and speed are held to what the instruction can give.
+// place, text, cells, colour, speed and window width are held to what the
+// instruction can give.
 void SaveTickerState(ByteWriter& out);
 bool LoadTickerState(ByteReader& in);
 
