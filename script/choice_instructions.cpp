@@ -14,12 +14,14 @@
 #include "script/choice_menu.h"
 #include "script/frame_tick.h"
 #include "script/image_map.h"
+#include "state/input_routing.h"
 #include "text/choice_window.h"
 #include "state/hurry.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
+#include "state/script_variables.h"
 
 namespace hs {
 
@@ -82,7 +84,14 @@ StepResult HandleShowChoices(const DecodedInstruction& ins, ScriptContext&) {
     if (g_settings.values[kSelAuto]) g_frameTick.autoMode.autoOn = 0;
     HoldSkipForChoice(!g_settings.values[kSelSkip] && IsSkipping(m));
     StopWindowAnimation();
+    // The glide puts the pointer on the first entry and the hover lights it.
+    // While the keys are in use neither runs: the title's offer, met from the
+    // keys (a return to the title answered by Return), comes with its first
+    // entry lit here, so that it takes the decide key at once as it does
+    // when met from the mouse. A choice in the story keeps nothing lit until
+    // an arrow moves onto it.
     StartCursorGlide(kGlideX, GetChoiceListOffset() + kGlideBelowListTop, kGlideMs);
+    if (!g_inputRouting.MouseLastUsed && TitleMode()) HighlightFirstChoiceEntry();
     StartChoiceFadeIn();
     return StepResult::kYield;
 }

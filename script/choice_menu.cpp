@@ -93,6 +93,11 @@ void HighlightOnly(int32_t index) {
 
 }  // namespace
 
+void HighlightFirstChoiceEntry() {
+    const int32_t first = FirstShownEntry();
+    if (first >= 0) HighlightOnly(first);
+}
+
 bool MoveChoiceHighlightUp() {
     const int32_t current = HighlightedChoiceEntry();
     const int32_t first = FirstShownEntry();

@@ -17,6 +17,8 @@ int32_t ChoiceRowOf(int32_t index);
 
 // The first highlighted entry, or -1.
 int32_t HighlightedChoiceEntry();
+// The first shown entry alone highlighted.
+void HighlightFirstChoiceEntry();
 // The key moves of the highlight. Each gives back whether the cursor sound
 // plays: Up plays it except on the first entry; Down when the entries are to
 // be drawn again after the move.

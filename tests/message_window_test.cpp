@@ -23,6 +23,7 @@
 #include "text/text_colors.h"
 #include "state/message_record.h"
 #include "state/message_state.h"
+#include "state/novel_page.h"
 #include "text/text_fade.h"
 #include "text/choice_window.h"
 #include "text/message_text_draw.h"
@@ -286,15 +287,14 @@ bool FaceOnScreen(const Surface& screen) {
     return points > 10 && same == points;
 }
 
-// The click-wait icon's current frame beside the text: where its mask is
-// whole the screen shows the icon.
-bool ClickIconOnScreen(const Surface& screen) {
+// The click-wait icon's current frame at `at`: where its mask is whole the
+// screen shows the icon.
+bool ClickIconAt(const Surface& screen, Point at) {
     const Surface* icon = SlotSurface(kClickIconSlot);
     const MaskPlane& mask = g_systemPlanes.clickWait;
     if (!icon || !mask) return false;
     const int32_t frames = icon->width / kClickIconFrameWidth;
     const int32_t f = (g_frameTick.CycleCounter % frames) * kClickIconFrameWidth;
-    const Point at{WindowAt().x + 677, WindowAt().y + 147};
     int same = 0, points = 0;
     for (int32_t y = 0; y < mask.height; ++y)
         for (int32_t x = 0; x < kClickIconFrameWidth; ++x) {
@@ -303,6 +303,11 @@ bool ClickIconOnScreen(const Surface& screen) {
             same += Pixel(screen, at.x + x, at.y + y) == Pixel(*icon, f + x, y);
         }
     return points > 3 && same == points;
+}
+
+// The icon in its place beside the window's text.
+bool ClickIconOnScreen(const Surface& screen) {
+    return ClickIconAt(screen, Point{WindowAt().x + 677, WindowAt().y + 147});
 }
 
 // A slow move of the background that lets the script run, and under it a
@@ -392,6 +397,39 @@ TEST(HeldWindowFrames, TheFaceStaysBesideAKeptWindowButNotOnTheNovelPage) {
         ASSERT_TRUE(TweenLetsScriptRun());
         ASSERT_TRUE(IsMessageShown());
         EXPECT_EQ(FaceOnScreen(h.Screen()), !novel);
+        h.Close();
+    }
+}
+
+// On the novel page the icon stands right after the last character, on that
+// character's line (3 pixels above its top, so that its 34 pixels sit about
+// the line's 24): beside a speaker's line under the name, at the end of the
+// second line of a message without one, and under an earlier message.
+TEST(HeldWindowFrames, OnTheNovelPageTheClickWaitIconStandsRightAfterTheLastCharacter) {
+    struct Row {
+        const char* name;
+        std::string lines;
+        bool clickFirst;  // an earlier message on the page, clicked away
+        Point at;
+    } rows[] = {
+        {"a speaker's line", "    ShowSpeakerMessage 1, 0, 0, 0, \"灯子\", \"あいう%K\"\n", false, {18 + 12 * 6, 69 - 3}},
+        {"two lines", "    ShowMessage 1, 0, 0, \"あいうえ\\nかき%K\"\n", false, {18 + 12 * 4, 69 - 3}},
+        {"under an earlier message",
+         "    ShowSpeakerMessage 1, 0, 0, 0, \"灯子\", \"あ%K\"\n    ShowMessage 2, 0, 0, \"かきくけ%K\"\n", true,
+         {18 + 12 * 8, 36 + 2 * 33 - 3}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FrameHarness h(WithStart("    SetNovelMode 1\n" + r.lines + kRest, {{"MsgSpeed", 4}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        if (r.clickFirst) {
+            h.Tap(kKeyReturn);
+            ASSERT_TRUE(h.RunUntil([] { return LineShownWhole() && g_novelPage.messagesOnPage == 2; }));
+        }
+        h.RunFrames(1);
+        EXPECT_TRUE(ClickIconAt(h.Screen(), r.at));
+        EXPECT_FALSE(ClickIconOnScreen(h.Screen())) << "no window, no icon in its place";
         h.Close();
     }
 }

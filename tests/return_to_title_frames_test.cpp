@@ -25,6 +25,7 @@
 #include "scene/transition.h"
 #include "screens/shortcut_menu.h"
 #include "script/choice_menu.h"
+#include "script/confirm_dialog.h"
 #include "state/backlog.h"
 #include "state/captions.h"
 #include "state/choice_menu.h"
@@ -58,6 +59,9 @@
 #include "state/wait_flags.h"
 #include "state/weather_state.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/pointer_clicks.h"
+#include "tests/support/title_menu.h"
+#include "text/message_window.h"
 #include "tools/writers/archive_writer.h"
 
 namespace hs::testing {
@@ -374,6 +378,61 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_TRUE(h.host.boxes.records.empty());
 
     EXPECT_TRUE(h.RunUntil([] { return g_scriptVariables.values[1001] == 1; }, 200)) << "the title's own script runs";
+}
+
+// The demo's title comes back from a line of the game with its first entry
+// lit, and the decide key takes it, whether the question was answered from
+// the keys (the highlight moved onto the title item, Return on the yes lit
+// for them) or by the mouse (clicks on the item and on yes, the pointer
+// gliding onto the first entry).
+TEST(ReturnToTitleFrames, TheTitleComesBackWithItsFirstEntryLitHoweverTheQuestionWasAnswered) {
+    const char* const kLine = R"(
+    ShowMessage 1, 0, 0, "タイトルへ戻ります。%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+    for (const bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "answered by the mouse" : "answered from the keys");
+        FrameHarness h(WithStart(kLine, {{"MsgSpeed", 4}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil([] {
+            const MessageState& m = g_messageState;
+            return m.messageActive && m.revealComplete && !IsWindowAnimating() && Settled();
+        }));
+        h.Tap(kKeyF12);
+        ASSERT_TRUE(h.RunUntil([] { return g_screenModes.shortcutOpen && Settled(); }, 60));
+        if (byMouse) {
+            Point item, yes;
+            ASSERT_TRUE(FindMiddle(HitTestShortcutMenu, kShortcutTitle, item));
+            ClickAt(h, item);
+            ASSERT_TRUE(h.RunUntil(
+                [] { return g_confirmDialog.open && !g_confirmDialog.fading && !g_cursor.glide.running && Settled(); },
+                60));
+            ASSERT_TRUE(FindMiddle(HitTestConfirmDialog, 0, yes));
+            ClickAt(h, yes);
+        } else {
+            h.Tap(kKeyDown);
+            h.Tap(kKeyDown);
+            h.Tap(kKeyRight);
+            ASSERT_EQ(g_shortcutMenu.hovered, kShortcutTitle);
+            h.Tap(kKeyReturn);
+            ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && Settled(); }, 60));
+            ASSERT_EQ(g_confirmDialog.selection, 0) << "yes lit for the keys";
+            h.Tap(kKeyReturn);
+        }
+        ASSERT_TRUE(h.RunUntil(TitleOfferShown, 300));
+        // The mouse's pointer glides onto the entry; the keys' stays put.
+        if (byMouse) {
+            ASSERT_TRUE(h.RunUntil([] { return !g_cursor.glide.running; }, 60));
+        }
+        h.RunFrames(2);
+        EXPECT_EQ(HighlightedChoiceEntry(), 0) << "the title's first entry lit";
+        h.Tap(kKeyReturn);
+        EXPECT_TRUE(h.RunUntil([] { return std::strcmp(g_scriptState.name, "story") == 0; }, 60))
+            << "Return took the lit entry";
+        h.Close();
+    }
 }
 
 }  // namespace

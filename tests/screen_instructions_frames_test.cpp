@@ -17,6 +17,8 @@
 #include "state/compositor_state.h"
 #include "state/message_state.h"
 #include "state/novel_page.h"
+#include "script/choice_menu.h"
+#include "text/choice_window.h"
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
@@ -220,6 +222,93 @@ idle:
     int differing = 0;
     for (size_t i = 0; i < shots[0].size(); ++i) differing += shots[0][i] != shots[1][i];
     EXPECT_LT(differing, 800 * 100) << "only the caption differs";
+}
+
+// A chapter's caption types over its scene and goes with it. Each road is run
+// twice, the second time without the caption: what comes after the scene is
+// then the same picture, pixel for pixel. A quick reader meets the novel page
+// while the caption would still be typing (over the page's first lines); a
+// player holding the skip key runs through the scene into a choice.
+TEST(ScreenInstructionsFrames, AChapterCaptionGoesWithItsSceneBeforeTheNovelPageOrASkippedChoice) {
+    const std::string scene = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    SetChapterTitle "第二章　星のはじける丘"
+CAPTION
+    ShowSpeakerMessage 1, 0, 0, 0, "灯子", "あ、星がはじけた！%K"
+)";
+    const std::string page = R"(
+    SetNovelMode 1
+    ShowSpeakerMessage 2, 0, 13, 15, "灯子", "丘の上の廃駅には、古い無線機が残されている。%K"
+    ShowMessage 3, 0, 15, "意味を持たない数字の列。%K"
+idle:
+    Yield
+    Jump idle
+)";
+    const std::string choice = R"(
+    ShowMessage 2, 0, 0, "流れ星が見えます。%K"
+    ShowChoices {1, "灯りの見える方へ", 1, jump idle} {2, "暗がりの奥へ", 1, jump idle}
+idle:
+    Yield
+    Jump idle
+)";
+    const auto pageLineWhole = [](int32_t messages) {
+        return [messages] {
+            const MessageState& m = g_messageState;
+            return g_novelPage.novelMode && g_novelPage.messagesOnPage == messages && m.messageActive &&
+                   m.revealComplete && !IsTextFadeActive() && !IsWindowAnimating();
+        };
+    };
+    const Caption& caption = g_captions.captions[kCaptionChapter];
+    struct Road {
+        const char* name;
+        std::string after;
+        // Plays the road; the screens to compare, the first of them taken
+        // while the scene stands.
+        std::function<std::vector<std::vector<uint32_t>>(FrameHarness&)> play;
+    } roads[] = {
+        {"read quickly into the novel page", page,
+         [&](FrameHarness& h) {
+             std::vector<std::vector<uint32_t>> shots;
+             h.RunFrames(120);  // 1.8 s: the caption types
+             shots.push_back(Pixels(h.Screen()));
+             h.Tap(kKeyReturn);
+             EXPECT_TRUE(h.RunUntil(pageLineWhole(1), 200));
+             shots.push_back(Pixels(h.Screen()));
+             h.Tap(kKeyReturn);
+             EXPECT_TRUE(h.RunUntil(pageLineWhole(2), 200));
+             shots.push_back(Pixels(h.Screen()));
+             return shots;
+         }},
+        {"skipped into a choice", choice,
+         [&](FrameHarness& h) {
+             std::vector<std::vector<uint32_t>> shots;
+             h.KeyDown(kKeyLeftCtrl);
+             h.RunFrames(1);
+             shots.push_back(Pixels(h.Screen()));
+             EXPECT_TRUE(h.RunUntil([] { return IsChoiceMenuOpen() && !IsChoiceFadeRunning() && Settled(); }, 300));
+             h.RunFrames(2);
+             shots.push_back(Pixels(h.Screen()));
+             return shots;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::vector<std::vector<uint32_t>> shots[2];
+        for (int withCaption = 0; withCaption < 2; ++withCaption) {
+            std::string source = scene + road.after;
+            source.replace(source.find("CAPTION"), 7, withCaption ? "    ShowChapterCaption" : "");
+            FrameHarness h(WithStart(source, {{"MsgSpeed", 4}}));
+            ASSERT_TRUE(h.started());
+            shots[withCaption] = road.play(h);
+            if (withCaption) {
+                EXPECT_EQ(caption.active, 0) << "the caption outlived its scene";
+            }
+            h.Close();
+        }
+        ASSERT_EQ(shots[0].size(), shots[1].size());
+        EXPECT_FALSE(shots[0][0] == shots[1][0]) << "the caption shows over its scene";
+        for (size_t i = 1; i < shots[0].size(); ++i) EXPECT_TRUE(shots[0][i] == shots[1][i]) << "shot " << i;
+    }
 }
 
 }  // namespace

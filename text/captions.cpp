@@ -9,6 +9,8 @@
 #include "platform/blend.h"
 #include "platform/pixel_format.h"
 #include "platform/slot_numbers.h"
+#include "state/hurry.h"
+#include "state/novel_page.h"
 #include "text/message_pipeline.h"
 #include "text/text_colors.h"
 #include "text/text_render.h"
@@ -169,7 +171,17 @@ void DrawCaption(Caption& c, uint32_t elapsedMs) {
 }
 
 void DrawCaption(int32_t n, uint32_t elapsedMs) {
-    if (n >= 0 && n < kCaptionCount) DrawCaption(g_captions.captions[n], elapsedMs);
+    if (n < 0 || n >= kCaptionCount) return;
+    Caption& c = g_captions.captions[n];
+    // A caption is typed over its scene, and goes with it: the novel page
+    // covers that scene (its first lines stand where the caption types), and
+    // a skip runs past it, as it hurries every effect. Either ends the caption
+    // rather than let it type on over the page or over what comes next.
+    if (c.active && (IsNovelMode() || IsSkipping(g_messageState))) {
+        ClearCaption(c);
+        return;
+    }
+    DrawCaption(c, elapsedMs);
 }
 
 void MarkCaptionsForRedraw() {

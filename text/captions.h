@@ -29,7 +29,8 @@ void ResetCaptionTimer(Caption& c);
 // Draws an active caption onto the screen image and advances its reveal, its
 // cursor and its fade-out by `elapsedMs`.
 void DrawCaption(Caption& c, uint32_t elapsedMs);
-// Caption n (0 the chapter title, 1 the clock, 2 and 3 the spare pair).
+// Caption n (0 the chapter title, 1 the clock, 2 and 3 the spare pair); in
+// novel mode or while skipping an active caption ends instead.
 void DrawCaption(int32_t n, uint32_t elapsedMs);
 // The chapter and clock captions go (a new background picture).
 void ClearTypedCaptions();

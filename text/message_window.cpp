@@ -33,6 +33,7 @@
 #include "state/message_state.h"
 #include "state/message_transitions.h"
 #include "text/message_text_draw.h"
+#include "text/novel_text.h"
 #include "state/novel_page.h"
 #include "text/read_flags.h"
 #include "text/text_fade.h"
@@ -531,7 +532,7 @@ void DrawClickWaitIcon() {
     if (IsSkipping(Msg()) || !m.messageActive || !m.revealComplete || m.windowHidden || m.timedReveal) return;
     // The notice of a quick save made on this line is the icon itself: it
     // shows even where the line would go on without a click.
-    if (IsTextFadeActive() || (!m.clickWaitAtEnd && !g_saveFacts.quickSaveNotice) || g_novelPage.novelMode) return;
+    if (IsTextFadeActive() || (!m.clickWaitAtEnd && !g_saveFacts.quickSaveNotice)) return;
     if (!g_messageWindow.shown || g_messageWindow.animRunning) return;
     const MaskPlane& mask = g_systemPlanes.clickWait;
     int32_t w = 0, h = 0;
@@ -540,7 +541,8 @@ void DrawClickWaitIcon() {
     if (frames <= 0) return;
     const int32_t index = std::max(0, g_frameTick.CycleCounter) % frames;
     const Point origin = WindowPos();
-    const Point at{origin.x + kClickIconAt.x, origin.y + kClickIconAt.y};
+    const Point at = g_novelPage.novelMode ? GetNovelClickIconPos()
+                                           : Point{origin.x + kClickIconAt.x, origin.y + kClickIconAt.y};
     BlendSurfaces(Size{kClickIconFrameWidth, h}, Point{index * kClickIconFrameWidth, 0}, kScreenSlot, kScreenSlot,
                   kClickIconSlot, at, at, 0, mask.plane, kBlendMask);
 }

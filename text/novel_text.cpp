@@ -262,6 +262,16 @@ int32_t GetNextNovelLineY() {
     return y;
 }
 
+Point GetNovelClickIconPos() {
+    const PageMessage p = FromMessage(g_messageState);
+    // The last character's line among the message's page lines (its name's
+    // line counted), as far down as the page drew; the icon stands 3 pixels
+    // above that line's top, beside the x the drawing left after it.
+    const int32_t room = kNovelPageLines - 1 - std::clamp(g_novelPage.linesUsed, 0, kNovelPageLines);
+    const int32_t line = std::clamp(LinesOf(p) - 1, 0, std::max(room, 0));
+    return Point{g_novelPage.lastX, GetNextNovelLineY() + LineStep(p) * line - 3};
+}
+
 void RedrawNovelPage() {
     ClearPlane();
     FillSlot(kColours, 0);

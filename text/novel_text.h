@@ -22,6 +22,9 @@ uint8_t* NovelTextPlane();
 
 // y of the current message's first line (its name line when it has one).
 int32_t GetNextNovelLineY();
+// Where the click-wait icon stands on the page: right after the message's
+// last character, on that character's line.
+Point GetNovelClickIconPos();
 // x of a line of `bytes` bytes at cell width w by alignment, B bytes a line.
 int32_t NovelLineX(int32_t align, int32_t bytes, int32_t cellWidth, int32_t budget);
 
