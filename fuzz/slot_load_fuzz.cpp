@@ -16,6 +16,7 @@
 #include "script/script_file.h"
 #include "script/slot_save.h"
 #include "state/message_state.h"
+#include "state/message_transitions.h"
 
 #include <string>
 
@@ -53,7 +54,7 @@ void Fail(const char* what) {
 void StartScene() {
     fuzz::StartGame();
     if (!LoadScript("fzload")) Fail("the scene's script does not load");
-    g_messageState.clearRequest = 1;
+    RequestMessageRebuild();
 }
 
 // Frames until `done`, at most n; whether it came.
