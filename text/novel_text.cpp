@@ -167,8 +167,11 @@ void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t fi
             const int32_t drawnH = DrawTextWithLinks(std::string_view(p.text + a, size_t(b - a)), links, kColours, x,
                                                      y, p.textColor, w, h, plane, p.colours + a, p.specialFont);
             const Rect r = Grow(Rect{x, y, x + w * (b - a), y + std::max(drawnH, h)}, EdgeOn() ? 1 : 0);
+            // A piece no region fades in is laid at once: at the fastest
+            // speed or with effects skipped the queue takes nothing.
             const bool fading = fades && AddTextFadeRegion(speed, r, 0, effectsSkipped, kFadeKindIn, 0, w, h,
-                                                           GetTextColor(p.textColor).top, 1);
+                                                           GetTextColor(p.textColor).top, 1) &&
+                                TextFadesAt(speed, 0, effectsSkipped);
             if (!fading) LayIntoPage(r);
             if (lastX) *lastX = x + w * (b - a);
         }

@@ -46,11 +46,15 @@ void DrawAppearBlock(const TextFadeRegion& f, int32_t i, int32_t target) {
 
 }  // namespace
 
+bool TextFadesAt(int32_t speed, int32_t skip, int32_t effectsSkipped) {
+    return !skip && speed <= 3 && !effectsSkipped;
+}
+
 int32_t AddTextFadeRegion(int32_t speed, const Rect& rect, int32_t skip, int32_t effectsSkipped, int32_t kind,
                           int32_t appear, int32_t cellWidth, int32_t cellHeight, uint32_t colour,
                           int32_t novelClip) {
     TextFadeRegion& f = g_textFade;
-    if (skip || speed > 3 || effectsSkipped) {
+    if (!TextFadesAt(speed, skip, effectsSkipped)) {
         for (int32_t i = f.count - 1; i >= 0 && f.level[i] > 1; --i) f.level[i] = 1;
         return 1;
     }

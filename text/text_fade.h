@@ -18,6 +18,9 @@ inline constexpr int32_t kFadeKindIn = 0;
 inline constexpr int32_t kFadeKindOut = -1;
 inline constexpr int32_t kAppearBlockSlot = 2012;
 
+// Whether text drawn now fades in at all: skipping, a speed above 3 and
+// skipped effects show it at once.
+bool TextFadesAt(int32_t speed, int32_t skip, int32_t effectsSkipped);
 // Queues a region (the rectangle is clipped to the window's 800 x 222, or to
 // the screen with `novelClip`). Skipping, a speed above 3 or skipped effects
 // queue nothing and finish every region still fading instead. 1 queued or

@@ -1,0 +1,104 @@
+// The novel page through real frames of the program on the demo data: which
+// of its lines show text as messages of several lines follow one another.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "state/message_state.h"
+#include "state/novel_page.h"
+#include "state/script_variables.h"
+#include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
+#include "text/text_fade.h"
+
+namespace hs::testing {
+namespace {
+
+int16_t V(int i) { return g_scriptVariables.values[i]; }
+
+constexpr int32_t kLines = 15;
+
+// Which of the page's fifteen line places show text on the screen: '#' where
+// a pixel of the 24 rows of the place is bright (the white text or the
+// yellow name over the dark screen), '.' where none is.
+std::string InkedLines(const Surface& screen) {
+    std::string out;
+    for (int32_t line = 0; line < kLines; ++line) {
+        const int32_t top = 36 + 33 * line;
+        bool ink = false;
+        for (int32_t y = top; y < top + 24 && y < screen.height && !ink; ++y)
+            for (int32_t x = 0; x < screen.width && !ink; ++x) {
+                const uint32_t p = screen.GetPixel(x, y);
+                ink = (p & 0xFF) >= 0xC0 || ((p >> 8) & 0xFF) >= 0xC0 || ((p >> 16) & 0xFF) >= 0xC0;
+            }
+        out += ink ? '#' : '.';
+    }
+    return out;
+}
+
+// A message of `lines` lines of five characters each, said by `speaker`
+// when one is given, ending in `end`.
+std::string Message(int id, int lines, const std::string& speaker, const std::string& end = "%K") {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += std::string(i ? "\\n" : "") + "あいうえお";
+    text += end;
+    if (speaker.empty()) return "    ShowMessage " + std::to_string(id) + ", 0, 15, \"" + text + "\"\n";
+    return "    ShowSpeakerMessage " + std::to_string(id) + ", 0, 13, 15, \"" + speaker + "\", \"" + text + "\"\n";
+}
+
+struct Shown {
+    int lines;
+    bool speaker;
+    std::string end = "%K";
+};
+
+// The page after the player has read `messages` one after another, each let
+// go with a click (those that wait for one), once the last has been shown
+// and whatever it fades has faded.
+std::string PageAfter(const std::vector<Shown>& messages,
+                      std::vector<std::pair<std::string, int32_t>> settings = {{"MsgSpeed", 2}}) {
+    std::string source = "    SetNovelMode 1\n";
+    for (size_t i = 0; i < messages.size(); ++i)
+        source += Message(int(i) + 1, messages[i].lines, messages[i].speaker ? "灯子" : "", messages[i].end) +
+                  "    SetVariable 2, v200, 0, 1\n";
+    source += "idle:\n    YieldFrame\n    Jump idle\n";
+    FrameHarness h(WithStart(source, std::move(settings)));
+    EXPECT_TRUE(h.started());
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const bool waits = messages[i].end.find("%K") != std::string::npos;
+        const bool last = i + 1 == messages.size();
+        if (waits) {
+            EXPECT_TRUE(h.RunUntil(LineShownWhole)) << "message " << i + 1;
+            if (!last) h.Tap(kKeyReturn);
+        }
+        if (!waits || !last) {
+            EXPECT_TRUE(h.RunUntil([&] { return V(200) == int16_t(i + 1); })) << "message " << i + 1;
+        }
+    }
+    EXPECT_TRUE(h.RunUntil([] {
+        const MessageState& m = g_messageState;
+        return !IsTextFadeActive() && !m.pageFadeRunning && !m.pageFadeRequest;
+    }));
+    h.RunFrames(3);
+    std::string page = InkedLines(h.Screen());
+    h.Close();
+    return page;
+}
+
+// The page shows its text however fast it comes: at the speed that shows a
+// message whole at once, and with the fades of effects skipped.
+TEST(NovelPageFrames, TextShownAtOnceStandsOnThePage) {
+    const std::vector<std::pair<std::string, int32_t>> rows[] = {
+        {{"MsgSpeed", 4}},
+        {{"MsgSpeed", 2}, {"EffectSkip", 1}},
+    };
+    for (const auto& settings : rows) {
+        SCOPED_TRACE(settings.back().first);
+        EXPECT_EQ(PageAfter({{3, false}, {2, true}}, settings), "######.........");
+    }
+}
+
+}  // namespace
+}  // namespace hs::testing
