@@ -27,10 +27,10 @@ inline constexpr int32_t kLastAutosave = 5;
 // The image container in front of the blocks: header and one frame record.
 inline constexpr size_t kThumbnailHeaderSize = 32;
 
-// The file of slot n (1-105), or of autosave n (1-5) with `autosave` set, in
-// the save folder; empty for a number outside those ranges. UTF-8.
 // The memory a load parses into, kept from one load to the next, goes.
 void FreeSaveBlock();
+// The file of slot n (1-105), or of autosave n (1-5) with `autosave` set, in
+// the save folder; empty for a number outside those ranges. UTF-8.
 std::string SlotSavePath(int32_t slot, int32_t autosave);
 
 // The player is told, in a message, what became of the save of a slot.
