@@ -312,7 +312,7 @@ constexpr SavedBlock kSavedBlocks[] = {
              b.io.Field(g_movie.playMode);
              b.io.Field(lo);
              b.io.Field(hi);
-             b.io.Name(g_scriptSound.movieName, kSavedMovieNameSize);
+             b.io.Name(g_scriptSound.movieName);
              return;
          }
          SavedGame& g = *b.saved;
@@ -321,15 +321,17 @@ constexpr SavedBlock kSavedBlocks[] = {
          b.io.Field(lo);
          b.io.Field(hi);
          g.movieTime = int64_t(uint64_t(lo) | uint64_t(hi) << 32);
-         b.io.Bytes(g.movieName, kSavedMovieNameSize);
-         g.movieName[kSavedMovieNameSize] = '\0';
+         // The name is looked for and played as it stands: one that fills
+         // its field without its end was not written by a game.
+         b.io.Bytes(g.movieName);
          b.io.Check(g.moviePlayMode >= 0 && g.moviePlayMode <= kMoviePictureView, "the movie mode is out of range") &&
+             b.io.Check(strnlen(g.movieName, sizeof g.movieName) < sizeof g.movieName, "the movie name has no end") &&
              b.io.Check(NameOk(g.movieName, ""), "the movie name is not a file name") &&
              b.io.Check(!IsSceneMovie(g.moviePlayMode) || (g.movieName[0] && g.movieTime >= 0));
      },
      [](SavedGame& g) {
+         static_assert(sizeof g.movieName == sizeof g_scriptSound.movieName);
          std::memcpy(g_scriptSound.movieName, g.movieName, sizeof g_scriptSound.movieName);
-         g_scriptSound.movieName[sizeof g_scriptSound.movieName - 1] = '\0';
      }},
 
     {kBlockFramePicture, "the frame picture is damaged",

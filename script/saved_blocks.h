@@ -77,7 +77,6 @@ size_t BlockOffset(SaveBlock block);
 size_t SlotBlocksSize();
 
 inline constexpr int kSavedEffectChannels = 5;
-inline constexpr size_t kSavedMovieNameSize = 13;
 
 // Everything a save file holds, read and checked, not yet the running game's.
 struct SavedGame {
@@ -116,7 +115,7 @@ struct SavedGame {
     NovelPage novelPage;
     int32_t moviePlayMode = 0;
     int64_t movieTime = 0;
-    char movieName[kSavedMovieNameSize + 1] = {};
+    char movieName[kMovieNameBytes] = {};  // ends inside its field
     FramePicture framePicture;
     uint32_t playTime = 0;
     Crosshairs crosshairs;

@@ -371,13 +371,26 @@ bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt) {
 }
 
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n) {
-    std::vector<uint8_t> file;
-    size_t blocksAt = 0;
-    if (!ReadSaveFile(path, file) || !FindSaveBlocks(file.data(), file.size(), blocksAt) || blocksAt > file.size() ||
-        at > file.size() - blocksAt || n > file.size() - blocksAt - at)
-        return false;
-    std::memcpy(out, file.data() + blocksAt + at, n);
-    return true;
+    if (at > MaxSaveSize() || n > MaxSaveSize() - at) return false;
+    // A save is some 2 MB and a query wants a few bytes of its head: only
+    // the start is read. The first read holds the picture's header; behind a
+    // picture, a second reaches past it (one more should the file have been
+    // replaced between the two). Nothing past the largest save is read.
+    size_t want = kThumbnailHeaderSize + at + n;
+    std::vector<uint8_t> start;
+    for (int read = 0; read < 3; ++read) {
+        bool longer = false;
+        if (ReadFileStartOfItsOwn(path, start, want, longer) != FileFound::kFile) return false;
+        size_t blocksAt = 0;
+        if (!FindSaveBlocks(start.data(), start.size(), blocksAt) || blocksAt > MaxSaveSize() - at - n) return false;
+        if (blocksAt + at + n <= start.size()) {
+            std::memcpy(out, start.data() + blocksAt + at, n);
+            return true;
+        }
+        if (!longer) return false;
+        want = blocksAt + at + n;
+    }
+    return false;
 }
 
 std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter) {

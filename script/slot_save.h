@@ -27,10 +27,10 @@ inline constexpr int32_t kLastAutosave = 5;
 // The image container in front of the blocks: header and one frame record.
 inline constexpr size_t kThumbnailHeaderSize = 32;
 
-// The file of slot n (1-105), or of autosave n (1-5) with `autosave` set, in
-// the save folder; empty for a number outside those ranges. UTF-8.
 // The memory a load parses into, kept from one load to the next, goes.
 void FreeSaveBlock();
+// The file of slot n (1-105), or of autosave n (1-5) with `autosave` set, in
+// the save folder; empty for a number outside those ranges. UTF-8.
 std::string SlotSavePath(int32_t slot, int32_t autosave);
 
 // The player is told, in a message, what became of the save of a slot.
@@ -57,7 +57,9 @@ int LoadGame(int32_t slot, int32_t autosave);
 bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
 
 // Reads n bytes of a save file's blocks from block offset `at`, behind the
-// thumbnail. False when the file cannot be read or is too short.
+// thumbnail: only the file's start up to them, and only from a save file of
+// its own (never waited on). False when the file cannot be read or is too
+// short.
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
 
 // The one way a save file is read: whole, and only a save file of its own;

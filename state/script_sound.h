@@ -12,6 +12,7 @@
 namespace hs {
 
 inline constexpr int kMusicNameBytes = 260;
+// The movie's name as slot saves hold it: at most 12 bytes and its end.
 inline constexpr int kMovieNameBytes = 13;
 
 struct MusicRecord {

@@ -3,11 +3,17 @@
 // lines, F9 brings the saved line back with the screen as it stood.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "host/cp932.h"
+#include "host/paths.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"
 #include "scene/compositor.h"
@@ -136,6 +142,60 @@ TEST(QuickSaveAndLoad, TheQuickRingPassesOverSlotsWhereSomethingElseStands) {
     h.Tap(kKeyReturn);
     EXPECT_TRUE(h.RunUntil([] { return V(200) == 1 && LineShownWhole(); })) << "the game stopped";
     EXPECT_FALSE(pipe.Stop()) << "F8 waited on the pipe";
+}
+
+// Every slot of the quick ring blocked, by pipes and folders, while the save
+// screen's slots hold good saves: F8 is refused with the player told, and
+// goes to none of the screen saves' slots, the oldest or any other.
+TEST(QuickSaveAndLoad, AQuickRingBlockedEverywhereNeverSavesOverAScreenSave) {
+    namespace fs = std::filesystem;
+    FrameHarness h(WithStart(kThreeLines, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    // Three screen saves; the middle one the oldest, the last the newest.
+    struct Kept {
+        int32_t slot;
+        int64_t seconds;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Kept> kept = {{1, 2000000, {}}, {2, 1000000, {}}, {3, 3000000, {}}};
+    for (Kept& k : kept) {
+        ASSERT_EQ(SaveGame(k.slot, 0), 1);
+        const timespec times[2] = {{k.seconds, 0}, {k.seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, SlotSavePath(k.slot, 0).c_str(), times, 0), 0);
+        ASSERT_TRUE(ReadWholeFile(SlotSavePath(k.slot, 0), k.bytes));
+    }
+    std::vector<std::unique_ptr<StuckPipeGuard>> pipes;
+    for (int32_t slot = kFirstQuickSlot; slot <= kLastQuickSlot; ++slot) {
+        if (slot % 2) {
+            pipes.push_back(std::make_unique<StuckPipeGuard>(SlotSavePath(slot, 0)));
+            ASSERT_TRUE(pipes.back()->made());
+        } else {
+            ASSERT_TRUE(fs::create_directory(SlotSavePath(slot, 0)));
+        }
+    }
+
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        const size_t boxes = h.host.boxes.records.size();
+        h.Tap(kKeyF8);
+        EXPECT_TRUE(h.RunUntil([&] { return h.host.boxes.records.size() > boxes; }, 10)) << "the player was not told";
+        for (const Kept& k : kept) {
+            int64_t seconds = 0;
+            EXPECT_TRUE(SaveFileWriteTime(k.slot, 0, seconds)) << k.slot;
+            EXPECT_EQ(seconds, k.seconds) << "screen save " << k.slot << " was written over";
+            std::vector<uint8_t> bytes;
+            EXPECT_TRUE(ReadWholeFile(SlotSavePath(k.slot, 0), bytes) && bytes == k.bytes) << k.slot;
+        }
+        for (int32_t slot = kFirstQuickSlot; slot <= kLastQuickSlot; ++slot)
+            EXPECT_EQ(fs::symlink_status(SlotSavePath(slot, 0)).type(),
+                      slot % 2 ? fs::file_type::fifo : fs::file_type::directory)
+                << slot;
+        EXPECT_EQ(FindNewestSave(0, 0), 3) << "the newest save is still the screen's newest";
+    }
+    h.Tap(kKeyReturn);
+    EXPECT_TRUE(h.RunUntil([] { return V(200) == 1 && LineShownWhole(); })) << "the game stopped";
+    for (auto& pipe : pipes) EXPECT_FALSE(pipe->Stop()) << "F8 waited on a pipe";
 }
 
 // A line that goes on without a click shows no click-wait icon; a quick save

@@ -155,6 +155,21 @@ bool VoiceSounds() {
 
 bool AtTitle() { return std::strcmp(g_scriptState.name, "title") == 0; }
 
+// F12 opens the shortcut menu, the keys move its highlight onto the title
+// item and Return takes it: the question stands settled, with yes lit for
+// the keys, waiting for its answer.
+void AskForTheTitleByTheKeys(FrameHarness& h) {
+    h.Tap(kKeyF12);
+    ASSERT_TRUE(h.RunUntil([] { return g_screenModes.shortcutOpen && Settled(); }, 60));
+    h.Tap(kKeyDown);
+    h.Tap(kKeyDown);
+    h.Tap(kKeyRight);
+    ASSERT_EQ(g_shortcutMenu.hovered, kShortcutTitle);
+    h.Tap(kKeyReturn);
+    ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && Settled(); }, 60));
+    ASSERT_EQ(g_confirmDialog.selection, 0) << "yes lit for the keys";
+}
+
 // The frame picture's archive is chosen by its name's first letter: the
 // letterbox's frame lent to it.
 bool LendFramePicture(FrameHarness& h) {
@@ -214,14 +229,7 @@ TEST(ReturnToTitleFrames, TheTitleAskedFromTheMenuClearsEveryRecordOfThePlayThro
     EXPECT_TRUE(g_choiceMenu.open);
 
     // F12, then the title item by the keys, answered yes.
-    h.Tap(kKeyF12);
-    ASSERT_TRUE(h.RunUntil([] { return g_screenModes.shortcutOpen && Settled(); }, 60));
-    h.Tap(kKeyDown);
-    h.Tap(kKeyDown);
-    h.Tap(kKeyRight);
-    ASSERT_EQ(g_shortcutMenu.hovered, kShortcutTitle);
-    h.Tap(kKeyReturn);
-    ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && Settled(); }, 60));
+    ASSERT_NO_FATAL_FAILURE(AskForTheTitleByTheKeys(h));
     // Under the question, what the script cannot leave standing under a
     // choice: both tweens waiting for their delay, skip, a hidden window, a
     // page fade, a moved window, a novel-mode switch, a quick save's notice,
@@ -400,9 +408,9 @@ idle:
             const MessageState& m = g_messageState;
             return m.messageActive && m.revealComplete && !IsWindowAnimating() && Settled();
         }));
-        h.Tap(kKeyF12);
-        ASSERT_TRUE(h.RunUntil([] { return g_screenModes.shortcutOpen && Settled(); }, 60));
         if (byMouse) {
+            h.Tap(kKeyF12);
+            ASSERT_TRUE(h.RunUntil([] { return g_screenModes.shortcutOpen && Settled(); }, 60));
             Point item, yes;
             ASSERT_TRUE(FindMiddle(HitTestShortcutMenu, kShortcutTitle, item));
             ClickAt(h, item);
@@ -412,13 +420,7 @@ idle:
             ASSERT_TRUE(FindMiddle(HitTestConfirmDialog, 0, yes));
             ClickAt(h, yes);
         } else {
-            h.Tap(kKeyDown);
-            h.Tap(kKeyDown);
-            h.Tap(kKeyRight);
-            ASSERT_EQ(g_shortcutMenu.hovered, kShortcutTitle);
-            h.Tap(kKeyReturn);
-            ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && Settled(); }, 60));
-            ASSERT_EQ(g_confirmDialog.selection, 0) << "yes lit for the keys";
+            ASSERT_NO_FATAL_FAILURE(AskForTheTitleByTheKeys(h));
             h.Tap(kKeyReturn);
         }
         ASSERT_TRUE(h.RunUntil(TitleOfferShown, 300));

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "host/bytes.h"
+#include "platform/yip.h"
 #include "scene/transition.h"
 #include "script/choice_menu.h"
 #include "state/save_requests.h"
@@ -33,14 +34,26 @@ protected:
         for (int32_t s : {slot::kScreenImage, slot::kPageA, slot::kPageB}) ASSERT_EQ(CreateSlotSurface(s, 800, 600), 1);
     }
 
-    // A file with only its save counter, last written at `seconds`.
-    void Fake(int32_t slot, int32_t autosave, uint32_t counter, int64_t seconds) {
+    // A file with only its save counter, last written at `seconds`; behind
+    // a picture's header and `packed` bytes of its body when `packed` is
+    // not 0 (the file then ends `cut` bytes short of its counter's end).
+    void Fake(int32_t slot, int32_t autosave, uint32_t counter, int64_t seconds, uint32_t packed = 0,
+              size_t cut = 0) {
         ByteWriter w;
+        if (packed) {
+            w.u32(kYipfTag);
+            w.u16(1);
+            w.u16(24);
+            for (uint32_t word : {100u, 75u, 0u, 0u, 0u, packed}) w.u32(word);
+            w.zeros(packed);
+        }
         w.u32(counter);
         std::vector<uint8_t> bytes = w.buffer();
-        bytes.resize(64);
+        if (!packed) bytes.resize(64);
+        bytes.resize(bytes.size() - cut);
         const std::string path = SlotSavePath(slot, autosave);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 64);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
@@ -70,6 +83,34 @@ TEST_F(SaveRotationTest, TheNewestIsTheLatestWrittenThenTheLargerCounter) {
     Fake(4, 1, 0, 999999);
     EXPECT_EQ(FindNewestSave(0, 1), 4);
     EXPECT_EQ(FindNewestSave(1, 1), -1);
+}
+
+// Saves with their picture in front: the counters compared are the ones
+// behind each picture, however long the picture is.
+TEST_F(SaveRotationTest, TheCountersOfATieAreReadBehindThePictures) {
+    struct Case {
+        const char* what;
+        uint32_t packed1, counter1;
+        uint32_t packed2, counter2;
+        size_t cut2;  // the second file ends this far short
+        int32_t newest;
+    } cases[] = {
+        {"both behind pictures", 12000, 5, 300, 7, 0, 2},
+        {"the larger behind the longer picture", 30000, 9, 300, 7, 0, 1},
+        {"one without a picture", 0, 5, 20000, 6, 0, 2},
+        {"behind pictures of a few bytes", 4, 5, 1, 6, 0, 2},
+        {"a file ending inside its counter loses", 300, 5, 300, 9, 1, 1},
+        {"a file ending inside its picture loses", 300, 5, 40000, 9, 20000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fake(1, 0, c.counter1, 5000, c.packed1);
+        Fake(2, 0, c.counter2, 5000, c.packed2, c.cut2);
+        EXPECT_EQ(FindNewestScreenSave(), c.newest);
+        uint32_t counter = 0;
+        EXPECT_EQ(ReadSaveCounter(2, counter, 0), c.cut2 ? 0 : 1);
+        EXPECT_EQ(counter, c.cut2 ? 0u : c.counter2);
+    }
 }
 
 TEST_F(SaveRotationTest, TheRingsGoRound) {

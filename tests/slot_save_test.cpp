@@ -25,6 +25,7 @@
 #include "host/cp932.h"
 #include "host/paths.h"
 #include "platform/lzss.h"
+#include "platform/movie.h"
 #include "platform/settings.h"
 #include "platform/yip.h"
 #include "scene/effect_anim.h"
@@ -493,6 +494,54 @@ TEST_F(SlotSaveGame, DamagedFilesAreRefusedAndTheRunningGameStaysAsItWas) {
     // The good file still loads.
     EXPECT_EQ(LoadGame(9, 0), 1);
     EXPECT_EQ(V(300), 1);
+}
+
+// A movie's name as long as its field allows: 12 bytes and its end come
+// back and play as saved; 13 bytes without an end are refused as damaged,
+// though movies of both that name and its first 12 bytes lie beside the
+// game: what the load looks for is what it would play.
+TEST_F(SlotSaveGame, AMovieNameFillingItsFieldPlaysAsItWasLookedForOrIsRefused) {
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    ASSERT_EQ(SaveGame(9, 0), 1);
+    const std::vector<uint8_t> good = ReadFile(SlotSavePath(9, 0));
+    ASSERT_EQ(good.size(), SlotBlocksSize()) << "no picture in front";
+    ASSERT_TRUE(ClickUntilLine(h, 2));
+    const std::vector<uint8_t> movie = ReadFile(h.data.Path("demo.mpg"));
+    ASSERT_FALSE(movie.empty());
+    for (const char* name : {"longname.mpg", "longnames.mpg", "longnames.mp"}) WriteFile(h.data.Path(name), movie);
+
+    const size_t movieMode = BlockOffset(kBlockMovie), movieName = movieMode + 12;  // past the mode and the time
+    struct Case {
+        const char* name;  // over the good file's zeros
+        bool loads;
+    } cases[] = {{"longnames.mpg", false}, {"longname.mpg", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(good[movieName + 12], 0);
+        std::vector<uint8_t> bytes = good;
+        StoreU32(bytes.data() + movieMode, kMovieBackground);
+        std::memcpy(bytes.data() + movieName, c.name, std::strlen(c.name));
+        WriteFile(SlotSavePath(10, 0), bytes);
+        const std::vector<uint8_t> before = GameSnapshot();
+        const size_t boxes = h.host.boxes.records.size();
+        if (!c.loads) {
+            EXPECT_EQ(LoadGame(10, 0), 0);
+            EXPECT_TRUE(GameSnapshot() == before) << "the running game changed";
+            EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+            EXPECT_FALSE(MovieOpen(g_movie)) << g_movie.rememberedName;
+            EXPECT_EQ(V(300), 2);
+            continue;
+        }
+        ASSERT_EQ(LoadGame(10, 0), 1);
+        EXPECT_EQ(h.host.boxes.records.size(), boxes);
+        EXPECT_EQ(g_movie.playMode, kMovieBackground);
+        EXPECT_TRUE(MovieOpen(g_movie));
+        const std::string played = g_movie.rememberedName;
+        EXPECT_EQ(played.substr(played.size() - std::min(played.size(), size_t(13))), std::string("\\") + c.name);
+        // Saved again, the field holds what it held.
+        const std::vector<uint8_t> again = GameSnapshot();
+        EXPECT_EQ(0, std::memcmp(again.data() + movieName, bytes.data() + movieName, kMovieNameBytes));
+    }
 }
 
 // ---- Saves that cannot be written -----------------------------------------------------
