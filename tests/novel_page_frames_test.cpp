@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/message_state.h"
+#include "state/message_window.h"
 #include "state/novel_page.h"
 #include "state/script_variables.h"
 #include "tests/support/frame_harness.h"
@@ -85,6 +86,91 @@ std::string PageAfter(const std::vector<Shown>& messages,
     std::string page = InkedLines(h.Screen());
     h.Close();
     return page;
+}
+
+// What the screen shows below the page's fifteen line places: '#' when a
+// bright pixel stands there (text cut by the screen's edge or past it).
+char InkBelowThePage(const Surface& screen) {
+    for (int32_t y = 36 + 33 * kLines; y < screen.height; ++y)
+        for (int32_t x = 0; x < screen.width; ++x) {
+            const uint32_t p = screen.GetPixel(x, y);
+            if ((p & 0xFF) >= 0xC0 || ((p >> 8) & 0xFF) >= 0xC0 || ((p >> 16) & 0xFF) >= 0xC0) return '#';
+        }
+    return '.';
+}
+
+// The page as each message stands whole on it, read one after another with
+// a click each: the inked line places, then '|' and the ink below them.
+std::vector<std::string> PagesAsRead(const std::vector<Shown>& messages) {
+    std::string source = "    SetNovelMode 1\n";
+    for (size_t i = 0; i < messages.size(); ++i)
+        source += Message(int(i) + 1, messages[i].lines, messages[i].speaker ? "灯子" : "") +
+                  "    SetVariable 2, v200, 0, 1\n";
+    source += "idle:\n    YieldFrame\n    Jump idle\n";
+    FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+    EXPECT_TRUE(h.started());
+    std::vector<std::string> pages;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_TRUE(h.RunUntil([&] { return V(200) == int16_t(i) && LineShownWhole(); })) << "message " << i + 1;
+        h.RunFrames(2);
+        pages.push_back(InkedLines(h.Screen()) + "|" + InkBelowThePage(h.Screen()));
+        h.Tap(kKeyReturn);
+    }
+    h.Close();
+    return pages;
+}
+
+// Each message stands whole on a page: a speaker's name takes a line of the
+// page as the text does, and a message that would not fit below the lines
+// in use starts a new page.
+TEST(NovelPageFrames, EveryMessageStandsWholeOnAPage) {
+    const struct {
+        const char* name;
+        std::vector<Shown> messages;
+        std::vector<std::string> pages;
+    } rows[] = {
+        {"ten named lines",
+         std::vector<Shown>(10, Shown{1, true}),
+         {"##.............|.", "####...........|.", "######.........|.", "########.......|.",
+          "##########.....|.", "############...|.", "##############.|.", "##.............|.",
+          "####...........|.", "######.........|."}},
+        {"named and plain messages of one to four lines",
+         {{3, true}, {2, false}, {1, true}, {4, false}, {2, true}, {1, false}, {3, true}, {3, false}, {1, true},
+          {1, false}, {1, true}},
+         {"####...........|.", "######.........|.", "########.......|.", "############...|.",
+          "###............|.", "####...........|.", "########.......|.", "###########....|.",
+          "#############..|.", "##############.|.", "##.............|."}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PagesAsRead(row.messages), row.pages);
+    }
+}
+
+// Messages that go on by themselves, and those skipped past, take their
+// lines on the page as those the player lets go do: the one that would not
+// fit begins a new page.
+TEST(NovelPageFrames, MessagesGoingOnOrSkippedTakeTheirLines) {
+    std::vector<Shown> messages(7, Shown{1, true, ""});
+    messages.push_back(Shown{1, true});
+    EXPECT_EQ(PageAfter(messages), "##.............");
+
+    std::string source = "    SetNovelMode 1\n";
+    for (int i = 1; i <= 8; ++i) source += Message(i, 1, "灯子");
+    source += "    SetVariable 1, v201, 0, 1\nidle:\n    YieldFrame\n    Jump idle\n";
+    FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    h.KeyDown(kKeyLeftCtrl);
+    ASSERT_TRUE(h.RunUntil([] { return V(201) == 1; }));
+    h.KeyUp(kKeyLeftCtrl);
+    // The skip indicator fades away from over the page.
+    ASSERT_TRUE(h.RunUntil([] {
+        const MessageWindowState& w = g_messageWindow;
+        return !w.skipIndicatorOn && !w.skipIndicator.running;
+    }));
+    h.RunFrames(3);
+    EXPECT_EQ(InkedLines(h.Screen()), "##.............") << "the eighth message skipped to a page of its own";
+    h.Close();
 }
 
 // The page shows its text however fast it comes: at the speed that shows a
