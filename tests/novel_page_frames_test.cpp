@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/paths.h"
+#include "script/save_thumbnail.h"
+#include "script/slot_save.h"
 #include "state/message_state.h"
 #include "state/message_window.h"
 #include "state/novel_page.h"
@@ -171,6 +174,48 @@ TEST(NovelPageFrames, MessagesGoingOnOrSkippedTakeTheirLines) {
     h.RunFrames(3);
     EXPECT_EQ(InkedLines(h.Screen()), "##.............") << "the eighth message skipped to a page of its own";
     h.Close();
+}
+
+// The top rows of the screen, where the page's first name stands.
+std::vector<uint32_t> NameRows(const Surface& screen) {
+    std::vector<uint32_t> out;
+    for (int32_t y = 30; y < 70; ++y)
+        for (int32_t x = 0; x < screen.width; ++x) out.push_back(screen.GetPixel(x, y));
+    return out;
+}
+
+// The page's first speaker's name is drawn once, however the page comes
+// up: the picture it leaves is the one a load of the same page draws.
+TEST(NovelPageFrames, TheFirstNameStandsOnceAsALoadDrawsIt) {
+    const struct {
+        const char* name;
+        const char* before;
+    } rows[] = {
+        {"right after a transition",
+         "    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n    StartTransitionScript 25, 500, 0\n"},
+        {"after the window went",
+         "    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n    StartTransitionScript 25, 500, 0\n"
+         "    SetVariable 1, v200, 0, 1\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string source = std::string(row.before) +
+                                   "    SetNovelMode 1\n"
+                                   "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"一行目。\\n二行目。\\n三行目。%K\"\n"
+                                   "idle:\n    YieldFrame\n    Jump idle\n";
+        FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(3);
+        const std::vector<uint32_t> shown = NameRows(h.Screen());
+        FreeSaveThumbnail();
+        ASSERT_TRUE(WriteFileAtomic(SlotSavePath(20, 0), BuildSaveFile(20, 0, 1)));
+        ASSERT_EQ(LoadGame(20, 0), 1);
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(3);
+        EXPECT_TRUE(NameRows(h.Screen()) == shown) << "the name as the loaded page draws it";
+        h.Close();
+    }
 }
 
 // The page shows its text however fast it comes: at the speed that shows a

@@ -299,9 +299,13 @@ void RedrawNovelPage() {
     }
     const MessageState& m = g_messageState;
     if (m.messageActive) {
+        // The message on show as far as the typewriter has brought it: its
+        // name comes with its first character, and the typewriter draws it
+        // itself when none is revealed yet (a name drawn twice over itself
+        // would not give the same picture).
         const PageMessage p = FromMessage(m);
         const MessagePlace place = ShownMessagePlace();
-        DrawName(p, place.y);
+        if (m.revealedBytes > 0) DrawName(p, place.y);
         DrawMessageRange(p, 0, std::clamp(m.revealedBytes, 0, p.length), place.y,
                          place.line + (p.hasSpeaker ? 1 : 0), false, nullptr);
     }
