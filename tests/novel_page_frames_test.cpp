@@ -13,6 +13,7 @@
 #include "state/message_window.h"
 #include "state/novel_page.h"
 #include "state/script_variables.h"
+#include "state/transition_state.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/line_shown.h"
 #include "text/text_fade.h"
@@ -216,6 +217,73 @@ TEST(NovelPageFrames, TheFirstNameStandsOnceAsALoadDrawsIt) {
         EXPECT_TRUE(NameRows(h.Screen()) == shown) << "the name as the loaded page draws it";
         h.Close();
     }
+}
+
+// The sky alone (v201 set once it stands), then, once the test sets v20, a
+// page over it whose message waits for a click.
+const char kPageOverTheSky[] = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    StartTransitionScript 25, 300, 0
+    SetVariable 1, v201, 0, 1
+wait:
+    If v20 < 1 else page
+    YieldFrame
+    Jump wait
+page:
+    SetNovelMode 1
+    ShowSpeakerMessage 1, 0, 13, 15, "灯子", "一行目。\n二行目。%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+// The player hides the page to see the picture: the text and the page's dim
+// give way to the scene through the dim's steps, the decide key does nothing
+// while it is hidden (as with the window), and Space or a click brings the
+// page back as it was, its click-wait icon with it.
+TEST(NovelPageFrames, HidingThePageShowsTheSceneAndShowingBringsItBack) {
+    FrameHarness h(WithStart(kPageOverTheSky, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil([] { return V(201) == 1 && !IsTransitionActive(); }));
+    h.RunFrames(3);
+    const std::vector<uint32_t> sky = Pixels(h.Screen());
+    g_scriptVariables.values[20] = 1;
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(3);
+    const std::vector<uint32_t> page = Pixels(h.Screen());
+    const std::string text = Text();
+    ASSERT_FALSE(page == sky);
+
+    const struct {
+        KeyCode hide;
+        bool showByClick;
+    } rows[] = {{kKeySpace, false}, {kKeyTab, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hide == kKeySpace ? "Space, then Space" : "Tab, then a click");
+        h.Tap(row.hide);
+        EXPECT_TRUE(Pixels(h.Screen()) != sky && Pixels(h.Screen()) != page) << "the page dims away in steps";
+        EXPECT_TRUE(h.RunUntil([&] { return Pixels(h.Screen()) == sky; }, 20)) << "the scene alone, undimmed";
+
+        h.Tap(kKeyReturn);
+        h.RunFrames(3);
+        EXPECT_TRUE(Pixels(h.Screen()) == sky) << "the decide key leaves the page hidden";
+        EXPECT_TRUE(g_messageState.waitingForClick && Text() == text) << "and the message waiting";
+
+        if (row.showByClick) {
+            h.MouseTo(400, 500);
+            h.MouseButton(0, true);
+            h.RunFrames(1);
+            h.MouseButton(0, false);
+            h.RunFrames(1);
+        } else {
+            h.Tap(kKeySpace);
+        }
+        EXPECT_TRUE(Pixels(h.Screen()) != sky && Pixels(h.Screen()) != page) << "the page comes back in steps";
+        // The same picture, once the icon's turn comes round to where it was.
+        EXPECT_TRUE(h.RunUntil([&] { return Pixels(h.Screen()) == page; }, 200)) << "the page as it was";
+        EXPECT_TRUE(g_messageState.waitingForClick && Text() == text) << "the message still waiting";
+    }
+    h.Close();
 }
 
 // The page shows its text however fast it comes: at the speed that shows a

@@ -8,6 +8,8 @@
 #include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
+#include "state/hurry.h"
+#include "state/message_window.h"
 #include "state/novel_page.h"
 #include "state/sound_channels.h"
 #include "state/system_planes.h"
@@ -255,6 +257,35 @@ Rect MessageArea() {
                 std::min(top + lines * LineStep(p), 600)};
 }
 
+// The player's hide: the page goes toward the scene, or back, a tenth each
+// frame step; at once while skipping or with effects skipped.
+void StepPageDim(int32_t steps) {
+    int32_t& level = g_messageWindow.novelPageSteps;
+    const int32_t target = g_messageState.windowHidden ? 0 : kNovelPageDimSteps;
+    const bool effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
+    if (IsSkipping(g_messageState) || effectsSkipped)
+        level = target;
+    else if (level < target)
+        level = std::min(target, level + std::max(steps, 1));
+    else if (level > target)
+        level = std::max(target, level - std::max(steps, 1));
+}
+
+// The page onto the screen image, which holds the scene: whole, or mixed
+// with the scene by the dim's steps, or not at all while hidden.
+void LayPageOverScene() {
+    const int32_t level = std::clamp(g_messageWindow.novelPageSteps, 0, kNovelPageDimSteps);
+    Surface* screen = SlotSurface(slot::kScreenImage);
+    const Surface* target = SlotSurface(kTarget);
+    if (!screen || !target || level == 0) return;
+    if (level == kNovelPageDimSteps) {
+        CopySurfaceRect(*screen, 0, 0, *target, kScreenRect, false);
+        return;
+    }
+    BlendSurfaces(Size{800, 600}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, kTarget, Point{0, 0},
+                  Point{0, 0}, level * 256 / kNovelPageDimSteps, nullptr, 0);
+}
+
 }  // namespace
 
 uint8_t* NovelTextPlane() {
@@ -312,9 +343,12 @@ void RedrawNovelPage() {
     LayIntoPage(kScreenRect);
 }
 
+bool NovelPageStandsWhole() { return g_messageWindow.novelPageSteps >= kNovelPageDimSteps; }
+
 void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     const MessageState& m = g_messageState;
     NovelPage& page = g_novelPage;
+    StepPageDim(steps);
     if (m.clearRequest) {
         Surface* background = SlotSurface(kBackground);
         const Surface* screen = SlotSurface(slot::kScreenImage);
@@ -327,6 +361,12 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
         MessageRebuilt();
     } else if (redraw) {
         RedrawNovelPage();
+    }
+    if (!NovelPageStandsWhole()) {
+        // While the player hides the page, and until it stands whole again,
+        // its text waits, as the window's does while hidden.
+        LayPageOverScene();
+        return;
     }
     if (m.messageActive) {
         const int32_t old = StepTypewriter(steps, elapsedMs, true);
@@ -353,9 +393,7 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     }
     StepTextFadeRegions(steps, elapsedMs);
     if (m.messageActive) StepMessageCompletion(elapsedMs);
-    Surface* screen = SlotSurface(slot::kScreenImage);
-    const Surface* target = SlotSurface(kTarget);
-    if (screen && target) CopySurfaceRect(*screen, 0, 0, *target, kScreenRect, false);
+    LayPageOverScene();
 }
 
 }  // namespace hs
