@@ -46,12 +46,4 @@ void EndSkippedMessage() {
     LetSkippedMessageGo();
 }
 
-void CountNovelLines() {
-    NovelPage& page = g_novelPage;
-    if (page.novelMode && !page.linesCounted) {
-        page.linesUsed += g_messageState.lineIndex + 1;
-        page.linesCounted = 1;
-    }
-}
-
 }  // namespace hs

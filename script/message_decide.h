@@ -21,9 +21,6 @@ bool DecideMessage(bool byClick = false);
 // counted once.
 void ReleaseMessage(bool byClick);
 
-// On the novel page, the lines of the message being let go are counted once.
-void CountNovelLines();
-
 // While skip mode or read-skip runs, a message shown whole that waits for
 // the player ends by itself (no text fade-in may still run): its lines are
 // counted on the novel page unless a page fade is pending, and the message

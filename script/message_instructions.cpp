@@ -120,7 +120,7 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
     KeepMessage();
 
     NovelPage& page = g_novelPage;
-    if ((page.linesUsed >= kNovelPageLines || BacklogNewestEndsPage()) &&
+    if ((NovelPageLinesUsed() >= kNovelPageLines || BacklogNewestEndsPage()) &&
         g_interpreter.lastMessageMode != kModeAppendToPage) {
         RequestMessageRebuild();
         page.linesUsed = page.messagesOnPage = 0;
@@ -140,7 +140,10 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
 
     ProcessShownMessage();
 
-    if (IsNovelMode() && CountShownMessageLines() + page.linesUsed >= kNovelPageLines) {
+    // The message stands whole on the page, its name's line with its text's,
+    // or begins a new one.
+    const int32_t nameLine = m.hasSpeaker && m.speaker[0] ? 1 : 0;
+    if (IsNovelMode() && CountShownMessageLines() + nameLine + NovelPageLinesUsed() >= kNovelPageLines) {
         RequestMessageRebuild();
         page.linesUsed = page.messagesOnPage = 0;
     }

@@ -27,6 +27,12 @@ const BacklogEntry* NewestBacklogEntry() {
     return &g_backlog.entries[Previous(g_backlog.writeIndex)];
 }
 
+const BacklogEntry& BacklogEntryBack(int32_t k) {
+    const int32_t write = ((g_backlog.writeIndex % kBacklogEntryCount) + kBacklogEntryCount) % kBacklogEntryCount;
+    const int32_t back = ((k % kBacklogEntryCount) + kBacklogEntryCount) % kBacklogEntryCount;
+    return g_backlog.entries[(write - back + kBacklogEntryCount) % kBacklogEntryCount];
+}
+
 bool BacklogNewestEndsPage() {
     const BacklogEntry* e = NewestBacklogEntry();
     return e && e->endsPage;

@@ -101,6 +101,9 @@ bool BacklogNewestEndsPage();
 bool BacklogHasEntries();
 // The newest entry, or null when the ring is empty.
 const BacklogEntry* NewestBacklogEntry();
+// The k-th entry back from the place of the next one (k = 1 the newest),
+// whether the ring holds that many or not.
+const BacklogEntry& BacklogEntryBack(int32_t k);
 // An entry as the ring stores it. Read back, its counts out of their ranges
 // are brought into range and its text fields end inside their fields, so
 // that no later use reads or writes outside it.

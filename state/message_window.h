@@ -91,6 +91,9 @@ struct FacePicture {
     char name[kFacePictureNameSize] = {};
 };
 
+// The steps of the novel page's dim: ten of a tenth.
+inline constexpr int32_t kNovelPageDimSteps = 10;
+
 // The window's game state.
 struct MessageWindowState {
     int32_t shown = 0;             // the window-shown flag
@@ -108,6 +111,9 @@ struct MessageWindowState {
     FacePicture face;
     MaskPlane faceMask;
     int32_t windowNovelMode = 0;   // the novel-mode flag as it stood when the window was last shown
+    // The novel page over the scene, in steps of a tenth: the player's hide
+    // dims the page (its text and its dim) away to the scene and back.
+    int32_t novelPageSteps = kNovelPageDimSteps;
     void Reset();
 };
 extern MessageWindowState g_messageWindow;

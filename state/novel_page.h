@@ -30,6 +30,24 @@ extern NovelPage g_novelPage;
 
 bool IsNovelMode();
 
+// Lines in use on the page. `linesUsed` holds, as saves have always kept it,
+// the text lines of the messages counted on the page; a speaker's name takes
+// a line of the page too, and is found from the page's messages the backlog
+// ring holds (its newest `messagesOnPage` entries), or, for a message the
+// ring does not hold, counted with its text lines.
+int32_t NovelPageLinesUsed();
+// Name lines of the ring's newest `messages` entries (a name shows only
+// when it is not empty).
+int32_t NameLinesOfNewest(int32_t messages);
+// The message on show is the ring's newest entry: it was recorded when it
+// was shown.
+bool ShownMessageIsRecorded();
+// Once per message, as the player lets it go, it is skipped or it goes on by
+// itself: the lines of the message on show are counted on the page (in novel
+// mode; a message without visible text takes none).
+void CountNovelLines();
+// What CountNovelLines has added for the message on show; 0 before.
+int32_t LinesCountedForShownMessage();
 
 // The record as slot saves keep it, eight words in field order. Reading holds
 // the line count to the page's 15 lines and the flags to 0 or 1.

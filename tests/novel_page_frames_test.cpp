@@ -6,9 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/paths.h"
+#include "script/save_thumbnail.h"
+#include "script/slot_save.h"
 #include "state/message_state.h"
+#include "state/message_window.h"
 #include "state/novel_page.h"
 #include "state/script_variables.h"
+#include "state/transition_state.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/line_shown.h"
 #include "text/text_fade.h"
@@ -85,6 +90,200 @@ std::string PageAfter(const std::vector<Shown>& messages,
     std::string page = InkedLines(h.Screen());
     h.Close();
     return page;
+}
+
+// What the screen shows below the page's fifteen line places: '#' when a
+// bright pixel stands there (text cut by the screen's edge or past it).
+char InkBelowThePage(const Surface& screen) {
+    for (int32_t y = 36 + 33 * kLines; y < screen.height; ++y)
+        for (int32_t x = 0; x < screen.width; ++x) {
+            const uint32_t p = screen.GetPixel(x, y);
+            if ((p & 0xFF) >= 0xC0 || ((p >> 8) & 0xFF) >= 0xC0 || ((p >> 16) & 0xFF) >= 0xC0) return '#';
+        }
+    return '.';
+}
+
+// The page as each message stands whole on it, read one after another with
+// a click each: the inked line places, then '|' and the ink below them.
+std::vector<std::string> PagesAsRead(const std::vector<Shown>& messages) {
+    std::string source = "    SetNovelMode 1\n";
+    for (size_t i = 0; i < messages.size(); ++i)
+        source += Message(int(i) + 1, messages[i].lines, messages[i].speaker ? "灯子" : "") +
+                  "    SetVariable 2, v200, 0, 1\n";
+    source += "idle:\n    YieldFrame\n    Jump idle\n";
+    FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+    EXPECT_TRUE(h.started());
+    std::vector<std::string> pages;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_TRUE(h.RunUntil([&] { return V(200) == int16_t(i) && LineShownWhole(); })) << "message " << i + 1;
+        h.RunFrames(2);
+        pages.push_back(InkedLines(h.Screen()) + "|" + InkBelowThePage(h.Screen()));
+        h.Tap(kKeyReturn);
+    }
+    h.Close();
+    return pages;
+}
+
+// Each message stands whole on a page: a speaker's name takes a line of the
+// page as the text does, and a message that would not fit below the lines
+// in use starts a new page.
+TEST(NovelPageFrames, EveryMessageStandsWholeOnAPage) {
+    const struct {
+        const char* name;
+        std::vector<Shown> messages;
+        std::vector<std::string> pages;
+    } rows[] = {
+        {"ten named lines",
+         std::vector<Shown>(10, Shown{1, true}),
+         {"##.............|.", "####...........|.", "######.........|.", "########.......|.",
+          "##########.....|.", "############...|.", "##############.|.", "##.............|.",
+          "####...........|.", "######.........|."}},
+        {"named and plain messages of one to four lines",
+         {{3, true}, {2, false}, {1, true}, {4, false}, {2, true}, {1, false}, {3, true}, {3, false}, {1, true},
+          {1, false}, {1, true}},
+         {"####...........|.", "######.........|.", "########.......|.", "############...|.",
+          "###............|.", "####...........|.", "########.......|.", "###########....|.",
+          "#############..|.", "##############.|.", "##.............|."}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PagesAsRead(row.messages), row.pages);
+    }
+}
+
+// Messages that go on by themselves, and those skipped past, take their
+// lines on the page as those the player lets go do: the one that would not
+// fit begins a new page.
+TEST(NovelPageFrames, MessagesGoingOnOrSkippedTakeTheirLines) {
+    std::vector<Shown> messages(7, Shown{1, true, ""});
+    messages.push_back(Shown{1, true});
+    EXPECT_EQ(PageAfter(messages), "##.............");
+
+    std::string source = "    SetNovelMode 1\n";
+    for (int i = 1; i <= 8; ++i) source += Message(i, 1, "灯子");
+    source += "    SetVariable 1, v201, 0, 1\nidle:\n    YieldFrame\n    Jump idle\n";
+    FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    h.KeyDown(kKeyLeftCtrl);
+    ASSERT_TRUE(h.RunUntil([] { return V(201) == 1; }));
+    h.KeyUp(kKeyLeftCtrl);
+    // The skip indicator fades away from over the page.
+    ASSERT_TRUE(h.RunUntil([] {
+        const MessageWindowState& w = g_messageWindow;
+        return !w.skipIndicatorOn && !w.skipIndicator.running;
+    }));
+    h.RunFrames(3);
+    EXPECT_EQ(InkedLines(h.Screen()), "##.............") << "the eighth message skipped to a page of its own";
+    h.Close();
+}
+
+// The top rows of the screen, where the page's first name stands.
+std::vector<uint32_t> NameRows(const Surface& screen) {
+    std::vector<uint32_t> out;
+    for (int32_t y = 30; y < 70; ++y)
+        for (int32_t x = 0; x < screen.width; ++x) out.push_back(screen.GetPixel(x, y));
+    return out;
+}
+
+// The page's first speaker's name is drawn once, however the page comes
+// up: the picture it leaves is the one a load of the same page draws.
+TEST(NovelPageFrames, TheFirstNameStandsOnceAsALoadDrawsIt) {
+    const struct {
+        const char* name;
+        const char* before;
+    } rows[] = {
+        {"right after a transition",
+         "    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n    StartTransitionScript 25, 500, 0\n"},
+        {"after the window went",
+         "    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n    StartTransitionScript 25, 500, 0\n"
+         "    SetVariable 1, v200, 0, 1\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string source = std::string(row.before) +
+                                   "    SetNovelMode 1\n"
+                                   "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"一行目。\\n二行目。\\n三行目。%K\"\n"
+                                   "idle:\n    YieldFrame\n    Jump idle\n";
+        FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(3);
+        const std::vector<uint32_t> shown = NameRows(h.Screen());
+        FreeSaveThumbnail();
+        ASSERT_TRUE(WriteFileAtomic(SlotSavePath(20, 0), BuildSaveFile(20, 0, 1)));
+        ASSERT_EQ(LoadGame(20, 0), 1);
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(3);
+        EXPECT_TRUE(NameRows(h.Screen()) == shown) << "the name as the loaded page draws it";
+        h.Close();
+    }
+}
+
+// The sky alone (v201 set once it stands), then, once the test sets v20, a
+// page over it whose message waits for a click.
+const char kPageOverTheSky[] = R"(
+    LoadBackgroundScript 0, 100, 0, 0, "sky"
+    StartTransitionScript 25, 300, 0
+    SetVariable 1, v201, 0, 1
+wait:
+    If v20 < 1 else page
+    YieldFrame
+    Jump wait
+page:
+    SetNovelMode 1
+    ShowSpeakerMessage 1, 0, 13, 15, "灯子", "一行目。\n二行目。%K"
+idle:
+    YieldFrame
+    Jump idle
+)";
+
+// The player hides the page to see the picture: the text and the page's dim
+// give way to the scene through the dim's steps, the decide key does nothing
+// while it is hidden (as with the window), and Space or a click brings the
+// page back as it was, its click-wait icon with it.
+TEST(NovelPageFrames, HidingThePageShowsTheSceneAndShowingBringsItBack) {
+    FrameHarness h(WithStart(kPageOverTheSky, {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil([] { return V(201) == 1 && !IsTransitionActive(); }));
+    h.RunFrames(3);
+    const std::vector<uint32_t> sky = Pixels(h.Screen());
+    g_scriptVariables.values[20] = 1;
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(3);
+    const std::vector<uint32_t> page = Pixels(h.Screen());
+    const std::string text = Text();
+    ASSERT_FALSE(page == sky);
+
+    const struct {
+        KeyCode hide;
+        bool showByClick;
+    } rows[] = {{kKeySpace, false}, {kKeyTab, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hide == kKeySpace ? "Space, then Space" : "Tab, then a click");
+        h.Tap(row.hide);
+        EXPECT_TRUE(Pixels(h.Screen()) != sky && Pixels(h.Screen()) != page) << "the page dims away in steps";
+        EXPECT_TRUE(h.RunUntil([&] { return Pixels(h.Screen()) == sky; }, 20)) << "the scene alone, undimmed";
+
+        h.Tap(kKeyReturn);
+        h.RunFrames(3);
+        EXPECT_TRUE(Pixels(h.Screen()) == sky) << "the decide key leaves the page hidden";
+        EXPECT_TRUE(g_messageState.waitingForClick && Text() == text) << "and the message waiting";
+
+        if (row.showByClick) {
+            h.MouseTo(400, 500);
+            h.MouseButton(0, true);
+            h.RunFrames(1);
+            h.MouseButton(0, false);
+            h.RunFrames(1);
+        } else {
+            h.Tap(kKeySpace);
+        }
+        EXPECT_TRUE(Pixels(h.Screen()) != sky && Pixels(h.Screen()) != page) << "the page comes back in steps";
+        // The same picture, once the icon's turn comes round to where it was.
+        EXPECT_TRUE(h.RunUntil([&] { return Pixels(h.Screen()) == page; }, 200)) << "the page as it was";
+        EXPECT_TRUE(g_messageState.waitingForClick && Text() == text) << "the message still waiting";
+    }
+    h.Close();
 }
 
 // The page shows its text however fast it comes: at the speed that shows a

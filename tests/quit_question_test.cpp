@@ -25,13 +25,6 @@ top:
     Jump top
 )";
 
-std::vector<uint32_t> Pixels(const Surface& s) {
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < s.height; ++y)
-        for (int32_t x = 0; x < s.width; ++x) out.push_back(s.GetPixel(x, y));
-    return out;
-}
-
 bool QuestionShown() { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }
 
 TEST(QuitQuestion, TheWindowCloseAsksNoKeepsTheGameAndYesEndsIt) {

@@ -46,6 +46,7 @@
 #include "state/transition_state.h"
 #include "state/weather_state.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/line_shown.h"
 
 namespace hs::testing {
 namespace {
@@ -296,6 +297,23 @@ TEST_P(SavedBytes, AKeptFileLoadsAndSavesAgainToTheSameBytes) {
     LoadResets(expected, h.now());
     const std::vector<uint8_t> again = BuildSaveFile(kFirstQuickSlot, 0, kCounter);
     EXPECT_EQ(Differences(again, expected), "") << "the loaded game saves differently at these offsets";
+    h.Close();
+}
+
+// The kept novel save, loaded, shows the page it was saved on: the named
+// first message over the dimmed sky and the second one waiting, each line
+// where the game drew it.
+TEST(KeptSaves, TheNovelSaveLoadsToThePageItWasSavedOn) {
+    const std::vector<uint8_t> keptSave = ReadKept(KeptPath("novel", ".sav"));
+    ASSERT_EQ(keptSave.size(), SlotBlocksSize());
+    FrameHarness h{WithStart(kNovel, {{"MsgSpeed", 2}})};
+    ASSERT_TRUE(h.started());
+    h.RunFrames(5);
+    ASSERT_TRUE(WriteFileAtomic(SlotSavePath(20, 0), keptSave));
+    ASSERT_EQ(LoadGame(20, 0), 1);
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(3);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "kept_novel_save_loaded"));
     h.Close();
 }
 

@@ -62,13 +62,6 @@ Point ItemPoint(int32_t item) {
     return Point{places[item].x + 60, places[item].y + 30};
 }
 
-std::vector<uint32_t> Pixels(const Surface& s) {
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < s.height; ++y)
-        for (int32_t x = 0; x < s.width; ++x) out.push_back(s.GetPixel(x, y));
-    return out;
-}
-
 bool Settled() { return !IsTransitionActive() && !g_compositor.ScreenReturning; }
 
 // The line shown whole, waiting for its click: the menu keys are the game's then.

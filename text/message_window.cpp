@@ -534,6 +534,7 @@ void DrawClickWaitIcon() {
     // shows even where the line would go on without a click.
     if (IsTextFadeActive() || (!m.clickWaitAtEnd && !g_saveFacts.quickSaveNotice)) return;
     if (!g_messageWindow.shown || g_messageWindow.animRunning) return;
+    if (g_novelPage.novelMode && !NovelPageStandsWhole()) return;
     const MaskPlane& mask = g_systemPlanes.clickWait;
     int32_t w = 0, h = 0;
     if (!GetSlotSize(kClickIconSlot, &w, &h) || !mask || mask.width != w || mask.height != h) return;

@@ -8,6 +8,8 @@
 #include "platform/screen_size.h"
 #include "platform/settings.h"
 #include "platform/slot_numbers.h"
+#include "state/hurry.h"
+#include "state/message_window.h"
 #include "state/novel_page.h"
 #include "state/sound_channels.h"
 #include "state/system_planes.h"
@@ -29,6 +31,9 @@ constexpr int32_t kTarget = slot::kWork5;     // the page as shown
 constexpr int32_t kColours = slot::kNovelPage;
 constexpr int32_t kBackground = slot::kWork7;
 constexpr Rect kPageArea{18, 36, 800, 600};
+// A line the ring's messages do not account for stands 33 pixels below the
+// one before it (a line of the full-size cell).
+constexpr int32_t kUncountedLineStep = 33;
 
 bool IsBreakAt(const char* t, int32_t len, int32_t i) { return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n'; }
 bool EdgeOn() { return g_settings.values[kFontEdge] != 0; }
@@ -129,9 +134,10 @@ int16_t LinkAt(const PageMessage& p, int32_t i) {
 
 // Draws bytes [from, to) of the message whose first line stands at firstY;
 // `pageLine0` is the page line of its first text line. With `fades` each
-// piece fades in. `lastX` receives the x after the last byte drawn.
+// piece fades in. `lastX` receives the x after the last byte drawn, and
+// `lastLine` that byte's line of the message.
 void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t firstY, int32_t pageLine0, bool fades,
-                      int32_t* lastX) {
+                      int32_t* lastX, int32_t* lastLine = nullptr) {
     uint8_t* plane = NovelTextPlane();
     const int32_t size = SizeOf(p);
     const int32_t w = CellWidthAt(size), h = CellHeightAt(size);
@@ -174,6 +180,7 @@ void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t fi
                                 TextFadesAt(speed, 0, effectsSkipped);
             if (!fading) LayIntoPage(r);
             if (lastX) *lastX = x + w * (b - a);
+            if (lastLine) *lastLine = line;
         }
         i = j;
     }
@@ -207,34 +214,76 @@ int32_t EarlierMessages(bool currentRecorded) {
     return std::max(0, onPage - (currentRecorded ? 1 : 0));
 }
 
-const BacklogEntry& EntryBack(int32_t k) {  // k = 1 the newest
-    const int32_t write = ((g_backlog.writeIndex % kBacklogEntryCount) + kBacklogEntryCount) % kBacklogEntryCount;
-    return g_backlog.entries[(write - k + 2 * kBacklogEntryCount) % kBacklogEntryCount];
+// Where the message on show begins on the page: the y of its first line (its
+// name's, when it has one) and that line's place among the page's lines.
+struct MessagePlace {
+    int32_t y = kNovelFirstLineY;
+    int32_t line = 0;
+};
+
+// Below the page's earlier messages as the ring holds them, and below the
+// lines counted beyond those (of messages the ring does not hold), 33 pixels
+// each; the lines the message on show has counted itself are not before it.
+MessagePlace ShownMessagePlace() {
+    const bool recorded = ShownMessageIsRecorded();
+    const int32_t earlier = EarlierMessages(recorded);
+    MessagePlace place;
+    int32_t textLines = 0;
+    for (int32_t k = earlier + (recorded ? 1 : 0); k > (recorded ? 1 : 0); --k) {
+        const PageMessage p = FromEntry(BacklogEntryBack(k));
+        const int32_t lines = LinesOf(p);
+        place.y += lines * LineStep(p);
+        place.line += lines;
+        textLines += lines - (p.hasSpeaker ? 1 : 0);
+    }
+    const int32_t counted = std::clamp(g_novelPage.linesUsed - LinesCountedForShownMessage(), 0, kNovelPageLines);
+    const int32_t beyond = std::max(0, counted - textLines);
+    place.y += kUncountedLineStep * beyond;
+    place.line += beyond;
+    return place;
 }
-
-bool CurrentIsRecorded() {
-    const MessageState& m = g_messageState;
-    const BacklogEntry* e = NewestBacklogEntry();
-    return e && m.messageActive && std::strncmp(e->text, m.text, kBacklogTextSize - 1) == 0;
-}
-
-}  // namespace
-
-int32_t GetNextNovelLineY();
-
-namespace {
 
 // The current message's area on the page, as its fade-out covers it.
 Rect MessageArea() {
     const MessageState& m = g_messageState;
     const PageMessage p = FromMessage(m);
     const int32_t w = CellWidthAt(SizeOf(p));
-    const int32_t top = TextTop(p, GetNextNovelLineY());
+    const int32_t firstY = ShownMessagePlace().y;
+    const int32_t top = TextTop(p, firstY);
     const int32_t len = p.length;
     const bool endsWithBreak = len >= 2 && p.text[len - 2] == '\\' && p.text[len - 1] == 'n';
     const int32_t lines = std::max(0, m.lineIndex) + (endsWithBreak ? 0 : 1);
-    return Rect{kNovelLeft, GetNextNovelLineY() - kLineGap, kNovelLeft + GetCharsPerLine(SizeOf(p)) * w,
+    return Rect{kNovelLeft, firstY - kLineGap, kNovelLeft + GetCharsPerLine(SizeOf(p)) * w,
                 std::min(top + lines * LineStep(p), 600)};
+}
+
+// The player's hide: the page goes toward the scene, or back, a tenth each
+// frame step; at once while skipping or with effects skipped.
+void StepPageDim(int32_t steps) {
+    int32_t& level = g_messageWindow.novelPageSteps;
+    const int32_t target = g_messageState.windowHidden ? 0 : kNovelPageDimSteps;
+    const bool effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
+    if (IsSkipping(g_messageState) || effectsSkipped)
+        level = target;
+    else if (level < target)
+        level = std::min(target, level + std::max(steps, 1));
+    else if (level > target)
+        level = std::max(target, level - std::max(steps, 1));
+}
+
+// The page onto the screen image, which holds the scene: whole, or mixed
+// with the scene by the dim's steps, or not at all while hidden.
+void LayPageOverScene() {
+    const int32_t level = std::clamp(g_messageWindow.novelPageSteps, 0, kNovelPageDimSteps);
+    Surface* screen = SlotSurface(slot::kScreenImage);
+    const Surface* target = SlotSurface(kTarget);
+    if (!screen || !target || level == 0) return;
+    if (level == kNovelPageDimSteps) {
+        CopySurfaceRect(*screen, 0, 0, *target, kScreenRect, false);
+        return;
+    }
+    BlendSurfaces(Size{800, 600}, Point{0, 0}, slot::kScreenImage, slot::kScreenImage, kTarget, Point{0, 0},
+                  Point{0, 0}, level * 256 / kNovelPageDimSteps, nullptr, 0);
 }
 
 }  // namespace
@@ -251,39 +300,28 @@ int32_t NovelLineX(int32_t align, int32_t bytes, int32_t w, int32_t budget) {
     return kNovelLeft;
 }
 
-int32_t GetNextNovelLineY() {
-    const bool recorded = CurrentIsRecorded();
-    const int32_t earlier = EarlierMessages(recorded);
-    int32_t y = kNovelFirstLineY, accounted = 0;
-    for (int32_t k = earlier + (recorded ? 1 : 0); k > (recorded ? 1 : 0); --k) {
-        const PageMessage p = FromEntry(EntryBack(k));
-        const int32_t lines = LinesOf(p);
-        y += lines * LineStep(p);
-        accounted += lines;
-    }
-    y += 33 * std::max(0, std::clamp(g_novelPage.linesUsed, 0, kNovelPageLines) - accounted);
-    return y;
-}
+int32_t GetNextNovelLineY() { return ShownMessagePlace().y; }
 
 Point GetNovelClickIconPos() {
     const PageMessage p = FromMessage(g_messageState);
     // The last character's line among the message's page lines (its name's
     // line counted), as far down as the page drew; the icon stands 3 pixels
     // above that line's top, beside the x the drawing left after it.
-    const int32_t room = kNovelPageLines - 1 - std::clamp(g_novelPage.linesUsed, 0, kNovelPageLines);
+    const MessagePlace place = ShownMessagePlace();
+    const int32_t room = kNovelPageLines - 1 - place.line;
     const int32_t line = std::clamp(LinesOf(p) - 1, 0, std::max(room, 0));
-    return Point{g_novelPage.lastX, GetNextNovelLineY() + LineStep(p) * line - 3};
+    return Point{g_novelPage.lastX, place.y + LineStep(p) * line - 3};
 }
 
 void RedrawNovelPage() {
     ClearPlane();
     FillSlot(kColours, 0);
     ClearLinkHotspots();
-    const bool recorded = CurrentIsRecorded();
+    const bool recorded = ShownMessageIsRecorded();
     const int32_t earlier = EarlierMessages(recorded);
     int32_t y = kNovelFirstLineY, pageLine = 0;
     for (int32_t k = earlier + (recorded ? 1 : 0); k > (recorded ? 1 : 0); --k) {
-        const PageMessage p = FromEntry(EntryBack(k));
+        const PageMessage p = FromEntry(BacklogEntryBack(k));
         DrawName(p, y);
         DrawMessageRange(p, 0, p.length, y, pageLine + (p.hasSpeaker ? 1 : 0), false, nullptr);
         const int32_t lines = LinesOf(p);
@@ -292,18 +330,25 @@ void RedrawNovelPage() {
     }
     const MessageState& m = g_messageState;
     if (m.messageActive) {
+        // The message on show as far as the typewriter has brought it: its
+        // name comes with its first character, and the typewriter draws it
+        // itself when none is revealed yet (a name drawn twice over itself
+        // would not give the same picture).
         const PageMessage p = FromMessage(m);
-        const int32_t firstY = GetNextNovelLineY();
-        DrawName(p, firstY);
-        DrawMessageRange(p, 0, std::clamp(m.revealedBytes, 0, p.length), firstY, pageLine + (p.hasSpeaker ? 1 : 0),
-                         false, nullptr);
+        const MessagePlace place = ShownMessagePlace();
+        if (m.revealedBytes > 0) DrawName(p, place.y);
+        DrawMessageRange(p, 0, std::clamp(m.revealedBytes, 0, p.length), place.y,
+                         place.line + (p.hasSpeaker ? 1 : 0), false, nullptr);
     }
     LayIntoPage(kScreenRect);
 }
 
+bool NovelPageStandsWhole() { return g_messageWindow.novelPageSteps >= kNovelPageDimSteps; }
+
 void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     const MessageState& m = g_messageState;
     NovelPage& page = g_novelPage;
+    StepPageDim(steps);
     if (m.clearRequest) {
         Surface* background = SlotSurface(kBackground);
         const Surface* screen = SlotSurface(slot::kScreenImage);
@@ -317,15 +362,24 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     } else if (redraw) {
         RedrawNovelPage();
     }
+    if (!NovelPageStandsWhole()) {
+        // While the player hides the page, and until it stands whole again,
+        // its text waits, as the window's does while hidden.
+        LayPageOverScene();
+        return;
+    }
     if (m.messageActive) {
         const int32_t old = StepTypewriter(steps, elapsedMs, true);
         const PageMessage p = FromMessage(m);
-        const int32_t firstY = GetNextNovelLineY();
-        if (old == 0 && m.revealedBytes > 0) DrawName(p, firstY);
-        const int32_t pageLine = std::clamp(page.linesUsed, 0, kNovelPageLines) + (p.hasSpeaker ? 1 : 0);
-        int32_t lastX = page.lastX;
-        DrawMessageRange(p, old, m.revealedBytes, firstY, pageLine, true, &lastX);
+        const MessagePlace place = ShownMessagePlace();
+        if (old == 0 && m.revealedBytes > 0) DrawName(p, place.y);
+        int32_t lastX = page.lastX, lastLine = m.lineIndex;
+        DrawMessageRange(p, old, m.revealedBytes, place.y, place.line + (p.hasSpeaker ? 1 : 0), true, &lastX,
+                         &lastLine);
         page.lastX = lastX;
+        // The line reached is the message's last line on the page: the lines
+        // it takes there when counted.
+        KeepRevealPlace(lastLine, m.lineColumn);
     }
     if (m.messageActive && m.revealComplete && m.pageFadeRequest && !m.clickWaitAtEnd && !IsTextFadeActive() &&
         !IsVoicePlaying()) {
@@ -339,9 +393,7 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
     }
     StepTextFadeRegions(steps, elapsedMs);
     if (m.messageActive) StepMessageCompletion(elapsedMs);
-    Surface* screen = SlotSurface(slot::kScreenImage);
-    const Surface* target = SlotSurface(kTarget);
-    if (screen && target) CopySurfaceRect(*screen, 0, 0, *target, kScreenRect, false);
+    LayPageOverScene();
 }
 
 }  // namespace hs

@@ -28,6 +28,9 @@ Point GetNovelClickIconPos();
 // x of a line of `bytes` bytes at cell width w by alignment, B bytes a line.
 int32_t NovelLineX(int32_t align, int32_t bytes, int32_t cellWidth, int32_t budget);
 
+// The page stands whole over the scene: neither hidden by the player nor on
+// its way out or back.
+bool NovelPageStandsWhole();
 // One frame of the page: the background taken when a page starts, the
 // newly revealed text, its fades, and the page laid onto the screen image.
 void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs);

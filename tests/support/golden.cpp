@@ -37,6 +37,14 @@ bool WritePng(const std::string& path, int32_t w, int32_t h, const std::vector<u
 
 }  // namespace
 
+std::vector<uint32_t> Pixels(const Surface& surface) {
+    std::vector<uint32_t> out;
+    out.reserve(size_t(surface.width) * size_t(surface.height));
+    for (int32_t y = 0; y < surface.height; ++y)
+        for (int32_t x = 0; x < surface.width; ++x) out.push_back(surface.GetPixel(x, y));
+    return out;
+}
+
 std::string GoldenActualPath(const std::string& name) {
     return (std::filesystem::path(HS_HSTOOL).parent_path() / "golden-actual" / (name + ".png")).string();
 }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hs::testing {
 
@@ -21,5 +23,9 @@ namespace hs::testing {
 
 // Where a mismatch writes its actual picture.
 std::string GoldenActualPath(const std::string& name);
+
+// Every pixel of a surface as it holds it, row after row: two pictures
+// compared whole.
+std::vector<uint32_t> Pixels(const Surface& surface);
 
 }  // namespace hs::testing
