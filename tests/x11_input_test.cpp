@@ -732,6 +732,15 @@ TEST(X11Input, F8SavesTwoLinesOnF9BringsTheFirstLineBack) {
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
 }
 
+// The game's save folder in `home`, made before the game starts; empty when
+// it cannot be made.
+std::string SaveFolderOf(const TempHome& home) {
+    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder) ? folder : std::string();
+}
+
 // A system file cut short. The first run keeps it aside and tells the player
 // without holding the game: SIGTERM ends the run at once while the notice
 // stands. The next run shows its window and hears nothing more, and the
@@ -740,8 +749,8 @@ TEST(X11Input, ACutSystemFileIsPutAsideAndTheProgressOfEachLaterRunIsKept) {
     TempHome home;
     TempDir data{"hs_x11_data"};
     XSession x;
-    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
-    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string folder = SaveFolderOf(home);
+    ASSERT_FALSE(folder.empty());
     // Variable 1000 stands at 40 in what is left of the file.
     std::vector<uint8_t> cut(5000, 0);
     StoreU16(cut.data() + 4, 40);
@@ -839,8 +848,8 @@ TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNotic
     TempHome home;
     TempDir data{"hs_x11_data"};
     XSession x;
-    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
-    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string folder = SaveFolderOf(home);
+    ASSERT_FALSE(folder.empty());
     constexpr size_t kSize = 1012261, kFlagsAt = 4004, kKeywordsAt = 1012004;
     std::vector<uint8_t> progress(kSize, 0);
     StoreU32(progress.data(), 507000);
@@ -1309,8 +1318,8 @@ constexpr int kContinueX = 400, kContinueY = 206;
 TEST(X11Input, APipeInASlotsPlaceHoldsNeitherTheLoadKeyNorTheTitlesContinue) {
     TempHome home;
     XSession x;
-    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
-    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string folder = SaveFolderOf(home);
+    ASSERT_FALSE(folder.empty());
     const std::string extension = std::string(kWindowTitleUtf8) + "Save-" + kMakerName;
     StuckPipeGuard pipe(folder + "/save001." + extension);
     ASSERT_TRUE(pipe.made());
