@@ -12,9 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
-
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -119,7 +119,7 @@ bool SettingsKey::Flush(std::string* error) {
     RegKeyFile merged;
     const FileFound found = LoadKeyFile(path_, merged);
     if (found != FileFound::kFile && found != FileFound::kNone) {
-        if (error) *error = "cannot read " + path_ + " (no settings file of its own stands there)";
+        if (error) *error = "cannot read " + path_;
         return false;
     }
     for (const RegValue& v : changes_.values()) merged.Set(v);
