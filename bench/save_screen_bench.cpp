@@ -112,15 +112,14 @@ void BM_PlainReadTenThumbnails(benchmark::State& state) {
     }
     for (auto _ : state)
         for (int32_t n = 1; n <= kSaveLoadPanels; ++n) {
+            // The start of the file, read as the game reads a save: only a
+            // file of its own.
             std::vector<uint8_t> bytes;
-            std::FILE* f = std::fopen(SlotSavePath(n, 0).c_str(), "rb");
-            if (!f) {
+            bool longer = false;
+            if (ReadFileStartOfItsOwn(SlotSavePath(n, 0), bytes, 65536, longer) != FileFound::kFile) {
                 state.SkipWithError("a save is missing");
                 return;
             }
-            bytes.resize(65536);
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-            std::fclose(f);
             size_t blocksAt = 0;
             YipLayout layout;
             std::vector<uint8_t> planes;

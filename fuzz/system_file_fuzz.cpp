@@ -11,9 +11,10 @@
 //     under taken.
 // What is kept of a file is exactly its start, read in order, keyword
 // states held to "opened"; the fields past a short file's end stay as they
-// were. A file of the right size is read and left; any other file is put
-// aside whole as it was found (kind 3: left where it stands) and the player
-// told once. Nothing but a file of its own is ever written, and nothing is
+// were. A file of the right size is read and left; any other file is kept
+// aside whole as it was found and a new one written at once from what was
+// kept (kind 3: left where it stands, nothing written), and the player told
+// once. Nothing but a file of its own is ever written, and nothing is
 // waited on.
 #include "fuzz/fuzz_support.h"
 #include "host/paths.h"
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fs::remove(path, ec);
             return 0;
         }
-        Check(!fs::exists(path));
+        Check(Read(path) == kept);
         Check(fs::is_regular_file(path + ".damaged") && Read(path + ".damaged") == file);
     }
     Check(WriteSystemFile() == 1);

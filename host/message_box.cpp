@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,33 +80,49 @@ void WriteToStandardError(const std::string& captionUtf8, const std::string& tex
     std::fflush(stderr);
 }
 
-// The notice processes this program started, ended with it.
+// The descriptor on which a notice process watches the program: the read
+// end of a pipe whose only write end the program holds. The kernel closes
+// that end however the program ends (SIGKILL and crashes included), and the
+// notice then reads the pipe's end.
+constexpr int kProgramWatchFd = 3;
+
+// The notice processes this program started, ended with it: at its orderly
+// end by CloseAll, at any other by their own watch on the program.
 class NoticeProcesses {
 public:
     ~NoticeProcesses() { CloseAll(); }
-    void Add(pid_t pid) {
+    void Add(pid_t pid, int watchFd) {
         Reap();
-        pids_.push_back(pid);
+        notices_.push_back({pid, watchFd});
     }
     void CloseAll() {
-        for (pid_t pid : pids_) {
+        for (const Notice& n : notices_) {
             // The box may stand in a process of the notice's own group.
-            kill(-pid, SIGTERM);
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            kill(-n.pid, SIGTERM);
+            while (waitpid(n.pid, nullptr, 0) < 0 && errno == EINTR) {
             }
+            close(n.watchFd);
         }
-        pids_.clear();
+        notices_.clear();
     }
 
 private:
+    struct Notice {
+        pid_t pid;
+        int watchFd;  // the write end of the notice's watch
+    };
     // Notices the player answered have ended.
     void Reap() {
-        std::vector<pid_t> standing;
-        for (pid_t pid : pids_)
-            if (waitpid(pid, nullptr, WNOHANG) == 0) standing.push_back(pid);
-        pids_.swap(standing);
+        std::vector<Notice> standing;
+        for (const Notice& n : notices_) {
+            if (waitpid(n.pid, nullptr, WNOHANG) == 0)
+                standing.push_back(n);
+            else
+                close(n.watchFd);
+        }
+        notices_.swap(standing);
     }
-    std::vector<pid_t> pids_;
+    std::vector<Notice> notices_;
 };
 
 NoticeProcesses& Notices() {
@@ -129,16 +148,41 @@ bool StartNoticeProcess(bool errorIcon, const std::string& captionUtf8, const st
     std::string icon = errorIcon ? "error" : "information";
     std::string argument = kNoticeArgument, caption = captionUtf8, text = textUtf8;
     char* argv[] = {self, argument.data(), icon.data(), caption.data(), text.data(), nullptr};
+    // The watch: the read end goes to the notice as kProgramWatchFd; the
+    // write end stays here alone (closed on exec, so no other program this
+    // one starts holds it).
+    int watch[2];
+    if (pipe2(watch, O_CLOEXEC) != 0) return false;
+    if (watch[0] == kProgramWatchFd) {
+        // A copy elsewhere, so that the child's copy onto the place is a
+        // real one (one onto itself would keep its close-on-exec).
+        const int moved = fcntl(watch[0], F_DUPFD_CLOEXEC, kProgramWatchFd + 1);
+        close(watch[0]);
+        watch[0] = moved;
+        if (moved < 0) {
+            close(watch[1]);
+            return false;
+        }
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, watch[0], kProgramWatchFd);
     // A group of its own, which the program's end closes whole.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const bool started = posix_spawn(&pid, self, nullptr, &attributes, argv, environ) == 0;
+    const bool started = posix_spawn(&pid, self, &actions, &attributes, argv, environ) == 0;
     posix_spawnattr_destroy(&attributes);
-    if (started) Notices().Add(pid);
-    return started;
+    posix_spawn_file_actions_destroy(&actions);
+    close(watch[0]);
+    if (!started) {
+        close(watch[1]);
+        return false;
+    }
+    Notices().Add(pid, watch[1]);
+    return true;
 }
 
 MessageBoxHost* g_installed = nullptr;
@@ -182,6 +226,21 @@ int RunNoticeProcess(int argc, const char* const* argv) {
     const bool error = std::strcmp(argv[2], "error") == 0;
     // The program's end closes the notice: nothing is left to answer.
     std::signal(SIGTERM, SIG_DFL);
+    // However the program ended (killed, crashed), its end of the watch is
+    // closed: the notice and whatever its box started end at once. A program
+    // that ended before this reads as ended here too.
+    struct stat watch;
+    if (fstat(kProgramWatchFd, &watch) == 0 && S_ISFIFO(watch.st_mode)) {
+        std::thread([] {
+            char byte;
+            for (;;) {
+                const ssize_t n = read(kProgramWatchFd, &byte, 1);
+                if (n == 0 || (n < 0 && errno != EINTR)) break;
+            }
+            // Its own group when it leads one (as the program starts it).
+            kill(getpgrp() == getpid() ? 0 : getpid(), SIGKILL);
+        }).detach();
+    }
     // GTK draws the text with the desktop's own fonts; SDL's box only where
     // GTK cannot start.
     if (HostRunGtkMessageBox(0, error, argv[3], argv[4]) != kDialogNoDisplay) return 0;

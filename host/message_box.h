@@ -35,7 +35,8 @@ MessageBoxHost& MessageBoxes();
 bool HostIsHeadless();
 
 // A notice stands in a process of its own: the program started again with
-// these arguments, which shows the box and ends when it is answered.
+// these arguments, which shows the box and ends when it is answered, or when
+// the program ends, however it ends.
 bool IsNoticeProcess(int argc, const char* const* argv);
 int RunNoticeProcess(int argc, const char* const* argv);
 // Closes the notices of this program that still stand (the program ends).

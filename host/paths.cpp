@@ -247,6 +247,17 @@ int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why) {
     return fd;
 }
 
+StandingThing WhatStandsAt(const std::string& p) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) return errno == ENOENT ? StandingThing::kNothing : StandingThing::kOther;
+    return S_ISREG(st.st_mode)                    ? StandingThing::kFile
+           : S_ISLNK(st.st_mode)                  ? StandingThing::kLink
+           : S_ISDIR(st.st_mode)                  ? StandingThing::kFolder
+           : S_ISFIFO(st.st_mode)                 ? StandingThing::kPipe
+           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? StandingThing::kDevice
+                                                  : StandingThing::kOther;
+}
+
 bool IsFileOfItsOwn(const std::string& p, int64_t* lastWriteSeconds) {
     struct stat st;
     if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -352,29 +363,29 @@ bool IsRegularFileOrAbsent(const std::string& path, std::string* why) {
     return false;
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error,
-                     ExistingFile existing) {
-    std::string refused;
-    if (existing == ExistingFile::kRegularOnly && !IsRegularFileOrAbsent(path, &refused)) {
-        if (error) *error = path + ": " + refused;
-        return false;
+namespace {
+
+// The folder of `p` synced: a rename in it lasts a crash only then.
+void SyncFolderOf(const std::string& p) {
+    const size_t slash = p.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
     }
-    const std::string p = existing == ExistingFile::kRegularOnly ? path : WriteTarget(path);
-    if (p.empty()) {
-        if (error) *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    // A file being replaced keeps its permissions; a new one is readable by all.
-    mode_t mode = 0644;
-    struct stat old;
-    if (stat(p.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
-    // A name of its own beside the target, made by this call (O_CREAT |
-    // O_EXCL): nothing that stood there already is written into.
+}
+
+// A name of its own beside `p`, made by this call (O_CREAT | O_EXCL), so
+// that nothing that stood there already is written into, holding `data`
+// whole with `mode`, flushed to disk. Its name, or empty with `err` set and
+// nothing left behind.
+std::string WriteTemporaryBeside(const std::string& p, const void* data, size_t size, mode_t mode, int& err) {
     std::string tmp = p + ".tmpXXXXXX";
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        if (error) *error = p + ": " + std::strerror(errno);
-        return false;
+        err = errno;
+        return std::string();
     }
     const char* b = static_cast<const char*>(data);
     size_t left = size;
@@ -391,24 +402,98 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
     }
     if (ok && fchmod(fd, mode) != 0) ok = false;
     if (ok && fsync(fd) != 0) ok = false;
-    int err = errno;
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), p.c_str()) != 0) { ok = false; err = errno; }
-    // The rename itself lasts a crash only once the folder is on disk too.
-    if (ok) {
-        const size_t slash = p.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
+    err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
     }
-    if (!ok) {
+    if (ok) return tmp;
+    unlink(tmp.c_str());
+    return std::string();
+}
+
+// The permissions a file written at `p` gets: a replaced file keeps its
+// own; a new one is readable by all.
+mode_t ModeFor(const std::string& p) {
+    struct stat old;
+    if (stat(p.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
+    return 0644;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error,
+                     ExistingFile existing) {
+    std::string refused;
+    if (existing == ExistingFile::kRegularOnly && !IsRegularFileOrAbsent(path, &refused)) {
+        if (error) *error = path + ": " + refused;
+        return false;
+    }
+    const std::string p = existing == ExistingFile::kRegularOnly ? path : WriteTarget(path);
+    if (p.empty()) {
+        if (error) *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    int err = 0;
+    const std::string tmp = WriteTemporaryBeside(p, data, size, ModeFor(p), err);
+    if (tmp.empty()) {
+        if (error) *error = p + ": " + std::strerror(err);
+        return false;
+    }
+    if (std::rename(tmp.c_str(), p.c_str()) != 0) {
+        err = errno;
         unlink(tmp.c_str());
         if (error) *error = p + ": " + std::strerror(err);
+        return false;
     }
-    return ok;
+    SyncFolderOf(p);
+    return true;
+}
+
+int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size,
+                          const std::vector<std::string>& asideNames, std::string* error) {
+    const auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return -1;
+    };
+    struct stat old;
+    if (lstat(path.c_str(), &old) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(old.st_mode)) return fail("not a file of its own");
+    int err = 0;
+    const std::string tmp = WriteTemporaryBeside(path, data, size, old.st_mode & 07777, err);
+    if (tmp.empty()) return fail(std::strerror(err));
+    int kept = -1;
+    bool linked = false;
+    std::string why = "every name to keep it under is taken";
+    for (size_t i = 0; i < asideNames.size() && kept < 0; ++i) {
+        if (link(path.c_str(), asideNames[i].c_str()) == 0) {
+            kept = int(i);
+            linked = true;
+        } else if (errno == EEXIST) {
+            struct stat there;
+            if (lstat(asideNames[i].c_str(), &there) == 0 && S_ISREG(there.st_mode) && there.st_dev == old.st_dev &&
+                there.st_ino == old.st_ino)
+                kept = int(i);
+        } else {
+            // The folder takes no second name (or refuses this one): the old
+            // file is never moved away without one.
+            why = std::strerror(errno);
+            break;
+        }
+    }
+    if (kept < 0) {
+        unlink(tmp.c_str());
+        return fail(why);
+    }
+    SyncFolderOf(path);
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        unlink(tmp.c_str());
+        if (linked) unlink(asideNames[size_t(kept)].c_str());
+        return fail(std::strerror(err));
+    }
+    SyncFolderOf(path);
+    return kept;
 }
 
 namespace {

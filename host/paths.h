@@ -69,6 +69,11 @@ enum class FileFound {
 // error.
 int OpenFileOfItsOwn(const std::string& utf8Path, FileFound& found, std::string* why = nullptr);
 
+// What stands at a path itself (a link is not followed), as a message names
+// it to the player.
+enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
+StandingThing WhatStandsAt(const std::string& utf8Path);
+
 // Whether a regular file stands at the path itself (not through a link), and
 // when it was last written (seconds since the epoch). Nothing is opened.
 bool IsFileOfItsOwn(const std::string& utf8Path, int64_t* lastWriteSeconds = nullptr);
@@ -113,6 +118,20 @@ inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data
                             std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink) {
     return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing);
 }
+
+// Replaces a damaged file of its own at `path` by `size` bytes of `data`,
+// keeping the old file under the first name of `asideNames` (full paths in
+// the same folder) that no other file holds. The new file is written whole
+// beside it first; then the old file takes its second name (a hard link, so
+// it never leaves `path` meanwhile); then the new one is renamed over it. A
+// crash at any instant leaves the old file at `path` or the new one there
+// whole with the old one kept. A name that already is the old file's (a
+// replace that ended between the two steps) is taken as its kept name. The
+// index of the name that keeps it, or -1 with `error` and nothing changed
+// (no regular file at `path`, every name taken, no second name possible
+// there, the write failed).
+int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size,
+                          const std::vector<std::string>& asideNames, std::string* error = nullptr);
 
 // $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default
 // ~/.local/share).

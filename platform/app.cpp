@@ -12,13 +12,16 @@
 #include "platform/movie.h"
 #include "platform/render_device.h"
 #include "platform/settings.h"
+#include "platform/settings_key.h"
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
 #include "platform/system_mixer.h"
 #include "platform/window.h"
+#include "resources/file_messages.h"
 #include "resources/names.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace hs {
 
@@ -63,6 +66,22 @@ int CreateSound(int32_t globalFocus) {
 void ReleaseSound() {
     DestroySoundManager(g_soundManager);
     g_soundManager = nullptr;
+}
+
+// The settings key could not be opened: the registry error. Where anything
+// but a settings file of its own stands in the key's place (it is never
+// read, never waited on), a second line says what stands there.
+void ShowSettingsKeyError() {
+    const std::string path = SettingsKey::FilePath(kSettingsSubkey);
+    const StandingThing there = WhatStandsAt(path);
+    if (there == StandingThing::kNothing || there == StandingThing::kFile) {
+        ShowShellMessage(nullptr, kTextRegistry);
+        return;
+    }
+    char cause[256];
+    std::snprintf(cause, sizeof cause, FileMessageText(FileMessage::kSettingsNotAFile), Utf8ToCp932(path).c_str(),
+                  StandingThingName(there));
+    ShowMessageBox(nullptr, MB_ICONHAND, kWindowTitle, "%s\n%s", GetResourceText(kTextRegistry), cause);
 }
 
 }  // namespace
@@ -178,7 +197,7 @@ bool StartProgram(const char* commandLine, ShellGame& game) {
     if (!LoadSettings(display.Adapter, display.JoyPad)) {
         DestroyCursors();
         QuitSystem();
-        ShowShellMessage(nullptr, kTextRegistry);
+        ShowSettingsKeyError();
         return false;
     }
     // Registering the window class cannot fail here.

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/cp932.h"
+#include "platform/message_box.h"
 #include "platform/settings_key.h"
+#include "resources/file_messages.h"
 #include "resources/names.h"
 
 namespace hs {
@@ -71,6 +74,24 @@ bool SameFile(const std::string& path, const struct stat& st) {
            g_cache.mtime.tv_sec == st.st_mtim.tv_sec && g_cache.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
+// Something other than a file of its own in the key's place: the player
+// hears of it once while it stands there (the settings are read several
+// times a run), without waiting for an answer.
+std::string g_toldOf;
+
+void TellWhenNotAFile(const std::string& path, FileFound found) {
+    if (found != FileFound::kNotAFile) {
+        if (found == FileFound::kFile) g_toldOf.clear();
+        return;
+    }
+    const StandingThing there = WhatStandsAt(path);
+    const std::string told = path + '\n' + std::to_string(int(there));
+    if (told == g_toldOf) return;
+    g_toldOf = told;
+    ShowNotice(nullptr, MB_ICONHAND, kWindowTitle, FileMessageText(FileMessage::kDisplaySettingsNotAFile),
+               Utf8ToCp932(path).c_str(), StandingThingName(there));
+}
+
 }  // namespace
 
 std::string DisplaySettingsPath() { return SettingsKey::FilePath(DisplayKey()); }
@@ -90,8 +111,11 @@ int32_t LoadDisplaySettings(DisplaySettings& settings) {
         settings = g_cache.values;
         exists = g_cache.exists;
     } else {
-        // Opened (created when missing) and closed again at once.
-        auto key = OpenSettingsKey(DisplayKey());
+        // Opened (created when missing) and closed again at once. Anything
+        // but a file of its own there leaves the defaults.
+        FileFound found = FileFound::kNone;
+        auto key = OpenSettingsKey(DisplayKey(), &found);
+        TellWhenNotAFile(path, found);
         if (key) {
             for (const Field& f : kFields) {
                 int32_t v;

@@ -10,15 +10,27 @@
 namespace hs {
 namespace {
 
-bool LoadKeyFile(const std::string& path, RegKeyFile& out) {
+// The largest settings file read.
+constexpr size_t kMostKeyFileBytes = size_t(16) << 20;
+
+// Reads the key's file, only a file of its own: whatever else stands there
+// (a link, a pipe, a folder, a device) is left as it is and never waited
+// on. What stood there; kFile only when it was read and parsed (a file that
+// does not parse counts as unreadable).
+FileFound LoadKeyFile(const std::string& path, RegKeyFile& out) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, size_t(16) << 20)) return false;
+    std::string why;
+    const FileFound found = ReadFileOfItsOwn(path, bytes, kMostKeyFileBytes, &why);
+    if (found != FileFound::kFile) {
+        if (found != FileFound::kNone) std::fprintf(stderr, "settings: %s: %s\n", path.c_str(), why.c_str());
+        return found;
+    }
     std::string error;
     if (!out.Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
         std::fprintf(stderr, "settings: %s: %s\n", path.c_str(), error.c_str());
-        return false;
+        return FileFound::kUnreadable;
     }
-    return true;
+    return FileFound::kFile;
 }
 
 }  // namespace
@@ -29,26 +41,42 @@ std::string SettingsKey::FilePath(std::string_view subkey) {
     return UserConfigDir() + "/" + rel + ".reg";
 }
 
-std::unique_ptr<SettingsKey> SettingsKey::Open(std::string_view subkey) {
+std::unique_ptr<SettingsKey> SettingsKey::Open(std::string_view subkey, FileFound* found) {
     std::string path = FilePath(subkey);
-    if (!FileExists(path)) return nullptr;
     std::unique_ptr<SettingsKey> key(new SettingsKey);
-    if (!LoadKeyFile(path, key->file_)) return nullptr;
+    const FileFound read = LoadKeyFile(path, key->file_);
+    if (found) *found = read;
+    if (read != FileFound::kFile) return nullptr;
     key->subkey_ = std::string(subkey);
     key->path_ = path;
     key->open_ = true;
     return key;
 }
 
-std::unique_ptr<SettingsKey> SettingsKey::OpenOrCreate(std::string_view subkey) {
-    if (auto key = Open(subkey)) return key;
+std::unique_ptr<SettingsKey> SettingsKey::OpenOrCreate(std::string_view subkey, FileFound* found) {
+    FileFound read = FileFound::kNone;
+    if (auto key = Open(subkey, &read)) {
+        if (found) *found = read;
+        return key;
+    }
+    if (found) *found = read;
+    // There but unreadable, or something else there: never written over.
+    if (read != FileFound::kNone) return nullptr;
     std::string path = FilePath(subkey);
-    if (FileExists(path)) return nullptr;  // there but unreadable: never overwrite it
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && !MakeDirectories(path.substr(0, slash))) return nullptr;
     std::string text = RegKeyFile().Serialize("software\\" + std::string(subkey));
-    if (!WriteFileAtomic(path, text)) return nullptr;
-    return Open(subkey);
+    std::string error;
+    if (!WriteFileAtomic(path, text, &error, ExistingFile::kRegularOnly)) {
+        std::fprintf(stderr, "settings: %s\n", error.c_str());
+        // Something put there meanwhile is told as what it is.
+        const StandingThing there = WhatStandsAt(path);
+        if (found)
+            *found = there == StandingThing::kNothing || there == StandingThing::kFile ? FileFound::kUnreadable
+                                                                                       : FileFound::kNotAFile;
+        return nullptr;
+    }
+    return Open(subkey, found);
 }
 
 bool SettingsKey::Query(std::string_view name, void* field, size_t size) const {
@@ -86,13 +114,17 @@ bool SettingsKey::Flush(std::string* error) {
     if (!open_ || changes_.values().empty()) return true;
     // Merge with the file as it is now, so values written by someone else
     // since the key was opened are kept.
+    // A file gone meanwhile is written anew; anything else in its place is
+    // left as it is.
     RegKeyFile merged;
-    if (FileExists(path_) && !LoadKeyFile(path_, merged)) {
+    const FileFound found = LoadKeyFile(path_, merged);
+    if (found != FileFound::kFile && found != FileFound::kNone) {
         if (error) *error = "cannot read " + path_;
         return false;
     }
     for (const RegValue& v : changes_.values()) merged.Set(v);
-    if (!WriteFileAtomic(path_, merged.Serialize("software\\" + subkey_), error)) return false;
+    if (!WriteFileAtomic(path_, merged.Serialize("software\\" + subkey_), error, ExistingFile::kRegularOnly))
+        return false;
     changes_ = RegKeyFile();
     file_ = merged;
     return true;
@@ -111,7 +143,9 @@ SettingsKey::~SettingsKey() {
     }
 }
 
-std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey) { return SettingsKey::OpenOrCreate(subkey); }
+std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey, FileFound* found) {
+    return SettingsKey::OpenOrCreate(subkey, found);
+}
 
 void CloseSettingsKey(std::unique_ptr<SettingsKey>& key) {
     if (key) key->Close();

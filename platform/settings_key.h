@@ -1,10 +1,13 @@
 // Settings keys: each registry key below "software\" is one ".reg" file in
 // the user's configuration folder, e.g. "Yolvane\HOLLOWSIGNAL" is
 // $XDG_CONFIG_HOME/Yolvane/HOLLOWSIGNAL.reg. "The key exists" means the file
-// exists. Changes are kept in memory and written, merged with what the file
-// holds by then, in one atomic replace when the key is closed.
+// exists, a file of its own: a link (wherever it leads), a pipe, a folder or
+// a device in its place is neither read (never waited on) nor written over.
+// Changes are kept in memory and written, merged with what the file holds by
+// then, in one atomic replace when the key is closed.
 #pragma once
 
+#include "host/paths.h"
 #include "host/reg_file.h"
 
 #include <cstddef>
@@ -20,10 +23,12 @@ public:
     // The file of `subkey` (CP932, '\' separated, relative to "software\").
     static std::string FilePath(std::string_view subkey);
 
-    // Opens an existing key; null when its file is missing or unreadable.
-    static std::unique_ptr<SettingsKey> Open(std::string_view subkey);
-    // Opens the key, creating it (an empty file) when it does not exist.
-    static std::unique_ptr<SettingsKey> OpenOrCreate(std::string_view subkey);
+    // Opens an existing key; null when its file is missing, unreadable or
+    // not a file of its own. `found` says which.
+    static std::unique_ptr<SettingsKey> Open(std::string_view subkey, FileFound* found = nullptr);
+    // Opens the key, creating it (an empty file) when nothing stands in its
+    // file's place.
+    static std::unique_ptr<SettingsKey> OpenOrCreate(std::string_view subkey, FileFound* found = nullptr);
 
     // Reads a value into a field of `size` bytes as a registry query does:
     // its type is not looked at, a shorter value fills only the start of the
@@ -56,7 +61,7 @@ private:
 
 // The registry-shaped names for the display-settings user: opens "software\" + subkey,
 // creating it when missing; null on failure.
-std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey);
+std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey, FileFound* found = nullptr);
 void CloseSettingsKey(std::unique_ptr<SettingsKey>& key);
 
 }  // namespace hs

@@ -73,7 +73,7 @@ void Load() {
     // LoadGame words every refusal but a save that is not there (gone since
     // the question was asked): that one is ours to tell.
     if (!SaveFileExists(n, autosave)) {
-        TellPlayerAboutSave(n, autosave, "not found");
+        TellPlayerSaveIsGone(n, autosave);
         return;
     }
     LoadGame(n, autosave);

@@ -52,6 +52,7 @@
 #include "text/message_window.h"
 #include "state/novel_page.h"
 #include "state/typewriter.h"
+#include "resources/file_messages.h"
 #include "resources/names.h"
 
 #include <cstdio>
@@ -327,12 +328,22 @@ bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     return true;
 }
 
-void TellPlayer(const std::string& file, const std::string& what) {
+// Tells the player in a message of `format` ([%s] the slot's file `file`,
+// then `argument` where it has a second %s; CP932) what became of the save;
+// `detail` (UTF-8) goes to the error output.
+void TellPlayer(const char* format, const std::string& file, const std::string& argument,
+                const std::string& detail) {
+    std::fprintf(stderr, "%s: %s\n", Cp932ToUtf8(file).c_str(), detail.c_str());
     if (g_shell.quitRequested) return;
-    const std::string text = file + ": " + what;
-    std::fprintf(stderr, "%s\n", Cp932ToUtf8(text).c_str());
-    ShowMessageBox(MainWindow(), MB_ICONHAND, kWindowTitle, GetResourceText(kTextFileOpen), text.c_str());
+    ShowMessageBox(MainWindow(), MB_ICONHAND, kWindowTitle, format, file.c_str(), argument.c_str());
 }
+void TellPlayer(FileMessage message, const std::string& file, const std::string& argument,
+                const std::string& detail) {
+    TellPlayer(FileMessageText(message), file, argument, detail);
+}
+
+// What stands in a slot's place, named for the player.
+std::string ThingAt(const std::string& path) { return StandingThingName(WhatStandsAt(path)); }
 
 std::string SlotFileName(int32_t slot, int32_t autosave) {
     char name[32];
@@ -350,8 +361,8 @@ bool SlotInRange(int32_t slot, int32_t autosave) {
 
 }  // namespace
 
-void TellPlayerAboutSave(int32_t slot, int32_t autosave, const std::string& what) {
-    TellPlayer(SlotFileName(slot, autosave), what);
+void TellPlayerSaveIsGone(int32_t slot, int32_t autosave) {
+    TellPlayer(FileMessage::kSaveNotFound, SlotFileName(slot, autosave), std::string(), "not found");
 }
 
 std::string SlotSavePath(int32_t slot, int32_t autosave) {
@@ -409,7 +420,7 @@ int SaveGame(int32_t slot, int32_t autosave) {
     const std::string path = SlotSavePath(slot, autosave);
     const std::string name = SlotFileName(slot, autosave);
     if (path.empty()) {
-        TellPlayer(name, "no such slot");
+        TellPlayer(FileMessage::kSaveNotWritten, name, std::string(), "no such slot");
         return 0;
     }
     // The lip movement of a speaking voice is not saved as running.
@@ -430,8 +441,10 @@ int SaveGame(int32_t slot, int32_t autosave) {
     MakeDirectories(SaveFolderPath());
     std::string error;
     if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly)) {
-        std::fprintf(stderr, "save not written: %s\n", error.c_str());
-        TellPlayer(name, IsRegularFileOrAbsent(path) ? "not saved" : "not saved: no save file of its own stands in its place");
+        if (IsRegularFileOrAbsent(path))
+            TellPlayer(FileMessage::kSaveNotWritten, name, std::string(), "not saved: " + error);
+        else
+            TellPlayer(FileMessage::kSaveNotAFile, name, ThingAt(path), "not saved: " + error);
         return 0;
     }
     NoteSaveWritten(slot, autosave);
@@ -514,26 +527,30 @@ int LoadGame(int32_t slot, int32_t autosave) {
     if (path.empty() || !ReadSaveFile(path, data, size, &found)) {
         // A missing save is the caller's to word (nothing was there to refuse).
         if (found == FileFound::kNone) return 0;
-        TellPlayer(name, found == FileFound::kNotAFile ? "not loaded: no save file of its own stands in its place"
-                                                       : "cannot be read");
+        if (found == FileFound::kNotAFile)
+            TellPlayer(FileMessage::kLoadNotAFile, name, ThingAt(path), "not loaded: no save file of its own stands in its place");
+        else
+            TellPlayer(GetResourceText(kTextFileOpen), name, std::string(), "not loaded: it cannot be read");
         return 0;
     }
     std::string why;
     SavedGame* saved = &FreshSavedGame();
     if (!ParseSaveFile(data, size, *saved, &why)) {
-        TellPlayer(name, why);
+        TellPlayer(FileMessage::kLoadDamaged, name, std::string(), "not loaded: " + why);
         return 0;
     }
     if (!LoadScriptInto(saved->scriptName, saved->script)) {
-        TellPlayer(name, std::string("its script ") + saved->scriptName + " cannot be loaded");
+        TellPlayer(FileMessage::kLoadNeedsFile, name, saved->scriptName, "not loaded: its script cannot be loaded");
         return 0;
     }
     if (saved->scriptOffset >= saved->script.bodySize) {
-        TellPlayer(name, "its script position lies past the script");
+        TellPlayer(FileMessage::kLoadScriptMismatch, name, saved->scriptName,
+                   "not loaded: its script position lies past the script");
         return 0;
     }
     if (!IsInstructionStart(saved->script, saved->scriptOffset)) {
-        TellPlayer(name, "its script position lies inside an instruction");
+        TellPlayer(FileMessage::kLoadScriptMismatch, name, saved->scriptName,
+                   "not loaded: its script position lies inside an instruction");
         return 0;
     }
     // A call returns to its caller's position: that too must start an instruction.
@@ -541,18 +558,20 @@ int LoadGame(int32_t slot, int32_t autosave) {
         const CallFrame& f = saved->callStack.frames[i];
         ScriptState caller;
         if (!LoadScriptInto(f.name, caller)) {
-            TellPlayer(name, std::string("its calling script ") + f.name + " cannot be loaded");
+            TellPlayer(FileMessage::kLoadNeedsFile, name, f.name, "not loaded: its calling script cannot be loaded");
             return 0;
         }
         if (!IsInstructionStart(caller, f.returnOffset)) {
-            TellPlayer(name, std::string("its return position in ") + f.name + " is not the start of an instruction");
+            TellPlayer(FileMessage::kLoadScriptMismatch, name, f.name,
+                       std::string("not loaded: its return position in ") + Cp932ToUtf8(f.name) +
+                           " is not the start of an instruction");
             return 0;
         }
     }
     // Everything the rebuild opens must be there before the running game goes.
     const std::string missing = MissingSavedFile(*saved);
     if (!missing.empty()) {
-        TellPlayer(name, missing + " cannot be found");
+        TellPlayer(FileMessage::kLoadNeedsFile, name, missing, "not loaded: a file it needs cannot be found");
         return 0;
     }
     saved->script.loadCount = g_scriptState.loadCount + 1;
@@ -562,7 +581,8 @@ int LoadGame(int32_t slot, int32_t autosave) {
     CommitRecords(*saved);
     std::string failed;
     if (!RebuildLoadedGame(*saved, failed)) {
-        TellPlayer(name, failed + " cannot be loaded again; back to the title");
+        TellPlayer(FileMessage::kLoadRebuildFailed, name, failed,
+                   "a file it needs cannot be loaded again; back to the title");
         ReturnToTitle(1);
         return 0;
     }

@@ -33,8 +33,8 @@ void FreeSaveBlock();
 // the save folder; empty for a number outside those ranges. UTF-8.
 std::string SlotSavePath(int32_t slot, int32_t autosave);
 
-// The player is told, in a message, what became of the save of a slot.
-void TellPlayerAboutSave(int32_t slot, int32_t autosave, const std::string& what);
+// The player is told, in a message, that the save of a slot is gone.
+void TellPlayerSaveIsGone(int32_t slot, int32_t autosave);
 
 // Saves the running game into the slot: the system file first, then the
 // held thumbnail (when one was captured) and the records. The old file stays

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell_state.h"
+#include "resources/file_messages.h"
 #include "resources/names.h"
 #include "script/frame_tick.h"
 #include "script/script_operands.h"
@@ -14,11 +15,9 @@
 #include "text/read_flags.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
-
-#include <sys/stat.h>
+#include <vector>
 
 namespace hs {
 
@@ -40,27 +39,23 @@ Found g_found = Found::kFile;
 // The player hears once a run what became of the file.
 bool g_told = false;
 
-void TellPlayerOnce(const std::string& what, const std::string& detail = std::string()) {
-    std::fprintf(stderr, "system file: %s%s\n", what.c_str(), detail.empty() ? "" : (" (" + detail + ")").c_str());
+// Tells the player once a run, in message `message` ([%s] the file's name,
+// then `argument`), without waiting for an answer; what went wrong goes to
+// the error output every time.
+void TellPlayerOnce(FileMessage message, const std::string& argument, const std::string& detail) {
+    std::fprintf(stderr, "system file: %s\n", detail.c_str());
     if (g_told || g_shell.quitRequested || g_shell.Quitting) return;
     g_told = true;
-    const std::string text = std::string(kSystemFileName) + ": " + what;
     // The game goes on behind it, and a quit never waits for an answer.
-    ShowNotice(MainWindow(), MB_ICONHAND, kWindowTitle, "%s", text.c_str());
+    ShowNotice(MainWindow(), MB_ICONHAND, kWindowTitle, FileMessageText(message), kSystemFileName, argument.c_str());
 }
 
-// Puts the damaged file aside under a name no other file has; that name, or
-// empty when it could not be moved.
-std::string PutAside(const std::string& path) {
-    for (int n = 1; n <= kMostDamagedCopies; ++n) {
-        const std::string suffix = std::string(kDamagedSuffix) + (n == 1 ? "" : std::to_string(n));
-        const std::string aside = path + suffix;
-        struct stat st;
-        if (lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
-        if (std::rename(path.c_str(), aside.c_str()) != 0) return std::string();
-        return std::string(kSystemFileName) + suffix;
-    }
-    return std::string();
+// The names a damaged file is kept under, in the order they are tried.
+std::vector<std::string> AsideNames(const std::string& path) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= kMostDamagedCopies; ++n)
+        names.push_back(path + kDamagedSuffix + (n == 1 ? "" : std::to_string(n)));
+    return names;
 }
 
 // The file's fields, in its order, between the file and the live records.
@@ -104,9 +99,14 @@ int WriteSystemFile() {
     }
     std::vector<uint8_t> bytes;
     WriteSystemFileBytes(bytes);
+    const std::string path = SystemFilePath();
     std::string error;
-    if (!WriteFileAtomic(SystemFilePath(), bytes, &error, ExistingFile::kRegularOnly)) {
-        TellPlayerOnce("not written; play time, read flags and keywords are not kept", error);
+    if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly)) {
+        const StandingThing there = WhatStandsAt(path);
+        if (there == StandingThing::kFile || there == StandingThing::kNothing)
+            TellPlayerOnce(FileMessage::kSystemFileNotWritten, std::string(), "not written: " + error);
+        else
+            TellPlayerOnce(FileMessage::kSystemFileNotAFile, StandingThingName(there), "not written: " + error);
         return 0;
     }
     return 1;
@@ -123,7 +123,8 @@ int ReadSystemFile() {
     if (found == FileFound::kNone) return 0;
     if (found == FileFound::kNotAFile) {
         g_found = Found::kNotAFile;
-        TellPlayerOnce(why + "; play time, read flags and keywords are not kept");
+        TellPlayerOnce(FileMessage::kSystemFileNotAFile, StandingThingName(WhatStandsAt(path)),
+                       "left as it is: " + why);
         return 0;
     }
     if (found == FileFound::kFile) {
@@ -136,15 +137,21 @@ int ReadSystemFile() {
         std::copy(bytes.begin(), bytes.end(), merged.begin());
         ReadSystemFileBytes(merged.data(), merged.size());
     }
-    // The damaged file is the player's: it goes aside, whole, and a new one
-    // takes its place from this run on.
-    const std::string detail = found == FileFound::kUnreadable ? why : std::string();
-    const std::string aside = PutAside(path);
-    if (aside.empty()) {
+    // The damaged file is the player's: it is kept, whole, under a name of
+    // its own, and a new one written from what it held takes its place at
+    // once, so that a run that ends abnormally loses nothing of it.
+    std::vector<uint8_t> renewed;
+    WriteSystemFileBytes(renewed);
+    const std::vector<std::string> names = AsideNames(path);
+    std::string error;
+    const int kept = ReplaceFileKeepingOld(path, renewed.data(), renewed.size(), names, &error);
+    const std::string detail = "damaged (" + (found == FileFound::kUnreadable ? why : std::string("wrong length")) + ")";
+    if (kept < 0) {
         g_found = Found::kKept;
-        TellPlayerOnce("damaged and kept; nothing is written over it", detail);
+        TellPlayerOnce(FileMessage::kSystemFileKept, std::string(), detail + "; kept as it is: " + error);
     } else {
-        TellPlayerOnce("damaged; kept as " + aside + ", a new one is written", detail);
+        const std::string aside = std::string(kSystemFileName) + names[size_t(kept)].substr(path.size());
+        TellPlayerOnce(FileMessage::kSystemFileRenewed, aside, detail + "; kept as " + aside + ", a new one written");
     }
     return 0;
 }

@@ -24,12 +24,12 @@ bool ReadSystemFileBytes(const uint8_t* data, size_t size);
 // save folder. 1 / 0; the first failure of a run is told to the player.
 int WriteSystemFile();
 // Reads the file into the live records. A missing file is a first run (0,
-// nothing changed). A file that cannot be read, is short or long is put
-// aside as "save000.damaged" (what a short or long one holds is taken, its
-// fields in order from the start) and a new one is written from then on; a
-// folder, link, device or pipe in its place is left as it is, never waited
-// on and never written. Either is told to the player once, without waiting
-// for an answer.
+// nothing changed). A file that cannot be read, is short or long is kept as
+// "save000.damaged" (what a short or long one holds is taken, its fields in
+// order from the start) and a new one is written from it at once, before
+// anything else, and from then on as usual; a folder, link, device or pipe
+// in its place is left as it is, never waited on and never written. Either
+// is told to the player once, without waiting for an answer.
 int ReadSystemFile();
 
 }  // namespace hs

@@ -2,6 +2,7 @@
 // passes, pacing, activation and the close protocol. The game above the
 // shell is a recording stand-in here; the real one runs in the frame harness.
 #include "host/clock.h"
+#include "host/cp932.h"
 #include "host/instance_lock.h"
 #include "host/paths.h"
 #include "platform/app.h"
@@ -19,9 +20,13 @@
 #include "platform/sound_manager.h"
 #include "platform/string_table.h"
 #include "platform/window.h"
+#include "platform/settings_key.h"
+#include "resources/file_messages.h"
+#include "tests/support/box_words.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/level_sound.h"
 #include "tests/support/recording_game.h"
+#include "tests/support/stuck_pipe.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +146,99 @@ TEST_F(ShellTest, EachStartupFailureEndsWithItsMessageAndExitZero) {
             EXPECT_LT(log.IndexOf("DestroyWindow"), log.IndexOf("QuitVideo"));
         } else if (row.text == 11) {
             EXPECT_LT(log.IndexOf("QuitVideo"), message);
+        }
+    }
+}
+
+// Something other than a settings file of its own in a settings key's
+// place: a pipe nobody writes to, a link to a good key's file, a folder.
+// None is read (the pipe never waited on) or written over. The game
+// settings say where the game is: without them the program ends with the
+// registry error and a second line saying what stands there. The display
+// settings have defaults: the program starts on them, the player told once
+// in a notice that they are neither read nor kept.
+TEST_F(ShellTest, ASettingsFileThatIsNotAFileOfItsOwnIsNeverWaitedOnAndNeverWrittenOver) {
+    namespace fs = std::filesystem;
+    struct Thing {
+        const char* what;
+        StandingThing there;
+    };
+    const Thing things[] = {
+        {"a pipe nobody writes to", StandingThing::kPipe},
+        {"a link to a good file", StandingThing::kLink},
+        {"a folder", StandingThing::kFolder},
+    };
+    for (const bool display : {false, true}) {
+        for (const Thing& thing : things) {
+            SCOPED_TRACE(std::string(display ? "display settings, " : "game settings, ") + thing.what);
+            hs::testing::TempHome home;
+            ASSERT_TRUE(home.Install(hs::testing::DemoDataDir()));
+            const std::string path = SettingsKey::FilePath(display ? kDisplaySettingsSubkey : kSettingsSubkey);
+            const std::string good = home.str() + "/good.reg";
+            if (display) {
+                // The key as the start-up dialog leaves it, off next time.
+                auto key = OpenSettingsKey(kDisplaySettingsSubkey);
+                ASSERT_TRUE(key);
+                key->SetDword("DisableDialog", 1);
+                CloseSettingsKey(key);
+            }
+            fs::rename(path, good);
+            std::unique_ptr<hs::testing::StuckPipeGuard> pipe;
+            if (thing.there == StandingThing::kPipe) {
+                pipe = std::make_unique<hs::testing::StuckPipeGuard>(path);
+                ASSERT_TRUE(pipe->made());
+            } else if (thing.there == StandingThing::kLink) {
+                fs::create_symlink(good, path);
+            } else {
+                fs::create_directory(path);
+            }
+            std::string goodBefore;
+            {
+                std::ifstream in(good);
+                std::stringstream t;
+                t << in.rdbuf();
+                goodBefore = t.str();
+            }
+            ResetShellState();
+            FakeHost host;
+            RecordingGame game;
+            game.log = &host.log.calls;
+            host.dialog.result = kDialogNoDisplay;
+            host.windows.queue.push_back({WindowMessageKind::kQuit, 0, 0});
+            EXPECT_EQ(WinMain("", game), 0);
+            SetShellGame(&test::DefaultTestGame());
+
+            const std::string cause = hs::testing::ShownAs(FileMessageText(display ? FileMessage::kDisplaySettingsNotAFile
+                                                                                   : FileMessage::kSettingsNotAFile),
+                                                           Utf8ToCp932(path).c_str(), StandingThingName(thing.there));
+            ASSERT_EQ(host.boxes.records.size(), 1u) << "told once";
+            const MessageBoxRecord& box = host.boxes.records[0];
+            if (display) {
+                EXPECT_TRUE(game.Called("StartGame")) << "the game did not start";
+                EXPECT_TRUE(box.notice) << "the game waits for an answer";
+                EXPECT_EQ(box.text, cause) << Cp932ToUtf8(box.text);
+            } else {
+                EXPECT_FALSE(game.Called("StartGame"));
+                EXPECT_EQ(box.text, std::string(GetResourceText(kTextRegistry)) + "\n" + cause)
+                    << Cp932ToUtf8(box.text);
+            }
+            hs::testing::ExpectEveryBoxInJapanese(host.boxes.records);
+            EXPECT_EQ(fs::symlink_status(path).type(), thing.there == StandingThing::kPipe   ? fs::file_type::fifo
+                                                       : thing.there == StandingThing::kLink ? fs::file_type::symlink
+                                                                                             : fs::file_type::directory);
+            std::ifstream in(good);
+            std::stringstream after;
+            after << in.rdbuf();
+            EXPECT_EQ(after.str(), goodBefore) << "written through the link";
+            if (pipe) {
+                EXPECT_FALSE(pipe->Stop()) << "the start waited on the pipe";
+            }
+            // What the run left goes with its host, as at the test's end.
+            ShutdownInputDevices();
+            ReleaseRenderDevice();
+            DestroySoundManager(g_soundManager);
+            g_soundManager = nullptr;
+            ResetShellState();
         }
     }
 }

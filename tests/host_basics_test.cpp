@@ -209,6 +209,90 @@ TEST(Paths, AtomicWriteReplacesWholeOrNothing) {
     fs::remove_all(dir);
 }
 
+// By default a write lands in the file a link leads to (the link stays),
+// even one that names a file not there yet; links that go round in a circle
+// are refused. Asked for a file of its own, a write refuses any link.
+TEST(Paths, AnAtomicWriteFollowsALinkOnlyWhenNotAskedForAFileOfItsOwn) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_link_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "elsewhere");
+    const std::string p = (dir / "f").string(), real = (dir / "elsewhere" / "f").string();
+    fs::create_symlink("elsewhere/f", p);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(p, std::string("own"), &error, ExistingFile::kRegularOnly));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(real));
+    ASSERT_TRUE(WriteFileAtomic(p, std::string("through")));
+    EXPECT_TRUE(fs::is_symlink(p));
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReadWholeFile(real, got));
+    EXPECT_EQ(std::string(got.begin(), got.end()), "through");
+    fs::remove(p);
+    fs::create_symlink("f", p);
+    error.clear();
+    EXPECT_FALSE(WriteFileAtomic(p, std::string("x"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_symlink(p));
+    fs::remove_all(dir);
+}
+
+// A damaged file replaced by a new one, the old kept under a name of its
+// own: the first free name of those given (a name that already is the old
+// file's, left by a replace that ended between its steps, counts as its
+// kept name); nothing changes and nothing is left behind where it cannot be
+// done.
+TEST(Paths, AReplacedFileIsKeptUnderTheFirstFreeNameAndTheNewOneIsWhole) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_replace_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string p = (dir / "sys").string();
+    const std::vector<std::string> names = {p + ".old", p + ".old2", p + ".old3"};
+    const auto read = [](const std::string& path) {
+        std::vector<uint8_t> b;
+        ReadWholeFile(path, b);
+        return std::string(b.begin(), b.end());
+    };
+    const auto entries = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+    const std::string fresh = "the new file";
+
+    ASSERT_TRUE(WriteFileAtomic(p, std::string("damaged one")));
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WriteFileAtomic(names[0], std::string("someone else's")));
+    EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names), 1);
+    EXPECT_EQ(read(p), fresh);
+    EXPECT_EQ(read(names[1]), "damaged one");
+    EXPECT_EQ(read(names[0]), "someone else's");
+    EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_read | fs::perms::owner_write) << "the mode goes on";
+    EXPECT_EQ(entries(), 3) << "a temporary file stayed";
+
+    // Left between the steps: the old file under both names.
+    ASSERT_TRUE(WriteFileAtomic(p, std::string("damaged two")));
+    ASSERT_EQ(link(p.c_str(), names[2].c_str()), 0);
+    EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names), 2);
+    EXPECT_EQ(read(p), fresh);
+    EXPECT_EQ(read(names[2]), "damaged two");
+    EXPECT_EQ(entries(), 4);
+
+    // Every name taken: nothing changes.
+    ASSERT_TRUE(WriteFileAtomic(p, std::string("damaged three")));
+    std::string error;
+    EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names, &error), -1);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read(p), "damaged three");
+    EXPECT_EQ(entries(), 4);
+
+    // Nothing but a file of its own is replaced.
+    fs::remove(p);
+    EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), {p + ".x"}), -1);
+    fs::create_symlink(names[0], p);
+    EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), {p + ".x"}), -1);
+    EXPECT_TRUE(fs::is_symlink(p));
+    EXPECT_EQ(read(names[0]), "someone else's");
+    EXPECT_FALSE(fs::exists(p + ".x"));
+    EXPECT_EQ(entries(), 4);
+    fs::remove_all(dir);
+}
+
 // The kept memory grows to the largest file and is reused for smaller ones;
 // a file past the limit, a missing one and a pipe that tells no length
 // (read on until its end) each come out right.
@@ -262,24 +346,26 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
         const char* path;                              // empty: a name of the folder
         FileFound found;
         const char* said;                              // in `why`
+        StandingThing there;                           // as a message names it
     };
     const Case cases[] = {
         {"a file", [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, std::string("save!"))); }, "",
-         FileFound::kFile, ""},
-        {"nothing", [](const std::string&) {}, "", FileFound::kNone, ""},
-        {"a pipe nobody writes to", nullptr, "", FileFound::kNotAFile, "a pipe"},
+         FileFound::kFile, "", StandingThing::kFile},
+        {"nothing", [](const std::string&) {}, "", FileFound::kNone, "", StandingThing::kNothing},
+        {"a pipe nobody writes to", nullptr, "", FileFound::kNotAFile, "a pipe", StandingThing::kPipe},
         {"a link to a file", [&](const std::string& p) { fs::create_symlink(elsewhere, p); }, "",
-         FileFound::kNotAFile, "a link"},
+         FileFound::kNotAFile, "a link", StandingThing::kLink},
         {"a link to nothing", [&](const std::string& p) { fs::create_symlink(elsewhere + "-none", p); }, "",
-         FileFound::kNotAFile, "a link"},
+         FileFound::kNotAFile, "a link", StandingThing::kLink},
         {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "",
-         FileFound::kNotAFile, "a link"},
+         FileFound::kNotAFile, "a link", StandingThing::kLink},
         {"a link to a pipe", [&](const std::string& p) {
              ASSERT_EQ(mkfifo((p + "-pipe").c_str(), 0644), 0);
              fs::create_symlink(p + "-pipe", p);
-         }, "", FileFound::kNotAFile, "a link"},
-        {"a device", nullptr, "/dev/null", FileFound::kNotAFile, "a device"},
-        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "", FileFound::kNotAFile, "a folder"},
+         }, "", FileFound::kNotAFile, "a link", StandingThing::kLink},
+        {"a device", nullptr, "/dev/null", FileFound::kNotAFile, "a device", StandingThing::kDevice},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "", FileFound::kNotAFile, "a folder",
+         StandingThing::kFolder},
         {"a socket", [](const std::string& p) {
              const int s = socket(AF_UNIX, SOCK_STREAM, 0);
              ASSERT_GE(s, 0);
@@ -288,7 +374,7 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
              std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
              ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
              close(s);
-         }, "", FileFound::kNotAFile, "not a file"},
+         }, "", FileFound::kNotAFile, "not a file", StandingThing::kOther},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -311,6 +397,7 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
             close(fd);
         }
         EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        EXPECT_EQ(WhatStandsAt(path), c.there);
 
         std::vector<uint8_t> bytes{1, 2, 3};
         EXPECT_EQ(ReadFileOfItsOwn(path, bytes, 100), c.found);

@@ -25,6 +25,8 @@
 #include "script/save_rotation.h"
 #include "script/slot_save.h"
 #include "state/confirm_dialog.h"
+#include "resources/file_messages.h"
+#include "tests/support/box_words.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/pointer_clicks.h"
 #include "tests/support/line_shown.h"
@@ -136,8 +138,11 @@ TEST(QuickSaveAndLoad, TheQuickRingPassesOverSlotsWhereSomethingElseStands) {
     }
     h.Tap(kKeyF8);
     ASSERT_TRUE(h.RunUntil([&] { return h.host.boxes.records.size() > boxes; }, 10)) << "the player was not told";
-    EXPECT_NE(h.host.boxes.records.back().text.find("save101"), std::string::npos)
-        << h.host.boxes.records.back().text;
+    EXPECT_EQ(h.host.boxes.records.back().text,
+              ShownAs(FileMessageText(FileMessage::kSaveNotAFile), ("save101." + std::string(SaveFileExtension)).c_str(),
+                      StandingThingName(StandingThing::kFolder)))
+        << Cp932ToUtf8(h.host.boxes.records.back().text);
+    ExpectEveryBoxInJapanese(h.host.boxes.records);
     EXPECT_TRUE(fs::is_directory(SlotSavePath(101, 0)));
     h.Tap(kKeyReturn);
     EXPECT_TRUE(h.RunUntil([] { return V(200) == 1 && LineShownWhole(); })) << "the game stopped";
@@ -423,9 +428,10 @@ TEST(QuickSaveAndLoad, AQuickSaveWhoseCallerReturnsPastTheEndOfItsScriptIsRefuse
     ASSERT_NO_FATAL_FAILURE(QuickLoadInTheStorm(h));
     EXPECT_EQ(h.host.boxes.records.size(), 1u) << "the refusal is told";
     for (const MessageBoxRecord& box : h.host.boxes.records) {
-        EXPECT_NE(box.text.find("START"), std::string::npos) << Cp932ToUtf8(box.text);
+        EXPECT_NE(box.text.find("[START]"), std::string::npos) << Cp932ToUtf8(box.text);
         EXPECT_FALSE(IsScriptErrorBox(box));
     }
+    ExpectEveryBoxInJapanese(h.host.boxes.records);
     EXPECT_EQ(CallerChain(), "story@869 -> storm") << "the running game stays as it was";
 
     // Skipped from here through the storm's return to the crossing's choice.

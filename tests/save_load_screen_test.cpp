@@ -9,6 +9,7 @@
 #include "platform/cursor.h"
 #include "platform/kept_slot_copies.h"
 #include "platform/render_device.h"
+#include "platform/settings.h"
 #include "platform/screen_geometry.h"
 #include "platform/surface_slots.h"
 #include "scene/compositor.h"
@@ -28,6 +29,8 @@
 #include "state/save_requests.h"
 #include "state/screen_modes.h"
 #include "state/script_variables.h"
+#include "resources/file_messages.h"
+#include "tests/support/box_words.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/golden.h"
 #include "tests/support/pointer_clicks.h"
@@ -351,6 +354,31 @@ TEST_F(SaveLoadScreenFrames, ASaveIntoSlotThreeIsLoadedBackAfterTheStoryMovedOn)
     EXPECT_EQ(DifferingTextPixels(*atSave, h.Screen()), 0) << "the saved line looks as it did";
 }
 
+// A save gone between the question and the player's yes: the player is
+// told so, in Japanese, and the game goes on as it was.
+TEST_F(SaveLoadScreenFrames, ASaveGoneBeforeTheAnswerIsToldAsNotFound) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    g_saveScreen.cursor = NavCursor{};
+    g_saveScreen.page = 0;
+    ASSERT_EQ(SaveGame(3, 0), 1);
+    h.Tap(kKeyF3);
+    ASSERT_TRUE(h.RunUntil([] { return ScreenUp(1); }, 40));
+    ClickPanel(2);
+    ASSERT_TRUE(h.RunUntil([] { return g_confirmDialog.open && !g_confirmDialog.fading && !IsTransitionActive(); }, 100));
+    std::filesystem::remove(SlotSavePath(3, 0));
+    const size_t boxes = h.host.boxes.records.size();
+    ASSERT_NO_FATAL_FAILURE(Answer(true));
+    ASSERT_TRUE(h.RunUntil([&] { return h.host.boxes.records.size() > boxes; }, 20)) << "the player was not told";
+    EXPECT_EQ(h.host.boxes.records.back().text,
+              ShownAs(FileMessageText(FileMessage::kSaveNotFound), ("save003." + std::string(SaveFileExtension)).c_str()))
+        << Cp932ToUtf8(h.host.boxes.records.back().text);
+    ExpectEveryBoxInJapanese(h.host.boxes.records);
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.Tap(kKeyReturn);
+    EXPECT_TRUE(h.RunUntil([] { return g_scriptVariables.values[200] == 1 && LineShownWhole(); })) << "the game stopped";
+}
+
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -463,8 +491,14 @@ TEST_F(SaveLoadScreenFrames, PanelsOfSlotsHoldingSomethingElseAreGreyedAndNeverW
         EXPECT_FALSE(g_confirmDialog.open) << "a question about the slot";
         if (mode == 0) {
             ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the refused save was not told";
-            EXPECT_NE(h.host.boxes.records.back().text.find("save002"), std::string::npos)
-                << h.host.boxes.records.back().text;
+            // In the player's language alone: the slot's file and what
+            // stands in its place.
+            EXPECT_EQ(h.host.boxes.records.back().text,
+                      ShownAs(FileMessageText(FileMessage::kSaveNotAFile),
+                              ("save002." + std::string(SaveFileExtension)).c_str(),
+                              StandingThingName(StandingThing::kLink)))
+                << Cp932ToUtf8(h.host.boxes.records.back().text);
+            ExpectEveryBoxInJapanese(h.host.boxes.records);
         } else {
             EXPECT_EQ(h.host.boxes.records.size(), boxes);
         }

@@ -299,9 +299,10 @@ TEST_F(SettingsTest, DisplayKeyIsCreatedOnOpen) {
     EXPECT_EQ(adapter, 2);
 }
 
-// A settings file that is a symbolic link, or has its own permissions, is
-// written into: the link stays, the mode stays.
-TEST_F(SettingsTest, SavingWritesThroughALinkAndKeepsTheFileMode) {
+// A settings file of its own keeps its permissions when it is written. A
+// symbolic link in its place (wherever it leads) is neither read nor written
+// through: the link and its file stay exactly as they were.
+TEST_F(SettingsTest, ASettingsFileKeepsItsModeAndALinkInItsPlaceIsNeitherReadNorWritten) {
     WriteKey("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\software\\Yolvane\\HOLLOWSIGNAL]\n");
     const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
     fs::permissions(KeyPath(), privateMode);
@@ -313,26 +314,30 @@ TEST_F(SettingsTest, SavingWritesThroughALinkAndKeepsTheFileMode) {
     fs::create_directories(real.parent_path());
     fs::rename(KeyPath(), real);
     fs::create_symlink("../../dotfiles/HOLLOWSIGNAL.reg", KeyPath());
-    ASSERT_EQ(LoadSettings(0, 0), 1);
+    const std::string before = [&] {
+        std::ifstream in(real);
+        std::stringstream t;
+        t << in.rdbuf();
+        return t.str();
+    }();
     g_settings.values[kMsgSpeed] = 3;
-    ASSERT_TRUE(SaveSettingsChecked());
+    EXPECT_EQ(LoadSettings(0, 0), 0) << "read through the link";
+    EXPECT_FALSE(SaveSettingsChecked()) << "written through the link";
     EXPECT_TRUE(fs::is_symlink(KeyPath()));
+    std::ifstream in(real);
+    std::stringstream after;
+    after << in.rdbuf();
+    EXPECT_EQ(after.str(), before);
     EXPECT_EQ(fs::status(real).permissions(), privateMode);
-    g_settings.values[kMsgSpeed] = 0;
-    ASSERT_EQ(LoadSettings(0, 0), 1);
-    EXPECT_EQ(g_settings.values[kMsgSpeed], 3);
-    // A link that points nowhere yet is written through as well.
-    fs::remove(real);
-    ASSERT_TRUE(WriteFileAtomic(KeyPath(), std::string("x")));
-    EXPECT_TRUE(fs::is_symlink(KeyPath()));
-    EXPECT_TRUE(fs::is_regular_file(real));
-    // Links that go round in a circle are refused, not replaced.
-    fs::remove(KeyPath());
-    fs::create_symlink(fs::path(KeyPath()).filename(), KeyPath());
-    std::string error;
-    EXPECT_FALSE(WriteFileAtomic(KeyPath(), std::string("x"), &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(fs::is_symlink(KeyPath()));
+    // A link that points nowhere yet is not written through by the display
+    // settings' key, which is otherwise made when missing.
+    const std::string display = SettingsKey::FilePath(kDisplaySettingsSubkey);
+    const fs::path nowhere = dir_ / "dotfiles" / "HOLLOWSIGNAL_Disp.reg";
+    fs::create_symlink(nowhere, display);
+    EXPECT_EQ(OpenSettingsKey(kDisplaySettingsSubkey), nullptr);
+    EXPECT_FALSE(SaveDisplaySettings(DisplaySettings{}));
+    EXPECT_TRUE(fs::is_symlink(display));
+    EXPECT_FALSE(fs::exists(nowhere));
 }
 
 // A failed save of the display settings says so, as the game settings do.

@@ -52,6 +52,8 @@
 #include "script/slot_save.h"
 #include "script/sound_instructions.h"
 #include "script/system_file.h"
+#include "resources/file_messages.h"
+#include "tests/support/box_words.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/stuck_pipe.h"
 #include "text/captions.h"
@@ -69,6 +71,14 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(WriteFileAtomic(path, bytes));
+}
+
+// No temporary file of a refused write stays in the save folder.
+int TemporaryFiles() {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(SaveFolderPath()))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) ++files;
+    return files;
 }
 
 // The running game as a save would hold it, without a picture: compared
@@ -174,7 +184,11 @@ bool SameScreen(const Surface& a, const Surface& b) {
 class SlotSaveGame : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(h.started()); }
-    void TearDown() override { h.Close(); }
+    void TearDown() override {
+        // Whatever the player was told about the files, in Japanese alone.
+        ExpectEveryBoxInJapanese(h.host.boxes.records);
+        h.Close();
+    }
     FrameHarness h{WithStart(kScene, {{"MsgSpeed", 2}})};
 };
 
@@ -677,10 +691,12 @@ TEST_F(SlotSaveGame, TheSystemFileReadBackRestoresEveryFieldAfterTheRecordsWereC
     EXPECT_EQ(wrong, 0) << "fields that did not come back";
 }
 
-// A cut system file is put aside under a name of its own, the player is told
-// once without being made to wait, and from then on the file is read and
-// written as usual: nothing of a later run is lost.
-TEST_F(SlotSaveGame, ADamagedSystemFileIsPutAsideOnceAndANewOneIsKeptFromThenOn) {
+// A cut system file is kept under a name of its own and a new one is written
+// from what it held at once, before the game goes on (a run that ends
+// abnormally from then on loses nothing of it); the player is told once
+// without being made to wait, and from then on the file is read and written
+// as usual: nothing of a later run is lost.
+TEST_F(SlotSaveGame, ADamagedSystemFileIsKeptAsideAndANewOneIsWrittenFromItAtOnce) {
     ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
     g_scriptVariables.values[1000] = 55;
     ASSERT_EQ(WriteSystemFile(), 1);
@@ -695,10 +711,17 @@ TEST_F(SlotSaveGame, ADamagedSystemFileIsPutAsideOnceAndANewOneIsKeptFromThenOn)
     EXPECT_EQ(V(1000), 55) << "what the short file holds is taken";
     ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
     EXPECT_TRUE(h.host.boxes.records.back().notice) << "the notice waits for an answer";
-    EXPECT_NE(h.host.boxes.records.back().text.find("save000.damaged"), std::string::npos)
-        << h.host.boxes.records.back().text;
+    EXPECT_EQ(h.host.boxes.records.back().text,
+              ShownAs(FileMessageText(FileMessage::kSystemFileRenewed), "save000", "save000.damaged"))
+        << Cp932ToUtf8(h.host.boxes.records.back().text);
     EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged") == cut) << "the damaged file was not kept whole";
-    EXPECT_FALSE(std::filesystem::exists(SystemFilePath()));
+    {
+        // Written already, whole, from what the damaged file held.
+        const std::vector<uint8_t> renewed = ReadFile(SystemFilePath());
+        ASSERT_EQ(renewed.size(), kSystemFileSize) << "no new system file until a later write";
+        EXPECT_EQ(int16_t(LoadU16(renewed.data() + 4)), 55);
+        EXPECT_EQ(TemporaryFiles(), 0);
+    }
 
     // This run's progress goes into a new file, read back by the next run.
     g_scriptVariables.values[1001] = 66;
@@ -721,6 +744,24 @@ TEST_F(SlotSaveGame, ADamagedSystemFileIsPutAsideOnceAndANewOneIsKeptFromThenOn)
     EXPECT_EQ(h.host.boxes.records.size(), boxes + 1);
     EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged") == cut);
     EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged2") == second);
+    EXPECT_EQ(ReadFile(SystemFilePath()).size(), kSystemFileSize);
+
+    // A run that ended after the damaged file got its kept name, before the
+    // new one took its place: the next start finds the same file under both
+    // names, keeps it under the one it has and writes the new one.
+    std::vector<uint8_t> third = ReadFile(SystemFilePath());
+    third.resize(300);
+    WriteFile(SystemFilePath(), third);
+    ASSERT_EQ(link(SystemFilePath().c_str(), (SystemFilePath() + ".damaged3").c_str()), 0);
+    boxes = h.host.boxes.records.size();
+    EXPECT_EQ(ReadSystemFile(), 0);
+    ASSERT_EQ(h.host.boxes.records.size(), boxes + 1);
+    EXPECT_EQ(h.host.boxes.records.back().text,
+              ShownAs(FileMessageText(FileMessage::kSystemFileRenewed), "save000", "save000.damaged3"))
+        << Cp932ToUtf8(h.host.boxes.records.back().text);
+    EXPECT_TRUE(ReadFile(SystemFilePath() + ".damaged3") == third);
+    EXPECT_FALSE(std::filesystem::exists(SystemFilePath() + ".damaged4")) << "kept twice";
+    EXPECT_EQ(ReadFile(SystemFilePath()).size(), kSystemFileSize);
 }
 
 // Every field of the system file given a value of its own, different from
@@ -806,7 +847,8 @@ TEST_F(SlotSaveGame, ADamagedSystemFileThatCannotBePutAsideIsNeverWrittenOver) {
     EXPECT_EQ(ReadSystemFile(), 0);
     EXPECT_EQ(V(1000), 55) << "what the file holds is taken";
     ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
-    EXPECT_NE(h.host.boxes.records.back().text.find("kept"), std::string::npos) << h.host.boxes.records.back().text;
+    EXPECT_EQ(h.host.boxes.records.back().text, ShownAs(FileMessageText(FileMessage::kSystemFileKept), "save000"))
+        << Cp932ToUtf8(h.host.boxes.records.back().text);
 
     g_scriptVariables.values[1001] = 66;
     EXPECT_EQ(SaveGame(17, 0), 1) << "the slot is saved all the same";
@@ -843,14 +885,6 @@ std::vector<NotAFile> ThingsInAFilesPlace() {
         {"a folder", [](const std::string& path, const std::string&) { fs::create_directory(path); },
          fs::file_type::directory},
     };
-}
-
-// No temporary file of a refused write stays in the save folder.
-int TemporaryFiles() {
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(SaveFolderPath()))
-        if (e.path().filename().string().find(".tmp") != std::string::npos) ++files;
-    return files;
 }
 
 // Each of those things standing at `path` in turn (a link's file at `aside`),
@@ -905,15 +939,16 @@ TEST_F(SlotSaveGame, ALoadTakesOnlyASaveFileOfItsOwnAndWaitsOnNothingElse) {
     struct Case {
         const char* what;
         std::function<void()> make;  // null: a pipe
+        StandingThing there;         // as the player is told
     } cases[] = {
-        {"a link to a good save", [&] { fs::create_symlink(goodSave, path); }},
-        {"a pipe nobody writes to", nullptr},
+        {"a link to a good save", [&] { fs::create_symlink(goodSave, path); }, StandingThing::kLink},
+        {"a pipe nobody writes to", nullptr, StandingThing::kPipe},
         {"a link to a pipe", [&] {
              ASSERT_EQ(mkfifo(h.data.Path("a.pipe").c_str(), 0644), 0);
              fs::create_symlink(h.data.Path("a.pipe"), path);
-         }},
-        {"a folder", [&] { fs::create_directory(path); }},
-        {"a link to a device", [&] { fs::create_symlink("/dev/null", path); }},
+         }, StandingThing::kLink},
+        {"a folder", [&] { fs::create_directory(path); }, StandingThing::kFolder},
+        {"a link to a device", [&] { fs::create_symlink("/dev/null", path); }, StandingThing::kLink},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -932,8 +967,10 @@ TEST_F(SlotSaveGame, ALoadTakesOnlyASaveFileOfItsOwnAndWaitsOnNothingElse) {
         EXPECT_EQ(LoadGame(19, 0), 0);
         EXPECT_TRUE(GameSnapshot() == before) << "the running game changed";
         ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
-        EXPECT_NE(h.host.boxes.records.back().text.find("no save file of its own"), std::string::npos)
-            << h.host.boxes.records.back().text;
+        EXPECT_EQ(h.host.boxes.records.back().text,
+                  ShownAs(FileMessageText(FileMessage::kLoadNotAFile),
+                          ("save019." + std::string(SaveFileExtension)).c_str(), StandingThingName(c.there)))
+            << Cp932ToUtf8(h.host.boxes.records.back().text);
         EXPECT_EQ(V(300), 2);
         if (pipe) {
             EXPECT_FALSE(pipe->Stop()) << "the load waited on the pipe";

@@ -136,10 +136,21 @@ public:
 
     // Starts the program with the settings of `home`; the start-up dialog
     // stays off and the window is 800 x 600, or the size given (pictures
-    // and clicks are then scaled to the game's 800 x 600).
-    bool StartGame(const TempHome& home, int windowWidth = kScreenWidth, int windowHeight = kScreenHeight) {
+    // and clicks are then scaled to the game's 800 x 600). Without
+    // `displaySettings` the display settings' file is left as the test
+    // laid it (the start-up dialog may then show: it is the program's
+    // first window).
+    bool StartGame(const TempHome& home, int windowWidth = kScreenWidth, int windowHeight = kScreenHeight,
+                   bool displaySettings = true) {
         windowWidth_ = windowWidth;
         windowHeight_ = windowHeight;
+        if (displaySettings) WriteDisplaySettings(home, windowWidth, windowHeight);
+        setenv("DISPLAY", display_.c_str(), 1);
+        return Launch(home);
+    }
+    // The display settings' file as the start-up dialog leaves it, off
+    // next time, with the window's size.
+    static void WriteDisplaySettings(const TempHome& home, int windowWidth, int windowHeight) {
         std::filesystem::create_directories(home.ConfigDir() + "/Yolvane");
         std::ofstream reg(home.ConfigDir() + "/Yolvane/HOLLOWSIGNAL_Disp.reg", std::ios::binary);
         reg << "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -157,7 +168,9 @@ public:
             reg << line;
         }
         reg.close();
-        setenv("DISPLAY", display_.c_str(), 1);
+    }
+    // The program started on the server; whether a window of it shows.
+    bool Launch(const TempHome& home) {
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         log_ = home.str() + "/game.log";
@@ -719,6 +732,15 @@ TEST(X11Input, F8SavesTwoLinesOnF9BringsTheFirstLineBack) {
     EXPECT_FALSE(x.MessageBoxShows()) << x.Log();
 }
 
+// The game's save folder in `home`, made before the game starts; empty when
+// it cannot be made.
+std::string SaveFolderOf(const TempHome& home) {
+    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder) ? folder : std::string();
+}
+
 // A system file cut short. The first run keeps it aside and tells the player
 // without holding the game: SIGTERM ends the run at once while the notice
 // stands. The next run shows its window and hears nothing more, and the
@@ -727,8 +749,8 @@ TEST(X11Input, ACutSystemFileIsPutAsideAndTheProgressOfEachLaterRunIsKept) {
     TempHome home;
     TempDir data{"hs_x11_data"};
     XSession x;
-    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
-    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string folder = SaveFolderOf(home);
+    ASSERT_FALSE(folder.empty());
     // Variable 1000 stands at 40 in what is left of the file.
     std::vector<uint8_t> cut(5000, 0);
     StoreU16(cut.data() + 4, 40);
@@ -788,6 +810,191 @@ TEST(X11Input, ACutSystemFileIsPutAsideAndTheProgressOfEachLaterRunIsKept) {
     EXPECT_TRUE(kept == cut) << "the cut file was not kept as it was";
     ASSERT_NO_FATAL_FAILURE(runs(2, false));
     EXPECT_FALSE(std::filesystem::exists(folder + "/save000.damaged2"));
+}
+
+// The notice processes standing for the game on `display`: the program
+// started again with "--notice-box", on that display (an ended one that
+// nobody has reaped yet does not stand).
+std::vector<pid_t> NoticesOn(const std::string& display) {
+    std::vector<pid_t> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto read = [&](const char* what) {
+            std::ifstream in(e.path() / what, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string command = read("cmdline");
+        const size_t first = command.find('\0');
+        const std::string argument = std::string("--notice-box") + '\0';
+        if (first == std::string::npos || command.compare(first + 1, argument.size(), argument) != 0) continue;
+        const std::string stat = read("stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
+        const std::string environment = '\0' + read("environ");
+        if (environment.find(std::string("\0DISPLAY=") + display + '\0') == std::string::npos) continue;
+        found.push_back(pid_t(std::stol(name)));
+    }
+    return found;
+}
+
+// A system file of some hours' play (play time, read flags, keywords, a
+// system-wide variable) with one byte added: damaged. The game keeps it
+// aside and says so in a notice; killed outright while the notice stands
+// (nothing of the game's own end runs), it leaves a whole new system file
+// holding everything the damaged one held, the damaged one kept as it was,
+// and its notice ends with it.
+TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNoticeEndsWithIt) {
+    TempHome home;
+    TempDir data{"hs_x11_data"};
+    XSession x;
+    const std::string folder = SaveFolderOf(home);
+    ASSERT_FALSE(folder.empty());
+    constexpr size_t kSize = 1012261, kFlagsAt = 4004, kKeywordsAt = 1012004;
+    std::vector<uint8_t> progress(kSize, 0);
+    StoreU32(progress.data(), 507000);
+    StoreU16(progress.data() + 4, 40);
+    for (size_t i = 0; i < 30000; ++i) progress[kFlagsAt + i] = uint8_t(i * 37 + 1);
+    for (size_t k = 0; k < 200; ++k) progress[kKeywordsAt + k] = uint8_t(1 + k % 2);
+    std::vector<uint8_t> damaged = progress;
+    damaged.push_back(0x5A);
+    ASSERT_TRUE(WriteFileAtomic(folder + "/save000", damaged));
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data,
+                                      "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+                                      "idle:\n"
+                                      "    Yield\n"
+                                      "    Jump idle\n"));
+    // The notice stands on the desktop beside the running game.
+    std::vector<pid_t> notices;
+    bool shown = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !shown && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms)) {
+        notices = NoticesOn(x.display());
+        shown = !notices.empty() && x.VisibleWindows() >= 2;
+    }
+    ASSERT_TRUE(shown) << "no notice on the desktop: " << x.Log();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(x.Log().find("save000.damaged"), std::string::npos) << x.Log();
+
+    ASSERT_TRUE(x.SignalGame(SIGKILL));
+    int status = 0;
+    ASSERT_TRUE(x.WaitForEnd(status, 60s));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    std::vector<uint8_t> file, kept;
+    ASSERT_TRUE(ReadWholeFile(folder + "/save000", file)) << "no system file after the kill";
+    ASSERT_EQ(file.size(), kSize) << "no whole system file after the kill";
+    EXPECT_GE(LoadU32(file.data()), 507000u) << "play time lost";
+    EXPECT_EQ(int16_t(LoadU16(file.data() + 4)), 40) << "a system-wide variable lost";
+    EXPECT_TRUE(std::equal(file.begin() + kFlagsAt, file.begin() + kKeywordsAt, progress.begin() + kFlagsAt))
+        << "read flags or their counts lost";
+    EXPECT_TRUE(std::equal(file.begin() + kKeywordsAt, file.end(), progress.begin() + kKeywordsAt)) << "keywords lost";
+    ASSERT_TRUE(ReadWholeFile(folder + "/save000.damaged", kept));
+    EXPECT_TRUE(kept == damaged) << "the damaged file was not kept as it was";
+
+    // The notice goes with the game, whatever ended it.
+    bool gone = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !gone && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+        gone = NoticesOn(x.display()).empty();
+    EXPECT_TRUE(gone) << "the notice outlived the killed game";
+    for (const pid_t pid : NoticesOn(x.display())) kill(-pid, SIGKILL);
+}
+
+// A pipe nobody writes to, or a link to a good file, in a settings file's
+// place: the program never waits on either and reads and writes neither.
+// In the display settings' place the game starts on their defaults (the
+// start-up dialog shows, as on a first start), tells the player in a notice
+// and plays on; in the game settings' place (they say where the game is)
+// the program says so in its registry error and ends when it is answered.
+TEST(X11Input, APipeOrALinkInASettingsFilesPlaceHoldsNothingUpAndIsLeftAsItIs) {
+    namespace fs = std::filesystem;
+    const std::string source =
+        "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+        "    ShowMessage 2, 0, 0, \"二つ目の文です。%K\"\n"
+        "idle:\n"
+        "    Yield\n"
+        "    Jump idle\n";
+    for (const bool display : {true, false}) {
+        for (const bool pipeThere : {true, false}) {
+            SCOPED_TRACE(std::string(display ? "display settings, " : "game settings, ") + (pipeThere ? "a pipe" : "a link"));
+            TempHome home;
+            TempDir data{"hs_x11_data"};
+            XSession x;
+            ASSERT_FALSE(x.display().empty()) << "no X server";
+            ASSERT_TRUE(InstallWithScripts(home, data, {{"START", source}}));
+            const std::string path =
+                home.ConfigDir() + "/Yolvane/" + (display ? "HOLLOWSIGNAL_Disp.reg" : "HOLLOWSIGNAL.reg");
+            const std::string good = home.str() + "/good.reg";
+            if (display) XSession::WriteDisplaySettings(home, kScreenWidth, kScreenHeight);
+            fs::rename(path, good);
+            std::vector<uint8_t> goodBytes;
+            ASSERT_TRUE(ReadWholeFile(good, goodBytes));
+            std::unique_ptr<StuckPipeGuard> pipe;
+            if (pipeThere) {
+                pipe = std::make_unique<StuckPipeGuard>(path);
+                ASSERT_TRUE(pipe->made());
+            } else {
+                fs::create_symlink(good, path);
+            }
+            ASSERT_TRUE(x.StartGame(home, kScreenWidth, kScreenHeight, !display))
+                << "no window; the game " << (x.GameRuns() ? "runs" : "ended") << ": " << x.Log() << "\n" << x.Stacks();
+            if (display) {
+                const std::string thing = pipeThere ? "パイプ" : "リンク";
+                // The start-up dialog, and the notice beside it.
+                const std::string dialog = x.WaitForWindowNamed("起動設定");
+                ASSERT_FALSE(dialog.empty()) << "no start-up dialog: " << x.Log();
+                bool told = false;
+                for (const auto end = std::chrono::steady_clock::now() + kPatience;
+                     !told && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+                    told = !NoticesOn(x.display()).empty();
+                EXPECT_TRUE(told) << "no notice: " << x.Log();
+                EXPECT_NE(x.Log().find("の場所に" + thing + "があります\n画面の設定は読み込まず、保存もしません"),
+                          std::string::npos)
+                    << x.Log();
+                ASSERT_TRUE(x.Xdo("windowfocus --sync " + dialog));
+                ASSERT_TRUE(x.Xdo("key --window " + dialog + " Return"));
+                // The game plays: its line shows, and Return brings the next.
+                WindowPicture first;
+                bool shown = false;
+                for (const auto end = std::chrono::steady_clock::now() + kPatience;
+                     !shown && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+                    shown = x.Picture(first) && ClickWaitIconShown(first);
+                ASSERT_TRUE(shown) << "the first line never showed: " << x.Log();
+                ASSERT_TRUE(x.Focus()) << x.Windows();
+                bool next = false;
+                for (const auto end = std::chrono::steady_clock::now() + kPatience;
+                     !next && std::chrono::steady_clock::now() < end;) {
+                    WindowPicture now;
+                    if (x.Picture(now) && now.SameAs(first, kTextLeft, kTextTop, kTextRight, kTextBottom)) {
+                        ASSERT_TRUE(x.Key("Return"));
+                    }
+                    std::this_thread::sleep_for(500ms);
+                    next = x.Picture(now) && ClickWaitIconShown(now) &&
+                           !now.SameAs(first, kTextLeft, kTextTop, kTextRight, kTextBottom);
+                }
+                EXPECT_TRUE(next) << "the game did not answer Return: " << x.Log();
+                ASSERT_TRUE(x.Terminate());
+            } else {
+                // The registry error's box (its words are the shell tests'),
+                // the program's only window.
+                const std::string box = x.WaitForWindowNamed(kWindowTitleUtf8);
+                ASSERT_FALSE(box.empty()) << "no box: " << x.Log();
+                ASSERT_TRUE(x.Xdo("windowfocus --sync " + box));
+                ASSERT_TRUE(x.Xdo("key --window " + box + " Return"));
+            }
+            int status = -1;
+            ASSERT_TRUE(x.WaitForEnd(status, 60s)) << "the program did not end: " << x.Log();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
+            EXPECT_EQ(fs::symlink_status(path).type(), pipeThere ? fs::file_type::fifo : fs::file_type::symlink);
+            std::vector<uint8_t> after;
+            ASSERT_TRUE(ReadWholeFile(good, after));
+            EXPECT_TRUE(after == goodBytes) << "written through the link";
+            if (pipe) {
+                EXPECT_FALSE(pipe->Stop()) << "the program waited on the pipe";
+            }
+        }
+    }
 }
 
 // ---- The demo as a player meets it ----------------------------------------------
@@ -1111,8 +1318,8 @@ constexpr int kContinueX = 400, kContinueY = 206;
 TEST(X11Input, APipeInASlotsPlaceHoldsNeitherTheLoadKeyNorTheTitlesContinue) {
     TempHome home;
     XSession x;
-    const std::string folder = home.DataDir() + "/" + kMakerName + "/" + kWindowTitleUtf8;
-    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string folder = SaveFolderOf(home);
+    ASSERT_FALSE(folder.empty());
     const std::string extension = std::string(kWindowTitleUtf8) + "Save-" + kMakerName;
     StuckPipeGuard pipe(folder + "/save001." + extension);
     ASSERT_TRUE(pipe.made());
