@@ -114,7 +114,8 @@ bool HasVariant(VectorKernel kernel, KernelWidth width) {
 VectorKernelCounts CountsOfVectorKernels() {
     VectorKernelCounts counts;
     for (int32_t k = 0; k < kVectorKernelCount; ++k)
-        for (int32_t w = 0; w < 2; ++w) counts.pixels[k][w] = detail::g_vectorPixels[k][w].load(std::memory_order_relaxed);
+        for (int32_t w = 0; w < 2; ++w)
+            counts.pixels[k][w] = detail::g_vectorPixels[k][w].load(std::memory_order_relaxed);
     return counts;
 }
 

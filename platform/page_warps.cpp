@@ -209,8 +209,8 @@ void ColumnWaveRow(ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out
     int32_t first = 0;
 #if defined(__x86_64__)
     if (B == 4 && WidestVectorKernels())
-        first = int32_t(
-            CountVectorPixels(VectorKernel::ColumnWaves, KernelWidth::Widest, ColumnWaveRow32Widest(wave, src, y, out)));
+        first = int32_t(CountVectorPixels(VectorKernel::ColumnWaves, KernelWidth::Widest,
+                                          ColumnWaveRow32Widest(wave, src, y, out)));
 #endif
     if (y >= wave.inner0 && y < wave.inner1) {
         for (int32_t x = first; x < w; ++x)

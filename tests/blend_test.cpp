@@ -183,7 +183,8 @@ TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
     LetKernelsGo letGo;
     const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
     // The vector rows take 32 bits with a byte to a channel.
-    KernelWidthsDrawn kernels(format_.depth == 32 ? std::vector{VectorKernel::BlendRows} : std::vector<VectorKernel>{});
+    KernelWidthsDrawn kernels(format_.depth == 32 ? std::vector{VectorKernel::BlendRows}
+                                                  : std::vector<VectorKernel>{});
     std::mt19937 rng(1234 + int(GetParam()));
     const int32_t W = 61, H = 7;
     Surface& a = Make(kA, W, H);
@@ -240,7 +241,8 @@ TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
 TEST_P(BlendTest, SeriesOfBlendsMatchesThePerPixelRuleBlendByBlend) {
     LetKernelsGo letGo;
     const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
-    KernelWidthsDrawn drawn(format_.depth == 32 ? std::vector{VectorKernel::BlendSeries} : std::vector<VectorKernel>{});
+    KernelWidthsDrawn drawn(format_.depth == 32 ? std::vector{VectorKernel::BlendSeries}
+                                                : std::vector<VectorKernel>{});
     std::mt19937 rng(77 + int(GetParam()));
     // Up to twice the widest pass and a piece: every kind of pass and the last pixels.
     constexpr int32_t kW = 141;

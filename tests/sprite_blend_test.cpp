@@ -214,7 +214,8 @@ TEST_P(SpriteBlendTest, FramesOfSpritesFollowThePerPixelRuleAtEveryWidth) {
     SpriteBlender blender;
     // At 32 bits the sprites are blended in place, their narrow pixels in
     // the vector lanes of each width; the other depths go block by block.
-    KernelWidthsDrawn kernels(format_.depth == 32 ? std::vector{VectorKernel::SpritePixels} : std::vector<VectorKernel>{});
+    KernelWidthsDrawn kernels(format_.depth == 32 ? std::vector{VectorKernel::SpritePixels}
+                                                  : std::vector<VectorKernel>{});
     int drawn = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
