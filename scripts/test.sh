@@ -69,17 +69,20 @@ run_repeated() {
 }
 
 # Every benchmark program once, each case for a moment only (the figures
-# mean nothing here): one that crashes, fails, reports an errored case or
-# says anything on its error output fails the run.
+# mean nothing here, so the programs run side by side): one that crashes,
+# fails, reports an errored case or says anything on its error output fails
+# the run.
 run_benchmarks() {
   local dir=$1 bench name out cases held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
   out=$(mktemp -d)
+  printf '%s\n' "$dir"/bench/*_bench | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xargs -P "$jobs" -I{} \
+    sh -c 'name=$(basename "$1"); timeout 120 "$1" --benchmark_min_time=0.001 --benchmark_format=json \
+      >"$2/$name.json" 2>"$2/$name.err" || touch "$2/$name.failed"' sh {} "$out" || true
   for bench in "$dir"/bench/*_bench; do
     name=$(basename "$bench")
-    if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 "$bench" --benchmark_min_time=0.001 \
-        --benchmark_format=json >"$out/$name.json" 2>"$out/$name.err"; then
+    if [ -e "$out/$name.failed" ] || [ ! -e "$out/$name.json" ]; then
       echo "$name did not finish cleanly:" >&2
-      tail -20 "$out/$name.err" >&2
+      tail -20 "$out/$name.err" >&2 || true
       fail "benchmark $name$held did not finish cleanly"
       continue
     fi
