@@ -10,6 +10,7 @@
 #include "host/window.h"
 #include "platform/app.h"
 #include "platform/command_line.h"
+#include "platform/cpu_features.h"
 #include "platform/input.h"
 #include "platform/shell_state.h"
 #include "scene/chip_layer.h"
@@ -86,6 +87,9 @@ void InstallRealHost() {
 }
 
 int RunProgram(int argc, const char* const* argv) {
+    // The kernels' width is read once, first: a mistaken HS_KERNEL_WIDTH is
+    // said at the start, not at the first picture drawn.
+    ProcessorKernelWidth();
     InstallRealHost();
     const std::string commandLine = JoinCommandLine(argc, argv);
     Program program;

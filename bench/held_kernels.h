@@ -5,24 +5,51 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "platform/cpu_features.h"
 
 namespace hs::bench {
 
-// Holds the kernels to the width while the benchmark runs; where the
-// processor has none so wide, the run is skipped (Runs() false).
+// The widths the processor runs (as HS_KERNEL_WIDTH holds it), as the first
+// argument's values: a width it lacks is no case of the run. The run's
+// context says once which widths ran and which did not, in the header of
+// the console's output and in the JSON's "context".
+inline std::vector<int64_t> HeldKernelWidths() {
+    static const bool said = [] {
+        std::string ran, left;
+        for (int32_t w = 0; w <= int32_t(KernelWidth::Widest); ++w) {
+            std::string& to = w <= int32_t(ProcessorKernelWidth()) ? ran : left;
+            to += (to.empty() ? "" : ", ") + std::string(KernelWidthName(KernelWidth(w)));
+        }
+        std::string value = ran;
+        if (!left.empty()) {
+            const char* setting = std::getenv("HS_KERNEL_WIDTH");
+            bool understood = true;
+            const bool held = setting && *setting &&
+                              HeldKernelWidth(KernelWidth::Widest, setting, &understood) == ProcessorKernelWidth() &&
+                              understood;
+            value += "; not run: " + left +
+                     (held ? " (held by HS_KERNEL_WIDTH=" + std::string(setting) + ")" : " (not on this processor)");
+        }
+        benchmark::AddCustomContext("kernel_widths", value);
+        return true;
+    }();
+    (void)said;
+    std::vector<int64_t> widths;
+    for (int32_t w = 0; w <= int32_t(ProcessorKernelWidth()); ++w) widths.push_back(w);
+    return widths;
+}
+
+// Holds the kernels to the width while the benchmark runs.
 struct HeldKernels {
-    explicit HeldKernels(benchmark::State& state) : width(KernelWidth(state.range(0))) {
-        if (Runs())
-            HoldKernelsTo(width);
-        else
-            state.SkipWithError("the processor has no kernels this wide");
-    }
+    explicit HeldKernels(benchmark::State& state) { HoldKernelsTo(KernelWidth(state.range(0))); }
     ~HeldKernels() { HoldKernelsTo(KernelWidth::Widest); }
     HeldKernels(const HeldKernels&) = delete;
     HeldKernels& operator=(const HeldKernels&) = delete;
-    bool Runs() const { return width <= ProcessorKernelWidth(); }
-    KernelWidth width;
 };
 
 }  // namespace hs::bench

@@ -34,7 +34,6 @@ std::unique_ptr<Surface> NoisePage() {
 // Every row of the page stretched into the second argument's length.
 void StretchedRows(benchmark::State& state) {
     const HeldKernels held(state);
-    if (!held.Runs()) return;
     const std::unique_ptr<Surface> page = NoisePage();
     const int32_t length = int32_t(state.range(1));
     std::vector<uint8_t> out(size_t(length) * 4);
@@ -48,7 +47,6 @@ void StretchedRows(benchmark::State& state) {
 // A column wave of amplitude 40 made and drawn down the page.
 void ColumnWaveRows(benchmark::State& state) {
     const HeldKernels held(state);
-    if (!held.Runs()) return;
     const std::unique_ptr<Surface> page = NoisePage(), out = NoisePage();
     std::vector<int32_t> shifts(kW);
     for (int32_t x = 0; x < kW; ++x)
@@ -64,7 +62,6 @@ void ColumnWaveRows(benchmark::State& state) {
 // The page turned by the second argument's degrees, with the wrap.
 void TurnedRows(benchmark::State& state) {
     const HeldKernels held(state);
-    if (!held.Runs()) return;
     const std::unique_ptr<Surface> page = NoisePage(), out = NoisePage();
     for (auto _ : state) {
         const ReadyTurn turn(TurnOf(*page, int32_t(state.range(1))), 4, true);
@@ -74,8 +71,10 @@ void TurnedRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kW * kH);
 }
 
-BENCHMARK(StretchedRows)->ArgsProduct({{0, 1, 2}, {700, 300, 1000}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(ColumnWaveRows)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TurnedRows)->ArgsProduct({{0, 1, 2}, {5, 40}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(StretchedRows)
+    ->ArgsProduct({hs::bench::HeldKernelWidths(), {700, 300, 1000}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ColumnWaveRows)->ArgsProduct({hs::bench::HeldKernelWidths()})->Unit(benchmark::kMicrosecond);
+BENCHMARK(TurnedRows)->ArgsProduct({hs::bench::HeldKernelWidths(), {5, 40}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -97,7 +97,6 @@ struct Scene {
 // kind of sprite.
 void SpritesOfOneFrame(benchmark::State& state) {
     const HeldKernels held(state);
-    if (!held.Runs()) return;
     Scene scene(int32_t(state.range(1)));
     SpriteBlender blender;
     for (auto _ : state) {
@@ -107,6 +106,8 @@ void SpritesOfOneFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
-BENCHMARK(SpritesOfOneFrame)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SpritesOfOneFrame)
+    ->ArgsProduct({hs::bench::HeldKernelWidths(), {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "platform/cpu_features.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -43,9 +48,45 @@ KernelWidth ProbeKernelWidth() {
 
 }  // namespace
 
+KernelWidth HeldKernelWidth(KernelWidth offered, const char* setting, bool* understood) {
+    *understood = true;
+    if (!setting || !*setting) return offered;
+    const std::string_view s = setting;
+    KernelWidth held;
+    if (s == "portable")
+        held = KernelWidth::Portable;
+    else if (s == "256")
+        held = KernelWidth::Wide;
+    else if (s == "512")
+        held = KernelWidth::Widest;
+    else {
+        *understood = false;
+        return offered;
+    }
+    return std::min(held, offered);
+}
+
 KernelWidth ProcessorKernelWidth() {
-    static const KernelWidth width = ProbeKernelWidth();
+    static const KernelWidth width = [] {
+        const char* setting = std::getenv("HS_KERNEL_WIDTH");
+        bool understood = true;
+        const KernelWidth held = HeldKernelWidth(ProbeKernelWidth(), setting, &understood);
+        if (!understood)
+            std::fprintf(stderr,
+                         "HS_KERNEL_WIDTH=%s names no kernel width (portable, 256 or 512): the processor's own "
+                         "(%s) is taken\n",
+                         setting, KernelWidthName(held));
+        return held;
+    }();
     return width;
+}
+
+const char* KernelWidthName(KernelWidth width) {
+    switch (width) {
+    case KernelWidth::Portable: return "portable";
+    case KernelWidth::Wide: return "256-bit";
+    default: return "512-bit";
+    }
 }
 
 bool WideVectorKernels() {
@@ -58,7 +99,25 @@ bool WidestVectorKernels() {
 
 void HoldKernelsTo(KernelWidth width) { g_heldTo = width; }
 
-void HoldKernelsToPortable(bool hold) { HoldKernelsTo(hold ? KernelWidth::Portable : KernelWidth::Widest); }
+bool HasVariant(VectorKernel kernel, KernelWidth width) {
+    switch (width) {
+    case KernelWidth::Portable: return true;
+    case KernelWidth::Wide: return kernel != VectorKernel::ColumnWaves;
+    case KernelWidth::Widest:
+        return kernel == VectorKernel::BlendSeries || kernel == VectorKernel::SpritePixels ||
+               kernel == VectorKernel::StretchedRows || kernel == VectorKernel::ColumnWaves ||
+               kernel == VectorKernel::TurnedRows;
+    }
+    return false;
+}
+
+VectorKernelCounts CountsOfVectorKernels() {
+    VectorKernelCounts counts;
+    for (int32_t k = 0; k < kVectorKernelCount; ++k)
+        for (int32_t w = 0; w < 2; ++w)
+            counts.pixels[k][w] = detail::g_vectorPixels[k][w].load(std::memory_order_relaxed);
+    return counts;
+}
 
 uint32_t GetCpuWord() {
     CpuFeatures f;

@@ -1,6 +1,7 @@
 // What the processor offers to the pixel kernels.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace hs {
@@ -26,8 +27,17 @@ uint32_t CpuWordOf(const CpuFeatures& features);
 // narrower ones where it has no variant of its own.
 enum class KernelWidth : int32_t { Portable = 0, Wide = 1, Widest = 2 };
 // The widest the processor (and the system, which must keep the registers)
-// offers.
+// offers, held narrower by the environment's HS_KERNEL_WIDTH ("portable",
+// "256" or "512"), read once: so a processor can run the kernels as a
+// narrower one does. Any other value is said once on the standard error and
+// the processor's own width is taken.
 KernelWidth ProcessorKernelWidth();
+// The width a processor offering `offered` runs under the setting `setting`
+// (null or empty: none); false in `understood` where the setting names no
+// width, which then holds nothing.
+KernelWidth HeldKernelWidth(KernelWidth offered, const char* setting, bool* understood);
+// "portable", "256-bit" or "512-bit".
+const char* KernelWidthName(KernelWidth width);
 
 // The pixel kernels' 256-bit variants: taken where the processor has them,
 // unless the kernels are held narrower (the tests compare every width the
@@ -37,6 +47,50 @@ bool WideVectorKernels();
 bool WidestVectorKernels();
 // Holds the kernels to at most `width`; KernelWidth::Widest lets them go.
 void HoldKernelsTo(KernelWidth width);
-void HoldKernelsToPortable(bool hold);
+
+// The pixel kernels that have vector variants, each counting the pixels its
+// variants take at each width, so that a test can tell which width really
+// drew (the narrower rows give the same picture, and would stand in for a
+// vector variant unseen). A count is a plain add, which costs nothing beside
+// the rows it counts.
+enum class VectorKernel : int32_t {
+    BlendRows,       // the blend's rows at 32 bits
+    BlendSeries,     // a series of blends into one row
+    SpritePixels,    // the sprite blender's narrow pixels
+    StretchedRows,   // the page warps' stretched rows
+    ColumnWaves,     // the column wave's rows
+    TurnedRows,      // the turned page's rows
+    ScaleMixAlong,   // the own scaler's mix along a row
+    ScaleMixDown,    // its mix of two rows down
+    ScaleGather,     // its unsmoothed gather
+    Count
+};
+constexpr int32_t kVectorKernelCount = int32_t(VectorKernel::Count);
+// Whether the kernel has a variant of its own at `width` (the portable one
+// it always has): a width without takes the widest narrower one.
+bool HasVariant(VectorKernel kernel, KernelWidth width);
+
+// Pixels taken by each kernel's 256-bit ([0]) and 512-bit ([1]) variants.
+struct VectorKernelCounts {
+    uint64_t pixels[kVectorKernelCount][2] = {};
+    uint64_t At(VectorKernel kernel, KernelWidth width) const {
+        return width == KernelWidth::Portable ? 0 : pixels[int32_t(kernel)][int32_t(width) - 1];
+    }
+};
+// The counts since the start.
+VectorKernelCounts CountsOfVectorKernels();
+
+namespace detail {
+inline std::atomic<uint64_t> g_vectorPixels[kVectorKernelCount][2];
+}  // namespace detail
+
+// Counts `pixels` taken by `kernel`'s variant of `width` (not the portable
+// one); returns them. Drawing runs on one thread: a load and a store, no
+// locked add.
+inline uint64_t CountVectorPixels(VectorKernel kernel, KernelWidth width, uint64_t pixels) {
+    std::atomic<uint64_t>& c = detail::g_vectorPixels[int32_t(kernel)][int32_t(width) - 1];
+    c.store(c.load(std::memory_order_relaxed) + pixels, std::memory_order_relaxed);
+    return pixels;
+}
 
 }  // namespace hs

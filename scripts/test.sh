@@ -37,17 +37,17 @@ fail() {  # fail TEXT...
 # reset (a test's dialog then finds no display), and the tests come and go
 # one after another.
 run_tests() {  # run_tests DIR [CTEST ARGS...]
-  local dir=$1 log
+  local dir=$1 log held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
   shift
   log=$(mktemp)
   if ! (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 300 "$@") \
       2>&1 | tee "$log"; then
-    fail "ctest in $dir failed:" "$(sed -n '/The following tests FAILED/,$p' "$log" | head -40)"
+    fail "ctest in $dir$held failed:" "$(sed -n '/The following tests FAILED/,$p' "$log" | head -40)"
   fi
   if grep -q '(Skipped)' "$log"; then
     echo "these tests were skipped, and must run:" >&2
     grep '(Skipped)' "$log" >&2
-    fail "skipped in $dir:" "$(grep '(Skipped)' "$log" | head -20)"
+    fail "skipped in $dir$held:" "$(grep '(Skipped)' "$log" | head -20)"
   fi
   rm -f "$log"
 }
@@ -69,18 +69,21 @@ run_repeated() {
 }
 
 # Every benchmark program once, each case for a moment only (the figures
-# mean nothing here): one that crashes, fails, reports an errored case or
-# says anything on its error output fails the run.
+# mean nothing here, so the programs run side by side): one that crashes,
+# fails, reports an errored case or says anything on its error output fails
+# the run.
 run_benchmarks() {
-  local dir=$1 bench name out cases
+  local dir=$1 bench name out cases held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
   out=$(mktemp -d)
+  printf '%s\n' "$dir"/bench/*_bench | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xargs -P "$jobs" -I{} \
+    sh -c 'name=$(basename "$1"); timeout 120 "$1" --benchmark_min_time=0.001 --benchmark_format=json \
+      >"$2/$name.json" 2>"$2/$name.err" || touch "$2/$name.failed"' sh {} "$out" || true
   for bench in "$dir"/bench/*_bench; do
     name=$(basename "$bench")
-    if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 "$bench" --benchmark_min_time=0.001 \
-        --benchmark_format=json >"$out/$name.json" 2>"$out/$name.err"; then
+    if [ -e "$out/$name.failed" ] || [ ! -e "$out/$name.json" ]; then
       echo "$name did not finish cleanly:" >&2
-      tail -20 "$out/$name.err" >&2
-      fail "benchmark $name did not finish cleanly"
+      tail -20 "$out/$name.err" >&2 || true
+      fail "benchmark $name$held did not finish cleanly"
       continue
     fi
     cases=$(grep -c '"run_name"' "$out/$name.json" || true)
@@ -88,7 +91,7 @@ run_benchmarks() {
       echo "$name ran with errors:" >&2
       cat "$out/$name.err" >&2
       grep -A1 '"error_occurred": true' "$out/$name.json" >&2 || true
-      fail "benchmark $name ran with errors"
+      fail "benchmark $name$held ran with errors"
       continue
     fi
     echo "$name: $cases cases ran"
@@ -137,6 +140,47 @@ builds=$!
 timed "optimised tests" run_tests "$here/build"
 timed "shuffled in one process" run_repeated "$here/build"
 timed "benchmarks" run_benchmarks "$here/build"
+
+# The narrower processors' paths on this one: the kernel tests (those that
+# compare the pixel kernels' widths, named in kernel_tests.txt of the build
+# folder and labelled "kernels") and every benchmark once more with the
+# kernels held to the 256-bit lanes, then to the portable rows. Each test
+# binary runs whole in one process, the binaries side by side: a process to
+# a test, as ctest runs them, took ten times the work. Each stage sets its
+# own width, whatever the caller's HS_KERNEL_WIDTH (which holds all the
+# other stages); the processor still bounds it, so a stage never runs wider
+# than the processor offers. A failed or skipped test fails the run.
+run_kernel_tests() {  # run_kernel_tests DIR
+  local dir=$1 t out held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
+  local -a kernel_tests
+  IFS=';' read -r -a kernel_tests <"$dir/kernel_tests.txt"
+  if [ "${#kernel_tests[@]}" = 0 ]; then
+    fail "no kernel tests named in $dir/kernel_tests.txt"
+    return
+  fi
+  out=$(mktemp -d)
+  printf '%s\n' "${kernel_tests[@]}" | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" xargs -P "$jobs" -I{} \
+      sh -c '"$1/tests/{}" --gtest_brief=1 >"$2/{}.log" 2>&1 || touch "$2/{}.failed"' sh "$dir" "$out" || true
+  for t in "${kernel_tests[@]}"; do
+    if [ -e "$out/$t.failed" ] || [ ! -e "$out/$t.log" ] || grep -q '^\[  SKIPPED \]' "$out/$t.log"; then
+      echo "$t failed or skipped tests$held:" >&2
+      tail -40 "$out/$t.log" >&2 || true
+      fail "kernel tests$held: $t" "$(grep -E '^\[  (FAILED|SKIPPED) \]' "$out/$t.log" | head -5)"
+    else
+      echo "$t passed$held, kernel widths held:" \
+        "$(sed -n 's/^kernel widths held by [^:]*: //p' "$out/$t.log" | sort -u | paste -sd '/')"
+    fi
+  done
+  rm -rf "$out"
+}
+held_kernels() {  # held_kernels WIDTH
+  local -x HS_KERNEL_WIDTH=$1
+  run_kernel_tests "$here/build"
+  run_benchmarks "$here/build"
+}
+timed "kernels held to 256-bit" held_kernels 256
+timed "kernels held to the portable rows" held_kernels portable
 
 stage "waiting for the sanitizer and thread-sanitizer builds"
 while [ ! -s "$builds_log.sanitizers" ] && kill -0 "$builds" 2>/dev/null; do sleep 2; done

@@ -207,6 +207,29 @@ TEST(CpuFeaturesTest, WordAndOverride) {
     EXPECT_EQ(CpuWordOf(CpuFeatures{}), 0u);
 }
 
+// HS_KERNEL_WIDTH holds the kernels below what the processor offers, never
+// above; a value naming no width holds nothing and is not understood.
+TEST(CpuFeaturesTest, TheSettingHoldsTheKernelsNarrowerOnly) {
+    constexpr KernelWidth P = KernelWidth::Portable, W = KernelWidth::Wide, X = KernelWidth::Widest;
+    const struct {
+        KernelWidth offered;
+        const char* setting;
+        KernelWidth want;
+        bool understood;
+    } cases[] = {
+        {X, nullptr, X, true},     {X, "", X, true},         {X, "portable", P, true}, {X, "256", W, true},
+        {X, "512", X, true},       {W, "512", W, true},      {W, "portable", P, true}, {P, "256", P, true},
+        {P, "512", P, true},       {X, "PORTABLE", X, false}, {X, "256 ", X, false},   {W, "1024", W, false},
+        {X, "avx2", X, false},     {P, "wide", P, false},
+    };
+    for (const auto& c : cases) {
+        bool understood = !c.understood;
+        EXPECT_EQ(HeldKernelWidth(c.offered, c.setting, &understood), c.want)
+            << int(c.offered) << " " << (c.setting ? c.setting : "(none)");
+        EXPECT_EQ(understood, c.understood) << (c.setting ? c.setting : "(none)");
+    }
+}
+
 TEST(DeviceReportTest, FullReportLayout) {
     RenderDeviceReport r;
     r.exists = true;

@@ -29,6 +29,7 @@
 #include "tests/support/stuck_pipe.h"
 #include "tests/support/temp_home.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -40,6 +41,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace hs;
@@ -772,21 +774,46 @@ TEST_F(ShellTest, SizesBeyondEveryMonitorTakeTheDialogsDefaults) {
     }
 }
 
-TEST(SingleInstance, ASecondStartExitsAtOnceWithoutAMessage) {
-    namespace fs = std::filesystem;
+// Starts the program while another holds its lock, with HS_KERNEL_WIDTH set
+// to `kernelWidth`; its exit status, its standard error in `err`.
+int SecondStart(const std::string& kernelWidth, std::string& err) {
     hs::testing::TempDir dir("hs_lock");
     std::string lock = dir.Path("HOLLOW\xE2\x80\xA0SIGNAL.lock");
     int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    std::string err = dir.Path("stderr");
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const std::string errPath = dir.Path("stderr");
     // The empty config folder would make start-up show text 11: the lock
     // must end it before.
     std::string cmd = "XDG_RUNTIME_DIR='" + dir.str() + "' XDG_CONFIG_HOME='" + dir.str() +
-                      "/none' SDL_VIDEODRIVER=dummy DISPLAY= '" HS_PROGRAM "' 2>'" + err + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(fs::file_size(err), 0u);
+                      "/none' SDL_VIDEODRIVER=dummy DISPLAY= HS_KERNEL_WIDTH='" + kernelWidth + "' '" HS_PROGRAM
+                      "' 2>'" + errPath + "'";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(errPath, std::ios::binary);
+    err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     ::close(fd);
+    return status;
+}
+
+TEST(SingleInstance, ASecondStartExitsAtOnceWithoutAMessage) {
+    std::string err;
+    EXPECT_EQ(SecondStart("", err), 0);
+    EXPECT_EQ(err, "");
+}
+
+// The kernels' width is read at the start: a width named is taken without a
+// word (the processor still bounds it), anything else is said once on the
+// standard error, and the program goes on at the processor's own width.
+TEST(KernelWidthSetting, IsReadAtTheStartAndAMistakeSaidOnce) {
+    for (const char* width : {"portable", "256", "512"}) {
+        std::string err;
+        EXPECT_EQ(SecondStart(width, err), 0) << width;
+        EXPECT_EQ(err, "") << width;
+    }
+    std::string err;
+    EXPECT_EQ(SecondStart("avx2", err), 0);
+    EXPECT_THAT(err, ::testing::MatchesRegex("HS_KERNEL_WIDTH=avx2 names no kernel width \\(portable, 256 or 512\\): "
+                                             "the processor's own \\((portable|256-bit|512-bit)\\) is taken\n"));
 }
 
 TEST(SingleInstance, WithoutARuntimeFolderTheLockIsTheUsersOwn) {

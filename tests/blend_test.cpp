@@ -16,7 +16,7 @@
 namespace hs {
 namespace {
 
-using testing::KernelWidthName;
+using testing::KernelWidthsDrawn;
 using testing::KernelWidthsOfThisProcessor;
 using testing::LetKernelsGo;
 using testing::MaxRgb;
@@ -180,9 +180,11 @@ uint32_t ReferencePixel(const PixelFormatInfo& f, uint32_t pa, uint32_t pb, uint
 }
 
 TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
-    struct LetKernelsGo {
-        ~LetKernelsGo() { HoldKernelsToPortable(false); }
-    } letGo;
+    LetKernelsGo letGo;
+    const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
+    // The vector rows take 32 bits with a byte to a channel.
+    KernelWidthsDrawn kernels(format_.depth == 32 ? std::vector{VectorKernel::BlendRows}
+                                                  : std::vector<VectorKernel>{});
     std::mt19937 rng(1234 + int(GetParam()));
     const int32_t W = 61, H = 7;
     Surface& a = Make(kA, W, H);
@@ -193,8 +195,8 @@ TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
     };
     std::vector<uint8_t> mask(size_t(W) * H);
     for (int round = 0; round < 480; ++round) {
-        // The processor's wide rows and the portable ones in turn.
-        HoldKernelsToPortable(round % 2 != 0);
+        // Every width of rows the processor runs in turn.
+        const auto held = kernels.Hold(widths[size_t(round) % widths.size()]);
         randomise(a);
         randomise(b);
         randomise(d);
@@ -229,6 +231,7 @@ TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
                     << "round " << round << " flags " << flags << " at " << x << "," << y << " w " << w;
             }
     }
+    kernels.Expect();
 }
 
 // A series of blends into one row, each pixel carried through all of them
@@ -238,6 +241,8 @@ TEST_P(BlendTest, MatchesThePerPixelRuleOverRandomPictures) {
 TEST_P(BlendTest, SeriesOfBlendsMatchesThePerPixelRuleBlendByBlend) {
     LetKernelsGo letGo;
     const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
+    KernelWidthsDrawn drawn(format_.depth == 32 ? std::vector{VectorKernel::BlendSeries}
+                                                : std::vector<VectorKernel>{});
     std::mt19937 rng(77 + int(GetParam()));
     // Up to twice the widest pass and a piece: every kind of pass and the last pixels.
     constexpr int32_t kW = 141;
@@ -255,7 +260,7 @@ TEST_P(BlendTest, SeriesOfBlendsMatchesThePerPixelRuleBlendByBlend) {
         const Surface before = d;
         const int32_t bpp = d.BytesPerPixel();
         for (KernelWidth kernels : widths) {
-            HoldKernelsTo(kernels);
+            const auto held = drawn.Hold(kernels);
             d.pixels = before.pixels;
             BlendRowSeries(format_, d.Row(0), from.data(), count, width, uint32_t(alpha));
             for (int32_t x = 0; x < kW; ++x) {
@@ -270,6 +275,7 @@ TEST_P(BlendTest, SeriesOfBlendsMatchesThePerPixelRuleBlendByBlend) {
             }
         }
     }
+    drawn.Expect();
 }
 
 // Rectangles of one alpha blended one by one as BlendThroughRectAlpha blends

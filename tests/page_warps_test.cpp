@@ -22,7 +22,7 @@
 namespace hs {
 namespace {
 
-using testing::KernelWidthName;
+using testing::KernelWidthsDrawn;
 using testing::KernelWidthsOfThisProcessor;
 using testing::LetKernelsGo;
 
@@ -41,6 +41,7 @@ TEST(PageWarpsTest, StretchedRowsTakeThePixelUnderEachCentreAtEveryWidth) {
     LetKernelsGo letGo;
     std::mt19937 rng(7);
     constexpr size_t kGuard = 64;
+    KernelWidthsDrawn kernels({VectorKernel::StretchedRows});
     for (PixelLayout layout : kLayouts) {
         const int32_t bpp = BytesPerPixel(PixelFormatFor(layout));
         for (int32_t srcLen : {1, 7, 15, 16, 17, 31, 32, 33, 64, 100, 803}) {
@@ -58,7 +59,7 @@ TEST(PageWarpsTest, StretchedRowsTakeThePixelUnderEachCentreAtEveryWidth) {
                     std::memcpy(&want[size_t(d) * size_t(bpp)], &src[size_t(Nearest(d, srcLen, destLen)) * size_t(bpp)],
                                 size_t(bpp));
                 for (KernelWidth width : KernelWidthsOfThisProcessor()) {
-                    HoldKernelsTo(width);
+                    const auto held = kernels.Hold(width);
                     std::vector<uint8_t> row = before;
                     StretchRowAny(bpp, row.data(), src.data(), srcLen, destLen);
                     ASSERT_EQ(row, want) << KernelWidthName(width);
@@ -66,11 +67,13 @@ TEST(PageWarpsTest, StretchedRowsTakeThePixelUnderEachCentreAtEveryWidth) {
             }
         }
     }
+    kernels.Expect();
 }
 
 TEST(PageWarpsTest, ColumnWavesStretchEachColumnIntoItsPartAtEveryWidth) {
     LetKernelsGo letGo;
     std::mt19937 rng(11);
+    KernelWidthsDrawn kernels({VectorKernel::ColumnWaves});
     for (PixelLayout layout : kLayouts)
         for (int32_t w : {1, 7, 8, 9, 15, 16, 17, 33, 803})
             for (int32_t h : {1, 5, 29, 64}) {
@@ -92,13 +95,14 @@ TEST(PageWarpsTest, ColumnWavesStretchEachColumnIntoItsPartAtEveryWidth) {
                         want.SetPixel(x, y, src->GetPixel(x, Nearest(y - top, h, bottom - top)));
                 }
                 for (KernelWidth width : KernelWidthsOfThisProcessor()) {
-                    HoldKernelsTo(width);
+                    const auto held = kernels.Hold(width);
                     Surface out = *before;
                     ColumnWave wave(h, shifts);
                     for (int32_t y = 0; y < h; ++y) ColumnWaveRowAny(out.BytesPerPixel(), wave, *src, y, out.Row(y));
                     ASSERT_TRUE(out.pixels == want.pixels) << KernelWidthName(width);
                 }
             }
+    kernels.Expect();
 }
 
 // Pixel (x, y) of the turned page by the mapping itself.
@@ -116,6 +120,7 @@ uint32_t TurnedPixel(const Surface& src, const Turn& t, bool wrap, int32_t x, in
 TEST(PageWarpsTest, TurnedRowsFollowTheMappingAtEveryWidth) {
     LetKernelsGo letGo;
     std::mt19937 rng(13);
+    KernelWidthsDrawn kernels({VectorKernel::TurnedRows});
     for (PixelLayout layout : kLayouts)
         for (const auto& [w, h] : {std::pair{15, 9}, std::pair{16, 16}, std::pair{17, 33}, std::pair{47, 5},
                                    std::pair{64, 3}, std::pair{203, 151}}) {
@@ -129,7 +134,7 @@ TEST(PageWarpsTest, TurnedRowsFollowTheMappingAtEveryWidth) {
                 for (bool wrap : {false, true}) {
                     const Turn t = TurnOf(*src, angle);
                     for (KernelWidth width : KernelWidthsOfThisProcessor()) {
-                        HoldKernelsTo(width);
+                        const auto held = kernels.Hold(width);
                         const ReadyTurn turn(t, src->BytesPerPixel(), wrap);
                         for (int32_t y = 0; y < h; ++y) {
                             turn.Row(y, row.data());
@@ -142,6 +147,7 @@ TEST(PageWarpsTest, TurnedRowsFollowTheMappingAtEveryWidth) {
                     }
                 }
         }
+    kernels.Expect();
 }
 
 }  // namespace

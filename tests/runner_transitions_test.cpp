@@ -130,12 +130,15 @@ TEST_F(RunnerTest, TurnsInVectorLanesMatchThePortableTurn) {
     LetKernelsGo letGo;
     constexpr int32_t kSrc = 2000, kVector = 2001, kPortable = 2002;
     const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
+    KernelWidthsDrawn kernels({VectorKernel::TurnedRows});
     std::mt19937 rng(99);
     const auto turnBoth = [&](int32_t angle, int32_t wrap) {
-        HoldKernelsTo(KernelWidth::Portable);
-        ASSERT_EQ(RotatePage(kPortable, kSrc, angle, wrap), 1);
+        {
+            const auto held = kernels.Hold(KernelWidth::Portable);
+            ASSERT_EQ(RotatePage(kPortable, kSrc, angle, wrap), 1);
+        }
         for (size_t i = 1; i < widths.size(); ++i) {
-            HoldKernelsTo(widths[i]);
+            const auto held = kernels.Hold(widths[i]);
             ASSERT_EQ(RotatePage(kVector, kSrc, angle, wrap), 1);
             ASSERT_EQ(SlotSurface(kVector)->pixels, SlotSurface(kPortable)->pixels)
                 << KernelWidthName(widths[i]) << " angle " << angle << " wrap " << wrap << " width "
@@ -150,6 +153,7 @@ TEST_F(RunnerTest, TurnsInVectorLanesMatchThePortableTurn) {
             for (int32_t angle = 0; angle <= 360; angle += w == W ? 37 : 1) turnBoth(angle, wrap);
         for (int32_t angle : {-725, 721, 3600}) turnBoth(angle, 1);
     }
+    kernels.Expect();
 }
 
 // The blend of many turns of a page, drawn by every kernel width a band of
@@ -162,6 +166,7 @@ TEST_F(RunnerTest, BlendOfManyTurnsMatchesEachTurnBlendedInTurn) {
     LetKernelsGo letGo;
     constexpr int32_t kSrc = 2000, kDest = 2001, kTurned = 2002, kWant = 2003;
     const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
+    KernelWidthsDrawn kernels({VectorKernel::TurnedRows, VectorKernel::BlendSeries});
     const std::vector<std::vector<int32_t>> ghostLists = {
         {345, 347, 349, 351, 353, 355, 357, 359}, {375, 373, 360, 360, 371}, {10, 10, 200, 360, 17}, {90}};
     std::mt19937 rng(41);
@@ -184,7 +189,7 @@ TEST_F(RunnerTest, BlendOfManyTurnsMatchesEachTurnBlendedInTurn) {
                         ASSERT_EQ(BlendPages(kWant, kWant, kTurned, alpha), 1);
                     }
                     for (KernelWidth width : widths) {
-                        HoldKernelsTo(width);
+                        const auto held = kernels.Hold(width);
                         SlotSurface(kDest)->pixels = page;
                         ASSERT_EQ(BlendTurnsOfPage(kDest, kSrc, ghosts.data(), int32_t(ghosts.size()), alpha, wrap),
                                   1);
@@ -193,6 +198,7 @@ TEST_F(RunnerTest, BlendOfManyTurnsMatchesEachTurnBlendedInTurn) {
                     }
                 }
     }
+    kernels.Expect();
 }
 
 TEST_F(RunnerTest, MosaicCellsTakeTheirTopLeftPixel) {
@@ -320,6 +326,7 @@ TEST_F(RunnerTest, WaveAtAmplitudeZeroIsACopy) {
 TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
     LetKernelsGo letGo;
     std::mt19937 rng(23);
+    KernelWidthsDrawn kernels({VectorKernel::ColumnWaves, VectorKernel::StretchedRows});
     constexpr int32_t kFrom = kWork, kTo = kWork - 1, kBetween = kWork - 2;
     struct Case {
         int32_t w, h, amplitude, phase;
@@ -341,7 +348,7 @@ TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
         ASSERT_EQ(WaveColumnsThenRows(kTo, kBetween, kFrom, c.amplitude, c.amplitude / 2, c.phase), 1);
         const std::vector<uint8_t> wantTo = SlotSurface(kTo)->pixels, wantBetween = SlotSurface(kBetween)->pixels;
         for (KernelWidth width : KernelWidthsOfThisProcessor()) {
-            HoldKernelsTo(width);
+            const auto held = kernels.Hold(width);
             SlotSurface(kTo)->pixels = to;
             ASSERT_EQ(WaveRows(kTo, kFrom, 1, c.amplitude, c.phase), 1);
             EXPECT_TRUE(want == SlotSurface(kTo)->pixels) << KernelWidthName(width);
@@ -352,6 +359,7 @@ TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
             EXPECT_TRUE(wantBetween == SlotSurface(kBetween)->pixels) << KernelWidthName(width);
         }
     }
+    kernels.Expect();
 }
 
 // Row waves at every kernel width draw what the portable one draws: rows
@@ -363,6 +371,7 @@ TEST_F(RunnerTest, ColumnWavesOfEveryWidthDrawAlike) {
 TEST_F(RunnerTest, RowWavesOfEveryWidthDrawAlike) {
     LetKernelsGo letGo;
     std::mt19937 rng(31);
+    KernelWidthsDrawn kernels({VectorKernel::StretchedRows});
     constexpr int32_t kFrom = kWork, kTo = kWork - 1;
     for (int32_t w : {1, 7, 15, 16, 17, 31, 32, 33, 48, 63, 65, 803}) {
         for (int32_t s : {kFrom, kTo}) {
@@ -380,13 +389,14 @@ TEST_F(RunnerTest, RowWavesOfEveryWidthDrawAlike) {
                 ASSERT_EQ(WaveRows(kTo, kFrom, 0, amplitude, phase), 1);
                 const std::vector<uint8_t> want = SlotSurface(kTo)->pixels;
                 for (KernelWidth width : KernelWidthsOfThisProcessor()) {
-                    HoldKernelsTo(width);
+                    const auto held = kernels.Hold(width);
                     SlotSurface(kTo)->pixels = to;
                     ASSERT_EQ(WaveRows(kTo, kFrom, 0, amplitude, phase), 1);
                     ASSERT_TRUE(want == SlotSurface(kTo)->pixels) << KernelWidthName(width);
                 }
             }
     }
+    kernels.Expect();
 }
 
 // The haze's two waves in one pass leave what the two waves one after the
@@ -426,6 +436,7 @@ TEST_F(RunnerTest, ColumnsThenRowsInOnePassMatchTheTwoWaves) {
 // So do the waves' kernels at every width.
 TEST_F(RunnerTest, StretchesTakeThePixelUnderEachCentre) {
     LetKernelsGo letGo;
+    KernelWidthsDrawn kernels({VectorKernel::StretchedRows, VectorKernel::ColumnWaves});
     CodePage(kOld);
     const auto nearest = [](int64_t d, int64_t srcLen, int64_t destLen) {
         return int32_t((2 * d + 1) * srcLen / (2 * destLen));
@@ -436,7 +447,7 @@ TEST_F(RunnerTest, StretchesTakeThePixelUnderEachCentre) {
     for (const auto& [columns, amplitude] : {std::pair{0, 173}, std::pair{1, 173}, std::pair{0, 799},
                                              std::pair{1, 599}, std::pair{0, 1000}, std::pair{1, 40}}) {
         SCOPED_TRACE(KernelWidthName(width));
-        HoldKernelsTo(width);
+        const auto held = kernels.Hold(width);
         Fill(kScreen, Colour{1, 1, 1});
         ASSERT_EQ(WaveRows(kScreen, kOld, columns, amplitude, 29), 1);
         const int32_t lines = columns ? W : H, length = columns ? H : W;
@@ -473,6 +484,7 @@ TEST_F(RunnerTest, StretchesTakeThePixelUnderEachCentre) {
                 ASSERT_EQ(Px(kScreen, x, y), want) << x << "," << y;
             }
     }
+    kernels.Expect();
 }
 
 TEST_F(RunnerTest, FadesAndAdditiveFades) {
@@ -748,6 +760,7 @@ std::vector<std::pair<int32_t, Recipe>> KindRecipes() {
 TEST_F(RunnerTest, TurningKindsMatchTheirPageOperationsAtEveryStep) {
     LetKernelsGo letGo;
     const std::vector<KernelWidth> widths = KernelWidthsOfThisProcessor();
+    KernelWidthsDrawn kernels({VectorKernel::TurnedRows, VectorKernel::BlendSeries});
     std::mt19937 rng(5);
     for (int32_t s : {kOld, kNew, kScreen})
         for (auto& b : SlotSurface(s)->pixels) b = uint8_t(rng());
@@ -768,13 +781,14 @@ TEST_F(RunnerTest, TurningKindsMatchTheirPageOperationsAtEveryStep) {
             recipe(s, 0, false);
             const std::vector<uint8_t> want = SlotSurface(kScreen)->pixels;
             for (KernelWidth width : widths) {
-                HoldKernelsTo(width);
+                const auto held = kernels.Hold(width);
                 SlotSurface(kScreen)->pixels = screen;
                 Draw(kind, s);
                 ASSERT_TRUE(want == SlotSurface(kScreen)->pixels) << KernelWidthName(width);
             }
         }
     }
+    kernels.Expect();
 }
 
 TEST_F(RunnerTest, EveryKindThroughTheSwitchDrawsWhatItsTableSays) {

@@ -16,11 +16,14 @@
 
 #include "platform/cpu_features.h"
 #include "platform/scale.h"
+#include "tests/support/kernel_widths.h"
 #include "tests/support/pixel_device.h"
 
 namespace hs {
 namespace {
 
+using testing::KernelWidthsDrawn;
+using testing::LetKernelsGo;
 using testing::MaxRgb;
 using testing::Pack;
 using testing::PixelDeviceTest;
@@ -368,11 +371,14 @@ Expected ReferenceScale(const Surface& s, const Rect& src, const uint8_t* srcAlp
 // Every way through the own scaler against the plain rewrite above, on full
 // channel ranges with the key colour sprinkled in: enlarging, 1:1, shrinking
 // with and without boxes, odd sizes, offset rectangles, both bilinear
-// variants; with the processor's wide kernels and with the portable ones.
+// variants; with the widest kernels the processor runs and with the portable
+// ones.
 TEST_P(ScaleTest, OwnScalerMatchesThePixelByPixelRuleEverywhere) {
-    struct LetKernelsGo {
-        ~LetKernelsGo() { HoldKernelsToPortable(false); }
-    } letGo;
+    LetKernelsGo letGo;
+    // Every layout's rows mix as words; only four-byte pixels are gathered.
+    std::vector<VectorKernel> asked = {VectorKernel::ScaleMixAlong, VectorKernel::ScaleMixDown};
+    if (BytesPerPixel(format_) == 4) asked.push_back(VectorKernel::ScaleGather);
+    KernelWidthsDrawn kernels(asked);
     struct Size {
         int32_t W, H, w, h;
     };
@@ -405,7 +411,7 @@ TEST_P(ScaleTest, OwnScalerMatchesThePixelByPixelRuleEverywhere) {
                                               << smooth << " own " << own << " sse " << sse << " alpha " << withAlpha
                                               << " portable " << portable);
             g_renderDevice.sseEnabled = sse;
-            HoldKernelsToPortable(portable);
+            const auto held = kernels.Hold(portable ? KernelWidth::Portable : ProcessorKernelWidth());
             std::vector<uint8_t> da(size_t(d.width) * size_t(d.height), 0xEE);
             for (auto& b : d.pixels) b = 0x5A;
             ASSERT_EQ(ScaleBlit(src, &d, &s, dest, withAlpha ? da.data() : nullptr, withAlpha ? sa.data() : nullptr,
@@ -431,6 +437,7 @@ TEST_P(ScaleTest, OwnScalerMatchesThePixelByPixelRuleEverywhere) {
                 }
         }
     }
+    kernels.Expect();
 }
 
 const PixelLayout kLayouts[] = {PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb555,

@@ -20,7 +20,7 @@
 namespace hs {
 namespace {
 
-using testing::KernelWidthName;
+using testing::KernelWidthsDrawn;
 using testing::KernelWidthsOfThisProcessor;
 using testing::LetKernelsGo;
 using testing::PixelDeviceTest;
@@ -212,6 +212,10 @@ TEST_P(SpriteBlendTest, FramesOfSpritesFollowThePerPixelRuleAtEveryWidth) {
     // The unused byte clear, as on the screen the scene composes.
     const uint32_t channels = format_.redMask | format_.greenMask | format_.blueMask;
     SpriteBlender blender;
+    // At 32 bits the sprites are blended in place, their narrow pixels in
+    // the vector lanes of each width; the other depths go block by block.
+    KernelWidthsDrawn kernels(format_.depth == 32 ? std::vector{VectorKernel::SpritePixels}
+                                                  : std::vector<VectorKernel>{});
     int drawn = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -223,7 +227,7 @@ TEST_P(SpriteBlendTest, FramesOfSpritesFollowThePerPixelRuleAtEveryWidth) {
         const Surface want = screen;
         drawn += want.pixels != before;
         for (KernelWidth width : KernelWidthsOfThisProcessor()) {
-            HoldKernelsTo(width);
+            const auto held = kernels.Hold(width);
             screen.pixels = before;
             Draw(blender, frame);
             if (screen.pixels == want.pixels) continue;
@@ -234,6 +238,7 @@ TEST_P(SpriteBlendTest, FramesOfSpritesFollowThePerPixelRuleAtEveryWidth) {
         }
     }
     EXPECT_GT(drawn, 35) << "frames that drew anything";
+    kernels.Expect();
 }
 
 // A cell outside its sheet or its mask, or an empty one, draws nothing; so

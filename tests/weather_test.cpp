@@ -50,6 +50,7 @@ protected:
     // then the ordinary way with the kernels held to each width this
     // processor runs, over the same screen of noise, and holds every pixel of
     // each of the others to the first.
+    // What the kernels drew at each width counts in kernels_.
     void ExpectTheWholeRectanglesPicture(std::mt19937& rng, const std::string& label) {
         LetKernelsGo letGo;
         for (uint32_t& at : g_weather.lastSpawn) at = clock_.NowMs();
@@ -68,7 +69,7 @@ protected:
         EXPECT_NE(whole, before) << label << ": nothing drawn";
         DrawWeatherThroughWholeRectangles(false);
         for (KernelWidth width : KernelWidthsOfThisProcessor()) {
-            HoldKernelsTo(width);
+            const auto held = kernels_.Hold(width);
             screen.pixels = before;
             for (int d = 0; d < kWeatherDepthCount; ++d)
                 std::copy_n(kept.begin() + d * kWeatherParticlesPerDepth, kWeatherParticlesPerDepth,
@@ -82,6 +83,10 @@ protected:
                         << label << ", " << KernelWidthName(width) << " kernels, at " << x << "," << y;
         }
     }
+
+    // The particles' narrow pixels go through the sprite blender's vector
+    // lanes at each width held.
+    KernelWidthsDrawn kernels_{{VectorKernel::SpritePixels}};
 
     // A `w` x `h` plane of occluder bytes, a third of them 0.
     static void RandomPlane(std::mt19937& rng, MaskPlane& m, int32_t w, int32_t h) {
@@ -401,6 +406,7 @@ TEST_F(WeatherTest, DrawingAlongTheSheetsRunsGivesTheWholeRectanglesPicture) {
             }
         ASSERT_NO_FATAL_FAILURE(ExpectTheWholeRectanglesPicture(rng, "kind " + std::to_string(kind)));
     }
+    kernels_.Expect();
 }
 
 // The slanted rain's sheets are thin streaks far apart: their sprites are
@@ -521,6 +527,7 @@ TEST_F(WeatherTest, SlantedStreaksDrawnInPlaceGiveTheWholeRectanglesPicture) {
             }
         ASSERT_NO_FATAL_FAILURE(ExpectTheWholeRectanglesPicture(rng, c.name));
     }
+    kernels_.Expect();
 }
 
 TEST_F(WeatherTest, PictureLayersHideTheWeatherUnlessTheyAreStillFadingIn) {
