@@ -820,9 +820,16 @@ std::vector<pid_t> NoticesOn(const std::string& display) {
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // Any process here may end while it is read (the tests run side by
+        // side): a read that fails gives what came before it.
         const auto read = [&](const char* what) {
-            std::ifstream in(e.path() / what, std::ios::binary);
-            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string text;
+            const int fd = open((e.path() / what).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return text;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+            close(fd);
+            return text;
         };
         const std::string command = read("cmdline");
         const size_t first = command.find('\0');
