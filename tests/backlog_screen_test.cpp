@@ -461,7 +461,7 @@ TEST_F(BacklogKeysAndPad, HeldArrowsAndThePadsPageButtonsScrollOn) {
 
 // ---- The demo's novel page ------------------------------------------------------
 
-TEST(DemoNovelPage, ThePageShowsItsReadingAndItsLinkOverTheDimmedScene) {
+TEST(DemoNovelPage, ThePageShowsItsReadingAndItsLinkOverTheDimmedSceneAndTurnsWhenFull) {
     FrameHarness h(WithStart("    LoadBackgroundScript 0, 100, 0, 0, \"sky\"\n"
                              "    StartTransitionScript 25, 300, 0\n"
                              "    CallScript \"novel\"\n"
@@ -486,6 +486,24 @@ TEST(DemoNovelPage, ThePageShowsItsReadingAndItsLinkOverTheDimmedScene) {
             if (HitTestKeywordLinks(Point{x, y}) >= 0) found = HitTestKeywordLinks(Point{x, y});
     EXPECT_EQ(found, 0);
     EXPECT_TRUE(MatchesGolden(h.Screen(), "demo_novel_page"));
+
+    // The talk that follows fills the page, each line under its speaker's
+    // name: the seventh message would pass the page's last line, and starts
+    // the next page.
+    const auto readOn = [&](int message) {
+        const std::string before = g_messageState.text;
+        h.Tap(kKeyReturn);
+        ASSERT_TRUE(h.RunUntil([&] { return g_messageState.text != before && LineShownWhole(); }))
+            << "message " << message;
+        h.RunFrames(2);
+    };
+    for (int i = 4; i <= 6; ++i) ASSERT_NO_FATAL_FAILURE(readOn(i));
+    EXPECT_EQ(g_novelPage.messagesOnPage, 6);
+    EXPECT_TRUE(MatchesGolden(h.Screen(), "demo_novel_page_full"));
+    ASSERT_NO_FATAL_FAILURE(readOn(7));
+    EXPECT_EQ(g_novelPage.messagesOnPage, 1) << "the seventh message starts a new page";
+    ASSERT_NO_FATAL_FAILURE(readOn(8));
+    EXPECT_EQ(g_novelPage.messagesOnPage, 2);
 
     h.Tap(kKeyReturn);
     ASSERT_TRUE(h.RunUntil([] { return g_scriptVariables.values[200] == 1; }));
