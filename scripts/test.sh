@@ -52,19 +52,50 @@ run_tests() {  # run_tests DIR [CTEST ARGS...]
   rm -f "$log"
 }
 
+# The test programs named on the standard input (names in DIR/tests), each
+# run whole in one process with ARGS, side by side on every core, from
+# DIR/tests as ctest runs them, under an X server with SDL's dummy drivers.
+# Each one's output goes to NAME.TAG.log beside it; one that fails, or runs
+# past SECONDS and is stopped (a hung test must not stall the whole command;
+# said at its log's end), leaves NAME.TAG.failed. Fails when any failed.
+run_each() {  # run_each DIR TAG SECONDS [ARGS...]
+  local dir=$1
+  shift
+  rm -f "$dir/tests/"*."$1".failed "$dir/tests/"*."$1".log
+  (cd "$dir/tests" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" xargs -P "$jobs" -I{} bash -c '
+      t=$1 tag=$2 seconds=$3 status=0
+      shift 3
+      timeout -k 10 "$seconds" "./$t" "$@" >"$t.$tag.log" 2>&1 || status=$?
+      [ "$status" = 0 ] && exit 0
+      # 124: stopped by the limit; a program that ignores the stop is then
+      # killed, which only the time taken tells.
+      if [ "$status" = 124 ] || [ "$SECONDS" -ge "$seconds" ]; then echo "$t timed out: stopped after ${seconds}s" >>"$t.$tag.log"; fi
+      touch "$t.$tag.failed"
+      exit 1' _ {} "$@")
+}
+# The lines of a failed program's log that say why, for the summary.
+why_failed() {  # why_failed LOG
+  grep -E '^\[  (FAILED  |SKIPPED )\]|timed out: stopped after' "$1" 2>/dev/null | head -5 || true
+}
+
 # Each test binary once more, all its tests in one process in a shuffled
 # order. The desktop and crash-trial tests are left out: each of their tests
 # runs the program in processes of its own, so the test process keeps
-# nothing one could leave to the next.
+# nothing one could leave to the next. A program is stopped after twenty
+# minutes, the longest ctest grants one test here.
 run_repeated() {
-  local dir=$1
-  rm -f "$dir/tests/"*.repeat.failed
-  if ! (cd "$dir/tests" && ls ./*_test | grep -v -x -e ./x11_input_test -e ./crash_trial_test | \
-      SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-      xargs -P "$jobs" -I{} sh -c '{} --gtest_shuffle --gtest_brief=1 >{}.repeat.log 2>&1 \
-        || { echo "{} failed with its tests shuffled in one process:"; tail -40 {}.repeat.log; touch {}.repeat.failed; exit 1; }'); then
-    fail "shuffled in one process in $dir:" "$(cd "$dir/tests" && for f in ./*.repeat.failed; do
-      [ -e "$f" ] && { echo "${f%.repeat.failed}"; grep -E '^\[  FAILED  \]' "${f%.failed}.log" | head -5; }; done)"
+  local dir=$1 f t
+  if ! (cd "$dir/tests" && ls -- *_test) | grep -v -x -e x11_input_test -e crash_trial_test |
+      run_each "$dir" repeat 1200 --gtest_shuffle --gtest_brief=1; then
+    for f in "$dir/tests/"*.repeat.failed; do
+      [ -e "$f" ] || continue
+      t=$(basename "$f" .repeat.failed)
+      echo "$t failed with its tests shuffled in one process:"
+      tail -40 "$dir/tests/$t.repeat.log"
+    done
+    fail "shuffled in one process in $dir:" "$(for f in "$dir/tests/"*.repeat.failed; do
+      [ -e "$f" ] && { basename "$f" .repeat.failed; why_failed "${f%.failed}.log"; }; done)"
   fi
 }
 
@@ -80,7 +111,7 @@ run_benchmarks() {
       >"$2/$name.json" 2>"$2/$name.err" || touch "$2/$name.failed"' sh {} "$out" || true
   for bench in "$dir"/bench/*_bench; do
     name=$(basename "$bench")
-    if [ -e "$out/$name.failed" ] || [ ! -e "$out/$name.json" ]; then
+    if [ -e "$out/$name.failed" ] || [ ! -s "$out/$name.json" ]; then
       echo "$name did not finish cleanly:" >&2
       tail -20 "$out/$name.err" >&2 || true
       fail "benchmark $name$held did not finish cleanly"
@@ -149,30 +180,29 @@ timed "benchmarks" run_benchmarks "$here/build"
 # a test, as ctest runs them, took ten times the work. Each stage sets its
 # own width, whatever the caller's HS_KERNEL_WIDTH (which holds all the
 # other stages); the processor still bounds it, so a stage never runs wider
-# than the processor offers. A failed or skipped test fails the run.
+# than the processor offers. A failed or skipped test fails the run, and so
+# does a program still running after five minutes (ctest's limit for one
+# test).
 run_kernel_tests() {  # run_kernel_tests DIR
-  local dir=$1 t out held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
+  local dir=$1 t log tag=kernels${HS_KERNEL_WIDTH:+-$HS_KERNEL_WIDTH} held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
   local -a kernel_tests
   IFS=';' read -r -a kernel_tests <"$dir/kernel_tests.txt"
   if [ "${#kernel_tests[@]}" = 0 ]; then
     fail "no kernel tests named in $dir/kernel_tests.txt"
     return
   fi
-  out=$(mktemp -d)
-  printf '%s\n' "${kernel_tests[@]}" | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" xargs -P "$jobs" -I{} \
-      sh -c '"$1/tests/{}" --gtest_brief=1 >"$2/{}.log" 2>&1 || touch "$2/{}.failed"' sh "$dir" "$out" || true
+  printf '%s\n' "${kernel_tests[@]}" | run_each "$dir" "$tag" 300 --gtest_brief=1 || true
   for t in "${kernel_tests[@]}"; do
-    if [ -e "$out/$t.failed" ] || [ ! -e "$out/$t.log" ] || grep -q '^\[  SKIPPED \]' "$out/$t.log"; then
+    log=$dir/tests/$t.$tag.log
+    if [ -e "$dir/tests/$t.$tag.failed" ] || [ ! -e "$log" ] || grep -q '^\[  SKIPPED \]' "$log"; then
       echo "$t failed or skipped tests$held:" >&2
-      tail -40 "$out/$t.log" >&2 || true
-      fail "kernel tests$held: $t" "$(grep -E '^\[  (FAILED|SKIPPED) \]' "$out/$t.log" | head -5)"
+      tail -40 "$log" >&2 || true
+      fail "kernel tests$held: $t" "$(why_failed "$log")"
     else
       echo "$t passed$held, kernel widths held:" \
-        "$(sed -n 's/^kernel widths held by [^:]*: //p' "$out/$t.log" | sort -u | paste -sd '/')"
+        "$(sed -n 's/^kernel widths held by [^:]*: //p' "$log" | sort -u | paste -sd '/')"
     fi
   done
-  rm -rf "$out"
 }
 held_kernels() {  # held_kernels WIDTH
   local -x HS_KERNEL_WIDTH=$1
