@@ -182,7 +182,7 @@ template <bool kMask, bool kAdd, bool kKey>
 __attribute__((target("avx2"))) void BlendRow32Wide(const PixelFormatInfo& f, const Channels& ch, uint8_t* d,
                                                   const uint8_t* a, const uint8_t* b, const uint8_t* m,
                                                   int32_t count, uint32_t alpha, uint32_t key, uint32_t flags) {
-    CountVectorPixels(VectorKernel::BlendRows, KernelWidth::Wide, uint64_t(count));
+    CountVectorPixels<VectorKernel::BlendRows, KernelWidth::Wide>(uint64_t(count));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rgb = _mm256_set1_epi32(int32_t(ch.c[0].mask | ch.c[1].mask | ch.c[2].mask));
     const __m256i low24 = _mm256_set1_epi32(0xFFFFFF);
@@ -504,10 +504,10 @@ void BlendRowSeries(const PixelFormatInfo& format, uint8_t* dest, const uint8_t*
     const Channels ch = ChannelsOf(format);
     if (format.depth == 32 && ByteChannels(ch) && alpha > 0 && WidestVectorKernels()) {
         done = BlendSeries32Widest(dest, rows, count, width, alpha, ch.c[0].mask | ch.c[1].mask | ch.c[2].mask);
-        CountVectorPixels(VectorKernel::BlendSeries, KernelWidth::Widest, uint64_t(done));
+        CountVectorPixels<VectorKernel::BlendSeries, KernelWidth::Widest>(uint64_t(done));
     } else if (format.depth == 32 && ByteChannels(ch) && alpha > 0 && WideVectorKernels()) {
         done = BlendSeries32Wide(dest, rows, count, width, alpha, ch.c[0].mask | ch.c[1].mask | ch.c[2].mask);
-        CountVectorPixels(VectorKernel::BlendSeries, KernelWidth::Wide, uint64_t(done));
+        CountVectorPixels<VectorKernel::BlendSeries, KernelWidth::Wide>(uint64_t(done));
     }
 #endif
     if (done == width) return;

@@ -99,18 +99,6 @@ bool WidestVectorKernels() {
 
 void HoldKernelsTo(KernelWidth width) { g_heldTo = width; }
 
-bool HasVariant(VectorKernel kernel, KernelWidth width) {
-    switch (width) {
-    case KernelWidth::Portable: return true;
-    case KernelWidth::Wide: return kernel != VectorKernel::ColumnWaves;
-    case KernelWidth::Widest:
-        return kernel == VectorKernel::BlendSeries || kernel == VectorKernel::SpritePixels ||
-               kernel == VectorKernel::StretchedRows || kernel == VectorKernel::ColumnWaves ||
-               kernel == VectorKernel::TurnedRows;
-    }
-    return false;
-}
-
 VectorKernelCounts CountsOfVectorKernels() {
     VectorKernelCounts counts;
     for (int32_t k = 0; k < kVectorKernelCount; ++k)

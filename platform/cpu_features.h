@@ -67,8 +67,20 @@ enum class VectorKernel : int32_t {
 };
 constexpr int32_t kVectorKernelCount = int32_t(VectorKernel::Count);
 // Whether the kernel has a variant of its own at `width` (the portable one
-// it always has): a width without takes the widest narrower one.
-bool HasVariant(VectorKernel kernel, KernelWidth width);
+// it always has): a width without takes the widest narrower one. Every count
+// below is checked against this table as it is compiled, so a variant
+// counted at a width is one the tests require to draw there.
+constexpr bool HasVariant(VectorKernel kernel, KernelWidth width) {
+    switch (width) {
+    case KernelWidth::Portable: return true;
+    case KernelWidth::Wide: return kernel != VectorKernel::ColumnWaves;
+    case KernelWidth::Widest:
+        return kernel == VectorKernel::BlendSeries || kernel == VectorKernel::SpritePixels ||
+               kernel == VectorKernel::StretchedRows || kernel == VectorKernel::ColumnWaves ||
+               kernel == VectorKernel::TurnedRows;
+    }
+    return false;
+}
 
 // Pixels taken by each kernel's 256-bit ([0]) and 512-bit ([1]) variants.
 struct VectorKernelCounts {
@@ -84,11 +96,15 @@ namespace detail {
 inline std::atomic<uint64_t> g_vectorPixels[kVectorKernelCount][2];
 }  // namespace detail
 
-// Counts `pixels` taken by `kernel`'s variant of `width` (not the portable
-// one); returns them. Drawing runs on one thread: a load and a store, no
-// locked add.
-inline uint64_t CountVectorPixels(VectorKernel kernel, KernelWidth width, uint64_t pixels) {
-    std::atomic<uint64_t>& c = detail::g_vectorPixels[int32_t(kernel)][int32_t(width) - 1];
+// Counts `pixels` taken by `kKernel`'s variant of `kWidth` (never the
+// portable one, which has no count); returns them. Drawing runs on one
+// thread: a load and a store, no locked add.
+template <VectorKernel kKernel, KernelWidth kWidth>
+inline uint64_t CountVectorPixels(uint64_t pixels) {
+    static_assert(kWidth != KernelWidth::Portable, "the portable rows are not counted");
+    static_assert(kKernel != VectorKernel::Count && HasVariant(kKernel, kWidth),
+                  "a variant counted at a width must be one HasVariant lists, or the tests never require it");
+    std::atomic<uint64_t>& c = detail::g_vectorPixels[int32_t(kKernel)][int32_t(kWidth) - 1];
     c.store(c.load(std::memory_order_relaxed) + pixels, std::memory_order_relaxed);
     return pixels;
 }

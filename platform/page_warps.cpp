@@ -124,12 +124,12 @@ void StretchRow(uint8_t* dest, const uint8_t* src, int32_t srcLen, int32_t destL
     int32_t i = 0;
 #if defined(__x86_64__)
     if (B == 4 && WidestVectorKernels())
-        i = int32_t(CountVectorPixels(VectorKernel::StretchedRows, KernelWidth::Widest,
-                                      StretchRow32Widest(dest, src, srcLen, destLen, at)));
+        i = int32_t(CountVectorPixels<VectorKernel::StretchedRows, KernelWidth::Widest>(
+            StretchRow32Widest(dest, src, srcLen, destLen, at)));
     // Where sixteen a step stop (the row's last pixels), eight a step go on.
     if (B == 4 && WideVectorKernels())
-        i += int32_t(CountVectorPixels(VectorKernel::StretchedRows, KernelWidth::Wide,
-                                       StretchRow32Wide(dest + size_t(i) * B, src, srcLen, destLen - i, at)));
+        i += int32_t(CountVectorPixels<VectorKernel::StretchedRows, KernelWidth::Wide>(
+            StretchRow32Wide(dest + size_t(i) * B, src, srcLen, destLen - i, at)));
 #endif
     for (; i < destLen; ++i) CopyPixel<B>(dest + size_t(i) * B, src + size_t(at.Next()) * B);
 }
@@ -209,8 +209,8 @@ void ColumnWaveRow(ColumnWave& wave, const Surface& src, int32_t y, uint8_t* out
     int32_t first = 0;
 #if defined(__x86_64__)
     if (B == 4 && WidestVectorKernels())
-        first = int32_t(CountVectorPixels(VectorKernel::ColumnWaves, KernelWidth::Widest,
-                                          ColumnWaveRow32Widest(wave, src, y, out)));
+        first = int32_t(CountVectorPixels<VectorKernel::ColumnWaves, KernelWidth::Widest>(
+            ColumnWaveRow32Widest(wave, src, y, out)));
 #endif
     if (y >= wave.inner0 && y < wave.inner1) {
         for (int32_t x = first; x < w; ++x)
@@ -636,9 +636,9 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void PlanWidestTurn(co
 
 void TurnSpan32Widest(const WidestTurnPlan& plan, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
     const int32_t x = plan.steps ? plan.steps(plan.r, y, x0, x1, out) : x0;
-    CountVectorPixels(VectorKernel::TurnedRows, KernelWidth::Widest, uint64_t(x - x0));
+    CountVectorPixels<VectorKernel::TurnedRows, KernelWidth::Widest>(uint64_t(x - x0));
     if (x >= x1) return;
-    CountVectorPixels(VectorKernel::TurnedRows, KernelWidth::Wide, uint64_t(x1 - x));
+    CountVectorPixels<VectorKernel::TurnedRows, KernelWidth::Wide>(uint64_t(x1 - x));
     if (plan.wrap)
         TurnRow32Wide<true>(*plan.r.t, y, x, x1, out);
     else
@@ -652,7 +652,7 @@ void TurnSpan32Widest(const WidestTurnPlan& plan, int32_t y, int32_t x0, int32_t
 void TurnSpan(const Turn& t, int32_t bpp, bool wrap, int32_t y, int32_t x0, int32_t x1, uint8_t* out) {
 #if defined(__x86_64__)
     if (bpp == 4 && WideVectorKernels()) {
-        CountVectorPixels(VectorKernel::TurnedRows, KernelWidth::Wide, uint64_t(std::max(x1 - x0, 0)));
+        CountVectorPixels<VectorKernel::TurnedRows, KernelWidth::Wide>(uint64_t(std::max(x1 - x0, 0)));
         if (wrap)
             TurnRow32Wide<true>(t, y, x0, x1, out);
         else

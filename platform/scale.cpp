@@ -380,7 +380,7 @@ public:
 #if defined(__x86_64__)
         if (wide_ && sse) {
             MixDownAvx2(upper.mix.data(), lower.mix.data(), fy, cols_, keep, words);
-            from = size_t(CountVectorPixels(VectorKernel::ScaleMixDown, KernelWidth::Wide, cols_ / 8 * 8));
+            from = size_t(CountVectorPixels<VectorKernel::ScaleMixDown, KernelWidth::Wide>(cols_ / 8 * 8));
         }
 #endif
         MixDownPortable(upper.mix.data(), lower.mix.data(), fy, from, cols_, sse, keep, words);
@@ -533,7 +533,7 @@ private:
 #if defined(__x86_64__)
             if (wide_) {
                 MixAlongMeansAvx2(r.near.data(), r.far.data(), weights_.data(), padded_, r.mix.data());
-                from = size_t(CountVectorPixels(VectorKernel::ScaleMixAlong, KernelWidth::Wide, padded_));
+                from = size_t(CountVectorPixels<VectorKernel::ScaleMixAlong, KernelWidth::Wide>(padded_));
             }
 #endif
             const uint32_t* near = r.near.data();
@@ -543,7 +543,7 @@ private:
         } else {
 #if defined(__x86_64__)
             if (wide_) {
-                from = size_t(CountVectorPixels(VectorKernel::ScaleMixAlong, KernelWidth::Wide, pairs_ / 4 * 4));
+                from = size_t(CountVectorPixels<VectorKernel::ScaleMixAlong, KernelWidth::Wide>(pairs_ / 4 * 4));
                 MixAlongRowAvx2(r.words, px_.data(), plans_.data(), weights_.data(), from, r.mix.data());
             }
 #endif
@@ -675,7 +675,7 @@ void GatherRow(const GatherPlan& plan, const std::vector<int32_t>& sxs, const ui
 #if defined(__x86_64__)
     if (plan.wide) {
         GatherGroupsAvx2(plan, sxs.data(), srow, rgb, drow);
-        k = size_t(CountVectorPixels(VectorKernel::ScaleGather, KernelWidth::Wide, plan.bases.size() * 8));
+        k = size_t(CountVectorPixels<VectorKernel::ScaleGather, KernelWidth::Wide>(plan.bases.size() * 8));
     }
 #endif
     for (; k < sxs.size(); ++k) {

@@ -551,12 +551,12 @@ uint64_t BlendSpriteInPlace(SpriteFrame& f, PendingSprite& sprite, const Rect& r
     const uint32_t from = c.rowStart[size_t(r.top - at.y)], to = c.rowStart[size_t(r.bottom - at.y)];
 #if defined(__x86_64__)
     if (f.laneOffsets && WidestVectorKernels()) {
-        CountVectorPixels(VectorKernel::SpritePixels, KernelWidth::Widest, to - from);
+        CountVectorPixels<VectorKernel::SpritePixels, KernelWidth::Widest>(to - from);
         return BlendNarrowPixelsWidest<kAdditive>(f, c, at, r, from, to, occluders, occluderCount) +
                BlendWideBlocks<kAdditive>(f, sprite, r, occluders, occluderCount);
     }
     if (f.laneOffsets && WideVectorKernels()) {
-        CountVectorPixels(VectorKernel::SpritePixels, KernelWidth::Wide, to - from);
+        CountVectorPixels<VectorKernel::SpritePixels, KernelWidth::Wide>(to - from);
         return BlendNarrowPixelsWide<kAdditive>(f, c, at, r, from, to, occluders, occluderCount) +
                BlendWideBlocks<kAdditive>(f, sprite, r, occluders, occluderCount);
     }
