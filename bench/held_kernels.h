@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "platform/cpu_features.h"
@@ -20,22 +18,7 @@ namespace hs::bench {
 // the console's output and in the JSON's "context".
 inline std::vector<int64_t> HeldKernelWidths() {
     static const bool said = [] {
-        std::string ran, left;
-        for (int32_t w = 0; w <= int32_t(KernelWidth::Widest); ++w) {
-            std::string& to = w <= int32_t(ProcessorKernelWidth()) ? ran : left;
-            to += (to.empty() ? "" : ", ") + std::string(KernelWidthName(KernelWidth(w)));
-        }
-        std::string value = ran;
-        if (!left.empty()) {
-            const char* setting = std::getenv("HS_KERNEL_WIDTH");
-            bool understood = true;
-            const bool held = setting && *setting &&
-                              HeldKernelWidth(KernelWidth::Widest, setting, &understood) == ProcessorKernelWidth() &&
-                              understood;
-            value += "; not run: " + left +
-                     (held ? " (held by HS_KERNEL_WIDTH=" + std::string(setting) + ")" : " (not on this processor)");
-        }
-        benchmark::AddCustomContext("kernel_widths", value);
+        benchmark::AddCustomContext("kernel_widths", KernelWidthsRun(OfferedKernelWidth(), ProcessorKernelWidth()));
         return true;
     }();
     (void)said;

@@ -66,11 +66,16 @@ KernelWidth HeldKernelWidth(KernelWidth offered, const char* setting, bool* unde
     return std::min(held, offered);
 }
 
+KernelWidth OfferedKernelWidth() {
+    static const KernelWidth width = ProbeKernelWidth();
+    return width;
+}
+
 KernelWidth ProcessorKernelWidth() {
     static const KernelWidth width = [] {
         const char* setting = std::getenv("HS_KERNEL_WIDTH");
         bool understood = true;
-        const KernelWidth held = HeldKernelWidth(ProbeKernelWidth(), setting, &understood);
+        const KernelWidth held = HeldKernelWidth(OfferedKernelWidth(), setting, &understood);
         if (!understood)
             std::fprintf(stderr,
                          "HS_KERNEL_WIDTH=%s names no kernel width (portable, 256 or 512): the processor's own "
@@ -87,6 +92,21 @@ const char* KernelWidthName(KernelWidth width) {
     case KernelWidth::Wide: return "256-bit";
     default: return "512-bit";
     }
+}
+
+std::string KernelWidthsRun(KernelWidth offered, KernelWidth held) {
+    std::string ran, left;
+    for (int32_t w = 0; w <= int32_t(KernelWidth::Widest); ++w) {
+        const KernelWidth width = KernelWidth(w);
+        if (width <= held) {
+            ran += (ran.empty() ? "" : ", ") + std::string(KernelWidthName(width));
+            continue;
+        }
+        left += left.empty() ? "; not run: " : ", ";
+        left += KernelWidthName(width);
+        left += width <= offered ? " (held by HS_KERNEL_WIDTH)" : " (not on this processor)";
+    }
+    return ran + left;
 }
 
 bool WideVectorKernels() {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace hs {
 
@@ -27,15 +28,21 @@ uint32_t CpuWordOf(const CpuFeatures& features);
 // narrower ones where it has no variant of its own.
 enum class KernelWidth : int32_t { Portable = 0, Wide = 1, Widest = 2 };
 // The widest the processor (and the system, which must keep the registers)
-// offers, held narrower by the environment's HS_KERNEL_WIDTH ("portable",
-// "256" or "512"), read once: so a processor can run the kernels as a
-// narrower one does. Any other value is said once on the standard error and
-// the processor's own width is taken.
+// offers, probed once, whatever HS_KERNEL_WIDTH says.
+KernelWidth OfferedKernelWidth();
+// The width the kernels run at: the offered one held narrower by the
+// environment's HS_KERNEL_WIDTH ("portable", "256" or "512"), read once: so a
+// processor can run the kernels as a narrower one does. Any other value is
+// said once on the standard error and the processor's own width is taken.
 KernelWidth ProcessorKernelWidth();
 // The width a processor offering `offered` runs under the setting `setting`
 // (null or empty: none); false in `understood` where the setting names no
 // width, which then holds nothing.
 KernelWidth HeldKernelWidth(KernelWidth offered, const char* setting, bool* understood);
+// Which widths run where a processor offers `offered` and the kernels run at
+// `held`, and why each other one does not: "portable, 256-bit; not run:
+// 512-bit (not on this processor)".
+std::string KernelWidthsRun(KernelWidth offered, KernelWidth held);
 // "portable", "256-bit" or "512-bit".
 const char* KernelWidthName(KernelWidth width);
 

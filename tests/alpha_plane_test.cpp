@@ -220,13 +220,40 @@ TEST(CpuFeaturesTest, TheSettingHoldsTheKernelsNarrowerOnly) {
         {X, nullptr, X, true},     {X, "", X, true},         {X, "portable", P, true}, {X, "256", W, true},
         {X, "512", X, true},       {W, "512", W, true},      {W, "portable", P, true}, {P, "256", P, true},
         {P, "512", P, true},       {X, "PORTABLE", X, false}, {X, "256 ", X, false},   {W, "1024", W, false},
-        {X, "avx2", X, false},     {P, "wide", P, false},
+        {X, "avx2", X, false},     {P, "wide", P, false},     {W, "256", W, true},
     };
     for (const auto& c : cases) {
         bool understood = !c.understood;
         EXPECT_EQ(HeldKernelWidth(c.offered, c.setting, &understood), c.want)
             << int(c.offered) << " " << (c.setting ? c.setting : "(none)");
         EXPECT_EQ(understood, c.understood) << (c.setting ? c.setting : "(none)");
+    }
+}
+
+// Which widths a run takes, and why each other one is left: a width the
+// processor offers is held by the setting; one it lacks is not on it,
+// whatever the setting names.
+TEST(CpuFeaturesTest, TheWidthsLeftSayWhetherTheSettingOrTheProcessorLeftThem) {
+    constexpr KernelWidth P = KernelWidth::Portable, W = KernelWidth::Wide, X = KernelWidth::Widest;
+    const struct {
+        KernelWidth offered;
+        const char* setting;
+        const char* want;
+    } cases[] = {
+        {X, nullptr, "portable, 256-bit, 512-bit"},
+        {X, "256", "portable, 256-bit; not run: 512-bit (held by HS_KERNEL_WIDTH)"},
+        {X, "portable",
+         "portable; not run: 256-bit (held by HS_KERNEL_WIDTH), 512-bit (held by HS_KERNEL_WIDTH)"},
+        {W, nullptr, "portable, 256-bit; not run: 512-bit (not on this processor)"},
+        {W, "256", "portable, 256-bit; not run: 512-bit (not on this processor)"},
+        {W, "512", "portable, 256-bit; not run: 512-bit (not on this processor)"},
+        {W, "portable", "portable; not run: 256-bit (held by HS_KERNEL_WIDTH), 512-bit (not on this processor)"},
+        {P, "256", "portable; not run: 256-bit (not on this processor), 512-bit (not on this processor)"},
+    };
+    for (const auto& c : cases) {
+        bool understood = false;
+        EXPECT_EQ(KernelWidthsRun(c.offered, HeldKernelWidth(c.offered, c.setting, &understood)), c.want)
+            << int(c.offered) << " " << (c.setting ? c.setting : "(none)");
     }
 }
 
