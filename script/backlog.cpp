@@ -109,7 +109,8 @@ void AppendToMessage(BacklogRing& ring, bool afterVoice) {
     } else {
         part.hasVoice = 0;
     }
-    part.lineIndex = m.lineIndex;
+    // The part begins on the line the reveal stands on.
+    part.lineIndex = IsNovelMode() ? RevealLine(m) : m.lineIndex;
     ++e.appendedCount;
 }
 

@@ -6,7 +6,6 @@
 #include "state/hurry.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
-#include "state/novel_page.h"
 #include "text/text_fade.h"
 
 namespace hs {
@@ -35,14 +34,12 @@ void ReleaseMessage(bool byClick) {
         if (m.clickWaitAtEnd) EndClickWait();
         return;
     }
-    CountNovelLines();
     LetMessageGo(byClick);
 }
 
 void EndSkippedMessage() {
     const MessageState& m = g_messageState;
     if (!IsSkipping(m) || !m.waitingForClick || !m.revealComplete || IsTextFadeActive()) return;
-    if (!m.pageFadePending) CountNovelLines();
     LetSkippedMessageGo();
 }
 

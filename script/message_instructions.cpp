@@ -1,5 +1,6 @@
 #include "script/message_instructions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "state/hurry.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
+#include "state/message_window.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
@@ -44,7 +46,6 @@ using Ctx = ScriptContext;
 constexpr uint8_t kVoiceOpcodeA = 0x23;
 constexpr uint8_t kVoiceOpcodeB = 0x27;
 constexpr uint8_t kTransitionOpcode = 0x4A;
-constexpr int32_t kModeAppendToPage = 3;
 constexpr int32_t kMaxTextBytes = kMessageTextSize - 1;
 constexpr Point kChapterCaptionAt{32, 16};
 constexpr Point kClockCaptionAt{482, 48};
@@ -116,7 +117,9 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
     const std::string_view speaker = withSpeaker ? ins.str(4) : std::string_view();
     const std::string_view text = ins.str(withSpeaker ? 5 : 3);
 
-    // Kept whole: a continuation with nothing to show puts it back.
+    // Kept whole: a continuation with nothing to show puts it back, and with
+    // it what it has counted on the page, to be counted again as it is let go.
+    const int32_t keptLines = LinesCountedForMessage();
     KeepMessage();
 
     NovelPage& page = g_novelPage;
@@ -142,7 +145,7 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
 
     // The message stands whole on the page, its name's line with its text's,
     // or begins a new one.
-    const int32_t nameLine = m.hasSpeaker && m.speaker[0] ? 1 : 0;
+    const int32_t nameLine = ShowsName(m) ? 1 : 0;
     if (IsNovelMode() && CountShownMessageLines() + nameLine + NovelPageLinesUsed() >= kNovelPageLines) {
         RequestMessageRebuild();
         page.linesUsed = page.messagesOnPage = 0;
@@ -165,7 +168,7 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
                                          : (m.clickWaitAtEnd && mode == kModeAppendToPage);
         if (restore) {
             PutBackKeptMessage(mode, !withSpeaker);
-            if (!withSpeaker && page.linesUsed > 0) --page.linesUsed;
+            page.linesUsed = std::max(0, page.linesUsed - keptLines);
         } else if (!withSpeaker && m.pageFadeRequest) {
             const int32_t speed = GetEffectiveMsgSpeed(g_waitFlags.inputLock);
             const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
@@ -195,11 +198,11 @@ StepResult HandleAppendMessage(const Ins& ins, Ctx& ctx) {
         ScriptNotice(kAppendFailedText, std::string(addition));
         return StepResult::kYield;
     }
+    // The message reopens: it stays one of the page's messages, and what it
+    // has counted there comes off, to be counted again, whole, as it is let
+    // go.
     NovelPage& page = g_novelPage;
-    if (IsNovelMode()) {
-        if (page.messagesOnPage > 0) --page.messagesOnPage;
-        if (page.linesUsed > 0) --page.linesUsed;
-    }
+    page.linesUsed = std::max(0, page.linesUsed - LinesCountedForMessage());
     AppendMessageText(addition);
     g_frameTick.autoMode.autoMessageLength = int32_t(addition.size());
     ReopenMessageForAppend();
@@ -235,6 +238,7 @@ StepResult HandleSetNovelMode(const Ins& ins, Ctx&) {
     page.displayMode = mode;
     page.ClearCounters();
     page.novelMode = mode != 0 ? 1 : 0;
+    StandNovelPageWhole();
     if (page.novelMode) {
         FillSlot(slot::kNovelPage, 0);
         if (g_systemPlanes.novelPage)

@@ -31,6 +31,7 @@
 #include "state/hurry.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
+#include "state/message_window.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
 #include "text/text_fade.h"
@@ -145,6 +146,7 @@ int32_t ReturnToTitle(int32_t quiet) {
     g_choiceMenu.Reset();
     g_choiceWindow.Reset();
     ResetMessageStateForTitle();
+    StandNovelPageWhole();
     // The kind and the particles go with it: the next play-through's weather
     // of the same kind is seeded afresh.
     g_weather.Reset();

@@ -48,6 +48,7 @@
 #include "text/keyword_links.h"
 #include "state/message_state.h"
 #include "state/message_transitions.h"
+#include "state/message_window.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
 #include "state/novel_page.h"
@@ -242,6 +243,7 @@ bool ReloadPictureView() {
 bool RebuildLoadedGame(const SavedGame& saved, std::string& failed) {
     const uint32_t now = NowMs();
     FinishLoadedMessageState();
+    StandNovelPageWhole();
     UpdateWindowButtons();
     g_screenModes.systemMenuOpen = 0;
     FillSlot(slot::kUnderMessageWindow, 0);

@@ -22,6 +22,18 @@ inline constexpr int32_t kTextColorCount = 16;
 // The line numbers a layout word keeps (three bits).
 inline constexpr int32_t kMaxLayoutLine = 7;
 
+// The packed layout word of a byte of the text: height of the byte's line,
+// the glyph's offset below the line top, the line number and the size
+// percent.
+inline uint32_t PackLayoutWord(int32_t sizePercent, int32_t line, int32_t offset, int32_t height) {
+    return uint32_t(sizePercent & 0x1FF) << 23 | uint32_t(line & kMaxLayoutLine) << 20 |
+           uint32_t(offset & 0x1FF) << 11 | uint32_t(height & 0x1FF) << 2;
+}
+inline int32_t LayoutSize(uint32_t w) { return int32_t(w >> 23); }
+inline int32_t LayoutLine(uint32_t w) { return int32_t((w >> 20) & kMaxLayoutLine); }
+inline int32_t LayoutOffset(uint32_t w) { return int32_t((w >> 11) & 0x1FF); }
+inline int32_t LayoutHeight(uint32_t w) { return int32_t((w >> 2) & 0x1FF); }
+
 // One ruby reading over its base text.
 struct RubyRecord {
     int32_t startByte = 0;     // base position in the processed text
@@ -38,6 +50,10 @@ static_assert(sizeof(RubyRecord) == 44, "ruby record as saved");
 void Sync(RecordSync& io, RubyRecord& r);
 
 enum LineAlign : int32_t { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
+
+// The message mode of a continuation: it goes on the novel page after the
+// message before it, and the backlog records no entry of its own for it.
+inline constexpr int32_t kModeAppendToPage = 3;
 
 // Wait values of a byte: none, slow typing from here, else a pause in ms.
 inline constexpr int32_t kWaitNone = 0;
@@ -69,7 +85,7 @@ struct MessageState {
     int32_t lineIndex = 0;
     int32_t sizePercent = 100;
     int32_t windowStyle = 0;
-    int32_t messageMode = 0;       // 1 slower typing, 2 a click never completes, 3 append to the page
+    int32_t messageMode = 0;       // 1 slower typing, 2 a click never completes, kModeAppendToPage
     int32_t revealedBytes = 0;
     int32_t nameColor = 0;
     int32_t textColor = 0;

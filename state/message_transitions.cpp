@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "state/message_record.h"
+#include "state/novel_page.h"
 
 namespace hs {
 
@@ -23,6 +24,14 @@ void FillField(char* field, std::string_view text) {
 MessageState& Kept() {
     static MessageState kept;
     return kept;
+}
+
+// The message let go leaves its lines on the novel page, counted there once;
+// unless its page fade is pending, which erases it, when it is let go
+// otherwise than by the player (the player's release comes only when no
+// page fade is asked for).
+void LeaveLinesOnPage(bool byPlayer) {
+    if (byPlayer || !M().pageFadePending) CountNovelLines();
 }
 
 }  // namespace
@@ -123,6 +132,7 @@ void RequestRevealAll() { M().revealAllRequest = 1; }
 void EndClickWait() { M().waitingForClick = 0; }
 
 void LetMessageGo(bool dropRevealAll) {
+    LeaveLinesOnPage(true);
     MessageState& m = M();
     m.messageActive = 0;
     if (dropRevealAll) m.revealAllRequest = 0;
@@ -130,6 +140,7 @@ void LetMessageGo(bool dropRevealAll) {
 }
 
 void LetSkippedMessageGo() {
+    LeaveLinesOnPage(false);
     MessageState& m = M();
     m.messageActive = 0;
     m.waitingForClick = 0;
@@ -140,6 +151,7 @@ void LetSkippedMessageGo() {
 void SetMessageInactive() { M().messageActive = 0; }
 
 void EndMessageAfterFinalPause() {
+    LeaveLinesOnPage(false);
     MessageState& m = M();
     m.waitValue[MessageTextLength(m)] = kWaitNone;
     m.messageActive = 0;
@@ -148,6 +160,7 @@ void EndMessageAfterFinalPause() {
 }
 
 void LetMessageGoOnByItself() {
+    LeaveLinesOnPage(false);
     MessageState& m = M();
     m.waitingForClick = 0;
     m.revealComplete = 0;

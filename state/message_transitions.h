@@ -72,6 +72,10 @@ void SetReadFlagScript(int32_t row);
 void SetWindowStyle(int32_t style);
 
 // ---- The player and the message --------------------------------------------
+// Each way of letting the message go leaves its lines on the novel page:
+// they are counted there once (CountNovelLines, state/novel_page.h), except
+// for a message whose page fade is pending and that goes otherwise than by
+// the player's release.
 
 // The rest of the text shows at once at the next reveal step.
 void RequestRevealAll();

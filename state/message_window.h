@@ -124,6 +124,10 @@ void InitWindowButton(int32_t index);
 // The face is laid into slot 2035 again before it is next drawn (the screen
 // under it changed).
 inline void MarkFaceForRedraw() { g_messageWindow.face.drawn = 0; }
+// The novel page stands whole over the scene at once, without the steps of
+// the player's hide: what a load, the title or a switch of mode shows next
+// never fades in, nor stays dimmed.
+inline void StandNovelPageWhole() { g_messageWindow.novelPageSteps = kNovelPageDimSteps; }
 
 // The face record as slot saves keep it, and back (the name is always ended).
 void Sync(RecordSync& io, FacePicture& f);

@@ -1,7 +1,6 @@
 #include "state/novel_page.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/record_sync.h"
 #include "state/backlog.h"
@@ -15,37 +14,79 @@ bool IsNovelMode() { return g_novelPage.novelMode != 0; }
 
 namespace {
 
-bool ShowsName(int32_t hasSpeaker, const char* speaker) { return hasSpeaker && speaker[0]; }
+bool NameShows(int32_t hasSpeaker, const char* speaker) { return hasSpeaker && speaker[0]; }
 
-// The lines a message adds when counted: its text lines, and its name's
-// line when the ring does not hold the message.
-int32_t CountedLines(const MessageState& m) {
-    const bool nameOutsideRing = ShowsName(m.hasSpeaker, m.speaker) && !ShownMessageIsRecorded();
-    return std::max(m.lineIndex, 0) + 1 + (nameOutsideRing ? 1 : 0);
+bool IsBreakAt(const char* t, int32_t len, int32_t i) { return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n'; }
+
+// The message (on show, or just let go) is the newest of the page's
+// messages in the ring.
+bool IsNewestPageEntry(const MessageState& m) {
+    if (m.noVisibleText || PageEntryCount() == 0) return false;
+    const BacklogEntry& e = BacklogEntryBack(1);
+    if (e.isChoice) return false;
+    // Every message but a continuation is recorded as it is shown.
+    if (m.messageMode != kModeAppendToPage) return true;
+    // A continuation never is; but the message that one with nothing to
+    // show puts back takes the continuation's mode. That message stands
+    // where the ring's newest entry was shown: the lines counted on the page
+    // before it (its own aside) are those the entry was recorded below. A
+    // continuation stands below that entry's own lines as well.
+    const int32_t own = g_novelPage.linesCounted ? LinesReached(m) : 0;
+    return g_novelPage.linesUsed - own == e.novelLine;
 }
 
-}  // namespace
+// The lines the message takes on the page when counted: its text's, and its
+// name's when the ring's page entries do not hold it.
+int32_t CountedLines(const MessageState& m) {
+    return LinesReached(m) + (ShowsName(m) && !IsNewestPageEntry(m) ? 1 : 0);
+}
 
-int32_t NameLinesOfNewest(int32_t messages) {
-    const int32_t n = std::clamp(messages, 0, std::clamp(g_backlog.count, 0, kBacklogEntryCount));
+int32_t NameLinesOnPage() {
     int32_t names = 0;
-    for (int32_t k = 1; k <= n; ++k) {
+    for (int32_t k = PageEntryCount(); k >= 1; --k) {
         const BacklogEntry& e = BacklogEntryBack(k);
-        if (ShowsName(e.hasSpeaker, e.speaker)) ++names;
+        if (!e.isChoice && ShowsName(e)) ++names;
     }
     return names;
 }
 
-int32_t NovelPageLinesUsed() {
-    const NovelPage& page = g_novelPage;
-    return std::max(page.linesUsed, 0) + NameLinesOfNewest(page.messagesOnPage);
+}  // namespace
+
+bool ShowsName(const MessageState& m) { return NameShows(m.hasSpeaker, m.speaker); }
+bool ShowsName(const BacklogEntry& e) { return NameShows(e.hasSpeaker, e.speaker); }
+
+int32_t LayoutLinesOf(const char* text, int32_t length, const uint32_t* layoutWords) {
+    int32_t lines = 0;
+    for (int32_t i = 0; i < length;) {
+        if (IsBreakAt(text, length, i)) {
+            i += 2;
+            continue;
+        }
+        lines = std::max(lines, LayoutLine(layoutWords[i]) + 1);
+        ++i;
+    }
+    return std::min(lines, kNovelMessageLines);
 }
 
-bool ShownMessageIsRecorded() {
-    const MessageState& m = g_messageState;
-    const BacklogEntry* e = NewestBacklogEntry();
-    return e && m.messageActive && std::strncmp(e->text, m.text, kBacklogTextSize - 1) == 0;
+int32_t LinesReached(const MessageState& m) {
+    return LayoutLinesOf(m.text, std::clamp(m.revealedBytes, 0, MessageTextLength(m)), m.layoutWord);
 }
+
+int32_t RevealLine(const MessageState& m) {
+    const int32_t revealed = std::clamp(m.revealedBytes, 0, MessageTextLength(m));
+    return revealed > 0 ? LayoutLine(m.layoutWord[revealed - 1]) : 0;
+}
+
+int32_t PageEntryCount() {
+    return std::clamp(g_novelPage.messagesOnPage, 0, std::clamp(g_backlog.count, 0, kBacklogEntryCount));
+}
+
+bool ShownMessageIsPageEntry() {
+    const MessageState& m = g_messageState;
+    return m.messageActive && IsNewestPageEntry(m);
+}
+
+int32_t NovelPageLinesUsed() { return std::max(g_novelPage.linesUsed, 0) + NameLinesOnPage(); }
 
 void CountNovelLines() {
     NovelPage& page = g_novelPage;
@@ -55,12 +96,14 @@ void CountNovelLines() {
     page.linesCounted = 1;
 }
 
-int32_t LinesCountedForShownMessage() {
+int32_t LinesCountedForMessage() {
     const NovelPage& page = g_novelPage;
     const MessageState& m = g_messageState;
-    if (!page.novelMode || !page.linesCounted || !m.messageActive || m.noVisibleText) return 0;
+    if (!page.novelMode || !page.linesCounted || m.noVisibleText) return 0;
     return CountedLines(m);
 }
+
+int32_t LinesCountedForShownMessage() { return g_messageState.messageActive ? LinesCountedForMessage() : 0; }
 
 void Sync(RecordSync& io, NovelPage& p) {
     io.Field(p.displayMode);

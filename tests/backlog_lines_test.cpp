@@ -159,5 +159,17 @@ TEST_F(BacklogLinesTest, PageViewListsTheMessagesOnThePage) {
     EXPECT_FALSE(BuildBacklogLinesFromPage(*ring_, page, view_));
 }
 
+// A speaker with an empty name takes no line on the page, and none in the
+// page's view either.
+TEST_F(BacklogLinesTest, PageViewGivesAnEmptyNameNoLine) {
+    Message("said", 1).hasSpeaker = 1;
+    NovelPage page;
+    page.messagesOnPage = 1;
+    ASSERT_TRUE(BuildBacklogLinesFromPage(*ring_, page, view_));
+    ASSERT_EQ(view_.lines.size(), 16u);
+    EXPECT_EQ(Text(view_.lines[0]), "said");
+    EXPECT_EQ(Text(view_.lines[1]), "");
+}
+
 }  // namespace
 }  // namespace hs::testing

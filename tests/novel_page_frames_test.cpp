@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/paths.h"
+#include "script/return_to_title.h"
 #include "script/save_thumbnail.h"
 #include "script/slot_save.h"
 #include "state/message_state.h"
@@ -177,6 +178,16 @@ TEST(NovelPageFrames, MessagesGoingOnOrSkippedTakeTheirLines) {
     h.Close();
 }
 
+// Saves the game on show into a slot and loads it back at once, and waits
+// until the loaded message stands whole.
+void SaveAndLoad(FrameHarness& h) {
+    FreeSaveThumbnail();
+    ASSERT_TRUE(WriteFileAtomic(SlotSavePath(20, 0), BuildSaveFile(20, 0, 1)));
+    ASSERT_EQ(LoadGame(20, 0), 1);
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    h.RunFrames(3);
+}
+
 // The top rows of the screen, where the page's first name stands.
 std::vector<uint32_t> NameRows(const Surface& screen) {
     std::vector<uint32_t> out;
@@ -209,12 +220,81 @@ TEST(NovelPageFrames, TheFirstNameStandsOnceAsALoadDrawsIt) {
         ASSERT_TRUE(h.RunUntil(LineShownWhole));
         h.RunFrames(3);
         const std::vector<uint32_t> shown = NameRows(h.Screen());
-        FreeSaveThumbnail();
-        ASSERT_TRUE(WriteFileAtomic(SlotSavePath(20, 0), BuildSaveFile(20, 0, 1)));
-        ASSERT_EQ(LoadGame(20, 0), 1);
-        ASSERT_TRUE(h.RunUntil(LineShownWhole));
-        h.RunFrames(3);
+        SaveAndLoad(h);
         EXPECT_TRUE(NameRows(h.Screen()) == shown) << "the name as the loaded page draws it";
+        h.Close();
+    }
+}
+
+// A message's lines are counted on the page once, whatever comes between
+// its showing and its going: text appended to it, a continuation that has
+// nothing to show and puts it back, or a continuation whose text is the
+// same as the message before it. At each click-wait: the inked line places
+// and the lines in use; then the page a load of the last wait draws.
+TEST(NovelPageFrames, EachMessageCountsItsLinesOnce) {
+    const struct {
+        const char* name;
+        const char* script;
+        std::vector<std::string> pages;
+        std::vector<int32_t> used;
+        std::string loaded;
+    } rows[] = {
+        {"text appended to a named message",
+         "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"あいうえお%K\"\n"
+         "    ShowSpeakerMessage 2, 0, 13, 15, \"灯子\", \"かきくけこ%K\"\n"
+         "    AppendMessage 3, \"さしすせそ%K\"\n"
+         "    ShowSpeakerMessage 4, 0, 13, 15, \"灯子\", \"たちつてと%K\"\n"
+         "    ShowSpeakerMessage 5, 0, 13, 15, \"灯子\", \"なにぬねの%K\"\n",
+         {"##.............", "####...........", "####...........", "######.........", "########......."},
+         {1, 3, 3, 5, 7},
+         "########......."},
+        {"a named message put back by an empty continuation",
+         "    ShowMessage 1, 0, 15, \"あいうえお%K\"\n"
+         "    ShowSpeakerMessage 2, 0, 13, 15, \"灯子\", \"かきくけこ%K\"\n"
+         "    ShowMessage 3, 3, 15, \"%K\"\n"
+         "    ShowMessage 4, 0, 15, \"たちつてと%K\"\n",
+         {"#..............", "###............", "###............", "####..........."},
+         {0, 2, 2, 3},
+         "####..........."},
+        {"a message of two lines put back by an empty continuation",
+         "    ShowMessage 1, 0, 15, \"あいうえお%K\"\n"
+         "    ShowMessage 2, 0, 15, \"かきくけこ\\nさしすせそ\"\n"
+         "    ShowMessage 3, 3, 15, \"%K\"\n"
+         "    ShowMessage 4, 0, 15, \"たちつてと%K\"\n",
+         {"#..............", "###............", "####..........."},
+         {0, 1, 3},
+         "####..........."},
+        // The continuation is never recorded: a load draws the lines it
+        // took empty, and what follows where it stood.
+        {"a named continuation repeating the text before it",
+         "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"あいうえお%K\"\n"
+         "    ShowSpeakerMessage 2, 0, 13, 15, \"灯子\", \"……%K\"\n"
+         "    ShowSpeakerMessage 3, 3, 13, 15, \"灯子\", \"……%K\"\n"
+         "    ShowMessage 4, 0, 15, \"たちつてと%K\"\n",
+         {"##.............", "####...........", "######.........", "#######........"},
+         {1, 3, 4, 6},
+         "####..#........"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string source =
+            std::string("    SetNovelMode 1\n") + row.script + "idle:\n    YieldFrame\n    Jump idle\n";
+        FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+        ASSERT_TRUE(h.started());
+        std::vector<std::string> pages;
+        std::vector<int32_t> used;
+        for (size_t i = 0; i < row.pages.size(); ++i) {
+            ASSERT_TRUE(h.RunUntil(LineShownWhole)) << "wait " << i + 1;
+            h.RunFrames(3);
+            pages.push_back(InkedLines(h.Screen()));
+            used.push_back(NovelPageLinesUsed());
+            if (i + 1 < row.pages.size()) h.Tap(kKeyReturn);
+        }
+        EXPECT_EQ(pages, row.pages);
+        EXPECT_EQ(used, row.used);
+        SaveAndLoad(h);
+        EXPECT_EQ(InkedLines(h.Screen()), row.loaded) << "the loaded page";
+        EXPECT_EQ(NovelPageLinesUsed(), row.used.back()) << "the loaded page's lines in use";
         h.Close();
     }
 }
@@ -284,6 +364,35 @@ TEST(NovelPageFrames, HidingThePageShowsTheSceneAndShowingBringsItBack) {
         EXPECT_TRUE(g_messageState.waitingForClick && Text() == text) << "the message still waiting";
     }
     h.Close();
+}
+
+// A page the player has hidden stands whole again, at once, when a save is
+// loaded over it or the game returns to the title: what comes next neither
+// fades in from nothing nor stays hidden.
+TEST(NovelPageFrames, AHiddenPageStandsWholeAfterALoadOrTheTitle) {
+    const char* rows[] = {"a load", "the title"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        FrameHarness h(WithStart("    SetNovelMode 1\n"
+                                 "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"一行目。%K\"\n"
+                                 "idle:\n    YieldFrame\n    Jump idle\n",
+                                 {{"MsgSpeed", 2}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil(LineShownWhole));
+        h.RunFrames(3);
+        FreeSaveThumbnail();
+        ASSERT_TRUE(WriteFileAtomic(SlotSavePath(20, 0), BuildSaveFile(20, 0, 1)));
+        h.Tap(kKeySpace);
+        ASSERT_TRUE(h.RunUntil([] { return g_messageWindow.novelPageSteps == 0; }, 30));
+        if (row == rows[0]) {
+            ASSERT_EQ(LoadGame(20, 0), 1);
+        } else {
+            ASSERT_EQ(ReturnToTitle(1), 1);
+        }
+        h.RunFrames(1);
+        EXPECT_EQ(g_messageWindow.novelPageSteps, kNovelPageDimSteps);
+        h.Close();
+    }
 }
 
 // The page shows its text however fast it comes: at the speed that shows a

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "state/keyword_states.h"
+#include "state/novel_page.h"
 #include "text/keyword_markup.h"
 #include "text/message_pipeline.h"
 
@@ -105,7 +106,8 @@ bool BuildBacklogLinesFromPage(const BacklogRing& ring, const NovelPage& page, B
     for (int32_t k = messages; k > 0; --k) {
         const BacklogEntry& e = ring.entries[(write - k + kBacklogEntryCount) % kBacklogEntryCount];
         if (e.isChoice) continue;
-        if (e.hasSpeaker) {
+        // The page's own lines: a name line only where the page shows one.
+        if (ShowsName(e)) {
             const std::string name = "\x81\x79" + std::string(Field(e.speaker, kBacklogSpeakerSize)) + "\x81\x7A";
             view.lines.push_back(Line(NarrowPunctuation(name, kLineBytes), 15, e.specialFont));
         }

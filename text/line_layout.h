@@ -19,17 +19,6 @@ inline constexpr int32_t kLineWidthPixels = 696;  // 58 cells at 100 %
 // cell height (a height of 0 counts as 1).
 int32_t GetCharsPerLine(int32_t sizePercent);
 
-// The packed layout word: height of the byte's line, the glyph's offset below
-// the line top, the line number and the size percent.
-inline uint32_t PackLayoutWord(int32_t sizePercent, int32_t line, int32_t offset, int32_t height) {
-    return uint32_t(sizePercent & 0x1FF) << 23 | uint32_t(line & 7) << 20 | uint32_t(offset & 0x1FF) << 11 |
-           uint32_t(height & 0x1FF) << 2;
-}
-inline int32_t LayoutSize(uint32_t w) { return int32_t(w >> 23); }
-inline int32_t LayoutLine(uint32_t w) { return int32_t((w >> 20) & 7); }
-inline int32_t LayoutOffset(uint32_t w) { return int32_t((w >> 11) & 0x1FF); }
-inline int32_t LayoutHeight(uint32_t w) { return int32_t((w >> 2) & 0x1FF); }
-
 // Kinsoku tables (CP932): characters that may not end a line, and characters
 // that may not begin one. A pair is given as lead * 256 + trail.
 bool IsLineEndForbidden(uint16_t code, bool doubleByte);

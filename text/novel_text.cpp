@@ -95,7 +95,7 @@ PageMessage FromMessage(const MessageState& m) {
     p.ruby = m.ruby;
     p.rubyCount = std::clamp(m.rubyCount, 0, kMaxRubyRecords);
     p.speaker = m.speaker;
-    p.hasSpeaker = m.hasSpeaker && m.speaker[0];
+    p.hasSpeaker = ShowsName(m);
     p.nameColor = m.nameColor;
     p.textColor = m.textColor;
     p.specialFont = m.specialFont;
@@ -114,7 +114,7 @@ PageMessage FromEntry(const BacklogEntry& e) {
     p.ruby = e.ruby;
     p.rubyCount = std::clamp(e.rubyCount, 0, kMaxRubyRecords);
     p.speaker = e.speaker;
-    p.hasSpeaker = e.hasSpeaker && e.speaker[0];
+    p.hasSpeaker = ShowsName(e);
     p.nameColor = e.nameColor;
     p.textColor = e.textColor;
     p.specialFont = e.specialFont;
@@ -134,10 +134,9 @@ int16_t LinkAt(const PageMessage& p, int32_t i) {
 
 // Draws bytes [from, to) of the message whose first line stands at firstY;
 // `pageLine0` is the page line of its first text line. With `fades` each
-// piece fades in. `lastX` receives the x after the last byte drawn, and
-// `lastLine` that byte's line of the message.
+// piece fades in. `lastX` receives the x after the last byte drawn.
 void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t firstY, int32_t pageLine0, bool fades,
-                      int32_t* lastX, int32_t* lastLine = nullptr) {
+                      int32_t* lastX) {
     uint8_t* plane = NovelTextPlane();
     const int32_t size = SizeOf(p);
     const int32_t w = CellWidthAt(size), h = CellHeightAt(size);
@@ -180,7 +179,6 @@ void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t fi
                                 TextFadesAt(speed, 0, effectsSkipped);
             if (!fading) LayIntoPage(r);
             if (lastX) *lastX = x + w * (b - a);
-            if (lastLine) *lastLine = line;
         }
         i = j;
     }
@@ -200,18 +198,7 @@ void DrawName(const PageMessage& p, int32_t firstY) {
 
 // Page lines a message takes: its name line and its text lines, at most four.
 int32_t LinesOf(const PageMessage& p) {
-    int32_t lines = 0;
-    for (int32_t i = 0; i < p.length; ++i)
-        if (!IsBreakAt(p.text, p.length, i)) lines = std::max(lines, LayoutLine(p.layout[i]) + 1);
-    return std::min(lines, kNovelMessageLines) + (p.hasSpeaker ? 1 : 0);
-}
-
-// The ring entries of the messages before the current one on the page, oldest
-// first; the current one is the newest entry when it has been recorded.
-int32_t EarlierMessages(bool currentRecorded) {
-    const int32_t count = std::clamp(g_backlog.count, 0, kBacklogEntryCount);
-    const int32_t onPage = std::clamp(g_novelPage.messagesOnPage, 0, count);
-    return std::max(0, onPage - (currentRecorded ? 1 : 0));
+    return LayoutLinesOf(p.text, p.length, p.layout) + (p.hasSpeaker ? 1 : 0);
 }
 
 // Where the message on show begins on the page: the y of its first line (its
@@ -225,17 +212,15 @@ struct MessagePlace {
 // lines counted beyond those (of messages the ring does not hold), 33 pixels
 // each; the lines the message on show has counted itself are not before it.
 MessagePlace ShownMessagePlace() {
-    const bool recorded = ShownMessageIsRecorded();
-    const int32_t earlier = EarlierMessages(recorded);
     MessagePlace place;
     int32_t textLines = 0;
-    for (int32_t k = earlier + (recorded ? 1 : 0); k > (recorded ? 1 : 0); --k) {
-        const PageMessage p = FromEntry(BacklogEntryBack(k));
+    ForEachEarlierPageEntry([&](const BacklogEntry& e) {
+        const PageMessage p = FromEntry(e);
         const int32_t lines = LinesOf(p);
         place.y += lines * LineStep(p);
         place.line += lines;
         textLines += lines - (p.hasSpeaker ? 1 : 0);
-    }
+    });
     const int32_t counted = std::clamp(g_novelPage.linesUsed - LinesCountedForShownMessage(), 0, kNovelPageLines);
     const int32_t beyond = std::max(0, counted - textLines);
     place.y += kUncountedLineStep * beyond;
@@ -250,11 +235,8 @@ Rect MessageArea() {
     const int32_t w = CellWidthAt(SizeOf(p));
     const int32_t firstY = ShownMessagePlace().y;
     const int32_t top = TextTop(p, firstY);
-    const int32_t len = p.length;
-    const bool endsWithBreak = len >= 2 && p.text[len - 2] == '\\' && p.text[len - 1] == 'n';
-    const int32_t lines = std::max(0, m.lineIndex) + (endsWithBreak ? 0 : 1);
     return Rect{kNovelLeft, firstY - kLineGap, kNovelLeft + GetCharsPerLine(SizeOf(p)) * w,
-                std::min(top + lines * LineStep(p), 600)};
+                std::min(top + LinesReached(m) * LineStep(p), 600)};
 }
 
 // The player's hide: the page goes toward the scene, or back, a tenth each
@@ -317,17 +299,15 @@ void RedrawNovelPage() {
     ClearPlane();
     FillSlot(kColours, 0);
     ClearLinkHotspots();
-    const bool recorded = ShownMessageIsRecorded();
-    const int32_t earlier = EarlierMessages(recorded);
     int32_t y = kNovelFirstLineY, pageLine = 0;
-    for (int32_t k = earlier + (recorded ? 1 : 0); k > (recorded ? 1 : 0); --k) {
-        const PageMessage p = FromEntry(BacklogEntryBack(k));
+    ForEachEarlierPageEntry([&](const BacklogEntry& e) {
+        const PageMessage p = FromEntry(e);
         DrawName(p, y);
         DrawMessageRange(p, 0, p.length, y, pageLine + (p.hasSpeaker ? 1 : 0), false, nullptr);
         const int32_t lines = LinesOf(p);
         y += lines * LineStep(p);
         pageLine += lines;
-    }
+    });
     const MessageState& m = g_messageState;
     if (m.messageActive) {
         // The message on show as far as the typewriter has brought it: its
@@ -373,13 +353,9 @@ void DrawNovelText(int32_t steps, int32_t redraw, uint32_t elapsedMs) {
         const PageMessage p = FromMessage(m);
         const MessagePlace place = ShownMessagePlace();
         if (old == 0 && m.revealedBytes > 0) DrawName(p, place.y);
-        int32_t lastX = page.lastX, lastLine = m.lineIndex;
-        DrawMessageRange(p, old, m.revealedBytes, place.y, place.line + (p.hasSpeaker ? 1 : 0), true, &lastX,
-                         &lastLine);
+        int32_t lastX = page.lastX;
+        DrawMessageRange(p, old, m.revealedBytes, place.y, place.line + (p.hasSpeaker ? 1 : 0), true, &lastX);
         page.lastX = lastX;
-        // The line reached is the message's last line on the page: the lines
-        // it takes there when counted.
-        KeepRevealPlace(lastLine, m.lineColumn);
     }
     if (m.messageActive && m.revealComplete && m.pageFadeRequest && !m.clickWaitAtEnd && !IsTextFadeActive() &&
         !IsVoicePlaying()) {

@@ -9,12 +9,12 @@
 #include "platform/surface_slots.h"
 #include "state/backlog.h"
 #include "state/message_state.h"
+#include "state/novel_page.h"
 
 namespace hs {
 
 inline constexpr int32_t kNovelFirstLineY = 36;
 inline constexpr int32_t kNovelLeft = 18;
-inline constexpr int32_t kNovelMessageLines = 4;
 inline constexpr int32_t kNovelDimmingSlot = 2014;  // "novel.yip"
 
 // The page's coverage plane (800 x 600); null before start-up.

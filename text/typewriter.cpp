@@ -8,7 +8,6 @@
 #include "state/frame_tick.h"
 #include "state/message_record.h"
 #include "state/message_transitions.h"
-#include "state/novel_page.h"
 #include "state/sound_channels.h"
 #include "state/wait_flags.h"
 #include "text/control_codes.h"
@@ -170,7 +169,6 @@ void StepMessageCompletion(uint32_t elapsedMs) {
             StartProgressCounter(pause, 0, uint32_t(endWait), 0);
         } else if (!IsVoicePlaying() && !m.pageFadeRequest && !m.pageFadeRunning) {
             ResetTypewriterPause();
-            if (!m.pageFadePending) CountNovelLines();
             EndMessageAfterFinalPause();
         }
         return;
@@ -180,11 +178,7 @@ void StepMessageCompletion(uint32_t elapsedMs) {
         g_frameTick.autoMode.autoTimerRunning = 1;
     }
     if (g_typewriter.completedThisFrame) return;
-    if ((!m.clickWaitAtEnd || m.noVisibleText) && !IsVoicePlaying() && !fading) {
-        // It goes on as a message let go: its lines stay on the novel page.
-        if (!m.pageFadePending) CountNovelLines();
-        LetMessageGoOnByItself();
-    }
+    if ((!m.clickWaitAtEnd || m.noVisibleText) && !IsVoicePlaying() && !fading) LetMessageGoOnByItself();
 }
 
 void ResetMessageReveal() {
