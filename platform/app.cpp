@@ -113,8 +113,7 @@ int InitDevices(int forceFeedbackPad) {
 
 void ShutdownDevices() {
     // No movie plays past the devices, nor is one left marked as playing.
-    StopMovie(g_movie);
-    g_movie.playMode = kMovieStopped;
+    EndMovie(g_movie);
     ShutdownInputDevices();
     ReleaseRenderDevice();
     ReleaseSound();
