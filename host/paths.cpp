@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -187,75 +188,77 @@ bool ReadOpenFile(int fd, FileBytes& out, size_t maxSize) {
     return ok;
 }
 
-// What a file's mode says stands there, in the words a message uses.
-const char* WhatStandsThere(mode_t mode) {
-    return S_ISREG(mode)                           ? "a file"
-           : S_ISLNK(mode)                         ? "a link"
-           : S_ISDIR(mode)                         ? "a folder"
-           : S_ISFIFO(mode)                        ? "a pipe"
-           : S_ISCHR(mode) || S_ISBLK(mode)        ? "a device"
-                                                   : "not a file";
+// What a file's mode says stands there.
+StandingThing StandingThingOf(mode_t mode) {
+    return S_ISREG(mode)                    ? StandingThing::kFile
+           : S_ISLNK(mode)                  ? StandingThing::kLink
+           : S_ISDIR(mode)                  ? StandingThing::kFolder
+           : S_ISFIFO(mode)                 ? StandingThing::kPipe
+           : S_ISCHR(mode) || S_ISBLK(mode) ? StandingThing::kDevice
+                                            : StandingThing::kOther;
 }
 
-void NotAFile(mode_t mode, FileFound& found, std::string* why) {
-    found = FileFound::kNotAFile;
-    if (why) *why = std::string(WhatStandsThere(mode)) + " stands in the file's place";
+// The thing in the words of the error output.
+const char* InWords(StandingThing thing) {
+    switch (thing) {
+    case StandingThing::kNothing: return "nothing";
+    case StandingThing::kFile: return "a file";
+    case StandingThing::kLink: return "a link";
+    case StandingThing::kFolder: return "a folder";
+    case StandingThing::kPipe: return "a pipe";
+    case StandingThing::kDevice: return "a device";
+    case StandingThing::kOther: break;
+    }
+    return "not a file";
 }
+
+// What stands at `p` itself; false (errno set, `thing` kOther) when it
+// cannot be looked at. Nothing there is kNothing.
+bool LookAt(const std::string& p, StandingThing& thing) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) {
+        thing = errno == ENOENT ? StandingThing::kNothing : StandingThing::kOther;
+        return errno == ENOENT;
+    }
+    thing = StandingThingOf(st.st_mode);
+    return true;
+}
+
+// `what` stands in the file's place, in the words of the error output.
+std::string StandsInItsPlace(StandingThing what) { return std::string(InWords(what)) + " stands in the file's place"; }
 
 }  // namespace
 
-int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why) {
+int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why, StandingThing* there) {
+    const auto refuse = [&](FileFound f, StandingThing thing, const std::string& said) {
+        found = f;
+        if (why) *why = said;
+        if (there) *there = thing;
+        return -1;
+    };
     // Not blocking: a pipe opens at once, writer or none, and is then seen
     // for what it is. Not following a link: its target is not the file's own.
-    const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    Closer fd{open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)};
+    if (fd.fd < 0) {
         const int err = errno;
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0) {
-            found = errno == ENOENT ? FileFound::kNone : FileFound::kUnreadable;
-            if (why) *why = found == FileFound::kNone ? std::string("no file") : std::strerror(err);
-        } else if (!S_ISREG(st.st_mode)) {
-            // A link (O_NOFOLLOW's ELOOP), a socket (ENXIO).
-            NotAFile(st.st_mode, found, why);
-        } else {
-            found = FileFound::kUnreadable;
-            if (why) *why = std::strerror(err);
-        }
-        return -1;
+        StandingThing thing;
+        if (!LookAt(p, thing)) return refuse(FileFound::kUnreadable, thing, std::strerror(err));
+        if (thing == StandingThing::kNothing) return refuse(FileFound::kNone, thing, "no file");
+        // A link (O_NOFOLLOW's ELOOP), a socket (ENXIO).
+        if (thing != StandingThing::kFile) return refuse(FileFound::kNotAFile, thing, StandsInItsPlace(thing));
+        return refuse(FileFound::kUnreadable, thing, std::strerror(err));
     }
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        found = FileFound::kUnreadable;
-        if (why) *why = std::strerror(errno);
-        close(fd);
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        NotAFile(st.st_mode, found, why);
-        close(fd);
-        return -1;
-    }
+    if (fstat(fd.fd, &st) != 0) return refuse(FileFound::kUnreadable, StandingThing::kOther, std::strerror(errno));
+    const StandingThing thing = StandingThingOf(st.st_mode);
+    if (thing != StandingThing::kFile) return refuse(FileFound::kNotAFile, thing, StandsInItsPlace(thing));
     // A file's reads wait as usual.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        found = FileFound::kUnreadable;
-        if (why) *why = std::strerror(errno);
-        close(fd);
-        return -1;
-    }
+    const int flags = fcntl(fd.fd, F_GETFL);
+    if (flags < 0 || fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuse(FileFound::kUnreadable, thing, std::strerror(errno));
     found = FileFound::kFile;
-    return fd;
-}
-
-StandingThing WhatStandsAt(const std::string& p) {
-    struct stat st;
-    if (lstat(p.c_str(), &st) != 0) return errno == ENOENT ? StandingThing::kNothing : StandingThing::kOther;
-    return S_ISREG(st.st_mode)                    ? StandingThing::kFile
-           : S_ISLNK(st.st_mode)                  ? StandingThing::kLink
-           : S_ISDIR(st.st_mode)                  ? StandingThing::kFolder
-           : S_ISFIFO(st.st_mode)                 ? StandingThing::kPipe
-           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? StandingThing::kDevice
-                                                  : StandingThing::kOther;
+    if (there) *there = thing;
+    return std::exchange(fd.fd, -1);
 }
 
 bool IsFileOfItsOwn(const std::string& p, int64_t* lastWriteSeconds) {
@@ -280,9 +283,9 @@ namespace {
 // A file of its own read by `read` (given the open descriptor); what stood
 // there.
 template <class Read>
-FileFound ReadOwnFile(const std::string& p, size_t maxSize, std::string* why, Read&& read) {
+FileFound ReadOwnFile(const std::string& p, size_t maxSize, std::string* why, StandingThing* there, Read&& read) {
     FileFound found = FileFound::kNone;
-    const Closer fd{OpenFileOfItsOwn(p, found, why)};
+    const Closer fd{OpenFileOfItsOwn(p, found, why, there)};
     if (fd.fd < 0) return found;
     if (read(fd.fd)) return FileFound::kFile;
     if (why) *why = "cannot be read, or longer than " + std::to_string(maxSize) + " bytes";
@@ -291,22 +294,24 @@ FileFound ReadOwnFile(const std::string& p, size_t maxSize, std::string* why, Re
 
 }  // namespace
 
-FileFound ReadFileOfItsOwn(const std::string& p, std::vector<uint8_t>& out, size_t maxSize, std::string* why) {
+FileFound ReadFileOfItsOwn(const std::string& p, std::vector<uint8_t>& out, size_t maxSize, std::string* why,
+                           StandingThing* there) {
     out.clear();
-    return ReadOwnFile(p, maxSize, why, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
+    return ReadOwnFile(p, maxSize, why, there, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
 }
 
-FileFound ReadFileOfItsOwn(const std::string& p, FileBytes& out, size_t maxSize, std::string* why) {
+FileFound ReadFileOfItsOwn(const std::string& p, FileBytes& out, size_t maxSize, std::string* why,
+                           StandingThing* there) {
     out.size = 0;
-    return ReadOwnFile(p, maxSize, why, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
+    return ReadOwnFile(p, maxSize, why, there, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
 }
 
 FileFound ReadFileStartOfItsOwn(const std::string& p, std::vector<uint8_t>& out, size_t n, bool& longer,
-                                std::string* why) {
+                                std::string* why, StandingThing* there) {
     out.clear();
     longer = false;
     // One byte beyond the start tells whether there is more.
-    const FileFound found = ReadOwnFile(p, n, why, [&](int fd) {
+    const FileFound found = ReadOwnFile(p, n, why, there, [&](int fd) {
         out.resize(n + 1);
         size_t size = 0;
         while (size < out.size()) {
@@ -350,17 +355,24 @@ std::string WriteTarget(const std::string& p) {
 
 }  // namespace
 
-bool IsRegularFileOrAbsent(const std::string& path, std::string* why) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        if (why) *why = path + ": " + std::strerror(errno);
+namespace {
+
+// IsRegularFileOrAbsent, telling what stands there.
+bool RegularFileOrAbsent(const std::string& path, std::string* why, StandingThing& thing) {
+    if (!LookAt(path, thing)) {
+        if (why) *why = std::strerror(errno);
         return false;
     }
-    if (S_ISREG(st.st_mode)) return true;
-    FileFound found;
-    NotAFile(st.st_mode, found, why);
+    if (thing == StandingThing::kNothing || thing == StandingThing::kFile) return true;
+    if (why) *why = StandsInItsPlace(thing);
     return false;
+}
+
+}  // namespace
+
+bool IsRegularFileOrAbsent(const std::string& path, std::string* why) {
+    StandingThing thing;
+    return RegularFileOrAbsent(path, why, thing);
 }
 
 namespace {
@@ -423,9 +435,12 @@ mode_t ModeFor(const std::string& p) {
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error,
-                     ExistingFile existing) {
+                     ExistingFile existing, StandingThing* there) {
     std::string refused;
-    if (existing == ExistingFile::kRegularOnly && !IsRegularFileOrAbsent(path, &refused)) {
+    StandingThing thing = StandingThing::kOther;
+    const bool refuse = existing == ExistingFile::kRegularOnly && !RegularFileOrAbsent(path, &refused, thing);
+    if (there && existing == ExistingFile::kRegularOnly) *there = thing;
+    if (refuse) {
         if (error) *error = path + ": " + refused;
         return false;
     }

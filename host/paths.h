@@ -61,18 +61,20 @@ enum class FileFound {
     kUnreadable,  // a file that could not be opened or read, or too large
 };
 
+// What stands at a path itself (a link is not followed), as a message names
+// it to the player: what a read or a write reports from its own look there,
+// so that the message names what that look found. kOther also when the
+// path could not be looked at.
+enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
+
 // Opens the file at `path` for reading only when a regular file stands there
 // itself, not through a link. Whatever else stands there is refused without
 // waiting on it: a pipe nobody writes to would hold a plain open for ever, a
 // device as long as it likes. The descriptor (blocking reads, closed on
-// exec), or -1 with `found` saying why and `why` what stood there or the
-// error.
-int OpenFileOfItsOwn(const std::string& utf8Path, FileFound& found, std::string* why = nullptr);
-
-// What stands at a path itself (a link is not followed), as a message names
-// it to the player.
-enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
-StandingThing WhatStandsAt(const std::string& utf8Path);
+// exec), or -1 with `found` saying why, `why` (English, for the error
+// output) what stood there or the error, and `there` what stood there.
+int OpenFileOfItsOwn(const std::string& utf8Path, FileFound& found, std::string* why = nullptr,
+                     StandingThing* there = nullptr);
 
 // Whether a regular file stands at the path itself (not through a link), and
 // when it was last written (seconds since the epoch). Nothing is opened.
@@ -80,14 +82,15 @@ bool IsFileOfItsOwn(const std::string& utf8Path, int64_t* lastWriteSeconds = nul
 
 // Reads a whole file opened as OpenFileOfItsOwn opens it: kFile with its
 // bytes in `out`, else what stood there (kUnreadable also past maxSize) and
-// `out` empty.
+// `out` empty. `why` and `there` as OpenFileOfItsOwn tells them.
 FileFound ReadFileOfItsOwn(const std::string& utf8Path, std::vector<uint8_t>& out, size_t maxSize,
-                           std::string* why = nullptr);
-FileFound ReadFileOfItsOwn(const std::string& utf8Path, FileBytes& out, size_t maxSize, std::string* why = nullptr);
+                           std::string* why = nullptr, StandingThing* there = nullptr);
+FileFound ReadFileOfItsOwn(const std::string& utf8Path, FileBytes& out, size_t maxSize, std::string* why = nullptr,
+                           StandingThing* there = nullptr);
 // Reads the first `n` bytes of such a file, or all of a shorter one; `longer`
 // tells whether it holds more.
 FileFound ReadFileStartOfItsOwn(const std::string& utf8Path, std::vector<uint8_t>& out, size_t n, bool& longer,
-                                std::string* why = nullptr);
+                                std::string* why = nullptr, StandingThing* there = nullptr);
 
 // What a write may find standing in its file's place.
 enum class ExistingFile {
@@ -108,15 +111,19 @@ bool IsRegularFileOrAbsent(const std::string& utf8Path, std::string* why = nullp
 // afresh, never one that is there), every write checked, flushed to disk,
 // renamed over the target, the folder synced. On failure the old file is
 // untouched. A replaced file keeps its permissions (a new one gets 0644).
+// `there`: what the write found standing at `utf8Path` itself (kRegularOnly
+// looks there first; with kFollowLink it is not told).
 bool WriteFileAtomic(const std::string& utf8Path, const void* data, size_t size, std::string* error = nullptr,
-                     ExistingFile existing = ExistingFile::kFollowLink);
+                     ExistingFile existing = ExistingFile::kFollowLink, StandingThing* there = nullptr);
 inline bool WriteFileAtomic(const std::string& utf8Path, const std::vector<uint8_t>& data,
-                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink) {
-    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing);
+                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink,
+                            StandingThing* there = nullptr) {
+    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing, there);
 }
 inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data,
-                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink) {
-    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing);
+                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink,
+                            StandingThing* there = nullptr) {
+    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing, there);
 }
 
 // Replaces a damaged file of its own at `path` by `size` bytes of `data`,

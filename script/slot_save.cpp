@@ -342,9 +342,6 @@ void TellPlayer(FileMessage message, const std::string& file, const std::string&
     TellPlayer(FileMessageText(message), file, argument, detail);
 }
 
-// What stands in a slot's place, named for the player.
-std::string ThingAt(const std::string& path) { return StandingThingName(WhatStandsAt(path)); }
-
 std::string SlotFileName(int32_t slot, int32_t autosave) {
     char name[32];
     if (autosave)
@@ -440,11 +437,12 @@ int SaveGame(int32_t slot, int32_t autosave) {
 
     MakeDirectories(SaveFolderPath());
     std::string error;
-    if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly)) {
-        if (IsRegularFileOrAbsent(path))
+    StandingThing there = StandingThing::kNothing;
+    if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly, &there)) {
+        if (there == StandingThing::kNothing || there == StandingThing::kFile)
             TellPlayer(FileMessage::kSaveNotWritten, name, std::string(), "not saved: " + error);
         else
-            TellPlayer(FileMessage::kSaveNotAFile, name, ThingAt(path), "not saved: " + error);
+            TellPlayer(FileMessage::kSaveNotAFile, name, StandingThingName(there), "not saved: " + error);
         return 0;
     }
     NoteSaveWritten(slot, autosave);
@@ -506,8 +504,9 @@ bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out, FileFound*
     return read == FileFound::kFile;
 }
 
-bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found) {
-    const FileFound read = ReadFileOfItsOwn(path, g_keptFile, MaxSaveSize());
+bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found,
+                  StandingThing* there) {
+    const FileFound read = ReadFileOfItsOwn(path, g_keptFile, MaxSaveSize(), nullptr, there);
     if (found) *found = read;
     data = g_keptFile.data.get();
     size = g_keptFile.size;
@@ -524,11 +523,13 @@ int LoadGame(int32_t slot, int32_t autosave) {
     const uint8_t* data = nullptr;
     size_t size = 0;
     FileFound found = FileFound::kNone;
-    if (path.empty() || !ReadSaveFile(path, data, size, &found)) {
+    StandingThing there = StandingThing::kNothing;
+    if (path.empty() || !ReadSaveFile(path, data, size, &found, &there)) {
         // A missing save is the caller's to word (nothing was there to refuse).
         if (found == FileFound::kNone) return 0;
         if (found == FileFound::kNotAFile)
-            TellPlayer(FileMessage::kLoadNotAFile, name, ThingAt(path), "not loaded: no save file of its own stands in its place");
+            TellPlayer(FileMessage::kLoadNotAFile, name, StandingThingName(there),
+                       "not loaded: no save file of its own stands in its place");
         else
             TellPlayer(GetResourceText(kTextFileOpen), name, std::string(), "not loaded: it cannot be read");
         return 0;

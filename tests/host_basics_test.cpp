@@ -334,6 +334,7 @@ TEST(Paths, ReadWholeFileIntoKeptMemory) {
 // makes of it: only a regular file standing there itself is read. A link is
 // not followed, whatever it leads to; a pipe nobody writes to, a device, a
 // folder and a socket are seen for what they are without waiting on them.
+// Each read, and a write of a file of its own, tells what it found there.
 TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
     const fs::path dir = fs::temp_directory_path() / ("hs_own_" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -387,9 +388,12 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
             pipe = std::make_unique<hs::testing::StuckPipeGuard>(path);
             ASSERT_TRUE(pipe->made());
         }
+        // What each read says stood there, from its own look.
+        const StandingThing unsaid = c.there == StandingThing::kOther ? StandingThing::kNothing : StandingThing::kOther;
         FileFound found = FileFound::kFile;
         std::string why;
-        const int fd = OpenFileOfItsOwn(path, found, &why);
+        StandingThing there = unsaid;
+        const int fd = OpenFileOfItsOwn(path, found, &why, &there);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(fd >= 0, c.found == FileFound::kFile);
         if (fd >= 0) {
@@ -397,16 +401,31 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
             close(fd);
         }
         EXPECT_NE(why.find(c.said), std::string::npos) << why;
-        EXPECT_EQ(WhatStandsAt(path), c.there);
+        EXPECT_EQ(there, c.there);
 
         std::vector<uint8_t> bytes{1, 2, 3};
-        EXPECT_EQ(ReadFileOfItsOwn(path, bytes, 100), c.found);
+        there = unsaid;
+        EXPECT_EQ(ReadFileOfItsOwn(path, bytes, 100, nullptr, &there), c.found);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found == FileFound::kFile ? "save!" : "");
+        EXPECT_EQ(there, c.there);
         FileBytes kept;
-        EXPECT_EQ(ReadFileOfItsOwn(path, kept, 100), c.found);
+        there = unsaid;
+        EXPECT_EQ(ReadFileOfItsOwn(path, kept, 100, nullptr, &there), c.found);
         EXPECT_EQ(kept.size, c.found == FileFound::kFile ? 5u : 0u);
+        EXPECT_EQ(there, c.there);
         bool longer = true;
-        EXPECT_EQ(ReadFileStartOfItsOwn(path, bytes, 3, longer), c.found);
+        there = unsaid;
+        EXPECT_EQ(ReadFileStartOfItsOwn(path, bytes, 3, longer, nullptr, &there), c.found);
+        EXPECT_EQ(there, c.there);
+        // A write of a file of its own tells what stood there as well.
+        if (*c.path == 0 && c.found != FileFound::kFile) {
+            there = unsaid;
+            std::string error;
+            EXPECT_EQ(WriteFileAtomic(path, std::string("x"), &error, ExistingFile::kRegularOnly, &there),
+                      c.found == FileFound::kNone);
+            EXPECT_EQ(there, c.there);
+            if (c.found == FileFound::kNone) fs::remove(path);
+        }
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found == FileFound::kFile ? "sav" : "");
         EXPECT_EQ(longer, c.found == FileFound::kFile);
         int64_t written = -1;
