@@ -134,4 +134,42 @@ void BM_PlainReadTenThumbnails(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadTenThumbnails)->Unit(benchmark::kMillisecond);
 
+// The ten saves' counters, as the newest-save queries read them when two
+// saves share a second: the picture's header and the four bytes behind the
+// picture of each file.
+void BM_ReadTenSaveCounters(benchmark::State& state) {
+    if (!Game()) {
+        state.SkipWithError("the game with ten saves could not be made");
+        return;
+    }
+    for (auto _ : state)
+        for (int32_t n = 1; n <= kSaveLoadPanels; ++n) {
+            uint32_t counter = 0;
+            if (!ReadSaveCounter(n, counter, 0)) {
+                state.SkipWithError("a counter could not be read");
+                return;
+            }
+            benchmark::DoNotOptimize(counter);
+        }
+}
+BENCHMARK(BM_ReadTenSaveCounters)->Unit(benchmark::kMicrosecond);
+
+// Beside it, what the same ten counters cost when each file is read whole.
+void BM_ReadTenSavesWhole(benchmark::State& state) {
+    if (!Game()) {
+        state.SkipWithError("the game with ten saves could not be made");
+        return;
+    }
+    for (auto _ : state)
+        for (int32_t n = 1; n <= kSaveLoadPanels; ++n) {
+            std::vector<uint8_t> bytes;
+            if (!ReadSaveFile(SlotSavePath(n, 0), bytes)) {
+                state.SkipWithError("a save could not be read");
+                return;
+            }
+            benchmark::DoNotOptimize(bytes.data());
+        }
+}
+BENCHMARK(BM_ReadTenSavesWhole)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 #include <dirent.h>
@@ -259,6 +260,24 @@ int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why, S
     found = FileFound::kFile;
     if (there) *there = thing;
     return std::exchange(fd.fd, -1);
+}
+
+OwnFile::OwnFile(const std::string& p) : fd(OpenFileOfItsOwn(p, found)) {}
+
+OwnFile::~OwnFile() {
+    if (fd >= 0) close(fd);
+}
+
+bool OwnFile::ReadAt(uint64_t offset, void* out, size_t n) const {
+    if (fd < 0 || offset > uint64_t(std::numeric_limits<off_t>::max()) - n) return false;
+    auto* b = static_cast<uint8_t*>(out);
+    for (size_t got = 0; got < n;) {
+        const ssize_t r = pread(fd, b + got, n - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += size_t(r);
+    }
+    return true;
 }
 
 bool IsFileOfItsOwn(const std::string& p, int64_t* lastWriteSeconds) {

@@ -76,6 +76,21 @@ enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOth
 int OpenFileOfItsOwn(const std::string& utf8Path, FileFound& found, std::string* why = nullptr,
                      StandingThing* there = nullptr);
 
+// A file of its own held open, as OpenFileOfItsOwn opens it, for reads at
+// the offsets its reader picks; closed with the object.
+struct OwnFile {
+    explicit OwnFile(const std::string& utf8Path);
+    ~OwnFile();
+    OwnFile(const OwnFile&) = delete;
+    OwnFile& operator=(const OwnFile&) = delete;
+    // Exactly `n` bytes at `offset`; false when the file ends before them,
+    // the read fails or nothing is open.
+    bool ReadAt(uint64_t offset, void* out, size_t n) const;
+
+    FileFound found = FileFound::kNone;
+    int fd = -1;
+};
+
 // Whether a regular file stands at the path itself (not through a link), and
 // when it was last written (seconds since the epoch). Nothing is opened.
 bool IsFileOfItsOwn(const std::string& utf8Path, int64_t* lastWriteSeconds = nullptr);

@@ -380,25 +380,19 @@ bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt) {
 
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n) {
     if (at > MaxSaveSize() || n > MaxSaveSize() - at) return false;
-    // A save is some 2 MB and a query wants a few bytes of its head: only
-    // the start is read. The first read holds the picture's header; behind a
-    // picture, a second reaches past it (one more should the file have been
-    // replaced between the two). Nothing past the largest save is read.
-    size_t want = kThumbnailHeaderSize + at + n;
-    std::vector<uint8_t> start;
-    for (int read = 0; read < 3; ++read) {
-        bool longer = false;
-        if (ReadFileStartOfItsOwn(path, start, want, longer) != FileFound::kFile) return false;
-        size_t blocksAt = 0;
-        if (!FindSaveBlocks(start.data(), start.size(), blocksAt) || blocksAt > MaxSaveSize() - at - n) return false;
-        if (blocksAt + at + n <= start.size()) {
-            std::memcpy(out, start.data() + blocksAt + at, n);
-            return true;
-        }
-        if (!longer) return false;
-        want = blocksAt + at + n;
-    }
-    return false;
+    // A save is some 2 MB and a query wants a few bytes of its head: the
+    // picture's header, then only the bytes asked for behind the picture,
+    // through one open. Nothing past the largest save is read.
+    const OwnFile file(path);
+    if (file.found != FileFound::kFile) return false;
+    // Its first four bytes tell whether a picture stands in front, and then
+    // its header where the blocks begin.
+    uint8_t head[kThumbnailHeaderSize];
+    size_t blocksAt = 0;
+    const bool told = (file.ReadAt(0, head, 4) && FindSaveBlocks(head, 4, blocksAt)) ||
+                      (file.ReadAt(0, head, sizeof head) && FindSaveBlocks(head, sizeof head, blocksAt));
+    if (!told || blocksAt > MaxSaveSize() - at - n) return false;
+    return file.ReadAt(blocksAt + at, out, n);
 }
 
 std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter) {

@@ -57,9 +57,9 @@ int LoadGame(int32_t slot, int32_t autosave);
 bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
 
 // Reads n bytes of a save file's blocks from block offset `at`, behind the
-// thumbnail: only the file's start up to them, and only from a save file of
-// its own (never waited on). False when the file cannot be read or is too
-// short.
+// thumbnail: only the picture's header and those bytes, and only from a
+// save file of its own (never waited on). False when the file cannot be
+// read or is too short; what lies behind them is not looked at.
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
 
 // The one way a save file is read: whole, and only a save file of its own;

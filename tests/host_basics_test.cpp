@@ -417,6 +417,12 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
         there = unsaid;
         EXPECT_EQ(ReadFileStartOfItsOwn(path, bytes, 3, longer, nullptr, &there), c.found);
         EXPECT_EQ(there, c.there);
+        OwnFile own(path);
+        EXPECT_EQ(own.found, c.found);
+        char at[3] = {};
+        EXPECT_EQ(own.ReadAt(2, at, 3), c.found == FileFound::kFile);
+        EXPECT_EQ(std::string(at, c.found == FileFound::kFile ? 3 : 0), c.found == FileFound::kFile ? "ve!" : "");
+        EXPECT_FALSE(own.ReadAt(3, at, 3)) << "past the file's end";
         // A write of a file of its own tells what stood there as well.
         if (*c.path == 0 && c.found != FileFound::kFile) {
             there = unsaid;
