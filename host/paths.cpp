@@ -407,40 +407,57 @@ void SyncFolderOf(const std::string& p) {
     }
 }
 
+// All `size` bytes of `data` written; false with errno set.
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* b = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t w = write(fd, b, size);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        b += w;
+        size -= size_t(w);
+    }
+    return true;
+}
+
 // A name of its own beside `p`, made by this call (O_CREAT | O_EXCL), so
-// that nothing that stood there already is written into, holding `data`
-// whole with `mode`, flushed to disk. Its name, or empty with `err` set and
-// nothing left behind.
-std::string WriteTemporaryBeside(const std::string& p, const void* data, size_t size, mode_t mode, int& err) {
+// that nothing that stood there already is written into, filled by
+// `fill(fd)` (false with errno set when it fails), given `mode` and flushed
+// to disk. Its name, or empty with `err` set and nothing left behind.
+template <class Fill>
+std::string MakeTemporaryBeside(const std::string& p, mode_t mode, int& err, Fill&& fill) {
     std::string tmp = p + ".tmpXXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         return std::string();
     }
-    const char* b = static_cast<const char*>(data);
-    size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t w = write(fd, b, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        b += w;
-        left -= size_t(w);
-    }
-    if (ok && fchmod(fd, mode) != 0) ok = false;
-    if (ok && fsync(fd) != 0) ok = false;
+    const bool ok = fill(fd) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok) return tmp;
+    const bool closed = close(fd) == 0;
+    if (ok && closed) return tmp;
+    if (ok) err = errno;
     unlink(tmp.c_str());
     return std::string();
+}
+
+std::string WriteTemporaryBeside(const std::string& p, const void* data, size_t size, mode_t mode, int& err) {
+    return MakeTemporaryBeside(p, mode, err, [&](int fd) { return WriteAll(fd, data, size); });
+}
+
+// The whole of the open file `from`, from its start, written into `to`.
+bool CopyInto(int from, int to) {
+    std::vector<char> buffer(size_t(1) << 16);
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(from, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!WriteAll(to, buffer.data(), size_t(n))) return false;
+        at += n;
+    }
 }
 
 // The permissions a file written at `p` gets: a replaced file keeps its
@@ -484,37 +501,91 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
     return true;
 }
 
+namespace {
+
+int RenameNoReplace(const char* from, const char* to) {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// The folder refuses the file a second name for what the folder is (a FAT
+// or exFAT stick, some network and FUSE folders) or for how many names the
+// file has, not for what stands there or a fault of the disk.
+bool SecondNameRefused(int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS; }
+
+// Gives `from`, a file this call made, the name `to` where nothing stands,
+// never replacing what does: a rename that refuses to replace, or, in a
+// folder that knows none, a rename once nothing is seen at `to` (only
+// something put there between the look and the rename would be replaced).
+// 0, or an errno (EEXIST: something stands at `to`).
+int RenameWithoutReplacing(const std::string& from, const std::string& to, const NamingSteps& steps) {
+    if (steps.renameNoReplace(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Whether the regular file at `name` itself is the one `st` describes.
+bool IsSameFile(const std::string& name, const struct stat& st) {
+    struct stat there;
+    return lstat(name.c_str(), &there) == 0 && S_ISREG(there.st_mode) && there.st_dev == st.st_dev &&
+           there.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+NamingSteps SystemNamingSteps() { return NamingSteps{::link, RenameNoReplace}; }
+
 int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size,
-                          const std::vector<std::string>& asideNames, std::string* error) {
+                          const std::vector<std::string>& asideNames, std::string* error, const NamingSteps& steps) {
     const auto fail = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         return -1;
     };
-    struct stat old;
-    if (lstat(path.c_str(), &old) != 0) return fail(std::strerror(errno));
-    if (!S_ISREG(old.st_mode)) return fail("not a file of its own");
+    FileFound found = FileFound::kNone;
+    std::string why;
+    const Closer old{OpenFileOfItsOwn(path, found, &why)};
+    if (old.fd < 0) return fail(why);
+    struct stat st;
+    if (fstat(old.fd, &st) != 0) return fail(std::strerror(errno));
     int err = 0;
-    const std::string tmp = WriteTemporaryBeside(path, data, size, old.st_mode & 07777, err);
+    const std::string tmp = WriteTemporaryBeside(path, data, size, st.st_mode & 07777, err);
     if (tmp.empty()) return fail(std::strerror(err));
     int kept = -1;
-    bool linked = false;
-    std::string why = "every name to keep it under is taken";
+    bool made = false;  // the kept name is this call's own
+    // Once the folder refuses the old file a second name: a whole copy of
+    // its bytes beside it, named in its stead.
+    std::string copy;
+    why = "every name to keep it under is taken";
     for (size_t i = 0; i < asideNames.size() && kept < 0; ++i) {
-        if (link(path.c_str(), asideNames[i].c_str()) == 0) {
+        const std::string& name = asideNames[i];
+        int placed = 0;
+        if (copy.empty()) {
+            placed = steps.link(path.c_str(), name.c_str()) == 0 ? 0 : errno;
+            if (SecondNameRefused(placed)) {
+                copy = MakeTemporaryBeside(path, st.st_mode & 07777, err, [&](int fd) { return CopyInto(old.fd, fd); });
+                if (copy.empty()) {
+                    why = std::strerror(err);
+                    break;
+                }
+            }
+        }
+        if (!copy.empty()) placed = RenameWithoutReplacing(copy, name, steps);
+        if (placed == 0) {
             kept = int(i);
-            linked = true;
-        } else if (errno == EEXIST) {
-            struct stat there;
-            if (lstat(asideNames[i].c_str(), &there) == 0 && S_ISREG(there.st_mode) && there.st_dev == old.st_dev &&
-                there.st_ino == old.st_ino)
-                kept = int(i);
+            made = true;
+        } else if (placed == EEXIST) {
+            // The old file's own second name, left by a replace that ended
+            // between its steps.
+            if (IsSameFile(name, st)) kept = int(i);
         } else {
-            // The folder takes no second name (or refuses this one): the old
-            // file is never moved away without one.
-            why = std::strerror(errno);
+            // The old file is never moved away without its kept name.
+            why = std::strerror(placed);
             break;
         }
     }
+    if (!copy.empty() && !made) unlink(copy.c_str());
     if (kept < 0) {
         unlink(tmp.c_str());
         return fail(why);
@@ -523,7 +594,7 @@ int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         err = errno;
         unlink(tmp.c_str());
-        if (linked) unlink(asideNames[size_t(kept)].c_str());
+        if (made) unlink(asideNames[size_t(kept)].c_str());
         return fail(std::strerror(err));
     }
     SyncFolderOf(path);

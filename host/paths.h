@@ -141,19 +141,34 @@ inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data
     return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing, there);
 }
 
+// The steps that give a file another name in its folder without replacing
+// anything that stands there, as the file system answers them: link(2), and
+// rename with RENAME_NOREPLACE. Each returns 0 or -1 with errno set. Steps
+// that answer as it does stand for a folder that refuses them (a FAT or
+// exFAT stick, some network and FUSE folders).
+struct NamingSteps {
+    int (*link)(const char* from, const char* to);
+    int (*renameNoReplace)(const char* from, const char* to);
+};
+// The file system's own.
+NamingSteps SystemNamingSteps();
+
 // Replaces a damaged file of its own at `path` by `size` bytes of `data`,
 // keeping the old file under the first name of `asideNames` (full paths in
-// the same folder) that no other file holds. The new file is written whole
-// beside it first; then the old file takes its second name (a hard link, so
-// it never leaves `path` meanwhile); then the new one is renamed over it. A
-// crash at any instant leaves the old file at `path` or the new one there
-// whole with the old one kept. A name that already is the old file's (a
-// replace that ended between the two steps) is taken as its kept name. The
-// index of the name that keeps it, or -1 with `error` and nothing changed
-// (no regular file at `path`, every name taken, no second name possible
-// there, the write failed).
+// the same folder) where nothing stands. The new file is written whole
+// beside it first; then the old file takes its kept name without leaving
+// `path`: a second name of the file (a hard link) or, where the folder
+// takes none, a copy of its bytes written whole beside it and then renamed
+// to the kept name without replacing anything; then the new one is renamed
+// over `path`. A crash at any instant leaves the old file at `path` or the
+// new one there whole with the old one kept. A name that already is the
+// old file's (a replace that ended between the two steps) is taken as its
+// kept name. The index of the name that keeps it, or -1 with `error` and
+// nothing changed (no regular file at `path`, every name taken, the folder
+// refused the kept name, a write failed).
 int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size,
-                          const std::vector<std::string>& asideNames, std::string* error = nullptr);
+                          const std::vector<std::string>& asideNames, std::string* error = nullptr,
+                          const NamingSteps& steps = SystemNamingSteps());
 
 // $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default
 // ~/.local/share).

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,111 @@ TEST(Paths, AReplacedFileIsKeptUnderTheFirstFreeNameAndTheNewOneIsWhole) {
     EXPECT_EQ(read(names[0]), "someone else's");
     EXPECT_FALSE(fs::exists(p + ".x"));
     EXPECT_EQ(entries(), 4);
+    fs::remove_all(dir);
+}
+
+// A folder's answers to the naming steps, as one that takes no second name
+// for a file gives them (a FAT or exFAT stick, some network and FUSE
+// folders), or one that knows no rename that refuses to replace.
+int NoSecondName(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
+int NoSecondNameAtAll(const char*, const char*) {
+    errno = ENOSYS;
+    return -1;
+}
+int NoRenameWithoutReplacing(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+int DiskFault(const char*, const char*) {
+    errno = EIO;
+    return -1;
+}
+
+// Where the folder gives the damaged file no second name, it is kept as a
+// whole copy of its bytes, with its mode, under the first name where
+// nothing stands, and the new file takes its place; nothing else is left
+// behind. Whatever stands under a name (a file, a link, a folder) is never
+// replaced: with every name taken, or on a fault of the disk, nothing
+// changes.
+TEST(Paths, WhereTheFolderTakesNoSecondNameAReplacedFileIsKeptAsAWholeCopy) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_replace_copy_" + std::to_string(getpid()));
+    const auto read = [](const std::string& path) {
+        std::vector<uint8_t> b;
+        ReadWholeFile(path, b);
+        return std::string(b.begin(), b.end());
+    };
+    const auto entries = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write;
+    const std::string fresh = "the new file";
+    // Longer than one pass of the copy.
+    std::string damaged(200000, '\0');
+    for (size_t i = 0; i < damaged.size(); ++i) damaged[i] = char(i * 31 + i / 977);
+    const struct {
+        const char* what;
+        NamingSteps steps;
+    } cases[] = {
+        {"no second name", {NoSecondName, SystemNamingSteps().renameNoReplace}},
+        {"no second name nor a rename without replacing", {NoSecondNameAtAll, NoRenameWithoutReplacing}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string p = (dir / "sys").string();
+        const std::string elsewhere = (dir / "elsewhere").string();
+        const std::vector<std::string> names = {p + ".old", p + ".old2", p + ".old3"};
+
+        ASSERT_TRUE(WriteFileAtomic(p, damaged));
+        fs::permissions(p, mode);
+        ASSERT_TRUE(WriteFileAtomic(names[0], std::string("someone else's")));
+        std::string error;
+        EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names, &error, c.steps), 1) << error;
+        EXPECT_TRUE(read(p) == fresh) << "the new file is not in its place";
+        EXPECT_TRUE(read(names[1]) == damaged) << "the copy is not whole";
+        EXPECT_TRUE(read(names[0]) == "someone else's");
+        EXPECT_EQ(fs::status(p).permissions(), mode) << "the mode goes on";
+        EXPECT_EQ(fs::status(names[1]).permissions(), mode) << "the copy keeps the mode";
+        EXPECT_EQ(entries(), 3) << "a temporary file stayed";
+
+        // A link under the last name: neither it nor what it leads to is
+        // written; every name is taken and nothing changes.
+        ASSERT_TRUE(WriteFileAtomic(elsewhere, std::string("not the game's")));
+        fs::create_symlink(elsewhere, names[2]);
+        ASSERT_TRUE(WriteFileAtomic(p, damaged + "2"));
+        error.clear();
+        EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names, &error, c.steps), -1);
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(read(p) == damaged + "2");
+        EXPECT_TRUE(fs::is_symlink(names[2]));
+        EXPECT_TRUE(read(elsewhere) == "not the game's");
+        EXPECT_TRUE(read(names[1]) == damaged);
+        EXPECT_EQ(entries(), 5) << "a temporary file stayed";
+
+        // A folder there likewise.
+        fs::remove(names[2]);
+        fs::create_directory(names[2]);
+        EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names, nullptr, c.steps), -1);
+        EXPECT_TRUE(read(p) == damaged + "2");
+        EXPECT_TRUE(fs::is_directory(names[2]));
+        EXPECT_TRUE(fs::is_empty(names[2]));
+        EXPECT_EQ(entries(), 5) << "a temporary file stayed";
+    }
+
+    // A fault of the disk is no refusal of a second name: nothing changes.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string p = (dir / "sys").string();
+    ASSERT_TRUE(WriteFileAtomic(p, damaged));
+    std::string error;
+    EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), {p + ".old"}, &error,
+                                   {DiskFault, SystemNamingSteps().renameNoReplace}),
+              -1);
+    EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
+    EXPECT_TRUE(read(p) == damaged);
+    EXPECT_EQ(entries(), 1);
     fs::remove_all(dir);
 }
 
