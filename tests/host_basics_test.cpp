@@ -294,23 +294,13 @@ TEST(Paths, AReplacedFileIsKeptUnderTheFirstFreeNameAndTheNewOneIsWhole) {
     fs::remove_all(dir);
 }
 
-// A folder's answers to the naming steps, as one that takes no second name
-// for a file gives them (a FAT or exFAT stick, some network and FUSE
-// folders), or one that knows no rename that refuses to replace.
-int NoSecondName(const char*, const char*) {
-    errno = EPERM;
-    return -1;
-}
-int NoSecondNameAtAll(const char*, const char*) {
-    errno = ENOSYS;
-    return -1;
-}
-int NoRenameWithoutReplacing(const char*, const char*) {
-    errno = EINVAL;
-    return -1;
-}
-int DiskFault(const char*, const char*) {
-    errno = EIO;
+// A folder's answer to a naming step, as one that takes no second name for
+// a file gives it (EPERM, ENOSYS: a FAT or exFAT stick, some network and
+// FUSE folders), as one that knows no rename that refuses to replace
+// (EINVAL), or a fault of the disk (EIO).
+template <int kError>
+int Refused(const char*, const char*) {
+    errno = kError;
     return -1;
 }
 
@@ -337,8 +327,8 @@ TEST(Paths, WhereTheFolderTakesNoSecondNameAReplacedFileIsKeptAsAWholeCopy) {
         const char* what;
         NamingSteps steps;
     } cases[] = {
-        {"no second name", {NoSecondName, SystemNamingSteps().renameNoReplace}},
-        {"no second name nor a rename without replacing", {NoSecondNameAtAll, NoRenameWithoutReplacing}},
+        {"no second name", {Refused<EPERM>, SystemNamingSteps().renameNoReplace}},
+        {"no second name nor a rename without replacing", {Refused<ENOSYS>, Refused<EINVAL>}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,7 +381,7 @@ TEST(Paths, WhereTheFolderTakesNoSecondNameAReplacedFileIsKeptAsAWholeCopy) {
     ASSERT_TRUE(WriteFileAtomic(p, damaged));
     std::string error;
     EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), {p + ".old"}, &error,
-                                   {DiskFault, SystemNamingSteps().renameNoReplace}),
+                                   {Refused<EIO>, SystemNamingSteps().renameNoReplace}),
               -1);
     EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
     EXPECT_TRUE(read(p) == damaged);
