@@ -104,34 +104,65 @@ BENCHMARK(BM_OpenSaveScreenOnEmptySlots)->Unit(benchmark::kMillisecond);
 void BM_OpenSaveScreenReadingItsPictures(benchmark::State& state) { OpenOnPage(state, 0, kSaveLoadPanels, true); }
 BENCHMARK(BM_OpenSaveScreenReadingItsPictures)->Unit(benchmark::kMillisecond);
 
-// The ten files' thumbnails read whole and decoded by the image reader.
-void BM_PlainReadTenThumbnails(benchmark::State& state) {
+// Runs `readOne(n)` for each of the ten saves, every iteration; a read
+// that fails ends the case with `failure`.
+template <class ReadOne>
+void ForTheTenSaves(benchmark::State& state, const char* failure, ReadOne&& readOne) {
     if (!Game()) {
         state.SkipWithError("the game with ten saves could not be made");
         return;
     }
     for (auto _ : state)
-        for (int32_t n = 1; n <= kSaveLoadPanels; ++n) {
-            // The start of the file, read as the game reads a save: only a
-            // file of its own.
-            std::vector<uint8_t> bytes;
-            bool longer = false;
-            if (ReadFileStartOfItsOwn(SlotSavePath(n, 0), bytes, 65536, longer) != FileFound::kFile) {
-                state.SkipWithError("a save is missing");
+        for (int32_t n = 1; n <= kSaveLoadPanels; ++n)
+            if (!readOne(n)) {
+                state.SkipWithError(failure);
                 return;
             }
-            size_t blocksAt = 0;
-            YipLayout layout;
-            std::vector<uint8_t> planes;
-            if (!FindSaveBlocks(bytes.data(), bytes.size(), blocksAt) || blocksAt == 0 || blocksAt > bytes.size() ||
-                !ParseYipLayout(bytes.data(), blocksAt, blocksAt, layout) ||
-                !DecodeYipBody(bytes.data(), blocksAt, layout, 0, planes)) {
-                state.SkipWithError("a thumbnail did not decode");
-                return;
-            }
-            benchmark::DoNotOptimize(planes.data());
-        }
+}
+
+// The ten files' thumbnails read whole and decoded by the image reader.
+void BM_PlainReadTenThumbnails(benchmark::State& state) {
+    ForTheTenSaves(state, "a thumbnail did not decode", [](int32_t n) {
+        // The start of the file, read as the game reads a save: only a
+        // file of its own.
+        std::vector<uint8_t> bytes;
+        bool longer = false;
+        if (ReadFileStartOfItsOwn(SlotSavePath(n, 0), bytes, 65536, longer) != FileFound::kFile) return false;
+        size_t blocksAt = 0;
+        YipLayout layout;
+        std::vector<uint8_t> planes;
+        if (!FindSaveBlocks(bytes.data(), bytes.size(), blocksAt) || blocksAt == 0 || blocksAt > bytes.size() ||
+            !ParseYipLayout(bytes.data(), blocksAt, blocksAt, layout) ||
+            !DecodeYipBody(bytes.data(), blocksAt, layout, 0, planes))
+            return false;
+        benchmark::DoNotOptimize(planes.data());
+        return true;
+    });
 }
 BENCHMARK(BM_PlainReadTenThumbnails)->Unit(benchmark::kMillisecond);
+
+// The ten saves' counters, as the newest-save queries read them when two
+// saves share a second: the picture's header and the four bytes behind the
+// picture of each file.
+void BM_ReadTenSaveCounters(benchmark::State& state) {
+    ForTheTenSaves(state, "a counter could not be read", [](int32_t n) {
+        uint32_t counter = 0;
+        if (!ReadSaveCounter(n, counter, 0)) return false;
+        benchmark::DoNotOptimize(counter);
+        return true;
+    });
+}
+BENCHMARK(BM_ReadTenSaveCounters)->Unit(benchmark::kMicrosecond);
+
+// Beside it, what the same ten counters cost when each file is read whole.
+void BM_ReadTenSavesWhole(benchmark::State& state) {
+    ForTheTenSaves(state, "a save could not be read", [](int32_t n) {
+        std::vector<uint8_t> bytes;
+        if (!ReadSaveFile(SlotSavePath(n, 0), bytes)) return false;
+        benchmark::DoNotOptimize(bytes.data());
+        return true;
+    });
+}
+BENCHMARK(BM_ReadTenSavesWhole)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -86,8 +86,7 @@ void StartGame() {
     Game& game = *g_game;
     if (g_soundManager)
         for (int slot = 0; slot < kSoundSlotCount; ++slot) g_soundManager->StopSlot(slot);
-    StopMovie(g_movie);
-    g_movie.playMode = 0;
+    EndMovie(g_movie);
     if (g_chipManager) ResetChipManager();
     FreeGameSurfaces();
     ResetGameState();

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -187,75 +189,95 @@ bool ReadOpenFile(int fd, FileBytes& out, size_t maxSize) {
     return ok;
 }
 
-// What a file's mode says stands there, in the words a message uses.
-const char* WhatStandsThere(mode_t mode) {
-    return S_ISREG(mode)                           ? "a file"
-           : S_ISLNK(mode)                         ? "a link"
-           : S_ISDIR(mode)                         ? "a folder"
-           : S_ISFIFO(mode)                        ? "a pipe"
-           : S_ISCHR(mode) || S_ISBLK(mode)        ? "a device"
-                                                   : "not a file";
+// What a file's mode says stands there.
+StandingThing StandingThingOf(mode_t mode) {
+    return S_ISREG(mode)                    ? StandingThing::kFile
+           : S_ISLNK(mode)                  ? StandingThing::kLink
+           : S_ISDIR(mode)                  ? StandingThing::kFolder
+           : S_ISFIFO(mode)                 ? StandingThing::kPipe
+           : S_ISCHR(mode) || S_ISBLK(mode) ? StandingThing::kDevice
+                                            : StandingThing::kOther;
 }
 
-void NotAFile(mode_t mode, FileFound& found, std::string* why) {
-    found = FileFound::kNotAFile;
-    if (why) *why = std::string(WhatStandsThere(mode)) + " stands in the file's place";
+// The thing in the words of the error output.
+const char* InWords(StandingThing thing) {
+    switch (thing) {
+    case StandingThing::kNothing: return "nothing";
+    case StandingThing::kFile: return "a file";
+    case StandingThing::kLink: return "a link";
+    case StandingThing::kFolder: return "a folder";
+    case StandingThing::kPipe: return "a pipe";
+    case StandingThing::kDevice: return "a device";
+    case StandingThing::kOther: break;
+    }
+    return "not a file";
 }
+
+// What stands at `p` itself; false (errno set, `thing` kOther) when it
+// cannot be looked at. Nothing there is kNothing.
+bool LookAt(const std::string& p, StandingThing& thing) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) {
+        thing = errno == ENOENT ? StandingThing::kNothing : StandingThing::kOther;
+        return errno == ENOENT;
+    }
+    thing = StandingThingOf(st.st_mode);
+    return true;
+}
+
+// `what` stands in the file's place, in the words of the error output.
+std::string StandsInItsPlace(StandingThing what) { return std::string(InWords(what)) + " stands in the file's place"; }
 
 }  // namespace
 
-int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why) {
+int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why, StandingThing* there) {
+    const auto refuse = [&](FileFound f, StandingThing thing, const std::string& said) {
+        found = f;
+        if (why) *why = said;
+        if (there) *there = thing;
+        return -1;
+    };
     // Not blocking: a pipe opens at once, writer or none, and is then seen
     // for what it is. Not following a link: its target is not the file's own.
-    const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    Closer fd{open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)};
+    if (fd.fd < 0) {
         const int err = errno;
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0) {
-            found = errno == ENOENT ? FileFound::kNone : FileFound::kUnreadable;
-            if (why) *why = found == FileFound::kNone ? std::string("no file") : std::strerror(err);
-        } else if (!S_ISREG(st.st_mode)) {
-            // A link (O_NOFOLLOW's ELOOP), a socket (ENXIO).
-            NotAFile(st.st_mode, found, why);
-        } else {
-            found = FileFound::kUnreadable;
-            if (why) *why = std::strerror(err);
-        }
-        return -1;
+        StandingThing thing;
+        if (!LookAt(p, thing)) return refuse(FileFound::kUnreadable, thing, std::strerror(err));
+        if (thing == StandingThing::kNothing) return refuse(FileFound::kNone, thing, "no file");
+        // A link (O_NOFOLLOW's ELOOP), a socket (ENXIO).
+        if (thing != StandingThing::kFile) return refuse(FileFound::kNotAFile, thing, StandsInItsPlace(thing));
+        return refuse(FileFound::kUnreadable, thing, std::strerror(err));
     }
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        found = FileFound::kUnreadable;
-        if (why) *why = std::strerror(errno);
-        close(fd);
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        NotAFile(st.st_mode, found, why);
-        close(fd);
-        return -1;
-    }
+    if (fstat(fd.fd, &st) != 0) return refuse(FileFound::kUnreadable, StandingThing::kOther, std::strerror(errno));
+    const StandingThing thing = StandingThingOf(st.st_mode);
+    if (thing != StandingThing::kFile) return refuse(FileFound::kNotAFile, thing, StandsInItsPlace(thing));
     // A file's reads wait as usual.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        found = FileFound::kUnreadable;
-        if (why) *why = std::strerror(errno);
-        close(fd);
-        return -1;
-    }
+    const int flags = fcntl(fd.fd, F_GETFL);
+    if (flags < 0 || fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuse(FileFound::kUnreadable, thing, std::strerror(errno));
     found = FileFound::kFile;
-    return fd;
+    if (there) *there = thing;
+    return std::exchange(fd.fd, -1);
 }
 
-StandingThing WhatStandsAt(const std::string& p) {
-    struct stat st;
-    if (lstat(p.c_str(), &st) != 0) return errno == ENOENT ? StandingThing::kNothing : StandingThing::kOther;
-    return S_ISREG(st.st_mode)                    ? StandingThing::kFile
-           : S_ISLNK(st.st_mode)                  ? StandingThing::kLink
-           : S_ISDIR(st.st_mode)                  ? StandingThing::kFolder
-           : S_ISFIFO(st.st_mode)                 ? StandingThing::kPipe
-           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? StandingThing::kDevice
-                                                  : StandingThing::kOther;
+OwnFile::OwnFile(const std::string& p) : fd(OpenFileOfItsOwn(p, found)) {}
+
+OwnFile::~OwnFile() {
+    if (fd >= 0) close(fd);
+}
+
+bool OwnFile::ReadAt(uint64_t offset, void* out, size_t n) const {
+    if (fd < 0 || offset > uint64_t(std::numeric_limits<off_t>::max()) - n) return false;
+    auto* b = static_cast<uint8_t*>(out);
+    for (size_t got = 0; got < n;) {
+        const ssize_t r = pread(fd, b + got, n - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += size_t(r);
+    }
+    return true;
 }
 
 bool IsFileOfItsOwn(const std::string& p, int64_t* lastWriteSeconds) {
@@ -280,9 +302,9 @@ namespace {
 // A file of its own read by `read` (given the open descriptor); what stood
 // there.
 template <class Read>
-FileFound ReadOwnFile(const std::string& p, size_t maxSize, std::string* why, Read&& read) {
+FileFound ReadOwnFile(const std::string& p, size_t maxSize, std::string* why, StandingThing* there, Read&& read) {
     FileFound found = FileFound::kNone;
-    const Closer fd{OpenFileOfItsOwn(p, found, why)};
+    const Closer fd{OpenFileOfItsOwn(p, found, why, there)};
     if (fd.fd < 0) return found;
     if (read(fd.fd)) return FileFound::kFile;
     if (why) *why = "cannot be read, or longer than " + std::to_string(maxSize) + " bytes";
@@ -291,22 +313,24 @@ FileFound ReadOwnFile(const std::string& p, size_t maxSize, std::string* why, Re
 
 }  // namespace
 
-FileFound ReadFileOfItsOwn(const std::string& p, std::vector<uint8_t>& out, size_t maxSize, std::string* why) {
+FileFound ReadFileOfItsOwn(const std::string& p, std::vector<uint8_t>& out, size_t maxSize, std::string* why,
+                           StandingThing* there) {
     out.clear();
-    return ReadOwnFile(p, maxSize, why, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
+    return ReadOwnFile(p, maxSize, why, there, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
 }
 
-FileFound ReadFileOfItsOwn(const std::string& p, FileBytes& out, size_t maxSize, std::string* why) {
+FileFound ReadFileOfItsOwn(const std::string& p, FileBytes& out, size_t maxSize, std::string* why,
+                           StandingThing* there) {
     out.size = 0;
-    return ReadOwnFile(p, maxSize, why, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
+    return ReadOwnFile(p, maxSize, why, there, [&](int fd) { return ReadOpenFile(fd, out, maxSize); });
 }
 
 FileFound ReadFileStartOfItsOwn(const std::string& p, std::vector<uint8_t>& out, size_t n, bool& longer,
-                                std::string* why) {
+                                std::string* why, StandingThing* there) {
     out.clear();
     longer = false;
     // One byte beyond the start tells whether there is more.
-    const FileFound found = ReadOwnFile(p, n, why, [&](int fd) {
+    const FileFound found = ReadOwnFile(p, n, why, there, [&](int fd) {
         out.resize(n + 1);
         size_t size = 0;
         while (size < out.size()) {
@@ -350,17 +374,24 @@ std::string WriteTarget(const std::string& p) {
 
 }  // namespace
 
-bool IsRegularFileOrAbsent(const std::string& path, std::string* why) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        if (why) *why = path + ": " + std::strerror(errno);
+namespace {
+
+// IsRegularFileOrAbsent, telling what stands there.
+bool RegularFileOrAbsent(const std::string& path, std::string* why, StandingThing& thing) {
+    if (!LookAt(path, thing)) {
+        if (why) *why = std::strerror(errno);
         return false;
     }
-    if (S_ISREG(st.st_mode)) return true;
-    FileFound found;
-    NotAFile(st.st_mode, found, why);
+    if (thing == StandingThing::kNothing || thing == StandingThing::kFile) return true;
+    if (why) *why = StandsInItsPlace(thing);
     return false;
+}
+
+}  // namespace
+
+bool IsRegularFileOrAbsent(const std::string& path, std::string* why) {
+    StandingThing thing;
+    return RegularFileOrAbsent(path, why, thing);
 }
 
 namespace {
@@ -376,40 +407,57 @@ void SyncFolderOf(const std::string& p) {
     }
 }
 
+// All `size` bytes of `data` written; false with errno set.
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* b = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t w = write(fd, b, size);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        b += w;
+        size -= size_t(w);
+    }
+    return true;
+}
+
 // A name of its own beside `p`, made by this call (O_CREAT | O_EXCL), so
-// that nothing that stood there already is written into, holding `data`
-// whole with `mode`, flushed to disk. Its name, or empty with `err` set and
-// nothing left behind.
-std::string WriteTemporaryBeside(const std::string& p, const void* data, size_t size, mode_t mode, int& err) {
+// that nothing that stood there already is written into, filled by
+// `fill(fd)` (false with errno set when it fails), given `mode` and flushed
+// to disk. Its name, or empty with `err` set and nothing left behind.
+template <class Fill>
+std::string MakeTemporaryBeside(const std::string& p, mode_t mode, int& err, Fill&& fill) {
     std::string tmp = p + ".tmpXXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         return std::string();
     }
-    const char* b = static_cast<const char*>(data);
-    size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t w = write(fd, b, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        b += w;
-        left -= size_t(w);
-    }
-    if (ok && fchmod(fd, mode) != 0) ok = false;
-    if (ok && fsync(fd) != 0) ok = false;
+    const bool ok = fill(fd) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok) return tmp;
+    const bool closed = close(fd) == 0;
+    if (ok && closed) return tmp;
+    if (ok) err = errno;
     unlink(tmp.c_str());
     return std::string();
+}
+
+std::string WriteTemporaryBeside(const std::string& p, const void* data, size_t size, mode_t mode, int& err) {
+    return MakeTemporaryBeside(p, mode, err, [&](int fd) { return WriteAll(fd, data, size); });
+}
+
+// The whole of the open file `from`, from its start, written into `to`.
+bool CopyInto(int from, int to) {
+    std::vector<char> buffer(size_t(1) << 16);
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(from, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!WriteAll(to, buffer.data(), size_t(n))) return false;
+        at += n;
+    }
 }
 
 // The permissions a file written at `p` gets: a replaced file keeps its
@@ -423,9 +471,12 @@ mode_t ModeFor(const std::string& p) {
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error,
-                     ExistingFile existing) {
+                     ExistingFile existing, StandingThing* there) {
     std::string refused;
-    if (existing == ExistingFile::kRegularOnly && !IsRegularFileOrAbsent(path, &refused)) {
+    StandingThing thing = StandingThing::kOther;
+    const bool refuse = existing == ExistingFile::kRegularOnly && !RegularFileOrAbsent(path, &refused, thing);
+    if (there && existing == ExistingFile::kRegularOnly) *there = thing;
+    if (refuse) {
         if (error) *error = path + ": " + refused;
         return false;
     }
@@ -450,37 +501,91 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std
     return true;
 }
 
+namespace {
+
+int RenameNoReplace(const char* from, const char* to) {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// The folder refuses the file a second name for what the folder is (a FAT
+// or exFAT stick, some network and FUSE folders) or for how many names the
+// file has, not for what stands there or a fault of the disk.
+bool SecondNameRefused(int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS; }
+
+// Gives `from`, a file this call made, the name `to` where nothing stands,
+// never replacing what does: a rename that refuses to replace, or, in a
+// folder that knows none, a rename once nothing is seen at `to` (only
+// something put there between the look and the rename would be replaced).
+// 0, or an errno (EEXIST: something stands at `to`).
+int RenameWithoutReplacing(const std::string& from, const std::string& to, const NamingSteps& steps) {
+    if (steps.renameNoReplace(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Whether the regular file at `name` itself is the one `st` describes.
+bool IsSameFile(const std::string& name, const struct stat& st) {
+    struct stat there;
+    return lstat(name.c_str(), &there) == 0 && S_ISREG(there.st_mode) && there.st_dev == st.st_dev &&
+           there.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+NamingSteps SystemNamingSteps() { return NamingSteps{::link, RenameNoReplace}; }
+
 int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size,
-                          const std::vector<std::string>& asideNames, std::string* error) {
+                          const std::vector<std::string>& asideNames, std::string* error, const NamingSteps& steps) {
     const auto fail = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         return -1;
     };
-    struct stat old;
-    if (lstat(path.c_str(), &old) != 0) return fail(std::strerror(errno));
-    if (!S_ISREG(old.st_mode)) return fail("not a file of its own");
+    FileFound found = FileFound::kNone;
+    std::string why;
+    const Closer old{OpenFileOfItsOwn(path, found, &why)};
+    if (old.fd < 0) return fail(why);
+    struct stat st;
+    if (fstat(old.fd, &st) != 0) return fail(std::strerror(errno));
     int err = 0;
-    const std::string tmp = WriteTemporaryBeside(path, data, size, old.st_mode & 07777, err);
+    const std::string tmp = WriteTemporaryBeside(path, data, size, st.st_mode & 07777, err);
     if (tmp.empty()) return fail(std::strerror(err));
     int kept = -1;
-    bool linked = false;
-    std::string why = "every name to keep it under is taken";
+    bool made = false;  // the kept name is this call's own
+    // Once the folder refuses the old file a second name: a whole copy of
+    // its bytes beside it, named in its stead.
+    std::string copy;
+    why = "every name to keep it under is taken";
     for (size_t i = 0; i < asideNames.size() && kept < 0; ++i) {
-        if (link(path.c_str(), asideNames[i].c_str()) == 0) {
+        const std::string& name = asideNames[i];
+        int placed = 0;
+        if (copy.empty()) {
+            placed = steps.link(path.c_str(), name.c_str()) == 0 ? 0 : errno;
+            if (SecondNameRefused(placed)) {
+                copy = MakeTemporaryBeside(path, st.st_mode & 07777, err, [&](int fd) { return CopyInto(old.fd, fd); });
+                if (copy.empty()) {
+                    why = std::strerror(err);
+                    break;
+                }
+            }
+        }
+        if (!copy.empty()) placed = RenameWithoutReplacing(copy, name, steps);
+        if (placed == 0) {
             kept = int(i);
-            linked = true;
-        } else if (errno == EEXIST) {
-            struct stat there;
-            if (lstat(asideNames[i].c_str(), &there) == 0 && S_ISREG(there.st_mode) && there.st_dev == old.st_dev &&
-                there.st_ino == old.st_ino)
-                kept = int(i);
+            made = true;
+        } else if (placed == EEXIST) {
+            // The old file's own second name, left by a replace that ended
+            // between its steps.
+            if (IsSameFile(name, st)) kept = int(i);
         } else {
-            // The folder takes no second name (or refuses this one): the old
-            // file is never moved away without one.
-            why = std::strerror(errno);
+            // The old file is never moved away without its kept name.
+            why = std::strerror(placed);
             break;
         }
     }
+    if (!copy.empty() && !made) unlink(copy.c_str());
     if (kept < 0) {
         unlink(tmp.c_str());
         return fail(why);
@@ -489,7 +594,7 @@ int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         err = errno;
         unlink(tmp.c_str());
-        if (linked) unlink(asideNames[size_t(kept)].c_str());
+        if (made) unlink(asideNames[size_t(kept)].c_str());
         return fail(std::strerror(err));
     }
     SyncFolderOf(path);

@@ -61,18 +61,35 @@ enum class FileFound {
     kUnreadable,  // a file that could not be opened or read, or too large
 };
 
+// What stands at a path itself (a link is not followed), as a message names
+// it to the player: what a read or a write reports from its own look there,
+// so that the message names what that look found. kOther also when the
+// path could not be looked at.
+enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
+
 // Opens the file at `path` for reading only when a regular file stands there
 // itself, not through a link. Whatever else stands there is refused without
 // waiting on it: a pipe nobody writes to would hold a plain open for ever, a
 // device as long as it likes. The descriptor (blocking reads, closed on
-// exec), or -1 with `found` saying why and `why` what stood there or the
-// error.
-int OpenFileOfItsOwn(const std::string& utf8Path, FileFound& found, std::string* why = nullptr);
+// exec), or -1 with `found` saying why, `why` (English, for the error
+// output) what stood there or the error, and `there` what stood there.
+int OpenFileOfItsOwn(const std::string& utf8Path, FileFound& found, std::string* why = nullptr,
+                     StandingThing* there = nullptr);
 
-// What stands at a path itself (a link is not followed), as a message names
-// it to the player.
-enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
-StandingThing WhatStandsAt(const std::string& utf8Path);
+// A file of its own held open, as OpenFileOfItsOwn opens it, for reads at
+// the offsets its reader picks; closed with the object.
+struct OwnFile {
+    explicit OwnFile(const std::string& utf8Path);
+    ~OwnFile();
+    OwnFile(const OwnFile&) = delete;
+    OwnFile& operator=(const OwnFile&) = delete;
+    // Exactly `n` bytes at `offset`; false when the file ends before them,
+    // the read fails or nothing is open.
+    bool ReadAt(uint64_t offset, void* out, size_t n) const;
+
+    FileFound found = FileFound::kNone;
+    int fd = -1;
+};
 
 // Whether a regular file stands at the path itself (not through a link), and
 // when it was last written (seconds since the epoch). Nothing is opened.
@@ -80,14 +97,15 @@ bool IsFileOfItsOwn(const std::string& utf8Path, int64_t* lastWriteSeconds = nul
 
 // Reads a whole file opened as OpenFileOfItsOwn opens it: kFile with its
 // bytes in `out`, else what stood there (kUnreadable also past maxSize) and
-// `out` empty.
+// `out` empty. `why` and `there` as OpenFileOfItsOwn tells them.
 FileFound ReadFileOfItsOwn(const std::string& utf8Path, std::vector<uint8_t>& out, size_t maxSize,
-                           std::string* why = nullptr);
-FileFound ReadFileOfItsOwn(const std::string& utf8Path, FileBytes& out, size_t maxSize, std::string* why = nullptr);
+                           std::string* why = nullptr, StandingThing* there = nullptr);
+FileFound ReadFileOfItsOwn(const std::string& utf8Path, FileBytes& out, size_t maxSize, std::string* why = nullptr,
+                           StandingThing* there = nullptr);
 // Reads the first `n` bytes of such a file, or all of a shorter one; `longer`
 // tells whether it holds more.
 FileFound ReadFileStartOfItsOwn(const std::string& utf8Path, std::vector<uint8_t>& out, size_t n, bool& longer,
-                                std::string* why = nullptr);
+                                std::string* why = nullptr, StandingThing* there = nullptr);
 
 // What a write may find standing in its file's place.
 enum class ExistingFile {
@@ -108,30 +126,49 @@ bool IsRegularFileOrAbsent(const std::string& utf8Path, std::string* why = nullp
 // afresh, never one that is there), every write checked, flushed to disk,
 // renamed over the target, the folder synced. On failure the old file is
 // untouched. A replaced file keeps its permissions (a new one gets 0644).
+// `there`: what the write found standing at `utf8Path` itself (kRegularOnly
+// looks there first; with kFollowLink it is not told).
 bool WriteFileAtomic(const std::string& utf8Path, const void* data, size_t size, std::string* error = nullptr,
-                     ExistingFile existing = ExistingFile::kFollowLink);
+                     ExistingFile existing = ExistingFile::kFollowLink, StandingThing* there = nullptr);
 inline bool WriteFileAtomic(const std::string& utf8Path, const std::vector<uint8_t>& data,
-                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink) {
-    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing);
+                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink,
+                            StandingThing* there = nullptr) {
+    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing, there);
 }
 inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data,
-                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink) {
-    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing);
+                            std::string* error = nullptr, ExistingFile existing = ExistingFile::kFollowLink,
+                            StandingThing* there = nullptr) {
+    return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing, there);
 }
+
+// The steps that give a file another name in its folder without replacing
+// anything that stands there, as the file system answers them: link(2), and
+// rename with RENAME_NOREPLACE. Each returns 0 or -1 with errno set. Steps
+// that answer as it does stand for a folder that refuses them (a FAT or
+// exFAT stick, some network and FUSE folders).
+struct NamingSteps {
+    int (*link)(const char* from, const char* to);
+    int (*renameNoReplace)(const char* from, const char* to);
+};
+// The file system's own.
+NamingSteps SystemNamingSteps();
 
 // Replaces a damaged file of its own at `path` by `size` bytes of `data`,
 // keeping the old file under the first name of `asideNames` (full paths in
-// the same folder) that no other file holds. The new file is written whole
-// beside it first; then the old file takes its second name (a hard link, so
-// it never leaves `path` meanwhile); then the new one is renamed over it. A
-// crash at any instant leaves the old file at `path` or the new one there
-// whole with the old one kept. A name that already is the old file's (a
-// replace that ended between the two steps) is taken as its kept name. The
-// index of the name that keeps it, or -1 with `error` and nothing changed
-// (no regular file at `path`, every name taken, no second name possible
-// there, the write failed).
+// the same folder) where nothing stands. The new file is written whole
+// beside it first; then the old file takes its kept name without leaving
+// `path`: a second name of the file (a hard link) or, where the folder
+// takes none, a copy of its bytes written whole beside it and then renamed
+// to the kept name without replacing anything; then the new one is renamed
+// over `path`. A crash at any instant leaves the old file at `path` or the
+// new one there whole with the old one kept. A name that already is the
+// old file's (a replace that ended between the two steps) is taken as its
+// kept name. The index of the name that keeps it, or -1 with `error` and
+// nothing changed (no regular file at `path`, every name taken, the folder
+// refused the kept name, a write failed).
 int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size,
-                          const std::vector<std::string>& asideNames, std::string* error = nullptr);
+                          const std::vector<std::string>& asideNames, std::string* error = nullptr,
+                          const NamingSteps& steps = SystemNamingSteps());
 
 // $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default
 // ~/.local/share).

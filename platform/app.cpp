@@ -69,19 +69,21 @@ void ReleaseSound() {
 }
 
 // The settings key could not be opened: the registry error. Where anything
-// but a settings file of its own stands in the key's place (it is never
-// read, never waited on), a second line says what stands there.
-void ShowSettingsKeyError() {
-    const std::string path = SettingsKey::FilePath(kSettingsSubkey);
-    const StandingThing there = WhatStandsAt(path);
+// but a settings file of its own stood in the key's place (`there`: it is
+// never read, never waited on), a second line says what stands there,
+// naming the file as the save messages name theirs (its whole path went to
+// the error output with the read).
+void ShowSettingsKeyError(StandingThing there) {
     if (there == StandingThing::kNothing || there == StandingThing::kFile) {
         ShowShellMessage(nullptr, kTextRegistry);
         return;
     }
-    char cause[256];
-    std::snprintf(cause, sizeof cause, FileMessageText(FileMessage::kSettingsNotAFile), Utf8ToCp932(path).c_str(),
-                  StandingThingName(there));
-    ShowMessageBox(nullptr, MB_ICONHAND, kWindowTitle, "%s\n%s", GetResourceText(kTextRegistry), cause);
+    const char* format = FileMessageText(FileMessage::kSettingsNotAFile);
+    const std::string name = SettingsKey::FileName(kSettingsSubkey);
+    std::string cause(size_t(std::max(0, std::snprintf(nullptr, 0, format, name.c_str(), StandingThingName(there)))),
+                      '\0');
+    std::snprintf(cause.data(), cause.size() + 1, format, name.c_str(), StandingThingName(there));
+    ShowMessageBox(nullptr, MB_ICONHAND, kWindowTitle, "%s\n%s", GetResourceText(kTextRegistry), cause.c_str());
 }
 
 }  // namespace
@@ -113,8 +115,7 @@ int InitDevices(int forceFeedbackPad) {
 
 void ShutdownDevices() {
     // No movie plays past the devices, nor is one left marked as playing.
-    StopMovie(g_movie);
-    g_movie.playMode = kMovieStopped;
+    EndMovie(g_movie);
     ShutdownInputDevices();
     ReleaseRenderDevice();
     ReleaseSound();
@@ -194,10 +195,11 @@ bool StartProgram(const char* commandLine, ShellGame& game) {
     LoadDisplaySettings(display);
     SaneDisplaySizes(display);
     CreateCursors();
-    if (!LoadSettings(display.Adapter, display.JoyPad)) {
+    StandingThing there = StandingThing::kNothing;
+    if (!LoadSettings(display.Adapter, display.JoyPad, &there)) {
         DestroyCursors();
         QuitSystem();
-        ShowSettingsKeyError();
+        ShowSettingsKeyError(there);
         return false;
     }
     // Registering the window class cannot fail here.

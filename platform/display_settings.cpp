@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/cp932.h"
 #include "platform/message_box.h"
 #include "platform/settings_key.h"
 #include "resources/file_messages.h"
@@ -66,6 +65,11 @@ struct Cache {
     std::string path;
     DisplaySettings values;
     int32_t exists = 0;
+    // Something other than a file of its own in the key's place: the player
+    // hears of it once while it stands there (the settings are read several
+    // times a run). The path and what stood there, as last told; empty once
+    // a file of its own is read there again.
+    std::string toldOf;
 };
 Cache g_cache;
 
@@ -74,22 +78,20 @@ bool SameFile(const std::string& path, const struct stat& st) {
            g_cache.mtime.tv_sec == st.st_mtim.tv_sec && g_cache.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// Something other than a file of its own in the key's place: the player
-// hears of it once while it stands there (the settings are read several
-// times a run), without waiting for an answer.
-std::string g_toldOf;
-
-void TellWhenNotAFile(const std::string& path, FileFound found) {
+// Tells the player, without waiting for an answer, that `there` stands in
+// the key's place (`found` kNotAFile), once while it stands there. The box
+// names the file as the save messages name theirs; its whole path went to
+// the error output with the read.
+void TellWhenNotAFile(const std::string& path, FileFound found, StandingThing there) {
     if (found != FileFound::kNotAFile) {
-        if (found == FileFound::kFile) g_toldOf.clear();
+        if (found == FileFound::kFile) g_cache.toldOf.clear();
         return;
     }
-    const StandingThing there = WhatStandsAt(path);
     const std::string told = path + '\n' + std::to_string(int(there));
-    if (told == g_toldOf) return;
-    g_toldOf = told;
+    if (told == g_cache.toldOf) return;
+    g_cache.toldOf = told;
     ShowNotice(nullptr, MB_ICONHAND, kWindowTitle, FileMessageText(FileMessage::kDisplaySettingsNotAFile),
-               Utf8ToCp932(path).c_str(), StandingThingName(there));
+               SettingsKey::FileName(DisplayKey()).c_str(), StandingThingName(there));
 }
 
 }  // namespace
@@ -114,8 +116,9 @@ int32_t LoadDisplaySettings(DisplaySettings& settings) {
         // Opened (created when missing) and closed again at once. Anything
         // but a file of its own there leaves the defaults.
         FileFound found = FileFound::kNone;
-        auto key = OpenSettingsKey(DisplayKey(), &found);
-        TellWhenNotAFile(path, found);
+        StandingThing there = StandingThing::kNothing;
+        auto key = OpenSettingsKey(DisplayKey(), &found, &there);
+        TellWhenNotAFile(path, found, there);
         if (key) {
             for (const Field& f : kFields) {
                 int32_t v;

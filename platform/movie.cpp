@@ -207,6 +207,11 @@ void StopMovie(MovieState& m) {
     ReleaseMovie(m);
 }
 
+void EndMovie(MovieState& m) {
+    StopMovie(m);
+    m.playMode = kMovieStopped;
+}
+
 void StopMovieForDeviceChange(MovieState& m) {
     m.toReopen = MovieOpen(m);
     StopMovie(m);

@@ -68,6 +68,8 @@ void PauseMovie(MovieState& m);
 void SuspendMovie(MovieState& m);
 void ResumeMovie(MovieState& m);
 void StopMovie(MovieState& m);
+// Stops the movie and leaves none marked as playing.
+void EndMovie(MovieState& m);
 // The game clock stands still (a system screen over the game): a movie
 // playing into the background or the picture view pauses with it and goes
 // on from there; full-screen movies are left to play.

@@ -83,8 +83,8 @@ std::string Terminated(const char* field, size_t size) { return std::string(fiel
 
 }  // namespace
 
-int LoadSettings(int32_t adapter, int32_t joyPad) {
-    auto key = SettingsKey::Open(kSettingsSubkey);
+int LoadSettings(int32_t adapter, int32_t joyPad, StandingThing* there) {
+    auto key = SettingsKey::Open(kSettingsSubkey, nullptr, there);
     if (!key) return 0;
     key->Query("InstallType", &g_settings.InstallType, 4);
     key->Query("AutoSkip", &g_settings.values[kAutoSkip], 4);

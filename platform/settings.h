@@ -1,6 +1,8 @@
 // The player's settings record, loaded at start-up and written back at close.
 #pragma once
 
+#include "host/paths.h"
+
 #include <cstdint>
 #include <string>
 
@@ -68,8 +70,8 @@ inline constexpr char kDisplaySettingsSubkey[] = "Yolvane\\HOLLOWSIGNAL_Disp";
 // Reads the settings key into g_settings. `adapter` and `joyPad` come from the
 // display settings: the monitor a missing window position is centred on, and
 // the value copied into values[kJoyPad]. Returns 1, or 0 when the key cannot
-// be opened.
-int LoadSettings(int32_t adapter, int32_t joyPad);
+// be opened (`there`: what stood in its file's place).
+int LoadSettings(int32_t adapter, int32_t joyPad, StandingThing* there = nullptr);
 // Writes the 28 values the player can change, merged with everything else the
 // key holds, in one replace. Returns 1 (as before, a key that cannot be opened
 // is not written; the failure is reported on standard error).

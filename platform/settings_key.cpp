@@ -15,12 +15,12 @@ constexpr size_t kMostKeyFileBytes = size_t(16) << 20;
 
 // Reads the key's file, only a file of its own: whatever else stands there
 // (a link, a pipe, a folder, a device) is left as it is and never waited
-// on. What stood there; kFile only when it was read and parsed (a file that
-// does not parse counts as unreadable).
-FileFound LoadKeyFile(const std::string& path, RegKeyFile& out) {
+// on. What stood there (`there` what it was); kFile only when it was read
+// and parsed (a file that does not parse counts as unreadable).
+FileFound LoadKeyFile(const std::string& path, RegKeyFile& out, StandingThing* there = nullptr) {
     std::vector<uint8_t> bytes;
     std::string why;
-    const FileFound found = ReadFileOfItsOwn(path, bytes, kMostKeyFileBytes, &why);
+    const FileFound found = ReadFileOfItsOwn(path, bytes, kMostKeyFileBytes, &why, there);
     if (found != FileFound::kFile) {
         if (found != FileFound::kNone) std::fprintf(stderr, "settings: %s: %s\n", path.c_str(), why.c_str());
         return found;
@@ -41,10 +41,21 @@ std::string SettingsKey::FilePath(std::string_view subkey) {
     return UserConfigDir() + "/" + rel + ".reg";
 }
 
-std::unique_ptr<SettingsKey> SettingsKey::Open(std::string_view subkey, FileFound* found) {
+std::string SettingsKey::FileName(std::string_view subkey) {
+    size_t i = 0, start = 0;
+    // A trail byte may be 0x5C; it separates nothing.
+    while (i < subkey.size()) {
+        const size_t n = Cp932CharLength(subkey, i);
+        if (n == 1 && subkey[i] == '\\') start = i + 1;
+        i += n;
+    }
+    return std::string(subkey.substr(start)) + ".reg";
+}
+
+std::unique_ptr<SettingsKey> SettingsKey::Open(std::string_view subkey, FileFound* found, StandingThing* there) {
     std::string path = FilePath(subkey);
     std::unique_ptr<SettingsKey> key(new SettingsKey);
-    const FileFound read = LoadKeyFile(path, key->file_);
+    const FileFound read = LoadKeyFile(path, key->file_, there);
     if (found) *found = read;
     if (read != FileFound::kFile) return nullptr;
     key->subkey_ = std::string(subkey);
@@ -53,9 +64,10 @@ std::unique_ptr<SettingsKey> SettingsKey::Open(std::string_view subkey, FileFoun
     return key;
 }
 
-std::unique_ptr<SettingsKey> SettingsKey::OpenOrCreate(std::string_view subkey, FileFound* found) {
+std::unique_ptr<SettingsKey> SettingsKey::OpenOrCreate(std::string_view subkey, FileFound* found,
+                                                       StandingThing* there) {
     FileFound read = FileFound::kNone;
-    if (auto key = Open(subkey, &read)) {
+    if (auto key = Open(subkey, &read, there)) {
         if (found) *found = read;
         return key;
     }
@@ -67,16 +79,17 @@ std::unique_ptr<SettingsKey> SettingsKey::OpenOrCreate(std::string_view subkey, 
     if (slash != std::string::npos && !MakeDirectories(path.substr(0, slash))) return nullptr;
     std::string text = RegKeyFile().Serialize("software\\" + std::string(subkey));
     std::string error;
-    if (!WriteFileAtomic(path, text, &error, ExistingFile::kRegularOnly)) {
+    StandingThing thing = StandingThing::kNothing;
+    if (!WriteFileAtomic(path, text, &error, ExistingFile::kRegularOnly, &thing)) {
         std::fprintf(stderr, "settings: %s\n", error.c_str());
         // Something put there meanwhile is told as what it is.
-        const StandingThing there = WhatStandsAt(path);
         if (found)
-            *found = there == StandingThing::kNothing || there == StandingThing::kFile ? FileFound::kUnreadable
+            *found = thing == StandingThing::kNothing || thing == StandingThing::kFile ? FileFound::kUnreadable
                                                                                        : FileFound::kNotAFile;
+        if (there) *there = thing;
         return nullptr;
     }
-    return Open(subkey, found);
+    return Open(subkey, found, there);
 }
 
 bool SettingsKey::Query(std::string_view name, void* field, size_t size) const {
@@ -143,8 +156,8 @@ SettingsKey::~SettingsKey() {
     }
 }
 
-std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey, FileFound* found) {
-    return SettingsKey::OpenOrCreate(subkey, found);
+std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey, FileFound* found, StandingThing* there) {
+    return SettingsKey::OpenOrCreate(subkey, found, there);
 }
 
 void CloseSettingsKey(std::unique_ptr<SettingsKey>& key) {

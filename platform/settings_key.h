@@ -22,13 +22,18 @@ class SettingsKey {
 public:
     // The file of `subkey` (CP932, '\' separated, relative to "software\").
     static std::string FilePath(std::string_view subkey);
+    // Its name alone (CP932), as a message to the player names it.
+    static std::string FileName(std::string_view subkey);
 
     // Opens an existing key; null when its file is missing, unreadable or
-    // not a file of its own. `found` says which.
-    static std::unique_ptr<SettingsKey> Open(std::string_view subkey, FileFound* found = nullptr);
+    // not a file of its own. `found` says which, `there` what stood in the
+    // file's place.
+    static std::unique_ptr<SettingsKey> Open(std::string_view subkey, FileFound* found = nullptr,
+                                             StandingThing* there = nullptr);
     // Opens the key, creating it (an empty file) when nothing stands in its
     // file's place.
-    static std::unique_ptr<SettingsKey> OpenOrCreate(std::string_view subkey, FileFound* found = nullptr);
+    static std::unique_ptr<SettingsKey> OpenOrCreate(std::string_view subkey, FileFound* found = nullptr,
+                                                     StandingThing* there = nullptr);
 
     // Reads a value into a field of `size` bytes as a registry query does:
     // its type is not looked at, a shorter value fills only the start of the
@@ -61,7 +66,8 @@ private:
 
 // The registry-shaped names for the display-settings user: opens "software\" + subkey,
 // creating it when missing; null on failure.
-std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey, FileFound* found = nullptr);
+std::unique_ptr<SettingsKey> OpenSettingsKey(std::string_view subkey, FileFound* found = nullptr,
+                                             StandingThing* there = nullptr);
 void CloseSettingsKey(std::unique_ptr<SettingsKey>& key);
 
 }  // namespace hs

@@ -176,8 +176,7 @@ void ComposeGameFrame(const FramePass& pass, uint32_t elapsed, uint32_t now, int
         tweensRan = g_sceneTweens.move.active || g_sceneTweens.zoom.active || PictureViewMoving();
         if (fullScreenMovie) {
             if (UpdateMovie(g_movie, SlotSurface(slot::kScreenImage), kScreenRect, noRewind)) {
-                g_movie.playMode = kMovieStopped;
-                StopMovie(g_movie);
+                EndMovie(g_movie);
                 ComposeScene(0);
                 FlipPages();
                 CopyShownPageToScreen();

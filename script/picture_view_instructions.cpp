@@ -79,8 +79,7 @@ StepResult HandleSetVisible(const Ins& ins, Ctx&) {
     PictureView& v = View();
     v.shown = ins.value(0) != 0 ? 1 : 0;
     if (g_movie.playMode == kMoviePictureView) {
-        g_movie.playMode = kMovieStopped;
-        StopMovie(g_movie);
+        EndMovie(g_movie);
         v.mask = MaskPlane{};
         FreeSlotSurface(slot::kPictureView);
     }

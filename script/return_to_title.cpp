@@ -45,8 +45,7 @@ constexpr Point kScreenCentre{400, 300};
 
 void StopMovieForTitle() {
     if (g_movie.playMode == kMovieStopped && !g_movie.stream) return;
-    StopMovie(g_movie);
-    g_movie.playMode = kMovieStopped;
+    EndMovie(g_movie);
     g_scriptSound.movieMode = 0;
 }
 

@@ -344,9 +344,6 @@ void TellPlayer(FileMessage message, const std::string& file, const std::string&
     TellPlayer(FileMessageText(message), file, argument, detail);
 }
 
-// What stands in a slot's place, named for the player.
-std::string ThingAt(const std::string& path) { return StandingThingName(WhatStandsAt(path)); }
-
 std::string SlotFileName(int32_t slot, int32_t autosave) {
     char name[32];
     if (autosave)
@@ -385,25 +382,19 @@ bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt) {
 
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n) {
     if (at > MaxSaveSize() || n > MaxSaveSize() - at) return false;
-    // A save is some 2 MB and a query wants a few bytes of its head: only
-    // the start is read. The first read holds the picture's header; behind a
-    // picture, a second reaches past it (one more should the file have been
-    // replaced between the two). Nothing past the largest save is read.
-    size_t want = kThumbnailHeaderSize + at + n;
-    std::vector<uint8_t> start;
-    for (int read = 0; read < 3; ++read) {
-        bool longer = false;
-        if (ReadFileStartOfItsOwn(path, start, want, longer) != FileFound::kFile) return false;
-        size_t blocksAt = 0;
-        if (!FindSaveBlocks(start.data(), start.size(), blocksAt) || blocksAt > MaxSaveSize() - at - n) return false;
-        if (blocksAt + at + n <= start.size()) {
-            std::memcpy(out, start.data() + blocksAt + at, n);
-            return true;
-        }
-        if (!longer) return false;
-        want = blocksAt + at + n;
-    }
-    return false;
+    // A save is some 2 MB and a query wants a few bytes of its head: the
+    // picture's header, then only the bytes asked for behind the picture,
+    // through one open. Nothing past the largest save is read.
+    const OwnFile file(path);
+    if (file.found != FileFound::kFile) return false;
+    // Its first four bytes tell whether a picture stands in front, and then
+    // its header where the blocks begin.
+    uint8_t head[kThumbnailHeaderSize];
+    size_t blocksAt = 0;
+    const bool told = (file.ReadAt(0, head, 4) && FindSaveBlocks(head, 4, blocksAt)) ||
+                      (file.ReadAt(0, head, sizeof head) && FindSaveBlocks(head, sizeof head, blocksAt));
+    if (!told || blocksAt > MaxSaveSize() - at - n) return false;
+    return file.ReadAt(blocksAt + at, out, n);
 }
 
 std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter) {
@@ -442,11 +433,12 @@ int SaveGame(int32_t slot, int32_t autosave) {
 
     MakeDirectories(SaveFolderPath());
     std::string error;
-    if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly)) {
-        if (IsRegularFileOrAbsent(path))
+    StandingThing there = StandingThing::kNothing;
+    if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly, &there)) {
+        if (there == StandingThing::kNothing || there == StandingThing::kFile)
             TellPlayer(FileMessage::kSaveNotWritten, name, std::string(), "not saved: " + error);
         else
-            TellPlayer(FileMessage::kSaveNotAFile, name, ThingAt(path), "not saved: " + error);
+            TellPlayer(FileMessage::kSaveNotAFile, name, StandingThingName(there), "not saved: " + error);
         return 0;
     }
     NoteSaveWritten(slot, autosave);
@@ -508,8 +500,9 @@ bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out, FileFound*
     return read == FileFound::kFile;
 }
 
-bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found) {
-    const FileFound read = ReadFileOfItsOwn(path, g_keptFile, MaxSaveSize());
+bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found,
+                  StandingThing* there) {
+    const FileFound read = ReadFileOfItsOwn(path, g_keptFile, MaxSaveSize(), nullptr, there);
     if (found) *found = read;
     data = g_keptFile.data.get();
     size = g_keptFile.size;
@@ -526,11 +519,13 @@ int LoadGame(int32_t slot, int32_t autosave) {
     const uint8_t* data = nullptr;
     size_t size = 0;
     FileFound found = FileFound::kNone;
-    if (path.empty() || !ReadSaveFile(path, data, size, &found)) {
+    StandingThing there = StandingThing::kNothing;
+    if (path.empty() || !ReadSaveFile(path, data, size, &found, &there)) {
         // A missing save is the caller's to word (nothing was there to refuse).
         if (found == FileFound::kNone) return 0;
         if (found == FileFound::kNotAFile)
-            TellPlayer(FileMessage::kLoadNotAFile, name, ThingAt(path), "not loaded: no save file of its own stands in its place");
+            TellPlayer(FileMessage::kLoadNotAFile, name, StandingThingName(there),
+                       "not loaded: no save file of its own stands in its place");
         else
             TellPlayer(GetResourceText(kTextFileOpen), name, std::string(), "not loaded: it cannot be read");
         return 0;

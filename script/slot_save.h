@@ -57,19 +57,20 @@ int LoadGame(int32_t slot, int32_t autosave);
 bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
 
 // Reads n bytes of a save file's blocks from block offset `at`, behind the
-// thumbnail: only the file's start up to them, and only from a save file of
-// its own (never waited on). False when the file cannot be read or is too
-// short.
+// thumbnail: only the picture's header and those bytes, and only from a
+// save file of its own (never waited on). False when the file cannot be
+// read or is too short; what lies behind them is not looked at.
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
 
 // The one way a save file is read: whole, and only a save file of its own;
 // refused (false) when something else stands in its place (a link, a pipe,
 // a folder: never waited on), when it cannot be read or is longer than any
-// save. `found` says which. Into `out`; or into memory kept for the next
+// save. `found` says which, `there` what stood in its place. Into `out`; or into memory kept for the next
 // load (freed by FreeSaveBlock), as LoadGame does, where `data` stays valid
 // until the next such read.
 bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out, FileFound* found = nullptr);
-bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found = nullptr);
+bool ReadSaveFile(const std::string& path, const uint8_t*& data, size_t& size, FileFound* found = nullptr,
+                  StandingThing* there = nullptr);
 
 // The bytes SaveGame writes for the slot: the held thumbnail, when one was
 // captured, and the running game's records with the given counter.

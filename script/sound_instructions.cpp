@@ -472,12 +472,10 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
 
 StepResult HandleStopMovie(const Ins&, Ctx&) {
     if (g_movie.playMode == kMovieBackground) {
-        g_movie.playMode = kMovieStopped;
-        StopMovie(g_movie);
+        EndMovie(g_movie);
         Layer(0).visible = 0;
     } else if (g_movie.playMode == kMoviePictureView) {
-        g_movie.playMode = kMovieStopped;
-        StopMovie(g_movie);
+        EndMovie(g_movie);
         g_sceneTweens.view.mask = MaskPlane{};
         g_sceneTweens.view.shown = 0;
     }
@@ -495,8 +493,7 @@ bool IsMovieSkippable() { return g_movie.playMode == kMovieFullScreenSkippable &
 void SkipMovie() {
     UpdateMovie(g_movie, SlotSurface(g_transitionState.shownPage), kScreenRect, Var(kVarMovieNoRewind));
     FreeSlotSurface(kMovieSkipSlot);
-    StopMovie(g_movie);
-    g_movie.playMode = kMovieStopped;
+    EndMovie(g_movie);
     g_scriptSound.movieMode = 0;
 }
 

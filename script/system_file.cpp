@@ -101,8 +101,8 @@ int WriteSystemFile() {
     WriteSystemFileBytes(bytes);
     const std::string path = SystemFilePath();
     std::string error;
-    if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly)) {
-        const StandingThing there = WhatStandsAt(path);
+    StandingThing there = StandingThing::kNothing;
+    if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly, &there)) {
         if (there == StandingThing::kFile || there == StandingThing::kNothing)
             TellPlayerOnce(FileMessage::kSystemFileNotWritten, std::string(), "not written: " + error);
         else
@@ -119,12 +119,12 @@ int ReadSystemFile() {
     std::vector<uint8_t> bytes;
     bool longer = false;
     std::string why;
-    const FileFound found = ReadFileStartOfItsOwn(path, bytes, kSystemFileSize, longer, &why);
+    StandingThing there = StandingThing::kNothing;
+    const FileFound found = ReadFileStartOfItsOwn(path, bytes, kSystemFileSize, longer, &why, &there);
     if (found == FileFound::kNone) return 0;
     if (found == FileFound::kNotAFile) {
         g_found = Found::kNotAFile;
-        TellPlayerOnce(FileMessage::kSystemFileNotAFile, StandingThingName(WhatStandsAt(path)),
-                       "left as it is: " + why);
+        TellPlayerOnce(FileMessage::kSystemFileNotAFile, StandingThingName(there), "left as it is: " + why);
         return 0;
     }
     if (found == FileFound::kFile) {

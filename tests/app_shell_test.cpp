@@ -158,7 +158,8 @@ TEST_F(ShellTest, EachStartupFailureEndsWithItsMessageAndExitZero) {
 // settings say where the game is: without them the program ends with the
 // registry error and a second line saying what stands there. The display
 // settings have defaults: the program starts on them, the player told once
-// in a notice that they are neither read nor kept.
+// in a notice that they are neither read nor kept. Each box names the file
+// (its path may be longer than a box holds) and reads whole to its end.
 TEST_F(ShellTest, ASettingsFileThatIsNotAFileOfItsOwnIsNeverWaitedOnAndNeverWrittenOver) {
     namespace fs = std::filesystem;
     struct Thing {
@@ -175,7 +176,14 @@ TEST_F(ShellTest, ASettingsFileThatIsNotAFileOfItsOwnIsNeverWaitedOnAndNeverWrit
             SCOPED_TRACE(std::string(display ? "display settings, " : "game settings, ") + thing.what);
             hs::testing::TempHome home;
             ASSERT_TRUE(home.Install(hs::testing::DemoDataDir()));
+            // In a settings folder whose path alone would fill a box: the
+            // box names the file, and says all it has to say.
+            const std::string config = home.str() + "/" + std::string(120, 'c') + "/" + std::string(120, 'd');
+            fs::create_directories(config);
+            fs::rename(home.ConfigDir() + "/Yolvane", config + "/Yolvane");
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             const std::string path = SettingsKey::FilePath(display ? kDisplaySettingsSubkey : kSettingsSubkey);
+            ASSERT_GT(path.size(), 253u);
             const std::string good = home.str() + "/good.reg";
             if (display) {
                 // The key as the start-up dialog leaves it, off next time.
@@ -212,7 +220,8 @@ TEST_F(ShellTest, ASettingsFileThatIsNotAFileOfItsOwnIsNeverWaitedOnAndNeverWrit
 
             const std::string cause = hs::testing::ShownAs(FileMessageText(display ? FileMessage::kDisplaySettingsNotAFile
                                                                                    : FileMessage::kSettingsNotAFile),
-                                                           Utf8ToCp932(path).c_str(), StandingThingName(thing.there));
+                                                           display ? "HOLLOWSIGNAL_Disp.reg" : "HOLLOWSIGNAL.reg",
+                                                           StandingThingName(thing.there));
             ASSERT_EQ(host.boxes.records.size(), 1u) << "told once";
             const MessageBoxRecord& box = host.boxes.records[0];
             if (display) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -293,6 +294,101 @@ TEST(Paths, AReplacedFileIsKeptUnderTheFirstFreeNameAndTheNewOneIsWhole) {
     fs::remove_all(dir);
 }
 
+// A folder's answer to a naming step, as one that takes no second name for
+// a file gives it (EPERM, ENOSYS: a FAT or exFAT stick, some network and
+// FUSE folders), as one that knows no rename that refuses to replace
+// (EINVAL), or a fault of the disk (EIO).
+template <int kError>
+int Refused(const char*, const char*) {
+    errno = kError;
+    return -1;
+}
+
+// Where the folder gives the damaged file no second name, it is kept as a
+// whole copy of its bytes, with its mode, under the first name where
+// nothing stands, and the new file takes its place; nothing else is left
+// behind. Whatever stands under a name (a file, a link, a folder) is never
+// replaced: with every name taken, or on a fault of the disk, nothing
+// changes.
+TEST(Paths, WhereTheFolderTakesNoSecondNameAReplacedFileIsKeptAsAWholeCopy) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_replace_copy_" + std::to_string(getpid()));
+    const auto read = [](const std::string& path) {
+        std::vector<uint8_t> b;
+        ReadWholeFile(path, b);
+        return std::string(b.begin(), b.end());
+    };
+    const auto entries = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write;
+    const std::string fresh = "the new file";
+    // Longer than one pass of the copy.
+    std::string damaged(200000, '\0');
+    for (size_t i = 0; i < damaged.size(); ++i) damaged[i] = char(i * 31 + i / 977);
+    const struct {
+        const char* what;
+        NamingSteps steps;
+    } cases[] = {
+        {"no second name", {Refused<EPERM>, SystemNamingSteps().renameNoReplace}},
+        {"no second name nor a rename without replacing", {Refused<ENOSYS>, Refused<EINVAL>}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string p = (dir / "sys").string();
+        const std::string elsewhere = (dir / "elsewhere").string();
+        const std::vector<std::string> names = {p + ".old", p + ".old2", p + ".old3"};
+
+        ASSERT_TRUE(WriteFileAtomic(p, damaged));
+        fs::permissions(p, mode);
+        ASSERT_TRUE(WriteFileAtomic(names[0], std::string("someone else's")));
+        std::string error;
+        EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names, &error, c.steps), 1) << error;
+        EXPECT_TRUE(read(p) == fresh) << "the new file is not in its place";
+        EXPECT_TRUE(read(names[1]) == damaged) << "the copy is not whole";
+        EXPECT_TRUE(read(names[0]) == "someone else's");
+        EXPECT_EQ(fs::status(p).permissions(), mode) << "the mode goes on";
+        EXPECT_EQ(fs::status(names[1]).permissions(), mode) << "the copy keeps the mode";
+        EXPECT_EQ(entries(), 3) << "a temporary file stayed";
+
+        // A link under the last name: neither it nor what it leads to is
+        // written; every name is taken and nothing changes.
+        ASSERT_TRUE(WriteFileAtomic(elsewhere, std::string("not the game's")));
+        fs::create_symlink(elsewhere, names[2]);
+        ASSERT_TRUE(WriteFileAtomic(p, damaged + "2"));
+        error.clear();
+        EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names, &error, c.steps), -1);
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(read(p) == damaged + "2");
+        EXPECT_TRUE(fs::is_symlink(names[2]));
+        EXPECT_TRUE(read(elsewhere) == "not the game's");
+        EXPECT_TRUE(read(names[1]) == damaged);
+        EXPECT_EQ(entries(), 5) << "a temporary file stayed";
+
+        // A folder there likewise.
+        fs::remove(names[2]);
+        fs::create_directory(names[2]);
+        EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), names, nullptr, c.steps), -1);
+        EXPECT_TRUE(read(p) == damaged + "2");
+        EXPECT_TRUE(fs::is_directory(names[2]));
+        EXPECT_TRUE(fs::is_empty(names[2]));
+        EXPECT_EQ(entries(), 5) << "a temporary file stayed";
+    }
+
+    // A fault of the disk is no refusal of a second name: nothing changes.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string p = (dir / "sys").string();
+    ASSERT_TRUE(WriteFileAtomic(p, damaged));
+    std::string error;
+    EXPECT_EQ(ReplaceFileKeepingOld(p, fresh.data(), fresh.size(), {p + ".old"}, &error,
+                                   {Refused<EIO>, SystemNamingSteps().renameNoReplace}),
+              -1);
+    EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
+    EXPECT_TRUE(read(p) == damaged);
+    EXPECT_EQ(entries(), 1);
+    fs::remove_all(dir);
+}
+
 // The kept memory grows to the largest file and is reused for smaller ones;
 // a file past the limit, a missing one and a pipe that tells no length
 // (read on until its end) each come out right.
@@ -334,6 +430,7 @@ TEST(Paths, ReadWholeFileIntoKeptMemory) {
 // makes of it: only a regular file standing there itself is read. A link is
 // not followed, whatever it leads to; a pipe nobody writes to, a device, a
 // folder and a socket are seen for what they are without waiting on them.
+// Each read, and a write of a file of its own, tells what it found there.
 TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
     const fs::path dir = fs::temp_directory_path() / ("hs_own_" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -387,9 +484,12 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
             pipe = std::make_unique<hs::testing::StuckPipeGuard>(path);
             ASSERT_TRUE(pipe->made());
         }
+        // What each read says stood there, from its own look.
+        const StandingThing unsaid = c.there == StandingThing::kOther ? StandingThing::kNothing : StandingThing::kOther;
         FileFound found = FileFound::kFile;
         std::string why;
-        const int fd = OpenFileOfItsOwn(path, found, &why);
+        StandingThing there = unsaid;
+        const int fd = OpenFileOfItsOwn(path, found, &why, &there);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(fd >= 0, c.found == FileFound::kFile);
         if (fd >= 0) {
@@ -397,16 +497,37 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
             close(fd);
         }
         EXPECT_NE(why.find(c.said), std::string::npos) << why;
-        EXPECT_EQ(WhatStandsAt(path), c.there);
+        EXPECT_EQ(there, c.there);
 
         std::vector<uint8_t> bytes{1, 2, 3};
-        EXPECT_EQ(ReadFileOfItsOwn(path, bytes, 100), c.found);
+        there = unsaid;
+        EXPECT_EQ(ReadFileOfItsOwn(path, bytes, 100, nullptr, &there), c.found);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found == FileFound::kFile ? "save!" : "");
+        EXPECT_EQ(there, c.there);
         FileBytes kept;
-        EXPECT_EQ(ReadFileOfItsOwn(path, kept, 100), c.found);
+        there = unsaid;
+        EXPECT_EQ(ReadFileOfItsOwn(path, kept, 100, nullptr, &there), c.found);
         EXPECT_EQ(kept.size, c.found == FileFound::kFile ? 5u : 0u);
+        EXPECT_EQ(there, c.there);
         bool longer = true;
-        EXPECT_EQ(ReadFileStartOfItsOwn(path, bytes, 3, longer), c.found);
+        there = unsaid;
+        EXPECT_EQ(ReadFileStartOfItsOwn(path, bytes, 3, longer, nullptr, &there), c.found);
+        EXPECT_EQ(there, c.there);
+        OwnFile own(path);
+        EXPECT_EQ(own.found, c.found);
+        char at[3] = {};
+        EXPECT_EQ(own.ReadAt(2, at, 3), c.found == FileFound::kFile);
+        EXPECT_EQ(std::string(at, c.found == FileFound::kFile ? 3 : 0), c.found == FileFound::kFile ? "ve!" : "");
+        EXPECT_FALSE(own.ReadAt(3, at, 3)) << "past the file's end";
+        // A write of a file of its own tells what stood there as well.
+        if (*c.path == 0 && c.found != FileFound::kFile) {
+            there = unsaid;
+            std::string error;
+            EXPECT_EQ(WriteFileAtomic(path, std::string("x"), &error, ExistingFile::kRegularOnly, &there),
+                      c.found == FileFound::kNone);
+            EXPECT_EQ(there, c.there);
+            if (c.found == FileFound::kNone) fs::remove(path);
+        }
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.found == FileFound::kFile ? "sav" : "");
         EXPECT_EQ(longer, c.found == FileFound::kFile);
         int64_t written = -1;

@@ -908,144 +908,6 @@ TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNotic
     for (const pid_t pid : NoticesOn(x.display())) kill(-pid, SIGKILL);
 }
 
-// A pipe nobody writes to, or a link to a good file, in a settings file's
-// place: the program never waits on either and reads and writes neither.
-// In the display settings' place the game starts on their defaults (the
-// start-up dialog shows, as on a first start), tells the player in a notice
-// and plays on; in the game settings' place (they say where the game is)
-// the program says so in its registry error and ends when it is answered.
-TEST(X11Input, APipeOrALinkInASettingsFilesPlaceHoldsNothingUpAndIsLeftAsItIs) {
-    namespace fs = std::filesystem;
-    const std::string source =
-        "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
-        "    ShowMessage 2, 0, 0, \"二つ目の文です。%K\"\n"
-        "idle:\n"
-        "    Yield\n"
-        "    Jump idle\n";
-    for (const bool display : {true, false}) {
-        for (const bool pipeThere : {true, false}) {
-            SCOPED_TRACE(std::string(display ? "display settings, " : "game settings, ") + (pipeThere ? "a pipe" : "a link"));
-            TempHome home;
-            TempDir data{"hs_x11_data"};
-            XSession x;
-            ASSERT_FALSE(x.display().empty()) << "no X server";
-            ASSERT_TRUE(InstallWithScripts(home, data, {{"START", source}}));
-            const std::string path =
-                home.ConfigDir() + "/Yolvane/" + (display ? "HOLLOWSIGNAL_Disp.reg" : "HOLLOWSIGNAL.reg");
-            const std::string good = home.str() + "/good.reg";
-            if (display) XSession::WriteDisplaySettings(home, kScreenWidth, kScreenHeight);
-            fs::rename(path, good);
-            std::vector<uint8_t> goodBytes;
-            ASSERT_TRUE(ReadWholeFile(good, goodBytes));
-            std::unique_ptr<StuckPipeGuard> pipe;
-            if (pipeThere) {
-                pipe = std::make_unique<StuckPipeGuard>(path);
-                ASSERT_TRUE(pipe->made());
-            } else {
-                fs::create_symlink(good, path);
-            }
-            ASSERT_TRUE(x.StartGame(home, kScreenWidth, kScreenHeight, !display))
-                << "no window; the game " << (x.GameRuns() ? "runs" : "ended") << ": " << x.Log() << "\n" << x.Stacks();
-            if (display) {
-                const std::string thing = pipeThere ? "パイプ" : "リンク";
-                // The start-up dialog, and the notice beside it.
-                const std::string dialog = x.WaitForWindowNamed("起動設定");
-                ASSERT_FALSE(dialog.empty()) << "no start-up dialog: " << x.Log();
-                bool told = false;
-                for (const auto end = std::chrono::steady_clock::now() + kPatience;
-                     !told && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
-                    told = !NoticesOn(x.display()).empty();
-                EXPECT_TRUE(told) << "no notice: " << x.Log();
-                EXPECT_NE(x.Log().find("の場所に" + thing + "があります\n画面の設定は読み込まず、保存もしません"),
-                          std::string::npos)
-                    << x.Log();
-                ASSERT_TRUE(x.Xdo("windowfocus --sync " + dialog));
-                ASSERT_TRUE(x.Xdo("key --window " + dialog + " Return"));
-                // The game plays: its line shows, and Return brings the next.
-                WindowPicture first;
-                bool shown = false;
-                for (const auto end = std::chrono::steady_clock::now() + kPatience;
-                     !shown && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
-                    shown = x.Picture(first) && ClickWaitIconShown(first);
-                ASSERT_TRUE(shown) << "the first line never showed: " << x.Log();
-                ASSERT_TRUE(x.Focus()) << x.Windows();
-                bool next = false;
-                for (const auto end = std::chrono::steady_clock::now() + kPatience;
-                     !next && std::chrono::steady_clock::now() < end;) {
-                    WindowPicture now;
-                    if (x.Picture(now) && now.SameAs(first, kTextLeft, kTextTop, kTextRight, kTextBottom)) {
-                        ASSERT_TRUE(x.Key("Return"));
-                    }
-                    std::this_thread::sleep_for(500ms);
-                    next = x.Picture(now) && ClickWaitIconShown(now) &&
-                           !now.SameAs(first, kTextLeft, kTextTop, kTextRight, kTextBottom);
-                }
-                EXPECT_TRUE(next) << "the game did not answer Return: " << x.Log();
-                ASSERT_TRUE(x.Terminate());
-            } else {
-                // The registry error's box (its words are the shell tests'),
-                // the program's only window.
-                const std::string box = x.WaitForWindowNamed(kWindowTitleUtf8);
-                ASSERT_FALSE(box.empty()) << "no box: " << x.Log();
-                ASSERT_TRUE(x.Xdo("windowfocus --sync " + box));
-                ASSERT_TRUE(x.Xdo("key --window " + box + " Return"));
-            }
-            int status = -1;
-            ASSERT_TRUE(x.WaitForEnd(status, 60s)) << "the program did not end: " << x.Log();
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
-            EXPECT_EQ(fs::symlink_status(path).type(), pipeThere ? fs::file_type::fifo : fs::file_type::symlink);
-            std::vector<uint8_t> after;
-            ASSERT_TRUE(ReadWholeFile(good, after));
-            EXPECT_TRUE(after == goodBytes) << "written through the link";
-            if (pipe) {
-                EXPECT_FALSE(pipe->Stop()) << "the program waited on the pipe";
-            }
-        }
-    }
-}
-
-// ---- The demo as a player meets it ----------------------------------------------
-
-// The demo's title stands: the game's name in gold letters along the top.
-bool TitleShown(const WindowPicture& p) {
-    int n = 0;
-    for (int y = 30; y < 90; ++y)
-        for (int x = 90; x < 710; ++x) n += p.At(x, y) == 0xFAE18C;
-    return n > 1000;
-}
-// The middle of the title's first entry, a new game, while no save exists
-// (three entries shown).
-constexpr int kNewGameX = 400, kNewGameY = 175;
-
-// The demo's data installed for `home` as the README's run command does it,
-// the game started on its X server, its window given the focus, its title
-// shown.
-void StartDemoOnTitle(XSession& x, TempHome& home) {
-    ASSERT_FALSE(x.display().empty()) << "no X server";
-    ASSERT_TRUE(home.Install(DemoDataDir()));
-    ASSERT_TRUE(x.StartGame(home)) << "no game window; the game " << (x.GameRuns() ? "runs" : "ended") << ": "
-                                   << x.Log() << "; " << x.Windows() << "; " << x.ServerState() << "; where it stands:\n" << x.Stacks();
-    ASSERT_TRUE(x.Focus()) << "the window never took the focus: " << x.Log() << "; " << x.Windows();
-    ASSERT_TRUE(x.WaitForPicture(TitleShown)) << "the title never showed: " << x.Log();
-}
-
-// The demo started and a new game picked on its title by a click on the
-// first entry, given again while the title stands (its offer takes no click
-// while it fades in).
-void StartDemo(XSession& x, TempHome& home) {
-    ASSERT_NO_FATAL_FAILURE(StartDemoOnTitle(x, home));
-    bool left = false;
-    for (const auto end = std::chrono::steady_clock::now() + kPatience;
-         !left && std::chrono::steady_clock::now() < end;) {
-        WindowPicture now;
-        if (x.Picture(now) && TitleShown(now)) {
-            ASSERT_TRUE(x.Click(kNewGameX, kNewGameY));
-        }
-        left = x.WaitForPicture([](const WindowPicture& p) { return !TitleShown(p); }, nullptr, 5s);
-    }
-    ASSERT_TRUE(left) << "the title's new game never began the story: " << x.Log();
-}
-
 // The letters of the message: the light pixels of the text area. What shows
 // through the window behind them (the lamp's flickering flame, the figures)
 // stays far darker, so two pictures of one line have the same letters.
@@ -1121,6 +983,135 @@ void NextLine(XSession& x, const std::vector<uint8_t>& last, WindowPicture& line
         }
     }
     FAIL() << "no other line came: " << x.Log();
+}
+
+// A pipe nobody writes to, or a link to a good file, in a settings file's
+// place: the program never waits on either and reads and writes neither.
+// In the display settings' place the game starts on their defaults (the
+// start-up dialog shows, as on a first start), tells the player in a notice
+// and plays on; in the game settings' place (they say where the game is)
+// the program says so in its registry error and ends when it is answered.
+TEST(X11Input, APipeOrALinkInASettingsFilesPlaceHoldsNothingUpAndIsLeftAsItIs) {
+    namespace fs = std::filesystem;
+    const std::string source =
+        "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+        "    ShowMessage 2, 0, 0, \"二つ目の文です。%K\"\n"
+        "idle:\n"
+        "    Yield\n"
+        "    Jump idle\n";
+    for (const bool display : {true, false}) {
+        for (const bool pipeThere : {true, false}) {
+            SCOPED_TRACE(std::string(display ? "display settings, " : "game settings, ") + (pipeThere ? "a pipe" : "a link"));
+            TempHome home;
+            TempDir data{"hs_x11_data"};
+            XSession x;
+            ASSERT_FALSE(x.display().empty()) << "no X server";
+            ASSERT_TRUE(InstallWithScripts(home, data, {{"START", source}}));
+            const std::string path =
+                home.ConfigDir() + "/Yolvane/" + (display ? "HOLLOWSIGNAL_Disp.reg" : "HOLLOWSIGNAL.reg");
+            const std::string good = home.str() + "/good.reg";
+            if (display) XSession::WriteDisplaySettings(home, kScreenWidth, kScreenHeight);
+            fs::rename(path, good);
+            std::vector<uint8_t> goodBytes;
+            ASSERT_TRUE(ReadWholeFile(good, goodBytes));
+            std::unique_ptr<StuckPipeGuard> pipe;
+            if (pipeThere) {
+                pipe = std::make_unique<StuckPipeGuard>(path);
+                ASSERT_TRUE(pipe->made());
+            } else {
+                fs::create_symlink(good, path);
+            }
+            ASSERT_TRUE(x.StartGame(home, kScreenWidth, kScreenHeight, !display))
+                << "no window; the game " << (x.GameRuns() ? "runs" : "ended") << ": " << x.Log() << "\n" << x.Stacks();
+            if (display) {
+                const std::string thing = pipeThere ? "パイプ" : "リンク";
+                // The start-up dialog, and the notice beside it.
+                const std::string dialog = x.WaitForWindowNamed("起動設定");
+                ASSERT_FALSE(dialog.empty()) << "no start-up dialog: " << x.Log();
+                bool told = false;
+                for (const auto end = std::chrono::steady_clock::now() + kPatience;
+                     !told && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+                    told = !NoticesOn(x.display()).empty();
+                EXPECT_TRUE(told) << "no notice: " << x.Log();
+                EXPECT_NE(x.Log().find("の場所に" + thing + "があります\n画面の設定は読み込まず、保存もしません"),
+                          std::string::npos)
+                    << x.Log();
+                ASSERT_TRUE(x.Xdo("windowfocus --sync " + dialog));
+                ASSERT_TRUE(x.Xdo("key --window " + dialog + " Return"));
+                // The game plays: its line shows, and Return brings the next.
+                WindowPicture first;
+                bool shown = false;
+                for (const auto end = std::chrono::steady_clock::now() + kPatience;
+                     !shown && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+                    shown = x.Picture(first) && ClickWaitIconShown(first);
+                ASSERT_TRUE(shown) << "the first line never showed: " << x.Log();
+                ASSERT_TRUE(x.Focus()) << x.Windows();
+                WindowPicture second;
+                ASSERT_NO_FATAL_FAILURE(NextLine(x, Letters(first), second, true))
+                    << "the game did not answer Return";
+                ASSERT_TRUE(x.Terminate());
+            } else {
+                // The registry error's box (its words are the shell tests'),
+                // the program's only window.
+                const std::string box = x.WaitForWindowNamed(kWindowTitleUtf8);
+                ASSERT_FALSE(box.empty()) << "no box: " << x.Log();
+                ASSERT_TRUE(x.Xdo("windowfocus --sync " + box));
+                ASSERT_TRUE(x.Xdo("key --window " + box + " Return"));
+            }
+            int status = -1;
+            ASSERT_TRUE(x.WaitForEnd(status, 60s)) << "the program did not end: " << x.Log();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << x.Log();
+            EXPECT_EQ(fs::symlink_status(path).type(), pipeThere ? fs::file_type::fifo : fs::file_type::symlink);
+            std::vector<uint8_t> after;
+            ASSERT_TRUE(ReadWholeFile(good, after));
+            EXPECT_TRUE(after == goodBytes) << "written through the link";
+            if (pipe) {
+                EXPECT_FALSE(pipe->Stop()) << "the program waited on the pipe";
+            }
+        }
+    }
+}
+
+// ---- The demo as a player meets it ----------------------------------------------
+
+// The demo's title stands: the game's name in gold letters along the top.
+bool TitleShown(const WindowPicture& p) {
+    int n = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 90; x < 710; ++x) n += p.At(x, y) == 0xFAE18C;
+    return n > 1000;
+}
+// The middle of the title's first entry, a new game, while no save exists
+// (three entries shown).
+constexpr int kNewGameX = 400, kNewGameY = 175;
+
+// The demo's data installed for `home` as the README's run command does it,
+// the game started on its X server, its window given the focus, its title
+// shown.
+void StartDemoOnTitle(XSession& x, TempHome& home) {
+    ASSERT_FALSE(x.display().empty()) << "no X server";
+    ASSERT_TRUE(home.Install(DemoDataDir()));
+    ASSERT_TRUE(x.StartGame(home)) << "no game window; the game " << (x.GameRuns() ? "runs" : "ended") << ": "
+                                   << x.Log() << "; " << x.Windows() << "; " << x.ServerState() << "; where it stands:\n" << x.Stacks();
+    ASSERT_TRUE(x.Focus()) << "the window never took the focus: " << x.Log() << "; " << x.Windows();
+    ASSERT_TRUE(x.WaitForPicture(TitleShown)) << "the title never showed: " << x.Log();
+}
+
+// The demo started and a new game picked on its title by a click on the
+// first entry, given again while the title stands (its offer takes no click
+// while it fades in).
+void StartDemo(XSession& x, TempHome& home) {
+    ASSERT_NO_FATAL_FAILURE(StartDemoOnTitle(x, home));
+    bool left = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !left && std::chrono::steady_clock::now() < end;) {
+        WindowPicture now;
+        if (x.Picture(now) && TitleShown(now)) {
+            ASSERT_TRUE(x.Click(kNewGameX, kNewGameY));
+        }
+        left = x.WaitForPicture([](const WindowPicture& p) { return !TitleShown(p); }, nullptr, 5s);
+    }
+    ASSERT_TRUE(left) << "the title's new game never began the story: " << x.Log();
 }
 
 // A yes/no question of the demo stands (the pale edge of its box).
