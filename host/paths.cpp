@@ -382,7 +382,7 @@ bool RegularFileOrAbsent(const std::string& path, std::string* why, StandingThin
         if (why) *why = std::strerror(errno);
         return false;
     }
-    if (thing == StandingThing::kNothing || thing == StandingThing::kFile) return true;
+    if (!SomethingElseStands(thing)) return true;
     if (why) *why = StandsInItsPlace(thing);
     return false;
 }

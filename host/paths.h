@@ -66,6 +66,11 @@ enum class FileFound {
 // so that the message names what that look found. kOther also when the
 // path could not be looked at.
 enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
+// Whether something other than a file of its own stands there: what the
+// messages name to the player; a plain file or nothing is told otherwise.
+inline bool SomethingElseStands(StandingThing thing) {
+    return thing != StandingThing::kNothing && thing != StandingThing::kFile;
+}
 
 // Opens the file at `path` for reading only when a regular file stands there
 // itself, not through a link. Whatever else stands there is refused without

@@ -21,7 +21,6 @@
 #include "resources/names.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace hs {
 
@@ -74,16 +73,15 @@ void ReleaseSound() {
 // naming the file as the save messages name theirs (its whole path went to
 // the error output with the read).
 void ShowSettingsKeyError(StandingThing there) {
-    if (there == StandingThing::kNothing || there == StandingThing::kFile) {
+    if (!SomethingElseStands(there)) {
         ShowShellMessage(nullptr, kTextRegistry);
         return;
     }
-    const char* format = FileMessageText(FileMessage::kSettingsNotAFile);
-    const std::string name = SettingsKey::FileName(kSettingsSubkey);
-    std::string cause(size_t(std::max(0, std::snprintf(nullptr, 0, format, name.c_str(), StandingThingName(there)))),
-                      '\0');
-    std::snprintf(cause.data(), cause.size() + 1, format, name.c_str(), StandingThingName(there));
-    ShowMessageBox(nullptr, MB_ICONHAND, kWindowTitle, "%s\n%s", GetResourceText(kTextRegistry), cause.c_str());
+    // The registry error's text goes in as an argument: only our own format
+    // is read for its conversions.
+    const std::string format = std::string("%s\n") + FileMessageText(FileMessage::kSettingsNotAFile);
+    ShowMessageBox(nullptr, MB_ICONHAND, kWindowTitle, format.c_str(), GetResourceText(kTextRegistry),
+                   SettingsKey::FileName(kSettingsSubkey).c_str(), StandingThingName(there));
 }
 
 }  // namespace

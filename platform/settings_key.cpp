@@ -84,8 +84,7 @@ std::unique_ptr<SettingsKey> SettingsKey::OpenOrCreate(std::string_view subkey, 
         std::fprintf(stderr, "settings: %s\n", error.c_str());
         // Something put there meanwhile is told as what it is.
         if (found)
-            *found = thing == StandingThing::kNothing || thing == StandingThing::kFile ? FileFound::kUnreadable
-                                                                                       : FileFound::kNotAFile;
+            *found = SomethingElseStands(thing) ? FileFound::kNotAFile : FileFound::kUnreadable;
         if (there) *there = thing;
         return nullptr;
     }

@@ -103,10 +103,10 @@ int WriteSystemFile() {
     std::string error;
     StandingThing there = StandingThing::kNothing;
     if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly, &there)) {
-        if (there == StandingThing::kFile || there == StandingThing::kNothing)
-            TellPlayerOnce(FileMessage::kSystemFileNotWritten, std::string(), "not written: " + error);
-        else
+        if (SomethingElseStands(there))
             TellPlayerOnce(FileMessage::kSystemFileNotAFile, StandingThingName(there), "not written: " + error);
+        else
+            TellPlayerOnce(FileMessage::kSystemFileNotWritten, std::string(), "not written: " + error);
         return 0;
     }
     return 1;
