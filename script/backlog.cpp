@@ -159,13 +159,12 @@ void ClearBacklogVoiceA() { g_backlog.entries[g_backlog.writeIndex].hasVoiceA = 
 int32_t CountMessageLines(std::string_view text, int32_t* lineBytes) {
     const char* t = text.data();
     const int32_t length = int32_t(text.size());
-    auto lineCodeAt = [&](int32_t i) { return i + 1 < length && t[i] == '\\' && t[i + 1] == 'n'; };
     int32_t lines = 0;
     int32_t pos = 0;
     while (pos < length) {
         // The piece up to the next line code, found at character starts only.
         int32_t end = pos;
-        while (end < length && !lineCodeAt(end)) end += CharBytesAt(t, length, end);
+        while (end < length && !IsLineBreakAt(t, length, end)) end += CharBytesAt(t, length, end);
         end = std::min(end, length);
         int32_t lineLength = end - pos;
         int32_t next = end < length ? end + 2 : end;

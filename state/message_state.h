@@ -34,6 +34,11 @@ inline int32_t LayoutLine(uint32_t w) { return int32_t((w >> 20) & kMaxLayoutLin
 inline int32_t LayoutOffset(uint32_t w) { return int32_t((w >> 11) & 0x1FF); }
 inline int32_t LayoutHeight(uint32_t w) { return int32_t((w >> 2) & 0x1FF); }
 
+// Whether a line break ("\\n" in the text, two bytes) starts at byte i.
+inline bool IsLineBreakAt(const char* t, int32_t len, int32_t i) {
+    return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n';
+}
+
 // One ruby reading over its base text.
 struct RubyRecord {
     int32_t startByte = 0;     // base position in the processed text

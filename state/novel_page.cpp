@@ -16,7 +16,6 @@ namespace {
 
 bool NameShows(int32_t hasSpeaker, const char* speaker) { return hasSpeaker && speaker[0]; }
 
-bool IsBreakAt(const char* t, int32_t len, int32_t i) { return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n'; }
 
 // The message (on show, or just let go) is the newest of the page's
 // messages in the ring.
@@ -58,7 +57,7 @@ bool ShowsName(const BacklogEntry& e) { return NameShows(e.hasSpeaker, e.speaker
 int32_t LayoutLinesOf(const char* text, int32_t length, const uint32_t* layoutWords) {
     int32_t lines = 0;
     for (int32_t i = 0; i < length;) {
-        if (IsBreakAt(text, length, i)) {
+        if (IsLineBreakAt(text, length, i)) {
             i += 2;
             continue;
         }

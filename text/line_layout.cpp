@@ -31,7 +31,6 @@ uint16_t CodeAt(const char* t, int32_t i, int32_t bytes) {
     return bytes == 2 ? uint16_t(uint8_t(t[i]) << 8 | uint8_t(t[i + 1])) : uint16_t(uint8_t(t[i]));
 }
 
-bool IsLineBreakAt(const char* t, int32_t len, int32_t i) { return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n'; }
 
 // The starts of the characters of `length` bytes, walked forward: a trail
 // byte can look like a single-byte character, so a line is never read

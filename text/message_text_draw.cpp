@@ -40,7 +40,6 @@ Rect Grow(const Rect& r, int32_t by) {
 
 bool EdgeOn() { return g_settings.values[kFontEdge] != 0; }
 
-bool IsBreakAt(const char* t, int32_t len, int32_t i) { return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n'; }
 
 // Pixel width of bytes [from, to) of the line: each byte one cell of its size.
 int32_t WidthOf(const MessageState& m, int32_t from, int32_t to) {
@@ -145,7 +144,7 @@ void DrawMessageBytes(const MessageState& m, int32_t from, int32_t to, int32_t& 
     const int32_t speed = GetEffectiveMsgSpeed(g_waitFlags.inputLock);
     const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
     while (p < to) {
-        if (IsBreakAt(t, len, p)) {
+        if (IsLineBreakAt(t, len, p)) {
             line = LayoutLine(m.layoutWord[p]);
             column = 0;
             p += 2;
@@ -157,7 +156,7 @@ void DrawMessageBytes(const MessageState& m, int32_t from, int32_t to, int32_t& 
             column = 0;
         }
         int32_t q = p;
-        while (q < to && !IsBreakAt(t, len, q) && LayoutLine(m.layoutWord[q]) == pieceLine) {
+        while (q < to && !IsLineBreakAt(t, len, q) && LayoutLine(m.layoutWord[q]) == pieceLine) {
             const int32_t bytes = CharBytesAt(t, len, q);
             if (q + bytes > to) break;  // never half a pair
             q += bytes;

@@ -35,7 +35,6 @@ constexpr Rect kPageArea{18, 36, 800, 600};
 // one before it (a line of the full-size cell).
 constexpr int32_t kUncountedLineStep = 33;
 
-bool IsBreakAt(const char* t, int32_t len, int32_t i) { return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n'; }
 bool EdgeOn() { return g_settings.values[kFontEdge] != 0; }
 
 Rect Grow(const Rect& r, int32_t by) {
@@ -146,14 +145,14 @@ void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t fi
     const int32_t effectsSkipped = g_settings.values[kEffectSkip] != 0 && !g_waitFlags.inputLock;
     int16_t links[kMessageTextSize];
     for (int32_t i = 0; i < p.length;) {
-        if (IsBreakAt(p.text, p.length, i)) {
+        if (IsLineBreakAt(p.text, p.length, i)) {
             i += 2;
             continue;
         }
         // Bytes [i, j) of one laid-out line, without its line breaks.
         const int32_t line = LayoutLine(p.layout[i]);
         int32_t j = i;
-        while (j < p.length && !IsBreakAt(p.text, p.length, j) && LayoutLine(p.layout[j]) == line) ++j;
+        while (j < p.length && !IsLineBreakAt(p.text, p.length, j) && LayoutLine(p.layout[j]) == line) ++j;
         if (line >= kNovelMessageLines || pageLine0 + line >= kNovelPageLines) break;
         const int32_t a = std::max(from, i), b = std::min(to, j);
         if (a < b) {
