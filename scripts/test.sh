@@ -99,12 +99,56 @@ run_repeated() {
   fi
 }
 
+# Where HS_KERNEL_WIDTH holds the kernels, a program that names a wider
+# width as run has lost the hold: it ran the wider processors' paths in
+# place of the narrower ones the hold is there to prove, and its tests would
+# pass all the same. The processor may bound the kernels narrower still, so
+# only a width above the hold is a fault: these checks stand on any
+# processor. The widest width the hold lets run, as the number a benchmark
+# case of the kernels carries as its first argument (0 the portable rows, 1
+# 256-bit, 2 512-bit); a value naming no width holds nothing (the programs
+# say so on their error output, which fails the benchmarks).
+held_width() {
+  case ${HS_KERNEL_WIDTH:-} in
+    portable) echo 0 ;;
+    256) echo 1 ;;
+    *) echo 2 ;;
+  esac
+}
+# The widths among WIDTH... (as the programs name them: portable, 256-bit,
+# 512-bit) wider than the hold, each once, on one line.
+wider_than_held() {  # wider_than_held WIDTH...
+  local held w wider=()
+  held=$(held_width)
+  for w in $(printf '%s\n' "$@" | sort -u); do
+    if { [ "$w" = 256-bit ] && [ "$held" -lt 1 ]; } || { [ "$w" = 512-bit ] && [ "$held" -lt 2 ]; }; then
+      wider+=("$w")
+    fi
+  done
+  echo "${wider[*]}"
+}
+# What a benchmark program's JSON names as run wider than the hold: in a
+# benchmark of the kernels (one with a "kernel_widths" context), the widths
+# its context names as run (those before "; not run:") and each case whose
+# first argument, its width, is wider.
+benchmark_wider_than_held() {  # benchmark_wider_than_held JSON
+  local json=$1 ran wider cases
+  grep -q '^ *"kernel_widths": ' "$json" || return 0
+  ran=$(sed -n 's/^ *"kernel_widths": "\([^;"]*\).*/\1/p' "$json")
+  wider=$(wider_than_held ${ran//,/ })
+  [ -z "$wider" ] || echo "its context names $wider as run: $ran"
+  cases=$(sed -n 's/^ *"run_name": "\([^"]*\)".*/\1/p' "$json" |
+    awk -F/ -v held="$(held_width)" '$2 ~ /^[0-9]+$/ && $2 > held' | paste -sd ' ')
+  [ -z "$cases" ] || echo "cases of a wider width ran: $cases"
+}
+
 # Every benchmark program once, each case for a moment only (the figures
 # mean nothing here, so the programs run side by side): one that crashes,
 # fails, reports an errored case or says anything on its error output fails
-# the run.
+# the run, and so, where HS_KERNEL_WIDTH holds the kernels, does one that
+# names a width above the hold as run.
 run_benchmarks() {
-  local dir=$1 bench name out cases held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
+  local dir=$1 bench name out cases wider held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
   out=$(mktemp -d)
   printf '%s\n' "$dir"/bench/*_bench | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy xargs -P "$jobs" -I{} \
     sh -c 'name=$(basename "$1"); timeout 120 "$1" --benchmark_min_time=0.001 --benchmark_format=json \
@@ -124,6 +168,14 @@ run_benchmarks() {
       grep -A1 '"error_occurred": true' "$out/$name.json" >&2 || true
       fail "benchmark $name$held ran with errors"
       continue
+    fi
+    if [ -n "${HS_KERNEL_WIDTH:-}" ]; then
+      wider=$(benchmark_wider_than_held "$out/$name.json")
+      if [ -n "$wider" ]; then
+        printf '%s\n' "$name ran wider than HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH holds the kernels:" "$wider" >&2
+        fail "benchmark $name$held ran wider than the hold:" "$wider"
+        continue
+      fi
     fi
     echo "$name: $cases cases ran"
   done
@@ -182,9 +234,12 @@ timed "benchmarks" run_benchmarks "$here/build"
 # other stages); the processor still bounds it, so a stage never runs wider
 # than the processor offers. A failed or skipped test fails the run, and so
 # does a program still running after five minutes (ctest's limit for one
-# test).
+# test). Each kernel test says the widths it held ("kernel widths held by
+# ..."): one that says none proves no width, and one that names a width
+# above the stage's hold as held ran the wider paths in place of the
+# narrower ones, so either fails the run too.
 run_kernel_tests() {  # run_kernel_tests DIR
-  local dir=$1 t log tag=kernels${HS_KERNEL_WIDTH:+-$HS_KERNEL_WIDTH} held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
+  local dir=$1 t log widths wider tag=kernels${HS_KERNEL_WIDTH:+-$HS_KERNEL_WIDTH} held=${HS_KERNEL_WIDTH:+ with HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH}
   local -a kernel_tests
   IFS=';' read -r -a kernel_tests <"$dir/kernel_tests.txt"
   if [ "${#kernel_tests[@]}" = 0 ]; then
@@ -198,9 +253,19 @@ run_kernel_tests() {  # run_kernel_tests DIR
       echo "$t failed or skipped tests$held:" >&2
       tail -40 "$log" >&2 || true
       fail "kernel tests$held: $t" "$(why_failed "$log")"
+      continue
+    fi
+    widths=$(sed -n 's/^kernel widths held by [^:]*: //p' "$log" | sort -u | paste -sd '/')
+    wider=$(wider_than_held ${widths//\// })
+    if [ -z "$widths" ]; then
+      echo "$t said no kernel width it held$held" >&2
+      fail "kernel tests$held: $t said no kernel width it held"
+    elif [ -n "$wider" ]; then
+      echo "$t held the kernels wider than HS_KERNEL_WIDTH=$HS_KERNEL_WIDTH:" >&2
+      grep -E "^kernel widths held by [^:]*: .*(${wider// /|})" "$log" | head -20 >&2 || true
+      fail "kernel tests$held: $t held the kernels at $wider"
     else
-      echo "$t passed$held, kernel widths held:" \
-        "$(sed -n 's/^kernel widths held by [^:]*: //p' "$log" | sort -u | paste -sd '/')"
+      echo "$t passed$held, kernel widths held: $widths"
     fi
   done
 }
