@@ -58,13 +58,8 @@ bool ShowSdlBox(SDL_Window* parent, bool errorIcon, const std::string& captionUt
 }  // namespace
 
 bool HostIsHeadless() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"))) return true;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        const char* current = SDL_GetCurrentVideoDriver();
-        if (current && (!std::strcmp(current, "dummy") || !std::strcmp(current, "offscreen"))) return true;
-        return false;
-    }
+    if (VideoDriverShowsNothing(std::getenv("SDL_VIDEODRIVER"))) return true;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return VideoDriverShowsNothing(SDL_GetCurrentVideoDriver());
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return !(x && *x) && !(wl && *wl);

@@ -41,9 +41,10 @@ void ResetShellState() {
 
 namespace {
 
-bool InitSystem() {
-    g_shell.videoUp = Windows().InitVideo();
-    return g_shell.videoUp;
+void InitSystem() {
+    const VideoStart video = Windows().InitVideo();
+    g_shell.videoUp = video == VideoStart::kUp;
+    g_shell.noDisplay = video == VideoStart::kNoDisplay;
 }
 
 void QuitSystem() {
@@ -179,6 +180,12 @@ bool StartProgram(const char* commandLine, ShellGame& game) {
     if (!AcquireInstanceLock(Cp932ToUtf8(kWindowTitle))) return false;
     if (ParseCommandLine(commandLine, g_commandLine.LaunchName, g_commandLine.LaunchIsSave) != 0) return false;
     InitSystem();
+    if (g_shell.noDisplay) {
+        // No dialog, box or window could be seen: the host has said why, and
+        // nothing is shown or stored.
+        QuitSystem();
+        return false;
+    }
     if (!CheckStartupRequirements()) {
         QuitSystem();
         return false;
@@ -240,7 +247,7 @@ void EndProgram() {
 }
 
 int WinMain(const char* commandLine, ShellGame& game) {
-    if (!StartProgram(commandLine, game)) return 0;
+    if (!StartProgram(commandLine, game)) return g_shell.noDisplay ? kExitNoDisplay : 0;
     const int exitCode = RunFrameLoop();
     EndProgram();
     return exitCode;

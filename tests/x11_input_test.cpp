@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +50,7 @@ constexpr std::chrono::seconds kPatience{120};
 // `ownGroup`: the child leads a process group of its own, so that what it
 // forks (the desktop's message box runs in a child process) ends with it.
 pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::string& errFile = "/dev/null",
-            bool ownGroup = false) {
+            bool ownGroup = false, char* const* environment = environ) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -65,7 +66,7 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::str
         posix_spawnattr_setpgroup(&attributes, 0);
     }
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environment) != 0) pid = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
@@ -1659,6 +1660,90 @@ TEST(X11Input, TheGameEndsCleanlyWhicheverRendererDraws) {
         // command installs Mesa's GL driver, which Xvfb offers through GLX.
         EXPECT_TRUE(x.LoadedAGlDriver()) << "no GL driver was loaded (Mesa's libgl1-mesa-dri and libglx-mesa0)";
         ASSERT_NO_FATAL_FAILURE(EndByTheWindowsClose(x));
+    }
+}
+
+// Every file under `folder` with what it holds.
+std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().string()] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// Started where no display answers (a terminal over ssh, DISPLAY naming a
+// server that is gone), SDL would fall back on a driver that shows nothing
+// and the game would play on unseen for ever. The program ends at once with
+// one line saying why and how to give it a display, a status that is not
+// success, and nothing stored: the start-up dialog, which could not show,
+// stores no display settings either, on a first start or asked for by /s.
+TEST(X11Input, WithNoDisplayTheProgramEndsAtOnceSayingWhyAndStoresNothing) {
+    struct Case {
+        const char* what;
+        bool named;  // DISPLAY and WAYLAND_DISPLAY name places where nothing answers
+        const char* option;
+    };
+    const Case cases[] = {
+        {"no display named, a first start", false, nullptr},
+        {"displays named that do not answer", true, nullptr},
+        {"no display named, the start-up dialog asked for", false, "/s"},
+    };
+    // An X display number nothing serves.
+    int unused = 4000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        ASSERT_TRUE(home.Install(DemoDataDir()));
+        // The environment of a terminal without a desktop: neither the
+        // video driver nor the display given, sound played on SDL's dummy
+        // driver (as scripts/run.sh does without a sound device).
+        std::vector<std::string> variables;
+        for (char** v = environ; *v; ++v) {
+            const std::string variable = *v;
+            bool dropped = false;
+            for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER="})
+                dropped = dropped || variable.rfind(name, 0) == 0;
+            if (!dropped) variables.push_back(variable);
+        }
+        variables.push_back("SDL_AUDIODRIVER=dummy");
+        if (c.named) {
+            variables.push_back("DISPLAY=:" + std::to_string(unused));
+            variables.push_back("WAYLAND_DISPLAY=hs-no-such-display");
+        }
+        std::vector<char*> environment;
+        for (std::string& v : variables) environment.push_back(v.data());
+        environment.push_back(nullptr);
+        const auto config = FilesUnder(home.ConfigDir()), saves = FilesUnder(home.DataDir());
+
+        const std::string log = home.str() + "/game.log";
+        std::vector<std::string> args = {HS_PROGRAM};
+        if (c.option) args.push_back(c.option);
+        const pid_t game = Spawn(args, -1, log, true, environment.data());
+        ASSERT_GT(game, 0);
+        int status = 0;
+        bool ended = false;
+        for (const auto end = std::chrono::steady_clock::now() + 60s;
+             !ended && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
+            ended = waitpid(game, &status, WNOHANG) == game;
+        if (!ended) {
+            kill(-game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        }
+        std::ifstream in(log);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(ended) << "the program plays on with no display; it said: " << said;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("no display found"), std::string::npos) << said;
+        EXPECT_NE(said.find("DISPLAY=:0"), std::string::npos) << "no word of how to give one: " << said;
+        EXPECT_FALSE(std::filesystem::exists(home.ConfigDir() + "/Yolvane/HOLLOWSIGNAL_Disp.reg"));
+        EXPECT_TRUE(FilesUnder(home.ConfigDir()) == config) << "settings written";
+        EXPECT_TRUE(FilesUnder(home.DataDir()) == saves) << "saves written";
     }
 }
 
