@@ -3,6 +3,7 @@
 #include "host/clock.h"
 #include "host/cp932.h"
 #include "host/instance_lock.h"
+#include "host/message_box.h"
 #include "host/window.h"
 #include "platform/command_line.h"
 #include "platform/cursor.h"
@@ -151,6 +152,7 @@ void RunFramePass(uint32_t now, uint32_t elapsed) {
     game.AutosaveIfRequested();
     // Master volume or mute changed outside the game: posts the mixer message.
     if (!g_shell.Quitting && g_systemMixer) PollSystemMixer(*g_systemMixer);
+    ReapEndedNotices();
 }
 
 int RunFrameLoop() {

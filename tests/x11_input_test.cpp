@@ -134,6 +134,7 @@ public:
     }
     const std::string& display() const { return display_; }
     const std::string& window() const { return window_; }
+    pid_t game() const { return game_; }
 
     // Starts the program with the settings of `home`; the start-up dialog
     // stays off and the window is 800 x 600, or the size given (pictures
@@ -401,6 +402,10 @@ public:
         const bool sent = XSendEvent(x_, e.xclient.window, False, NoEventMask, &e) != 0;
         XFlush(x_);
         return sent;
+    }
+    // The visible window of process `pid` (the last made), or empty.
+    std::string VisibleWindowOf(pid_t pid) {
+        return Output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " | tail -n 1");
     }
     // The windows the desktop shows, the game's and any other.
     int VisibleWindows() {
@@ -813,37 +818,82 @@ TEST(X11Input, ACutSystemFileIsPutAsideAndTheProgressOfEachLaterRunIsKept) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/save000.damaged2"));
 }
 
+// What a file of a process under /proc holds. Any process may end while it
+// is read (the tests run side by side): a read that fails gives what came
+// before it.
+std::string ReadProcFile(const std::filesystem::path& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(fd);
+    return text;
+}
+
+// The fields of /proc/<pid>/stat after the command's name, from the state
+// on; empty for one that cannot be read.
+std::string StatAfterName(const std::filesystem::path& process) {
+    const std::string stat = ReadProcFile(process / "stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? std::string() : stat.substr(close + 2);
+}
+
+// The processes of this machine, as their folders under /proc.
+std::vector<std::filesystem::path> Processes() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) found.push_back(e.path());
+    }
+    return found;
+}
+
+// The children of `parent` that have ended and wait to be reaped.
+std::vector<pid_t> ZombieChildrenOf(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const auto& process : Processes()) {
+        // "Z <ppid> ...": the state, then the parent.
+        const std::string fields = StatAfterName(process);
+        if (fields.empty() || fields[0] != 'Z') continue;
+        if (std::strtol(fields.c_str() + 1, nullptr, 10) == parent)
+            found.push_back(pid_t(std::stol(process.filename().string())));
+    }
+    return found;
+}
+
 // The notice processes standing for the game on `display`: the program
 // started again with "--notice-box", on that display (an ended one that
 // nobody has reaped yet does not stand).
 std::vector<pid_t> NoticesOn(const std::string& display) {
     std::vector<pid_t> found;
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        // Any process here may end while it is read (the tests run side by
-        // side): a read that fails gives what came before it.
-        const auto read = [&](const char* what) {
-            std::string text;
-            const int fd = open((e.path() / what).c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return text;
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-            close(fd);
-            return text;
-        };
-        const std::string command = read("cmdline");
+    for (const auto& process : Processes()) {
+        const std::string command = ReadProcFile(process / "cmdline");
         const size_t first = command.find('\0');
         const std::string argument = std::string("--notice-box") + '\0';
         if (first == std::string::npos || command.compare(first + 1, argument.size(), argument) != 0) continue;
-        const std::string stat = read("stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
-        const std::string environment = '\0' + read("environ");
+        const std::string fields = StatAfterName(process);
+        if (fields.empty() || fields[0] == 'Z') continue;
+        const std::string environment = '\0' + ReadProcFile(process / "environ");
         if (environment.find(std::string("\0DISPLAY=") + display + '\0') == std::string::npos) continue;
-        found.push_back(pid_t(std::stol(name)));
+        found.push_back(pid_t(std::stol(process.filename().string())));
     }
     return found;
+}
+
+// The game started with `systemFile` in its save folder (`folder`), on one
+// line that then stands: a damaged file is kept aside and told of in a
+// notice while the line shows.
+void StartOnOneLineWithSystemFile(XSession& x, TempHome& home, TempDir& data, const std::vector<uint8_t>& systemFile,
+                                  std::string& folder) {
+    folder = SaveFolderOf(home);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(WriteFileAtomic(folder + "/save000", systemFile));
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data,
+                                      "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+                                      "idle:\n"
+                                      "    Yield\n"
+                                      "    Jump idle\n"));
 }
 
 // A system file of some hours' play (play time, read flags, keywords, a
@@ -856,8 +906,6 @@ TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNotic
     TempHome home;
     TempDir data{"hs_x11_data"};
     XSession x;
-    const std::string folder = SaveFolderOf(home);
-    ASSERT_FALSE(folder.empty());
     constexpr size_t kSize = 1012261, kFlagsAt = 4004, kKeywordsAt = 1012004;
     std::vector<uint8_t> progress(kSize, 0);
     StoreU32(progress.data(), 507000);
@@ -866,12 +914,8 @@ TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNotic
     for (size_t k = 0; k < 200; ++k) progress[kKeywordsAt + k] = uint8_t(1 + k % 2);
     std::vector<uint8_t> damaged = progress;
     damaged.push_back(0x5A);
-    ASSERT_TRUE(WriteFileAtomic(folder + "/save000", damaged));
-    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data,
-                                      "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
-                                      "idle:\n"
-                                      "    Yield\n"
-                                      "    Jump idle\n"));
+    std::string folder;
+    ASSERT_NO_FATAL_FAILURE(StartOnOneLineWithSystemFile(x, home, data, damaged, folder));
     // The notice stands on the desktop beside the running game.
     std::vector<pid_t> notices;
     bool shown = false;
@@ -907,6 +951,44 @@ TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNotic
         gone = NoticesOn(x.display()).empty();
     EXPECT_TRUE(gone) << "the notice outlived the killed game";
     for (const pid_t pid : NoticesOn(x.display())) kill(-pid, SIGKILL);
+}
+
+// A notice the player answers ends, and the game, playing on, reaps it at
+// once: no ended notice lingers under it until the game's own end.
+TEST(X11Input, AnAnsweredNoticeLeavesNoZombieUnderThePlayingGame) {
+    TempHome home;
+    TempDir data{"hs_x11_data"};
+    XSession x;
+    // A system file cut short.
+    std::string folder;
+    ASSERT_NO_FATAL_FAILURE(StartOnOneLineWithSystemFile(x, home, data, std::vector<uint8_t>(5000, 0), folder));
+    std::vector<pid_t> notices;
+    std::string box;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         box.empty() && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms)) {
+        notices = NoticesOn(x.display());
+        if (notices.size() == 1) box = x.VisibleWindowOf(notices[0]);
+    }
+    ASSERT_FALSE(box.empty()) << "no notice on the desktop: " << x.Log() << "; " << x.Windows();
+
+    // The player answers it; a key pressed before the box took it is pressed again.
+    bool answered = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !answered && std::chrono::steady_clock::now() < end;) {
+        x.Xdo("windowfocus --sync " + box);
+        x.Xdo("key --window " + box + " Return");
+        for (const auto again = std::chrono::steady_clock::now() + 10s;
+             !answered && std::chrono::steady_clock::now() < again; std::this_thread::sleep_for(100ms))
+            answered = NoticesOn(x.display()).empty();
+    }
+    ASSERT_TRUE(answered) << "the notice never took its answer: " << x.Windows();
+
+    bool reaped = false;
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         !reaped && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+        reaped = ZombieChildrenOf(x.game()).empty();
+    EXPECT_TRUE(reaped) << "the answered notice stays a zombie under the game";
+    EXPECT_TRUE(x.GameRuns()) << "the game ended with its notice: " << x.Log();
 }
 
 // The letters of the message: the light pixels of the text area. What shows
