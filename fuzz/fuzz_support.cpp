@@ -32,7 +32,7 @@ QuietBoxes g_boxes;
 // script error asks for goes nowhere.
 class NoDesktop : public WindowSystem {
 public:
-    bool InitVideo() override { return false; }
+    VideoStart InitVideo() override { return VideoStart::kFailed; }
     void QuitVideo() override {}
     std::vector<HostDisplay> EnumDisplays() override {
         const HostRect screen{0, 0, kDesktopWidth, kDesktopHeight};

@@ -58,13 +58,8 @@ bool ShowSdlBox(SDL_Window* parent, bool errorIcon, const std::string& captionUt
 }  // namespace
 
 bool HostIsHeadless() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"))) return true;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        const char* current = SDL_GetCurrentVideoDriver();
-        if (current && (!std::strcmp(current, "dummy") || !std::strcmp(current, "offscreen"))) return true;
-        return false;
-    }
+    if (VideoDriverShowsNothing(std::getenv("SDL_VIDEODRIVER"))) return true;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return VideoDriverShowsNothing(SDL_GetCurrentVideoDriver());
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return !(x && *x) && !(wl && *wl);
@@ -95,6 +90,19 @@ public:
         Reap();
         notices_.push_back({pid, watchFd});
     }
+    // Notices the player answered have ended: each is reaped (else it
+    // stays a zombie under the program) and its watch closed.
+    void Reap() {
+        if (notices_.empty()) return;
+        std::vector<Notice> standing;
+        for (const Notice& n : notices_) {
+            if (waitpid(n.pid, nullptr, WNOHANG) == 0)
+                standing.push_back(n);
+            else
+                close(n.watchFd);
+        }
+        notices_.swap(standing);
+    }
     void CloseAll() {
         for (const Notice& n : notices_) {
             // The box may stand in a process of the notice's own group.
@@ -111,17 +119,6 @@ private:
         pid_t pid;
         int watchFd;  // the write end of the notice's watch
     };
-    // Notices the player answered have ended.
-    void Reap() {
-        std::vector<Notice> standing;
-        for (const Notice& n : notices_) {
-            if (waitpid(n.pid, nullptr, WNOHANG) == 0)
-                standing.push_back(n);
-            else
-                close(n.watchFd);
-        }
-        notices_.swap(standing);
-    }
     std::vector<Notice> notices_;
 };
 
@@ -247,6 +244,8 @@ int RunNoticeProcess(int argc, const char* const* argv) {
     const Uint32 flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     return SDL_ShowSimpleMessageBox(flags, argv[3], argv[4], nullptr) == 0 ? 0 : 1;
 }
+
+void ReapEndedNotices() { Notices().Reap(); }
 
 void CloseNotices() { Notices().CloseAll(); }
 

@@ -39,6 +39,9 @@ bool HostIsHeadless();
 // the program ends, however it ends.
 bool IsNoticeProcess(int argc, const char* const* argv);
 int RunNoticeProcess(int argc, const char* const* argv);
+// Reaps the notices of this program that were answered; the frame loop
+// calls it, so that none lingers as a zombie while the game runs.
+void ReapEndedNotices();
 // Closes the notices of this program that still stand (the program ends).
 void CloseNotices();
 

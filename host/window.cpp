@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace hs {
@@ -177,9 +179,42 @@ private:
 
 bool PollSdlMessage(WindowMessage& out);
 
+// Whether SDL_VIDEODRIVER (a list, as SDL reads it) names `driver`: the
+// tests and tools run on the drivers that show nothing by asking for them.
+bool AskedFor(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked) return false;
+    const std::string list = asked;
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// One line for whoever started the program where no one can see it: a
+// terminal over ssh, a service.
+void SayNoDisplay() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        named += std::string(named.empty() ? "" : ", ") + variable + "=" + value;
+    }
+    const std::string why =
+        named.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : "none answered at " + named;
+    std::fprintf(stderr,
+                 "video: no display found (%s): start the game on a desktop, or give it one in DISPLAY "
+                 "(e.g. DISPLAY=:0, or ssh -X)\n",
+                 why.c_str());
+    std::fflush(stderr);
+}
+
 class Sdl final : public WindowSystem {
 public:
-    bool InitVideo() override {
+    VideoStart InitVideo() override {
         // Closing the last window must reach the close protocol, never end the
         // program behind the game's back.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -188,10 +223,17 @@ public:
             // The game's own message only says the graphics are missing; the
             // reason (no display, a refused connection) goes to the log.
             std::fprintf(stderr, "video: %s\n", SDL_GetError());
-            return false;
+            return VideoStart::kFailed;
+        }
+        // Where no display answers, SDL falls back by itself on a driver that
+        // shows nothing, and the game would play on unseen for ever.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (VideoDriverShowsNothing(driver) && !AskedFor(driver)) {
+            SayNoDisplay();
+            return VideoStart::kNoDisplay;
         }
         UserEventBase();
-        return true;
+        return VideoStart::kUp;
     }
 
     void QuitVideo() override {
@@ -345,6 +387,10 @@ bool PollSdlMessage(WindowMessage& out) {
 }
 
 }  // namespace
+
+bool VideoDriverShowsNothing(const char* name) {
+    return name && (SDL_strcasecmp(name, "dummy") == 0 || SDL_strcasecmp(name, "offscreen") == 0);
+}
 
 void HostPostSystemQuit() {
     SDL_Event e;

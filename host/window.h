@@ -79,13 +79,19 @@ struct HostRendererOptions;
 // Cursors: system arrow and hand (null where the driver has none).
 enum class HostCursorKind { kArrow, kHand };
 
+// How the video subsystem's start went. kNoDisplay: it started on a driver
+// that shows nothing (no display answered) though none such was asked for;
+// whatever the program then did would be seen by no one.
+enum class VideoStart { kUp, kFailed, kNoDisplay };
+
 // The desktop: video, displays, the window and its renderer, the message
 // queue, cursors and text input. SDL in the program; tests put a fake here.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
     // Starts and stops the video subsystem (the stand-in for COM set-up).
-    virtual bool InitVideo() = 0;
+    // QuitVideo follows whatever InitVideo gave.
+    virtual VideoStart InitVideo() = 0;
     virtual void QuitVideo() = 0;
     virtual std::vector<HostDisplay> EnumDisplays() = 0;
     // A hidden window with the client size w x h placed at x, y (client
@@ -126,5 +132,8 @@ void AddHostEventListener(HostEventListener listener, void* user);
 void RemoveHostEventListener(HostEventListener listener, void* user);
 // What a signal or the session's end delivers on SDL's queue.
 void HostPostSystemQuit();
+// Whether SDL's video driver `name` shows nothing on any screen (its dummy
+// and offscreen drivers).
+bool VideoDriverShowsNothing(const char* name);
 
 }  // namespace hs

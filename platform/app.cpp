@@ -3,6 +3,7 @@
 #include "host/clock.h"
 #include "host/cp932.h"
 #include "host/instance_lock.h"
+#include "host/message_box.h"
 #include "host/window.h"
 #include "platform/command_line.h"
 #include "platform/cursor.h"
@@ -41,9 +42,10 @@ void ResetShellState() {
 
 namespace {
 
-bool InitSystem() {
-    g_shell.videoUp = Windows().InitVideo();
-    return g_shell.videoUp;
+void InitSystem() {
+    const VideoStart video = Windows().InitVideo();
+    g_shell.videoUp = video == VideoStart::kUp;
+    g_shell.noDisplay = video == VideoStart::kNoDisplay;
 }
 
 void QuitSystem() {
@@ -150,6 +152,7 @@ void RunFramePass(uint32_t now, uint32_t elapsed) {
     game.AutosaveIfRequested();
     // Master volume or mute changed outside the game: posts the mixer message.
     if (!g_shell.Quitting && g_systemMixer) PollSystemMixer(*g_systemMixer);
+    ReapEndedNotices();
 }
 
 int RunFrameLoop() {
@@ -179,6 +182,12 @@ bool StartProgram(const char* commandLine, ShellGame& game) {
     if (!AcquireInstanceLock(Cp932ToUtf8(kWindowTitle))) return false;
     if (ParseCommandLine(commandLine, g_commandLine.LaunchName, g_commandLine.LaunchIsSave) != 0) return false;
     InitSystem();
+    if (g_shell.noDisplay) {
+        // No dialog, box or window could be seen: the host has said why, and
+        // nothing is shown or stored.
+        QuitSystem();
+        return false;
+    }
     if (!CheckStartupRequirements()) {
         QuitSystem();
         return false;
@@ -240,7 +249,7 @@ void EndProgram() {
 }
 
 int WinMain(const char* commandLine, ShellGame& game) {
-    if (!StartProgram(commandLine, game)) return 0;
+    if (!StartProgram(commandLine, game)) return g_shell.noDisplay ? kExitNoDisplay : 0;
     const int exitCode = RunFrameLoop();
     EndProgram();
     return exitCode;

@@ -11,9 +11,12 @@ namespace hs {
 
 inline constexpr uint32_t kFrameIntervalMs = 15;
 
+// The exit code where the program found no display to show anything on.
+inline constexpr int kExitNoDisplay = 1;
+
 // The program: start-up, frame loop and shutdown, running `game`. Exit code:
-// 0 after any start-up failure or a second instance, else the quit message's
-// code.
+// kExitNoDisplay where no display was found, 0 after any other start-up
+// failure or a second instance, else the quit message's code.
 int WinMain(const char* commandLine, ShellGame& game);
 
 // WinMain in three parts, for a caller that runs the frames itself (the frame

@@ -27,6 +27,7 @@ struct ShellState {
     int32_t ClientWidth = 0;
     int32_t ClientHeight = 0;
     bool videoUp = false;
+    bool noDisplay = false;       // video started where no display answered
     std::unique_ptr<HostWindow> mainWindow;  // null until created and after destroyed
     ButtonState keyboardState;    // this frame's keyboard record
     ButtonState joypadState;      // this frame's joypad record

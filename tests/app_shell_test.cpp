@@ -152,6 +152,33 @@ TEST_F(ShellTest, EachStartupFailureEndsWithItsMessageAndExitZero) {
     }
 }
 
+// Video that came up where no display answers: nothing could be seen, so
+// the start ends at once with its own exit code (the host has said why),
+// before the system check's box, the start-up dialog (even asked for by
+// /s, and even were it to answer OK) or any settings.
+TEST_F(ShellTest, AStartWhereNoDisplayAnswersEndsAtOnceShowingAndStoringNothing) {
+    for (const char* commandLine : {"", "/s"}) {
+        SCOPED_TRACE(*commandLine ? commandLine : "no option");
+        hs::testing::TempHome home;
+        ASSERT_TRUE(home.Install(hs::testing::DemoDataDir()));
+        const std::string displaySettings = SettingsKey::FilePath(kDisplaySettingsSubkey);
+        ResetShellState();
+        FakeHost host;
+        RecordingGame game;
+        game.log = &host.log.calls;
+        host.windows.noDisplay = true;
+        host.dialog.result = 1;
+        EXPECT_EQ(WinMain(commandLine, game), kExitNoDisplay);
+        SetShellGame(&test::DefaultTestGame());
+        EXPECT_EQ(host.dialog.runs, 0);
+        EXPECT_TRUE(host.boxes.records.empty());
+        EXPECT_FALSE(host.log.Called("CreateWindow"));
+        EXPECT_FALSE(game.Called("StartGame"));
+        EXPECT_TRUE(host.log.Called("QuitVideo"));
+        EXPECT_FALSE(std::filesystem::exists(displaySettings)) << "display settings stored";
+    }
+}
+
 // Something other than a settings file of its own in a settings key's
 // place: a pipe nobody writes to, a link to a good key's file, a folder.
 // None is read (the pipe never waited on) or written over. The game

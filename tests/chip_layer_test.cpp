@@ -83,7 +83,7 @@ protected:
     void Open(bool sdl) {
         sdl_ = sdl;
         if (sdl) {
-            ASSERT_TRUE(SdlWindowSystem().InitVideo());
+            ASSERT_EQ(SdlWindowSystem().InitVideo(), VideoStart::kUp);
             SetWindowSystem(&SdlWindowSystem());
             window_ = SdlWindowSystem().CreateWindow("hs", 0, 0, W, H, false, false, 0);
         } else {

@@ -423,7 +423,7 @@ TEST_F(DialogOnX, ASignalClosesTheDialogAtOnceAndStoresNothing) {
         // A dialog the signal cannot close would hang: the alarm ends it.
         alarm(120);
         // SDL's own signal handlers are in place, as at start-up.
-        if (!SdlWindowSystem().InitVideo()) return 8;
+        if (SdlWindowSystem().InitVideo() != VideoStart::kUp) return 8;
         bool ran = false;
         SetStartupDialogScript([&](StartupDialogDriver& d) {
             ran = true;

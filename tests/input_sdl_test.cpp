@@ -22,7 +22,7 @@ namespace {
 class InputSdlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SdlWindowSystem().InitVideo()) << "SDL video cannot start under the dummy driver";
+        ASSERT_EQ(SdlWindowSystem().InitVideo(), VideoStart::kUp) << "SDL video cannot start under the dummy driver";
         g_settings.values[kJoyPad] = 1;
         SetInputDevices(nullptr);
         ASSERT_NE(InitInputDevices(false), 0);

@@ -72,7 +72,7 @@ uint32_t Rgb(const Surface& s, int32_t x, int32_t y) { return s.GetPixel(x, y) &
 // game above records what the device's restore asks of it.
 class Device : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(SdlWindowSystem().InitVideo()); }
+    void SetUp() override { ASSERT_EQ(SdlWindowSystem().InitVideo(), VideoStart::kUp); }
     void Open(int32_t w, int32_t h) {
         windowOwner_ = SdlWindowSystem().CreateWindow("hs", 0, 0, w, h, false, false, 0);
         window_ = windowOwner_.get();

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +50,7 @@ constexpr std::chrono::seconds kPatience{120};
 // `ownGroup`: the child leads a process group of its own, so that what it
 // forks (the desktop's message box runs in a child process) ends with it.
 pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::string& errFile = "/dev/null",
-            bool ownGroup = false) {
+            bool ownGroup = false, char* const* environment = environ) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -65,7 +66,7 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd = -1, const std::str
         posix_spawnattr_setpgroup(&attributes, 0);
     }
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environment) != 0) pid = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
@@ -133,6 +134,7 @@ public:
     }
     const std::string& display() const { return display_; }
     const std::string& window() const { return window_; }
+    pid_t game() const { return game_; }
 
     // Starts the program with the settings of `home`; the start-up dialog
     // stays off and the window is 800 x 600, or the size given (pictures
@@ -400,6 +402,10 @@ public:
         const bool sent = XSendEvent(x_, e.xclient.window, False, NoEventMask, &e) != 0;
         XFlush(x_);
         return sent;
+    }
+    // The visible window of process `pid` (the last made), or empty.
+    std::string VisibleWindowOf(pid_t pid) {
+        return Output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " | tail -n 1");
     }
     // The windows the desktop shows, the game's and any other.
     int VisibleWindows() {
@@ -812,37 +818,82 @@ TEST(X11Input, ACutSystemFileIsPutAsideAndTheProgressOfEachLaterRunIsKept) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/save000.damaged2"));
 }
 
+// What a file of a process under /proc holds. Any process may end while it
+// is read (the tests run side by side): a read that fails gives what came
+// before it.
+std::string ReadProcFile(const std::filesystem::path& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(fd);
+    return text;
+}
+
+// The fields of /proc/<pid>/stat after the command's name, from the state
+// on; empty for one that cannot be read.
+std::string StatAfterName(const std::filesystem::path& process) {
+    const std::string stat = ReadProcFile(process / "stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? std::string() : stat.substr(close + 2);
+}
+
+// The processes of this machine, as their folders under /proc.
+std::vector<std::filesystem::path> Processes() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) found.push_back(e.path());
+    }
+    return found;
+}
+
+// The children of `parent` that have ended and wait to be reaped.
+std::vector<pid_t> ZombieChildrenOf(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const auto& process : Processes()) {
+        // "Z <ppid> ...": the state, then the parent.
+        const std::string fields = StatAfterName(process);
+        if (fields.empty() || fields[0] != 'Z') continue;
+        if (std::strtol(fields.c_str() + 1, nullptr, 10) == parent)
+            found.push_back(pid_t(std::stol(process.filename().string())));
+    }
+    return found;
+}
+
 // The notice processes standing for the game on `display`: the program
 // started again with "--notice-box", on that display (an ended one that
 // nobody has reaped yet does not stand).
 std::vector<pid_t> NoticesOn(const std::string& display) {
     std::vector<pid_t> found;
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        // Any process here may end while it is read (the tests run side by
-        // side): a read that fails gives what came before it.
-        const auto read = [&](const char* what) {
-            std::string text;
-            const int fd = open((e.path() / what).c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return text;
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-            close(fd);
-            return text;
-        };
-        const std::string command = read("cmdline");
+    for (const auto& process : Processes()) {
+        const std::string command = ReadProcFile(process / "cmdline");
         const size_t first = command.find('\0');
         const std::string argument = std::string("--notice-box") + '\0';
         if (first == std::string::npos || command.compare(first + 1, argument.size(), argument) != 0) continue;
-        const std::string stat = read("stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
-        const std::string environment = '\0' + read("environ");
+        const std::string fields = StatAfterName(process);
+        if (fields.empty() || fields[0] == 'Z') continue;
+        const std::string environment = '\0' + ReadProcFile(process / "environ");
         if (environment.find(std::string("\0DISPLAY=") + display + '\0') == std::string::npos) continue;
-        found.push_back(pid_t(std::stol(name)));
+        found.push_back(pid_t(std::stol(process.filename().string())));
     }
     return found;
+}
+
+// The game started with `systemFile` in its save folder (`folder`), on one
+// line that then stands: a damaged file is kept aside and told of in a
+// notice while the line shows.
+void StartOnOneLineWithSystemFile(XSession& x, TempHome& home, TempDir& data, const std::vector<uint8_t>& systemFile,
+                                  std::string& folder) {
+    folder = SaveFolderOf(home);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(WriteFileAtomic(folder + "/save000", systemFile));
+    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data,
+                                      "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
+                                      "idle:\n"
+                                      "    Yield\n"
+                                      "    Jump idle\n"));
 }
 
 // A system file of some hours' play (play time, read flags, keywords, a
@@ -855,8 +906,6 @@ TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNotic
     TempHome home;
     TempDir data{"hs_x11_data"};
     XSession x;
-    const std::string folder = SaveFolderOf(home);
-    ASSERT_FALSE(folder.empty());
     constexpr size_t kSize = 1012261, kFlagsAt = 4004, kKeywordsAt = 1012004;
     std::vector<uint8_t> progress(kSize, 0);
     StoreU32(progress.data(), 507000);
@@ -865,12 +914,8 @@ TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNotic
     for (size_t k = 0; k < 200; ++k) progress[kKeywordsAt + k] = uint8_t(1 + k % 2);
     std::vector<uint8_t> damaged = progress;
     damaged.push_back(0x5A);
-    ASSERT_TRUE(WriteFileAtomic(folder + "/save000", damaged));
-    ASSERT_NO_FATAL_FAILURE(StartWith(x, home, data,
-                                      "    ShowMessage 1, 0, 0, \"一つ目の文です。%K\"\n"
-                                      "idle:\n"
-                                      "    Yield\n"
-                                      "    Jump idle\n"));
+    std::string folder;
+    ASSERT_NO_FATAL_FAILURE(StartOnOneLineWithSystemFile(x, home, data, damaged, folder));
     // The notice stands on the desktop beside the running game.
     std::vector<pid_t> notices;
     bool shown = false;
@@ -906,6 +951,44 @@ TEST(X11Input, AGameKilledAfterTheDamagedSystemFileNoticeLosesNothingAndItsNotic
         gone = NoticesOn(x.display()).empty();
     EXPECT_TRUE(gone) << "the notice outlived the killed game";
     for (const pid_t pid : NoticesOn(x.display())) kill(-pid, SIGKILL);
+}
+
+// A notice the player answers ends, and the game, playing on, reaps it at
+// once: no ended notice lingers under it until the game's own end.
+TEST(X11Input, AnAnsweredNoticeLeavesNoZombieUnderThePlayingGame) {
+    TempHome home;
+    TempDir data{"hs_x11_data"};
+    XSession x;
+    // A system file cut short.
+    std::string folder;
+    ASSERT_NO_FATAL_FAILURE(StartOnOneLineWithSystemFile(x, home, data, std::vector<uint8_t>(5000, 0), folder));
+    std::vector<pid_t> notices;
+    std::string box;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         box.empty() && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms)) {
+        notices = NoticesOn(x.display());
+        if (notices.size() == 1) box = x.VisibleWindowOf(notices[0]);
+    }
+    ASSERT_FALSE(box.empty()) << "no notice on the desktop: " << x.Log() << "; " << x.Windows();
+
+    // The player answers it; a key pressed before the box took it is pressed again.
+    bool answered = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !answered && std::chrono::steady_clock::now() < end;) {
+        x.Xdo("windowfocus --sync " + box);
+        x.Xdo("key --window " + box + " Return");
+        for (const auto again = std::chrono::steady_clock::now() + 10s;
+             !answered && std::chrono::steady_clock::now() < again; std::this_thread::sleep_for(100ms))
+            answered = NoticesOn(x.display()).empty();
+    }
+    ASSERT_TRUE(answered) << "the notice never took its answer: " << x.Windows();
+
+    bool reaped = false;
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         !reaped && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+        reaped = ZombieChildrenOf(x.game()).empty();
+    EXPECT_TRUE(reaped) << "the answered notice stays a zombie under the game";
+    EXPECT_TRUE(x.GameRuns()) << "the game ended with its notice: " << x.Log();
 }
 
 // The letters of the message: the light pixels of the text area. What shows
@@ -1659,6 +1742,90 @@ TEST(X11Input, TheGameEndsCleanlyWhicheverRendererDraws) {
         // command installs Mesa's GL driver, which Xvfb offers through GLX.
         EXPECT_TRUE(x.LoadedAGlDriver()) << "no GL driver was loaded (Mesa's libgl1-mesa-dri and libglx-mesa0)";
         ASSERT_NO_FATAL_FAILURE(EndByTheWindowsClose(x));
+    }
+}
+
+// Every file under `folder` with what it holds.
+std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().string()] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// Started where no display answers (a terminal over ssh, DISPLAY naming a
+// server that is gone), SDL would fall back on a driver that shows nothing
+// and the game would play on unseen for ever. The program ends at once with
+// one line saying why and how to give it a display, a status that is not
+// success, and nothing stored: the start-up dialog, which could not show,
+// stores no display settings either, on a first start or asked for by /s.
+TEST(X11Input, WithNoDisplayTheProgramEndsAtOnceSayingWhyAndStoresNothing) {
+    struct Case {
+        const char* what;
+        bool named;  // DISPLAY and WAYLAND_DISPLAY name places where nothing answers
+        const char* option;
+    };
+    const Case cases[] = {
+        {"no display named, a first start", false, nullptr},
+        {"displays named that do not answer", true, nullptr},
+        {"no display named, the start-up dialog asked for", false, "/s"},
+    };
+    // An X display number nothing serves.
+    int unused = 4000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        ASSERT_TRUE(home.Install(DemoDataDir()));
+        // The environment of a terminal without a desktop: neither the
+        // video driver nor the display given, sound played on SDL's dummy
+        // driver (as scripts/run.sh does without a sound device).
+        std::vector<std::string> variables;
+        for (char** v = environ; *v; ++v) {
+            const std::string variable = *v;
+            bool dropped = false;
+            for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER="})
+                dropped = dropped || variable.rfind(name, 0) == 0;
+            if (!dropped) variables.push_back(variable);
+        }
+        variables.push_back("SDL_AUDIODRIVER=dummy");
+        if (c.named) {
+            variables.push_back("DISPLAY=:" + std::to_string(unused));
+            variables.push_back("WAYLAND_DISPLAY=hs-no-such-display");
+        }
+        std::vector<char*> environment;
+        for (std::string& v : variables) environment.push_back(v.data());
+        environment.push_back(nullptr);
+        const auto config = FilesUnder(home.ConfigDir()), saves = FilesUnder(home.DataDir());
+
+        const std::string log = home.str() + "/game.log";
+        std::vector<std::string> args = {HS_PROGRAM};
+        if (c.option) args.push_back(c.option);
+        const pid_t game = Spawn(args, -1, log, true, environment.data());
+        ASSERT_GT(game, 0);
+        int status = 0;
+        bool ended = false;
+        for (const auto end = std::chrono::steady_clock::now() + 60s;
+             !ended && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
+            ended = waitpid(game, &status, WNOHANG) == game;
+        if (!ended) {
+            kill(-game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        }
+        std::ifstream in(log);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(ended) << "the program plays on with no display; it said: " << said;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("no display found"), std::string::npos) << said;
+        EXPECT_NE(said.find("DISPLAY=:0"), std::string::npos) << "no word of how to give one: " << said;
+        EXPECT_FALSE(std::filesystem::exists(home.ConfigDir() + "/Yolvane/HOLLOWSIGNAL_Disp.reg"));
+        EXPECT_TRUE(FilesUnder(home.ConfigDir()) == config) << "settings written";
+        EXPECT_TRUE(FilesUnder(home.DataDir()) == saves) << "saves written";
     }
 }
 

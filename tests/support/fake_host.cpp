@@ -39,7 +39,7 @@ class DisplayOverride : public WindowSystem {
 public:
     DisplaySource source;
     WindowSystem& sdl = SdlWindowSystem();
-    bool InitVideo() override { return sdl.InitVideo(); }
+    VideoStart InitVideo() override { return sdl.InitVideo(); }
     void QuitVideo() override { sdl.QuitVideo(); }
     std::vector<HostDisplay> EnumDisplays() override { return source(); }
     std::unique_ptr<HostWindow> CreateWindow(const std::string& t, int x, int y, int w, int h, bool f, bool e,

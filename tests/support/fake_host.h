@@ -161,7 +161,12 @@ public:
     HostRendererOptions lastRendererOptions;
 
     explicit FakeWindowSystem(CallLog& log) : log(log) {}
-    bool InitVideo() override { return log.Note("InitVideo"); }
+    // Where a start finds no display (the real desktop's fallback on a driver that shows nothing).
+    bool noDisplay = false;
+    VideoStart InitVideo() override {
+        if (!log.Note("InitVideo")) return VideoStart::kFailed;
+        return noDisplay ? VideoStart::kNoDisplay : VideoStart::kUp;
+    }
     void QuitVideo() override { log.Note("QuitVideo"); }
     std::vector<HostDisplay> EnumDisplays() override { return displays; }
     std::unique_ptr<HostWindow> CreateWindow(const std::string& titleUtf8, int x, int y, int w, int h, bool fullScreen,
