@@ -208,17 +208,21 @@ const char* InWords(StandingThing thing) {
     case StandingThing::kFolder: return "a folder";
     case StandingThing::kPipe: return "a pipe";
     case StandingThing::kDevice: return "a device";
+    case StandingThing::kNoFolder: return "a folder on its way is not one";
+    case StandingThing::kUnseen: return "cannot be looked at";
     case StandingThing::kOther: break;
     }
     return "not a file";
 }
 
-// What stands at `p` itself; false (errno set, `thing` kOther) when it
-// cannot be looked at. Nothing there is kNothing.
+// What stands at `p` itself; false (errno set, `thing` kNoFolder or
+// kUnseen) when it cannot be looked at. Nothing there is kNothing.
 bool LookAt(const std::string& p, StandingThing& thing) {
     struct stat st;
     if (lstat(p.c_str(), &st) != 0) {
-        thing = errno == ENOENT ? StandingThing::kNothing : StandingThing::kOther;
+        thing = errno == ENOENT    ? StandingThing::kNothing
+                : errno == ENOTDIR ? StandingThing::kNoFolder
+                                   : StandingThing::kUnseen;
         return errno == ENOENT;
     }
     thing = StandingThingOf(st.st_mode);
@@ -229,6 +233,21 @@ bool LookAt(const std::string& p, StandingThing& thing) {
 std::string StandsInItsPlace(StandingThing what) { return std::string(InWords(what)) + " stands in the file's place"; }
 
 }  // namespace
+
+bool FindFolderNotAFolder(const std::string& p, std::string& folder, StandingThing& thing) {
+    // Each folder on the way from the top, as the path is followed: a link
+    // to a folder is one.
+    for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+        if (p[slash - 1] == '/') continue;
+        const std::string way = p.substr(0, slash);
+        struct stat st;
+        if (stat(way.c_str(), &st) != 0) return false;
+        if (S_ISDIR(st.st_mode)) continue;
+        folder = way;
+        return LookAt(way, thing);
+    }
+    return false;
+}
 
 int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why, StandingThing* there) {
     const auto refuse = [&](FileFound f, StandingThing thing, const std::string& said) {
@@ -250,7 +269,7 @@ int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why, S
         return refuse(FileFound::kUnreadable, thing, std::strerror(err));
     }
     struct stat st;
-    if (fstat(fd.fd, &st) != 0) return refuse(FileFound::kUnreadable, StandingThing::kOther, std::strerror(errno));
+    if (fstat(fd.fd, &st) != 0) return refuse(FileFound::kUnreadable, StandingThing::kUnseen, std::strerror(errno));
     const StandingThing thing = StandingThingOf(st.st_mode);
     if (thing != StandingThing::kFile) return refuse(FileFound::kNotAFile, thing, StandsInItsPlace(thing));
     // A file's reads wait as usual.

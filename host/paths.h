@@ -63,14 +63,32 @@ enum class FileFound {
 
 // What stands at a path itself (a link is not followed), as a message names
 // it to the player: what a read or a write reports from its own look there,
-// so that the message names what that look found. kOther also when the
-// path could not be looked at.
-enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
+// so that the message names what that look found.
+enum class StandingThing {
+    kNothing,
+    kFile,
+    kLink,
+    kFolder,
+    kPipe,
+    kDevice,
+    kOther,     // anything else (a socket)
+    kNoFolder,  // a folder on the path's way is not one: something else stands in its place
+    kUnseen,    // the path could not be looked at (no access, a fault of the disk, a name too long)
+};
 // Whether something other than a file of its own stands there: what the
-// messages name to the player; a plain file or nothing is told otherwise.
+// messages name to the player; a plain file, nothing, a folder on the way
+// that is not one and a look that failed are told otherwise.
 inline bool SomethingElseStands(StandingThing thing) {
-    return thing != StandingThing::kNothing && thing != StandingThing::kFile;
+    return thing == StandingThing::kLink || thing == StandingThing::kFolder || thing == StandingThing::kPipe ||
+           thing == StandingThing::kDevice || thing == StandingThing::kOther;
 }
+
+// Where a look at `utf8Path` found kNoFolder: the first folder on its way
+// that is not one (`folder`, its path) and what stands in that folder's
+// place itself (`thing`: a file, a link to something other than a folder, a
+// pipe...). False when every folder on the way is one by now, or one is
+// missing.
+bool FindFolderNotAFolder(const std::string& utf8Path, std::string& folder, StandingThing& thing);
 
 // Opens the file at `path` for reading only when a regular file stands there
 // itself, not through a link. Whatever else stands there is refused without

@@ -435,7 +435,10 @@ int SaveGame(int32_t slot, int32_t autosave) {
     std::string error;
     StandingThing there = StandingThing::kNothing;
     if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly, &there)) {
-        if (SomethingElseStands(there))
+        FolderNotAFolder folder;
+        if (there == StandingThing::kNoFolder && FindFolderNotAFolder(path, folder))
+            TellPlayer(FileMessage::kSaveFolderNotAFolder, folder.name, folder.there, "not saved: " + error);
+        else if (SomethingElseStands(there))
             TellPlayer(FileMessage::kSaveNotAFile, name, StandingThingName(there), "not saved: " + error);
         else
             TellPlayer(FileMessage::kSaveNotWritten, name, std::string(), "not saved: " + error);

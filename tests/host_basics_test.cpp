@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -430,7 +431,10 @@ TEST(Paths, ReadWholeFileIntoKeptMemory) {
 // makes of it: only a regular file standing there itself is read. A link is
 // not followed, whatever it leads to; a pipe nobody writes to, a device, a
 // folder and a socket are seen for what they are without waiting on them.
-// Each read, and a write of a file of its own, tells what it found there.
+// Where the look itself fails, no thing is named as standing there: a folder
+// on the way that is not one is told as such, and so is a name that cannot
+// be looked at. Each read, and a write of a file of its own, tells what it
+// found there.
 TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
     const fs::path dir = fs::temp_directory_path() / ("hs_own_" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -444,6 +448,7 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
         FileFound found;
         const char* said;                              // in `why`
         StandingThing there;                           // as a message names it
+        std::string below = "";                        // looked at below what was made
     };
     const Case cases[] = {
         {"a file", [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, std::string("save!"))); }, "",
@@ -472,18 +477,25 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
              ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
              close(s);
          }, "", FileFound::kNotAFile, "not a file", StandingThing::kOther},
+        {"a file in its folder's place",
+         [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, std::string("not a folder"))); }, "",
+         FileFound::kUnreadable, std::strerror(ENOTDIR), StandingThing::kNoFolder, "/save000"},
+        {"a name too long to be looked at", [](const std::string& p) { fs::create_directory(p); }, "",
+         FileFound::kUnreadable,
+         std::strerror(ENAMETOOLONG), StandingThing::kUnseen, "/" + std::string(300, 'n')},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = *c.path ? std::string(c.path) : (dir / ("f" + std::to_string(++n))).string();
+        const std::string made = *c.path ? std::string(c.path) : (dir / ("f" + std::to_string(++n))).string();
         std::unique_ptr<hs::testing::StuckPipeGuard> pipe;
         if (c.make) {
-            c.make(path);
+            c.make(made);
         } else if (!*c.path) {
-            pipe = std::make_unique<hs::testing::StuckPipeGuard>(path);
+            pipe = std::make_unique<hs::testing::StuckPipeGuard>(made);
             ASSERT_TRUE(pipe->made());
         }
+        const std::string path = made + c.below;
         // What each read says stood there, from its own look.
         const StandingThing unsaid = c.there == StandingThing::kOther ? StandingThing::kNothing : StandingThing::kOther;
         FileFound found = FileFound::kFile;
@@ -567,6 +579,55 @@ TEST(Paths, AFilesStartTellsWhetherThereIsMore) {
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadFileOfItsOwn(p, whole, bytes.size()), FileFound::kFile);
     EXPECT_TRUE(whole == bytes);
+    fs::remove_all(dir);
+}
+
+// Where a path's folder is not there as a folder, the first folder on its
+// way that is not one is found, with what stands in its place itself; a
+// link to a folder is a folder on the way. Where every folder is one, or
+// one is missing, there is none to find.
+TEST(Paths, TheFolderThatIsNotOneIsFoundOnAPathsWay) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_no_folder_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "real" / "inner");
+    const std::string d = dir.string();
+    ASSERT_TRUE(WriteFileAtomic(d + "/plain", std::string("a file")));
+    ASSERT_TRUE(WriteFileAtomic(d + "/real/inner/plain", std::string("a file")));
+    fs::create_symlink(d + "/plain", d + "/to-plain");
+    fs::create_symlink(d + "/real", d + "/to-real");
+    ASSERT_EQ(mkfifo((d + "/pipe").c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::string path;
+        bool found;
+        std::string folder;
+        StandingThing there;
+    } cases[] = {
+        {"a file in the folder's place", d + "/plain/save000", true, d + "/plain", StandingThing::kFile},
+        {"a file in a folder's place further up", d + "/plain/sub/save000", true, d + "/plain", StandingThing::kFile},
+        {"a link to a file", d + "/to-plain/save000", true, d + "/to-plain", StandingThing::kLink},
+        {"a pipe", d + "/pipe/save000", true, d + "/pipe", StandingThing::kPipe},
+        {"a device", "/dev/null/save000", true, "/dev/null", StandingThing::kDevice},
+        {"a file behind a link to a folder", d + "/to-real/inner/plain/save000", true, d + "/to-real/inner/plain",
+         StandingThing::kFile},
+        {"every folder one", d + "/to-real/inner/save000", false, "", StandingThing::kNothing},
+        {"a folder missing", d + "/missing/save000", false, "", StandingThing::kNothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandingThing there = StandingThing::kNothing;
+        FileFound found = FileFound::kNone;
+        std::string why;
+        EXPECT_EQ(OpenFileOfItsOwn(c.path, found, &why, &there), -1);
+        EXPECT_EQ(there == StandingThing::kNoFolder, c.found) << why;
+        std::string folder;
+        there = StandingThing::kNothing;
+        EXPECT_EQ(FindFolderNotAFolder(c.path, folder, there), c.found);
+        if (c.found) {
+            EXPECT_EQ(folder, c.folder);
+            EXPECT_EQ(there, c.there);
+        }
+    }
     fs::remove_all(dir);
 }
 
