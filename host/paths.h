@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sys/types.h>
 
 namespace hs {
 
@@ -163,6 +164,29 @@ inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data
                             StandingThing* there = nullptr) {
     return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing, there);
 }
+
+// The step that fills a temporary file a write makes beside its file, as
+// the file system answers it: write(2). A crash trial puts in its place one
+// that stops partway, to be killed while the file is half filled; null puts
+// write(2) back.
+using FillStep = ssize_t (*)(int fd, const void* data, size_t size);
+void SetFillStep(FillStep step);
+
+// Which letters a name is matched in: as it is written, or without regard to
+// ASCII letter case (as ResolvePath finds the engine's names).
+enum class NameCase { kExact, kAnyAsciiCase };
+
+// Removes from `folder` the temporary files that writes (WriteFileAtomic,
+// ReplaceFileKeepingOld) cut off by a kill left behind: entries named one of
+// `names` followed by ".tmp" and the six letters or digits the temporary
+// name is given, and of those only the regular files standing there
+// themselves, owned by this user, with no other name. A link (wherever it
+// leads), a folder, a pipe or anything else under such a name, and every
+// other name, are left as they are. The folder is opened once and each
+// entry looked at and removed within it, so that nothing is reached through
+// a link. The names removed.
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& names,
+                                                   NameCase letterCase);
 
 // The steps that give a file another name in its folder without replacing
 // anything that stands there, as the file system answers them: link(2), and

@@ -23,7 +23,6 @@ namespace hs {
 
 namespace {
 
-constexpr const char* kSystemFileName = "save000";
 // A damaged file found at start-up is kept under this name (a number after
 // it when an older one is kept already).
 constexpr const char* kDamagedSuffix = ".damaged";

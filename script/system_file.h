@@ -11,6 +11,8 @@
 namespace hs {
 
 inline constexpr size_t kSystemFileSize = 1012261;
+// Its name in the save folder.
+inline constexpr char kSystemFileName[] = "save000";
 
 // The file's path in the save folder (UTF-8).
 std::string SystemFilePath();
