@@ -182,9 +182,10 @@ enum class NameCase { kExact, kAnyAsciiCase };
 // name is given, and of those only the regular files standing there
 // themselves, owned by this user, with no other name. A link (wherever it
 // leads), a folder, a pipe or anything else under such a name, and every
-// other name, are left as they are. The folder is opened once and each
-// entry looked at and removed within it, so that nothing is reached through
-// a link. The names removed.
+// other name, are left as they are. The folder is opened once, as the
+// writes reach it, and each entry is looked at and removed within that open
+// folder: no entry is followed through a link, and a folder swapped in
+// meanwhile redirects nothing. The names removed.
 std::vector<std::string> RemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& names,
                                                    NameCase letterCase);
 
