@@ -51,4 +51,6 @@ bool AcquireInstanceLock(const std::string& nameUtf8) {
     return true;
 }
 
+bool HoldsInstanceLock() { return g_lockFd >= 0; }
+
 }  // namespace hs

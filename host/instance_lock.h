@@ -9,6 +9,9 @@ namespace hs {
 // another copy of this user holds it. A lock that cannot be made at all
 // (no folder to put it in) lets the program run rather than refuse it.
 bool AcquireInstanceLock(const std::string& nameUtf8);
+// Whether this process holds the lock: no other copy of this user can be
+// writing the game's files meanwhile.
+bool HoldsInstanceLock();
 
 // The folder the lock lives in: $XDG_RUNTIME_DIR, else a folder of this
 // user's own in the temporary folder (made private; refused when another

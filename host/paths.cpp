@@ -208,17 +208,21 @@ const char* InWords(StandingThing thing) {
     case StandingThing::kFolder: return "a folder";
     case StandingThing::kPipe: return "a pipe";
     case StandingThing::kDevice: return "a device";
+    case StandingThing::kNoFolder: return "a folder on its way is not one";
+    case StandingThing::kUnseen: return "cannot be looked at";
     case StandingThing::kOther: break;
     }
     return "not a file";
 }
 
-// What stands at `p` itself; false (errno set, `thing` kOther) when it
-// cannot be looked at. Nothing there is kNothing.
+// What stands at `p` itself; false (errno set, `thing` kNoFolder or
+// kUnseen) when it cannot be looked at. Nothing there is kNothing.
 bool LookAt(const std::string& p, StandingThing& thing) {
     struct stat st;
     if (lstat(p.c_str(), &st) != 0) {
-        thing = errno == ENOENT ? StandingThing::kNothing : StandingThing::kOther;
+        thing = errno == ENOENT    ? StandingThing::kNothing
+                : errno == ENOTDIR ? StandingThing::kNoFolder
+                                   : StandingThing::kUnseen;
         return errno == ENOENT;
     }
     thing = StandingThingOf(st.st_mode);
@@ -229,6 +233,21 @@ bool LookAt(const std::string& p, StandingThing& thing) {
 std::string StandsInItsPlace(StandingThing what) { return std::string(InWords(what)) + " stands in the file's place"; }
 
 }  // namespace
+
+bool FindFolderNotAFolder(const std::string& p, std::string& folder, StandingThing& thing) {
+    // Each folder on the way from the top, as the path is followed: a link
+    // to a folder is one.
+    for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+        if (p[slash - 1] == '/') continue;
+        const std::string way = p.substr(0, slash);
+        struct stat st;
+        if (stat(way.c_str(), &st) != 0) return false;
+        if (S_ISDIR(st.st_mode)) continue;
+        folder = way;
+        return LookAt(way, thing);
+    }
+    return false;
+}
 
 int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why, StandingThing* there) {
     const auto refuse = [&](FileFound f, StandingThing thing, const std::string& said) {
@@ -250,7 +269,7 @@ int OpenFileOfItsOwn(const std::string& p, FileFound& found, std::string* why, S
         return refuse(FileFound::kUnreadable, thing, std::strerror(err));
     }
     struct stat st;
-    if (fstat(fd.fd, &st) != 0) return refuse(FileFound::kUnreadable, StandingThing::kOther, std::strerror(errno));
+    if (fstat(fd.fd, &st) != 0) return refuse(FileFound::kUnreadable, StandingThing::kUnseen, std::strerror(errno));
     const StandingThing thing = StandingThingOf(st.st_mode);
     if (thing != StandingThing::kFile) return refuse(FileFound::kNotAFile, thing, StandsInItsPlace(thing));
     // A file's reads wait as usual.
@@ -396,6 +415,11 @@ bool IsRegularFileOrAbsent(const std::string& path, std::string* why) {
 
 namespace {
 
+// A temporary file's name: its file's, this mark, then as many letters or
+// digits as mkstemp fills in for the X's.
+constexpr std::string_view kTemporaryMark = ".tmp";
+constexpr size_t kTemporaryLetters = 6;
+
 // The folder of `p` synced: a rename in it lasts a crash only then.
 void SyncFolderOf(const std::string& p) {
     const size_t slash = p.find_last_of('/');
@@ -407,11 +431,14 @@ void SyncFolderOf(const std::string& p) {
     }
 }
 
-// All `size` bytes of `data` written; false with errno set.
+FillStep g_fillStep = nullptr;
+
+// All `size` bytes of `data` written into a temporary file; false with errno
+// set.
 bool WriteAll(int fd, const void* data, size_t size) {
     const char* b = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t w = write(fd, b, size);
+        const ssize_t w = g_fillStep ? g_fillStep(fd, b, size) : write(fd, b, size);
         if (w < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -428,7 +455,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 // to disk. Its name, or empty with `err` set and nothing left behind.
 template <class Fill>
 std::string MakeTemporaryBeside(const std::string& p, mode_t mode, int& err, Fill&& fill) {
-    std::string tmp = p + ".tmpXXXXXX";
+    std::string tmp = p + std::string(kTemporaryMark) + std::string(kTemporaryLetters, 'X');
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         err = errno;
@@ -536,6 +563,50 @@ bool IsSameFile(const std::string& name, const struct stat& st) {
 }  // namespace
 
 NamingSteps SystemNamingSteps() { return NamingSteps{::link, RenameNoReplace}; }
+
+void SetFillStep(FillStep step) { g_fillStep = step; }
+
+namespace {
+
+// Whether `entry` is the name a temporary file of one of `names` is given.
+bool IsTemporaryName(std::string_view entry, const std::vector<std::string>& names, NameCase letterCase) {
+    if (entry.size() <= kTemporaryMark.size() + kTemporaryLetters) return false;
+    const size_t mark = entry.size() - kTemporaryLetters - kTemporaryMark.size();
+    if (entry.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (const char c : entry.substr(mark + kTemporaryMark.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    const std::string_view file = entry.substr(0, mark);
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return letterCase == NameCase::kExact ? file == name : AsciiEqualNoCase(file, name);
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& names,
+                                                   NameCase letterCase) {
+    std::vector<std::string> removed;
+    DIR* d = opendir(folder.c_str());
+    if (!d) return removed;
+    const int at = dirfd(d);
+    // Listed whole first: the listing of a folder being changed may pass
+    // over an entry.
+    std::vector<std::string> found;
+    while (const dirent* e = readdir(d))
+        if (IsTemporaryName(e->d_name, names, letterCase)) found.push_back(e->d_name);
+    const uid_t user = geteuid();
+    for (const std::string& name : found) {
+        struct stat st;
+        if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user ||
+            st.st_nlink != 1)
+            continue;
+        // Without AT_REMOVEDIR no folder is removed, and a link put there
+        // meanwhile would go itself, never what it leads to.
+        if (unlinkat(at, name.c_str(), 0) == 0) removed.push_back(name);
+    }
+    closedir(d);
+    return removed;
+}
 
 int ReplaceFileKeepingOld(const std::string& path, const void* data, size_t size,
                           const std::vector<std::string>& asideNames, std::string* error, const NamingSteps& steps) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sys/types.h>
 
 namespace hs {
 
@@ -63,14 +64,32 @@ enum class FileFound {
 
 // What stands at a path itself (a link is not followed), as a message names
 // it to the player: what a read or a write reports from its own look there,
-// so that the message names what that look found. kOther also when the
-// path could not be looked at.
-enum class StandingThing { kNothing, kFile, kLink, kFolder, kPipe, kDevice, kOther };
+// so that the message names what that look found.
+enum class StandingThing {
+    kNothing,
+    kFile,
+    kLink,
+    kFolder,
+    kPipe,
+    kDevice,
+    kOther,     // anything else (a socket)
+    kNoFolder,  // a folder on the path's way is not one: something else stands in its place
+    kUnseen,    // the path could not be looked at (no access, a fault of the disk, a name too long)
+};
 // Whether something other than a file of its own stands there: what the
-// messages name to the player; a plain file or nothing is told otherwise.
+// messages name to the player; a plain file, nothing, a folder on the way
+// that is not one and a look that failed are told otherwise.
 inline bool SomethingElseStands(StandingThing thing) {
-    return thing != StandingThing::kNothing && thing != StandingThing::kFile;
+    return thing == StandingThing::kLink || thing == StandingThing::kFolder || thing == StandingThing::kPipe ||
+           thing == StandingThing::kDevice || thing == StandingThing::kOther;
 }
+
+// Where a look at `utf8Path` found kNoFolder: the first folder on its way
+// that is not one (`folder`, its path) and what stands in that folder's
+// place itself (`thing`: a file, a link to something other than a folder, a
+// pipe...). False when every folder on the way is one by now, or one is
+// missing.
+bool FindFolderNotAFolder(const std::string& utf8Path, std::string& folder, StandingThing& thing);
 
 // Opens the file at `path` for reading only when a regular file stands there
 // itself, not through a link. Whatever else stands there is refused without
@@ -145,6 +164,30 @@ inline bool WriteFileAtomic(const std::string& utf8Path, const std::string& data
                             StandingThing* there = nullptr) {
     return WriteFileAtomic(utf8Path, data.data(), data.size(), error, existing, there);
 }
+
+// The step that fills a temporary file a write makes beside its file, as
+// the file system answers it: write(2). A crash trial puts in its place one
+// that stops partway, to be killed while the file is half filled; null puts
+// write(2) back.
+using FillStep = ssize_t (*)(int fd, const void* data, size_t size);
+void SetFillStep(FillStep step);
+
+// Which letters a name is matched in: as it is written, or without regard to
+// ASCII letter case (as ResolvePath finds the engine's names).
+enum class NameCase { kExact, kAnyAsciiCase };
+
+// Removes from `folder` the temporary files that writes (WriteFileAtomic,
+// ReplaceFileKeepingOld) cut off by a kill left behind: entries named one of
+// `names` followed by ".tmp" and the six letters or digits the temporary
+// name is given, and of those only the regular files standing there
+// themselves, owned by this user, with no other name. A link (wherever it
+// leads), a folder, a pipe or anything else under such a name, and every
+// other name, are left as they are. The folder is opened once, as the
+// writes reach it, and each entry is looked at and removed within that open
+// folder: no entry is followed through a link, and a folder swapped in
+// meanwhile redirects nothing. The names removed.
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& names,
+                                                   NameCase letterCase);
 
 // The steps that give a file another name in its folder without replacing
 // anything that stands there, as the file system answers them: link(2), and

@@ -180,6 +180,7 @@ bool StartProgram(const char* commandLine, ShellGame& game) {
     SetShellGame(&game);
     ResetCommandLine();
     if (!AcquireInstanceLock(Cp932ToUtf8(kWindowTitle))) return false;
+    RemoveLeftoverSettingsFiles();
     if (ParseCommandLine(commandLine, g_commandLine.LaunchName, g_commandLine.LaunchIsSave) != 0) return false;
     InitSystem();
     if (g_shell.noDisplay) {

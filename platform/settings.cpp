@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include "host/cp932.h"
+#include "host/instance_lock.h"
 #include "host/paths.h"
 #include "platform/monitors.h"
 #include "platform/settings_key.h"
@@ -153,6 +154,21 @@ int32_t GetEffectiveMsgSpeed(int32_t inputLock) { return inputLock ? 2 : g_setti
 void GetMessageWindowPos(int32_t& x, int32_t& y) {
     x = g_settings.MsgPos[0] > 0 ? 0 : g_settings.MsgPos[0];
     y = g_settings.MsgPos[1] > 378 ? 378 : g_settings.MsgPos[1];
+}
+
+void RemoveLeftoverFiles(const std::string& folder, const std::vector<std::string>& names, NameCase letterCase) {
+    if (!HoldsInstanceLock()) return;
+    for (const std::string& name : RemoveLeftoverTemporaries(folder, names, letterCase))
+        std::fprintf(stderr, "%s/%s: removed, left by a write that was cut off\n", folder.c_str(), name.c_str());
+}
+
+void RemoveLeftoverSettingsFiles() {
+    for (const char* subkey : {kSettingsSubkey, kDisplaySettingsSubkey}) {
+        const std::string path = SettingsKey::FilePath(subkey);
+        const size_t slash = path.rfind('/');
+        // Written under exactly that name.
+        RemoveLeftoverFiles(path.substr(0, slash), {path.substr(slash + 1)}, NameCase::kExact);
+    }
 }
 
 void PrepareSaveFolder() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hs {
 
@@ -83,6 +84,15 @@ bool SaveSettingsChecked(std::string* error = nullptr);
 int32_t GetEffectiveMsgSpeed(int32_t inputLock);
 // MsgPos with x above 0 replaced by 0 and y above 378 by 378.
 void GetMessageWindowPos(int32_t& x, int32_t& y);
+// At start, while this copy of the game holds the instance lock (no other
+// copy writes the game's files then): removes from `folder` the temporary
+// files of `names` that writes cut off by a kill left there, and nothing
+// else (RemoveLeftoverTemporaries); each one removed is said on the error
+// output.
+void RemoveLeftoverFiles(const std::string& folder, const std::vector<std::string>& names, NameCase letterCase);
+// The same for the two settings files, in the settings folder.
+void RemoveLeftoverSettingsFiles();
+
 // Sets SaveFolder (created when missing) and SaveFileExtension.
 void PrepareSaveFolder();
 // SaveFolder as a UTF-8 file-system path.

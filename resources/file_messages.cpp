@@ -1,5 +1,7 @@
 #include "resources/file_messages.h"
 
+#include "host/cp932.h"
+
 #include <iterator>
 
 namespace hs {
@@ -35,16 +37,21 @@ constexpr const char* kTexts[] = {
     "\x83t\x83\x40\x83" "C\x83\x8B[%s]\x82\xCC\x8F\xEA\x8F\x8A\x82\xC9%s\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\n\x89\xE6\x96\xCA\x82\xCC\x90\xDD\x92\xE8\x82\xCD\x93\xC7\x82\xDD\x8D\x9E\x82\xDC\x82\xB8\x81" "A\x95\xDB\x91\xB6\x82\xE0\x82\xB5\x82\xDC\x82\xB9\x82\xF1",
     // ファイル[%s]の場所に%sがあります
     "\x83t\x83\x40\x83" "C\x83\x8B[%s]\x82\xCC\x8F\xEA\x8F\x8A\x82\xC9%s\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7",
+    // フォルダ[%s]の場所に%sがあるため、保存できません
+    "\x83t\x83H\x83\x8B\x83_[%s]\x82\xCC\x8F\xEA\x8F\x8A\x82\xC9%s\x82\xAA\x82\xA0\x82\xE9\x82\xBD\x82\xDF\x81" "A\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
+    // フォルダ[%s]の場所に%sがあります / プレイ時間・既読・キーワードは保存されません
+    "\x83t\x83H\x83\x8B\x83_[%s]\x82\xCC\x8F\xEA\x8F\x8A\x82\xC9%s\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\n\x83v\x83\x8C\x83" "C\x8E\x9E\x8A\xD4\x81" "E\x8A\xF9\x93\xC7\x81" "E\x83L\x81[\x83\x8F\x81[\x83h\x82\xCD\x95\xDB\x91\xB6\x82\xB3\x82\xEA\x82\xDC\x82\xB9\x82\xF1",
 };
-static_assert(std::size(kTexts) == size_t(FileMessage::kSettingsNotAFile) + 1);
+static_assert(std::size(kTexts) == size_t(FileMessage::kSystemFileFolderNotAFolder) + 1);
 
-// リンク, フォルダ, パイプ, デバイス, ファイル以外のもの
+// リンク, フォルダ, パイプ, デバイス, ファイル以外のもの, ファイル
 constexpr const char* kThings[] = {
     "\x83\x8A\x83\x93\x83N",
     "\x83t\x83H\x83\x8B\x83_",
     "\x83p\x83" "C\x83v",
     "\x83" "f\x83o\x83" "C\x83X",
     "\x83t\x83\x40\x83" "C\x83\x8B\x88\xC8\x8AO\x82\xCC\x82\xE0\x82\xCC",
+    "\x83t\x83\x40\x83" "C\x83\x8B",
 };
 
 }  // namespace
@@ -60,8 +67,18 @@ const char* StandingThingName(StandingThing thing) {
     case StandingThing::kFolder: return kThings[1];
     case StandingThing::kPipe: return kThings[2];
     case StandingThing::kDevice: return kThings[3];
+    case StandingThing::kFile: return kThings[5];
     default: return kThings[4];
     }
+}
+
+bool FindFolderNotAFolder(const std::string& utf8Path, FolderNotAFolder& out) {
+    std::string folder;
+    StandingThing there = StandingThing::kNothing;
+    if (!FindFolderNotAFolder(utf8Path, folder, there)) return false;
+    out.name = Utf8ToCp932(folder.substr(folder.rfind('/') + 1));
+    out.there = StandingThingName(there);
+    return true;
 }
 
 }  // namespace hs

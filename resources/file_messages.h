@@ -7,6 +7,8 @@
 
 #include "host/paths.h"
 
+#include <string>
+
 namespace hs {
 
 enum class FileMessage : int {
@@ -40,11 +42,27 @@ enum class FileMessage : int {
     // The game settings' file: %s stands in its place (under the registry
     // error's text).
     kSettingsNotAFile,
+    // A slot: the folder [%s] is not one, second %s (a StandingThingName)
+    // stands in its place; nothing saved.
+    kSaveFolderNotAFolder,
+    // The system file: the folder [%s] is not one, second %s stands in its
+    // place; nothing saved of the system file.
+    kSystemFileFolderNotAFolder,
 };
 
 const char* FileMessageText(FileMessage message);
 
-// What stands in a file's place, as these messages name it.
+// What stands in a file's or a folder's place, as these messages name it.
 const char* StandingThingName(StandingThing thing);
+
+// Where a file's path found a folder on its way that is not one
+// (StandingThing::kNoFolder): that folder's name (CP932) and what stands in
+// its place, as the messages name them. False when no such folder is found
+// any more.
+struct FolderNotAFolder {
+    std::string name;
+    const char* there = "";
+};
+bool FindFolderNotAFolder(const std::string& utf8Path, FolderNotAFolder& out);
 
 }  // namespace hs

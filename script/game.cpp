@@ -249,6 +249,7 @@ int StartGame(HostWindow* mainWindow, const char* name, int32_t isSave) {
     // are read; the process's own directory is never changed.
     SetWorkingFolder(ResolvePath("", g_settings.InstallDir));
     PrepareSaveFolder();
+    RemoveLeftoverSaveFiles();
     DisplaySettings display;
     LoadDisplaySettings(display);
     SaneDisplaySizes(display);

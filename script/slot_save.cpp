@@ -364,6 +364,17 @@ void TellPlayerSaveIsGone(int32_t slot, int32_t autosave) {
     TellPlayer(FileMessage::kSaveNotFound, SlotFileName(slot, autosave), std::string(), "not found");
 }
 
+void RemoveLeftoverSaveFiles() {
+    // The names the folder's files are written under.
+    std::vector<std::string> names{kSystemFileName};
+    for (int32_t slot = kFirstScreenSlot; slot <= kLastQuickSlot; ++slot)
+        names.push_back(Cp932ToUtf8(SlotFileName(slot, 0)));
+    for (int32_t slot = kFirstAutosave; slot <= kLastAutosave; ++slot)
+        names.push_back(Cp932ToUtf8(SlotFileName(slot, 1)));
+    // A file is written under the name ResolvePath finds, in any letter case.
+    RemoveLeftoverFiles(SaveFolderPath(), names, NameCase::kAnyAsciiCase);
+}
+
 std::string SlotSavePath(int32_t slot, int32_t autosave) {
     if (!SlotInRange(slot, autosave)) return std::string();
     return ResolvePath(SaveFolderPath(), SlotFileName(slot, autosave));
@@ -435,7 +446,10 @@ int SaveGame(int32_t slot, int32_t autosave) {
     std::string error;
     StandingThing there = StandingThing::kNothing;
     if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly, &there)) {
-        if (SomethingElseStands(there))
+        FolderNotAFolder folder;
+        if (there == StandingThing::kNoFolder && FindFolderNotAFolder(path, folder))
+            TellPlayer(FileMessage::kSaveFolderNotAFolder, folder.name, folder.there, "not saved: " + error);
+        else if (SomethingElseStands(there))
             TellPlayer(FileMessage::kSaveNotAFile, name, StandingThingName(there), "not saved: " + error);
         else
             TellPlayer(FileMessage::kSaveNotWritten, name, std::string(), "not saved: " + error);

@@ -42,6 +42,13 @@ void TellPlayerSaveIsGone(int32_t slot, int32_t autosave);
 // told why.
 int SaveGame(int32_t slot, int32_t autosave);
 
+// At start, while this copy of the game holds the instance lock (nothing
+// else writes there then): removes from the save folder the temporary files
+// of its own files (the slots, the system file) that writes cut off by a
+// kill left there, and nothing else; each one removed is said on the error
+// output.
+void RemoveLeftoverSaveFiles();
+
 // Loads the slot's save over the running game. A file that cannot be read,
 // has the wrong length or holds anything out of range, or anything but a
 // save file of its own in the slot's place, is refused with a message and

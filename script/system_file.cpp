@@ -23,7 +23,6 @@ namespace hs {
 
 namespace {
 
-constexpr const char* kSystemFileName = "save000";
 // A damaged file found at start-up is kept under this name (a number after
 // it when an older one is kept already).
 constexpr const char* kDamagedSuffix = ".damaged";
@@ -39,15 +38,25 @@ Found g_found = Found::kFile;
 // The player hears once a run what became of the file.
 bool g_told = false;
 
-// Tells the player once a run, in message `message` ([%s] the file's name,
-// then `argument`), without waiting for an answer; what went wrong goes to
-// the error output every time.
-void TellPlayerOnce(FileMessage message, const std::string& argument, const std::string& detail) {
+// Tells the player once a run, in message `message` ([%s] `name`, the
+// file's own unless given, then `argument`), without waiting for an answer;
+// what went wrong goes to the error output every time.
+void TellPlayerOnce(FileMessage message, const std::string& argument, const std::string& detail,
+                    const std::string& name = kSystemFileName) {
     std::fprintf(stderr, "system file: %s\n", detail.c_str());
     if (g_told || g_shell.quitRequested || g_shell.Quitting) return;
     g_told = true;
     // The game goes on behind it, and a quit never waits for an answer.
-    ShowNotice(MainWindow(), MB_ICONHAND, kWindowTitle, FileMessageText(message), kSystemFileName, argument.c_str());
+    ShowNotice(MainWindow(), MB_ICONHAND, kWindowTitle, FileMessageText(message), name.c_str(), argument.c_str());
+}
+
+// Tells the player of a folder on the file's way that is not one, where a
+// look at `path` found one (`there`); false when it did not.
+bool TellOfAFolderNotAFolder(const std::string& path, StandingThing there, const std::string& detail) {
+    FolderNotAFolder folder;
+    if (there != StandingThing::kNoFolder || !FindFolderNotAFolder(path, folder)) return false;
+    TellPlayerOnce(FileMessage::kSystemFileFolderNotAFolder, folder.there, detail, folder.name);
+    return true;
 }
 
 // The names a damaged file is kept under, in the order they are tried.
@@ -103,6 +112,7 @@ int WriteSystemFile() {
     std::string error;
     StandingThing there = StandingThing::kNothing;
     if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly, &there)) {
+        if (TellOfAFolderNotAFolder(path, there, "not written: " + error)) return 0;
         if (SomethingElseStands(there))
             TellPlayerOnce(FileMessage::kSystemFileNotAFile, StandingThingName(there), "not written: " + error);
         else
@@ -122,6 +132,9 @@ int ReadSystemFile() {
     StandingThing there = StandingThing::kNothing;
     const FileFound found = ReadFileStartOfItsOwn(path, bytes, kSystemFileSize, longer, &why, &there);
     if (found == FileFound::kNone) return 0;
+    // No folder to hold it: nothing there is damaged, and a write may find
+    // the folder again.
+    if (found == FileFound::kUnreadable && TellOfAFolderNotAFolder(path, there, "not read: " + why)) return 0;
     if (found == FileFound::kNotAFile) {
         g_found = Found::kNotAFile;
         TellPlayerOnce(FileMessage::kSystemFileNotAFile, StandingThingName(there), "left as it is: " + why);

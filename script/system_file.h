@@ -11,6 +11,8 @@
 namespace hs {
 
 inline constexpr size_t kSystemFileSize = 1012261;
+// Its name in the save folder.
+inline constexpr char kSystemFileName[] = "save000";
 
 // The file's path in the save folder (UTF-8).
 std::string SystemFilePath();
@@ -28,8 +30,9 @@ int WriteSystemFile();
 // "save000.damaged" (what a short or long one holds is taken, its fields in
 // order from the start) and a new one is written from it at once, before
 // anything else, and from then on as usual; a folder, link, device or pipe
-// in its place is left as it is, never waited on and never written. Either
-// is told to the player once, without waiting for an answer.
+// in its place is left as it is, never waited on and never written. Where
+// the save folder is not there as a folder, nothing is taken for damaged.
+// Each is told to the player once, without waiting for an answer.
 int ReadSystemFile();
 
 }  // namespace hs

@@ -3,6 +3,8 @@
 // mask and work plane made, the long-lived objects there; all of it gone after
 // the shutdown; a missing system file ends the program with text 10.
 #include "host/window.h"
+#include "resources/names.h"
+#include "host/paths.h"
 #include "app/program.h"
 #include "platform/app.h"
 #include "platform/archive.h"
@@ -40,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -399,6 +402,54 @@ TEST_F(GameStartupTest, AMissingFirstScriptEndsTheProgramWithText10) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], std::string(GetResourceText(kTextAppInit)) + "\r\n");
     ExpectEverythingFreed();
+}
+
+// A kill inside a write leaves its temporary file beside the file it was to
+// replace. The start removes those of the game's own files, from the save
+// folder and from the settings folder, and nothing else there: a link named
+// like one (what it leads to is untouched), a folder, a file of a name the
+// game never writes.
+TEST_F(GameStartupTest, TheStartRemovesTheTemporaryFilesAKillLeftAndNothingElse) {
+    Install(DemoData());
+    const fs::path saves = dir_ / "data" / kMakerName / kWindowTitleUtf8;
+    const fs::path settings = dir_ / "config" / kMakerName;
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(saves);
+    const std::string extension = std::string(kWindowTitleUtf8) + "Save-" + kMakerName;
+    ASSERT_TRUE(WriteFileAtomic(outside.string(), std::string("outside")));
+    const auto file = [](const fs::path& p) { ASSERT_TRUE(WriteFileAtomic(p.string(), std::string(5000, 'c'))); };
+    const auto link = [&](const fs::path& p) { fs::create_symlink(outside, p); };
+    const auto folder = [](const fs::path& p) { fs::create_directory(p); };
+    const struct {
+        fs::path path;
+        std::function<void(const fs::path&)> make;
+        bool removed;
+    } cases[] = {
+        {saves / "save000.tmpAb12Cd", file, true},
+        {saves / ("save001." + extension + ".tmpXy34Zw"), file, true},
+        {saves / ("save105." + extension + ".tmpQ0q0Q0"), file, true},
+        {saves / ("asave3." + extension + ".tmp000aaa"), file, true},
+        {settings / "HOLLOWSIGNAL.reg.tmpQq11Ww", file, true},
+        {settings / "HOLLOWSIGNAL_Disp.reg.tmpRr22Ee", file, true},
+        {saves / "save000.tmpL1nkAA", link, false},
+        {saves / ("save002." + extension + ".tmpF0ldAA"), folder, false},
+        {saves / "notes.txt.tmpAbCdEf", file, false},
+        {saves / ("save106." + extension + ".tmpAbCdEf"), file, false},
+        {settings / "HOLLOWSIGNAL.reg.tmpL1nkBB", link, false},
+        {settings / "hollowsignal.reg.tmpAbCdEf", file, false},
+    };
+    for (const auto& c : cases) c.make(c.path);
+    WatchedGame shell;
+    bool checked = false;
+    shell.afterStart = [&] {
+        for (const auto& c : cases)
+            EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.removed) << c.path.filename().string();
+        EXPECT_EQ(fs::file_size(outside), 7u) << "what a link leads to was touched";
+        checked = true;
+    };
+    EXPECT_EQ(RunWatched("", shell), 0);
+    EXPECT_EQ(shell.startResult, 1);
+    EXPECT_TRUE(checked);
 }
 
 // "/l" with a save path whose save is not there, or whose title names no

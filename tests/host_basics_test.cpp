@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -430,7 +431,10 @@ TEST(Paths, ReadWholeFileIntoKeptMemory) {
 // makes of it: only a regular file standing there itself is read. A link is
 // not followed, whatever it leads to; a pipe nobody writes to, a device, a
 // folder and a socket are seen for what they are without waiting on them.
-// Each read, and a write of a file of its own, tells what it found there.
+// Where the look itself fails, no thing is named as standing there: a folder
+// on the way that is not one is told as such, and so is a name that cannot
+// be looked at. Each read, and a write of a file of its own, tells what it
+// found there.
 TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
     const fs::path dir = fs::temp_directory_path() / ("hs_own_" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -444,6 +448,7 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
         FileFound found;
         const char* said;                              // in `why`
         StandingThing there;                           // as a message names it
+        std::string below = "";                        // looked at below what was made
     };
     const Case cases[] = {
         {"a file", [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, std::string("save!"))); }, "",
@@ -472,18 +477,25 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
              ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
              close(s);
          }, "", FileFound::kNotAFile, "not a file", StandingThing::kOther},
+        {"a file in its folder's place",
+         [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, std::string("not a folder"))); }, "",
+         FileFound::kUnreadable, std::strerror(ENOTDIR), StandingThing::kNoFolder, "/save000"},
+        {"a name too long to be looked at", [](const std::string& p) { fs::create_directory(p); }, "",
+         FileFound::kUnreadable,
+         std::strerror(ENAMETOOLONG), StandingThing::kUnseen, "/" + std::string(300, 'n')},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = *c.path ? std::string(c.path) : (dir / ("f" + std::to_string(++n))).string();
+        const std::string made = *c.path ? std::string(c.path) : (dir / ("f" + std::to_string(++n))).string();
         std::unique_ptr<hs::testing::StuckPipeGuard> pipe;
         if (c.make) {
-            c.make(path);
+            c.make(made);
         } else if (!*c.path) {
-            pipe = std::make_unique<hs::testing::StuckPipeGuard>(path);
+            pipe = std::make_unique<hs::testing::StuckPipeGuard>(made);
             ASSERT_TRUE(pipe->made());
         }
+        const std::string path = made + c.below;
         // What each read says stood there, from its own look.
         const StandingThing unsaid = c.there == StandingThing::kOther ? StandingThing::kNothing : StandingThing::kOther;
         FileFound found = FileFound::kFile;
@@ -568,6 +580,151 @@ TEST(Paths, AFilesStartTellsWhetherThereIsMore) {
     EXPECT_EQ(ReadFileOfItsOwn(p, whole, bytes.size()), FileFound::kFile);
     EXPECT_TRUE(whole == bytes);
     fs::remove_all(dir);
+}
+
+// Where a path's folder is not there as a folder, the first folder on its
+// way that is not one is found, with what stands in its place itself; a
+// link to a folder is a folder on the way. Where every folder is one, or
+// one is missing, there is none to find.
+TEST(Paths, TheFolderThatIsNotOneIsFoundOnAPathsWay) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_no_folder_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "real" / "inner");
+    const std::string d = dir.string();
+    ASSERT_TRUE(WriteFileAtomic(d + "/plain", std::string("a file")));
+    ASSERT_TRUE(WriteFileAtomic(d + "/real/inner/plain", std::string("a file")));
+    fs::create_symlink(d + "/plain", d + "/to-plain");
+    fs::create_symlink(d + "/real", d + "/to-real");
+    ASSERT_EQ(mkfifo((d + "/pipe").c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::string path;
+        bool found;
+        std::string folder;
+        StandingThing there;
+    } cases[] = {
+        {"a file in the folder's place", d + "/plain/save000", true, d + "/plain", StandingThing::kFile},
+        {"a file in a folder's place further up", d + "/plain/sub/save000", true, d + "/plain", StandingThing::kFile},
+        {"a link to a file", d + "/to-plain/save000", true, d + "/to-plain", StandingThing::kLink},
+        {"a pipe", d + "/pipe/save000", true, d + "/pipe", StandingThing::kPipe},
+        {"a device", "/dev/null/save000", true, "/dev/null", StandingThing::kDevice},
+        {"a file behind a link to a folder", d + "/to-real/inner/plain/save000", true, d + "/to-real/inner/plain",
+         StandingThing::kFile},
+        {"every folder one", d + "/to-real/inner/save000", false, "", StandingThing::kNothing},
+        {"a folder missing", d + "/missing/save000", false, "", StandingThing::kNothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandingThing there = StandingThing::kNothing;
+        FileFound found = FileFound::kNone;
+        std::string why;
+        EXPECT_EQ(OpenFileOfItsOwn(c.path, found, &why, &there), -1);
+        EXPECT_EQ(there == StandingThing::kNoFolder, c.found) << why;
+        std::string folder;
+        there = StandingThing::kNothing;
+        EXPECT_EQ(FindFolderNotAFolder(c.path, folder, there), c.found);
+        if (c.found) {
+            EXPECT_EQ(folder, c.folder);
+            EXPECT_EQ(there, c.there);
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// At start, the temporary files that writes cut off by a kill left beside
+// the game's files are removed from their folder, and nothing else: only a
+// regular file standing there itself under one of those files' names and
+// the temporary name's ending, of this user, with no other name. A link
+// stays and so does what it leads to; a folder, a pipe, a name that is
+// nearly one of those and the game's files themselves stay as they are.
+TEST(Paths, OnlyTheGamesOwnLeftoverTemporaryFilesAreRemoved) {
+    const fs::path dir = fs::temp_directory_path() / ("hs_leftovers_" + std::to_string(getpid()));
+    const fs::path outside = fs::temp_directory_path() / ("hs_leftovers_outside_" + std::to_string(getpid()));
+    const std::vector<std::string> names = {"save000", "save001.Ext", "asave1.Ext"};
+    const auto file = [](const std::string& text) {
+        return [text](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, text)); };
+    };
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool removed;                // with any letter case
+        bool removedExact;           // the same with the names' letter case only
+    } cases[] = {
+        {"a leftover of the system file", "save000.tmpAb3dE9", file("cut"), true, true},
+        {"a leftover of a slot", "save001.Ext.tmpZZ09az", file(std::string(70000, 's')), true, true},
+        {"an empty leftover", "asave1.Ext.tmp000000", file(""), true, true},
+        {"a leftover of the slot in other letters", "SAVE001.ext.tmpQw3rTy", file("cut"), true, false},
+        {"a link to a file outside", "save000.tmpL1nkAA",
+         [&](const std::string& p) { fs::create_symlink(outside / "target", p); }, false, false},
+        {"a link to nothing", "save000.tmpL1nkBB",
+         [&](const std::string& p) { fs::create_symlink(outside / "none", p); }, false, false},
+        {"a folder", "save000.tmpF0lder",
+         [&](const std::string& p) {
+             fs::create_directory(p);
+             ASSERT_TRUE(WriteFileAtomic(p + "/inside", std::string("kept")));
+         },
+         false, false},
+        {"a pipe", "save001.Ext.tmpP1peAA", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         false, false},
+        {"a file with a second name", "save000.tmpTw0Nam",
+         [&](const std::string& p) {
+             ASSERT_TRUE(WriteFileAtomic(p, std::string("two names")));
+             ASSERT_EQ(link(p.c_str(), (outside / "second").c_str()), 0);
+         },
+         false, false},
+        {"five letters after the mark", "save000.tmpAbcde", file("x"), false, false},
+        {"seven letters after the mark", "save000.tmpAbcdefg", file("x"), false, false},
+        {"a sign among the letters", "save000.tmpAb-def", file("x"), false, false},
+        {"the mark in other letters", "save000.TMPAbcdef", file("x"), false, false},
+        {"no mark", "save000AbcdefAbcd", file("x"), false, false},
+        {"a name not of the game's", "save999.Ext.tmpAbcdef", file("x"), false, false},
+        {"more in front of a name of the game's", "xsave000.tmpAbcdef", file("x"), false, false},
+        {"the mark alone", ".tmpAbcdef", file("x"), false, false},
+        {"a slot's own file", "save001.Ext", file("the save"), false, false},
+        {"another slot's file named like a leftover", "save001.Ext.tmp", file("x"), false, false},
+    };
+    for (const NameCase letterCase : {NameCase::kAnyAsciiCase, NameCase::kExact}) {
+        SCOPED_TRACE(letterCase == NameCase::kExact ? "exact letters" : "any letter case");
+        fs::remove_all(dir);
+        fs::remove_all(outside);
+        fs::create_directories(dir);
+        fs::create_directories(outside);
+        ASSERT_TRUE(WriteFileAtomic((outside / "target").string(), std::string("outside")));
+        for (const auto& c : cases) c.make((dir / c.name).string());
+        // Another user's file: left as it is (only the superuser can make one).
+        const bool foreignUser = geteuid() == 0;
+        if (foreignUser) {
+            ASSERT_TRUE(WriteFileAtomic((dir / "save000.tmpN0tM1n").string(), std::string("someone else's")));
+            ASSERT_EQ(chown((dir / "save000.tmpN0tM1n").c_str(), 65534, 65534), 0);
+        }
+
+        std::vector<std::string> removed = RemoveLeftoverTemporaries(dir.string(), names, letterCase);
+        std::vector<std::string> expected;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const bool gone = letterCase == NameCase::kExact ? c.removedExact : c.removed;
+            if (gone) expected.push_back(c.name);
+            EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !gone);
+        }
+        std::sort(removed.begin(), removed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(removed, expected);
+        EXPECT_TRUE(fs::is_symlink(dir / "save000.tmpL1nkAA"));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile((outside / "target").string(), bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "outside") << "a link's target was touched";
+        EXPECT_TRUE(fs::exists(outside / "second"));
+        EXPECT_TRUE(fs::exists(dir / "save000.tmpF0lder" / "inside"));
+        EXPECT_TRUE(fs::is_fifo(dir / "save001.Ext.tmpP1peAA"));
+        if (foreignUser) {
+            EXPECT_TRUE(fs::exists(dir / "save000.tmpN0tM1n")) << "another user's file was removed";
+        }
+    }
+    // No folder there: nothing to do.
+    EXPECT_TRUE(RemoveLeftoverTemporaries((dir / "missing").string(), names, NameCase::kExact).empty());
+    fs::remove_all(dir);
+    fs::remove_all(outside);
 }
 
 TEST(Clock, FakeClockAndWrap) {

@@ -53,6 +53,7 @@
 #include "script/sound_instructions.h"
 #include "script/system_file.h"
 #include "resources/file_messages.h"
+#include "resources/names.h"
 #include "tests/support/box_words.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/stuck_pipe.h"
@@ -1012,6 +1013,61 @@ TEST_F(SlotSaveGame, TheSystemFileIsNeverWrittenThroughALinkOrOverAnythingElseAn
     fs::remove_all(path);
     EXPECT_EQ(ReadSystemFile(), 0);
     EXPECT_EQ(WriteSystemFile(), 1);
+}
+
+// Where the save folder is not there as a folder (a file, a link to a file
+// or a pipe stands in its place), nothing stands in a file's place: a save
+// and the system file's write are refused, and the player is told of the
+// folder and of what stands in the folder's place. So is the system file's
+// read at start, where nothing is taken for damaged. What stands there is
+// left as it is, and once the folder is back both are written again.
+TEST_F(SlotSaveGame, WhereTheSaveFolderIsNotAFolderThePlayerIsToldOfTheFolder) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(h.RunUntil([] { return LineWaits(1); }));
+    const std::string folder = SaveFolderPath();
+    const std::string aside = folder + ".aside";
+    const std::string elsewhere = h.data.Path("elsewhere.bin");
+    ASSERT_TRUE(WriteFileAtomic(elsewhere, std::string("elsewhere")));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        fs::file_type type;
+        StandingThing there;  // as the player is told
+    } cases[] = {
+        {"a file", [&] { ASSERT_TRUE(WriteFileAtomic(folder, std::string("not a folder"))); },
+         fs::file_type::regular, StandingThing::kFile},
+        {"a link to a file", [&] { fs::create_symlink(elsewhere, folder); }, fs::file_type::symlink,
+         StandingThing::kLink},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(folder.c_str(), 0644), 0); }, fs::file_type::fifo, StandingThing::kPipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SaveGame(15, 0), 1);
+        ASSERT_EQ(ReadSystemFile(), 1);  // told nothing yet this run
+        ASSERT_EQ(rename(folder.c_str(), aside.c_str()), 0);
+        c.make();
+        const size_t boxes = h.host.boxes.records.size();
+        EXPECT_EQ(SaveGame(15, 0), 0);
+        EXPECT_EQ(WriteSystemFile(), 0);
+        EXPECT_EQ(ReadSystemFile(), 0);
+        const auto& told = h.host.boxes.records;
+        ASSERT_EQ(told.size(), boxes + 3);
+        const std::string ofTheSystemFile =
+            ShownAs(FileMessageText(FileMessage::kSystemFileFolderNotAFolder), kWindowTitle, StandingThingName(c.there));
+        EXPECT_EQ(told[boxes].text, ofTheSystemFile) << Cp932ToUtf8(told[boxes].text);
+        EXPECT_TRUE(told[boxes].notice);
+        EXPECT_EQ(told[boxes + 1].text,
+                  ShownAs(FileMessageText(FileMessage::kSaveFolderNotAFolder), kWindowTitle, StandingThingName(c.there)))
+            << Cp932ToUtf8(told[boxes + 1].text);
+        EXPECT_EQ(told[boxes + 2].text, ofTheSystemFile) << "the read: " << Cp932ToUtf8(told[boxes + 2].text);
+        EXPECT_EQ(fs::symlink_status(folder).type(), c.type) << "what stood there was replaced";
+        ASSERT_EQ(unlink(folder.c_str()), 0);
+        ASSERT_EQ(rename(aside.c_str(), folder.c_str()), 0);
+        EXPECT_EQ(ReadFile(elsewhere).size(), 9u) << "the link's file was written into";
+    }
+    ASSERT_EQ(ReadSystemFile(), 1) << "the system file was taken for damaged";
+    EXPECT_EQ(SaveGame(15, 0), 1);
+    EXPECT_EQ(TemporaryFiles(), 0);
 }
 
 }  // namespace
