@@ -152,7 +152,8 @@ void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t fi
         // Bytes [i, j) of one laid-out line, without its line breaks.
         const int32_t line = LayoutLine(p.layout[i]);
         int32_t j = i;
-        while (j < p.length && !IsLineBreakAt(p.text, p.length, j) && LayoutLine(p.layout[j]) == line) ++j;
+        while (j < p.length && !IsLineBreakAt(p.text, p.length, j) && LayoutLine(p.layout[j]) == line)
+            j += CharBytesAt(p.text, p.length, j);
         if (line >= kNovelMessageLines || pageLine0 + line >= kNovelPageLines) break;
         const int32_t a = std::max(from, i), b = std::min(to, j);
         if (a < b) {
