@@ -317,8 +317,10 @@ TEST(NovelPageFrames, TheFirstNameStandsOnceAsALoadDrawsIt) {
 // A message's lines are counted on the page once, whatever comes between
 // its showing and its going: text appended to it, a continuation that has
 // nothing to show and puts it back, or a continuation whose text is the
-// same as the message before it. At each click-wait: the inked line places
-// and the lines in use; then the page a load of the last wait draws.
+// same as the message before it; however it goes (a named continuation
+// going on by itself); and its name's line only where a name shows. At each
+// click-wait: the inked line places and the lines in use; then the page a
+// load of the last wait draws.
 TEST(NovelPageFrames, EachMessageCountsItsLinesOnce) {
     const struct {
         const char* name;
@@ -362,6 +364,29 @@ TEST(NovelPageFrames, EachMessageCountsItsLinesOnce) {
          {"##.............", "####...........", "######.........", "#######........"},
          {1, 3, 4, 6},
          "####..#........"},
+        // It goes on by itself: its name's line is counted as its text's is,
+        // and what follows stands below both.
+        {"a named continuation going on by itself",
+         "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"あいうえお%K\"\n"
+         "    ShowSpeakerMessage 2, 3, 13, 15, \"灯子\", \"かきくけこ\"\n"
+         "    ShowMessage 3, 0, 15, \"たちつてと%K\"\n",
+         {"##.............", "#####.........."},
+         {1, 4},
+         "##..#.........."},
+        // A speaker with an empty name shows no name and takes no name line:
+        // seven messages of two lines stand on one page.
+        {"messages of a speaker without a name",
+         "    ShowSpeakerMessage 1, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 2, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 3, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 4, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 5, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 6, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 7, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n",
+         {"##.............", "####...........", "######.........", "########.......", "##########.....",
+          "############...", "##############."},
+         {0, 2, 4, 6, 8, 10, 12},
+         "##############."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
