@@ -64,14 +64,15 @@ std::string InkedLines(const Surface& screen, const LinePlaces& places = {}) {
 }
 
 // A message of `lines` lines of five characters each, said by `speaker`
-// when one is given, ending in `end`, at `sizePercent`.
+// when one is given, ending in `end`, at `sizePercent`, in a mode.
 std::string Message(int id, int lines, const std::string& speaker, const std::string& end = "%K",
-                    int sizePercent = 100) {
+                    int sizePercent = 100, int mode = 0) {
     std::string text = sizePercent != 100 ? "%" + std::to_string(sizePercent) : "";
     for (int i = 0; i < lines; ++i) text += std::string(i ? "\\n" : "") + "あいうえお";
     text += end;
-    if (speaker.empty()) return "    ShowMessage " + std::to_string(id) + ", 0, 15, \"" + text + "\"\n";
-    return "    ShowSpeakerMessage " + std::to_string(id) + ", 0, 13, 15, \"" + speaker + "\", \"" + text + "\"\n";
+    const std::string head = std::to_string(id) + ", " + std::to_string(mode) + ", ";
+    if (speaker.empty()) return "    ShowMessage " + head + "15, \"" + text + "\"\n";
+    return "    ShowSpeakerMessage " + head + "13, 15, \"" + speaker + "\", \"" + text + "\"\n";
 }
 
 struct Shown {
@@ -79,6 +80,7 @@ struct Shown {
     bool speaker;
     std::string end = "%K";
     int sizePercent = 100;
+    int mode = 0;
 };
 
 // The page after the player has read `messages` one after another, each let
@@ -148,13 +150,13 @@ std::vector<std::string> PagesAsRead(const std::vector<Shown>& messages) {
     std::vector<std::string> shows;
     for (size_t i = 0; i < messages.size(); ++i)
         shows.push_back(Message(int(i) + 1, messages[i].lines, messages[i].speaker ? "灯子" : "", "%K",
-                                messages[i].sizePercent));
+                                messages[i].sizePercent, messages[i].mode));
     return PagesAsRead(shows, PlacesAt(messages.empty() ? 100 : messages[0].sizePercent));
 }
 
 // Each message stands whole on a page: a speaker's name takes a line of the
 // page as the text does, and a message that would not fit below the lines
-// in use starts a new page.
+// in use, or below them on the screen, starts a new page.
 TEST(NovelPageFrames, EveryMessageStandsWholeOnAPage) {
     const struct {
         const char* name;
@@ -172,6 +174,24 @@ TEST(NovelPageFrames, EveryMessageStandsWholeOnAPage) {
          {"####...........|.", "######.........|.", "########.......|.", "############...|.",
           "###............|.", "####...........|.", "########.......|.", "###########....|.",
           "#############..|.", "##############.|.", "##.............|."}},
+        // Enlarged text takes more of the screen than its lines' count: the
+        // line places are those of its size, as many as stand whole on the
+        // screen, and a message that would reach below it starts a page.
+        {"named lines at 150 %",
+         std::vector<Shown>(8, Shown{1, true, "%K", 150}),
+         {"##..........|.", "####........|.", "######......|.", "########....|.", "##########..|.",
+          "############|.", "##..........|.", "####........|."}},
+        {"named lines at 200 %",
+         std::vector<Shown>(7, Shown{1, true, "%K", 200}),
+         {"##........|.", "####......|.", "######....|.", "########..|.", "##########|.", "##........|.",
+          "####......|."}},
+        // A named continuation with nothing to show takes no room: it puts
+        // back the message before it, on the page that message stands on.
+        {"a named empty continuation after a screen of lines at 150 %",
+         {{1, true, "%K", 150}, {1, true, "%K", 150}, {1, true, "%K", 150}, {1, true, "%K", 150},
+          {1, true, "%K", 150}, {1, true, "%K", 150}, {0, true, "%K", 150, kModeAppendToPage}, {1, true, "%K", 150}},
+         {"##..........|.", "####........|.", "######......|.", "########....|.", "##########..|.",
+          "############|.", "############|.", "##..........|."}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -212,10 +232,7 @@ std::string InkedCells(const Surface& screen, int32_t left, int32_t top, int32_t
     for (int32_t c = 0; c < cells; ++c) {
         bool ink = false;
         for (int32_t y = top; y < top + 24 && !ink; ++y)
-            for (int32_t x = left + 12 * c; x < left + 12 * (c + 1) && !ink; ++x) {
-                const uint32_t p = screen.GetPixel(x, y);
-                ink = (p & 0xFF) >= 0xC0 || ((p >> 8) & 0xFF) >= 0xC0 || ((p >> 16) & 0xFF) >= 0xC0;
-            }
+            for (int32_t x = left + 12 * c; x < left + 12 * (c + 1) && !ink; ++x) ink = Bright(screen.GetPixel(x, y));
         out += ink ? '#' : '.';
     }
     return out;
