@@ -326,7 +326,7 @@ void DrawPreview() {
     while (!shown.empty()) {
         size_t cut = 0, next = 0;
         while (cut < shown.size()) {
-            if (shown[cut] == '\\' && cut + 1 < shown.size() && shown[cut + 1] == 'n') {
+            if (IsLineBreakAt(shown.data(), int32_t(shown.size()), int32_t(cut))) {
                 next = cut + 2;
                 break;
             }

@@ -299,7 +299,7 @@ std::vector<std::string> SplitSaveComment(const char* comment) {
     const size_t n = strnlen(comment, kSavedChapterTitleSize);
     std::string line;
     for (size_t i = 0; i < n;) {
-        if (comment[i] == '\\' && i + 1 < n && comment[i + 1] == 'n') {
+        if (IsLineBreakAt(comment, int32_t(n), int32_t(i))) {
             lines.push_back(line);
             line.clear();
             i += 2;

@@ -27,6 +27,7 @@
 #include "state/message_window.h"
 #include "text/message_text_draw.h"
 #include "text/message_window.h"
+#include "text/novel_text.h"
 #include "state/novel_page.h"
 #include "state/save_requests.h"
 #include "state/system_planes.h"
@@ -144,9 +145,10 @@ StepResult ShowMessageCommon(const Ins& ins, Ctx& ctx, bool withSpeaker) {
     ProcessShownMessage();
 
     // The message stands whole on the page, its name's line with its text's,
-    // or begins a new one.
+    // and whole on the screen, or begins a new one.
     const int32_t nameLine = ShowsName(m) ? 1 : 0;
-    if (IsNovelMode() && CountShownMessageLines() + nameLine + NovelPageLinesUsed() >= kNovelPageLines) {
+    if (IsNovelMode() && (CountShownMessageLines() + nameLine + NovelPageLinesUsed() >= kNovelPageLines ||
+                          NewNovelMessagePassesTheScreen())) {
         RequestMessageRebuild();
         page.linesUsed = page.messagesOnPage = 0;
     }

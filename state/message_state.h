@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/cp932.h"
 #include "host/record_sync.h"
 
 namespace hs {
@@ -34,7 +35,17 @@ inline int32_t LayoutLine(uint32_t w) { return int32_t((w >> 20) & kMaxLayoutLin
 inline int32_t LayoutOffset(uint32_t w) { return int32_t((w >> 11) & 0x1FF); }
 inline int32_t LayoutHeight(uint32_t w) { return int32_t((w >> 2) & 0x1FF); }
 
-// Whether a line break ("\\n" in the text, two bytes) starts at byte i.
+// A legal double-byte character starts at text[i] of a `length`-byte text.
+inline bool IsPairAt(const char* text, int32_t length, int32_t i) {
+    return i >= 0 && i + 1 < length && IsCp932Pair(uint8_t(text[i]), uint8_t(text[i + 1]));
+}
+// Bytes of the character at text[i]: 2 for a legal pair, else 1.
+inline int32_t CharBytesAt(const char* text, int32_t length, int32_t i) { return IsPairAt(text, length, i) ? 2 : 1; }
+
+// Whether a line break ("\\n" in the text, two bytes) starts at byte i, a
+// character's start: the second byte of a pair may be a backslash (表, ソ),
+// and a plain "n" after such a pair is a letter of its own, so a search for
+// breaks steps through the text by CharBytesAt.
 inline bool IsLineBreakAt(const char* t, int32_t len, int32_t i) {
     return i + 1 < len && t[i] == '\\' && t[i + 1] == 'n';
 }

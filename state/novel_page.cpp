@@ -62,7 +62,7 @@ int32_t LayoutLinesOf(const char* text, int32_t length, const uint32_t* layoutWo
             continue;
         }
         lines = std::max(lines, LayoutLine(layoutWords[i]) + 1);
-        ++i;
+        i += CharBytesAt(text, length, i);
     }
     return std::min(lines, kNovelMessageLines);
 }

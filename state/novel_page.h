@@ -65,6 +65,9 @@ int32_t PageEntryCount();
 // before the message on show, oldest first.
 template <typename Visit>
 void ForEachEarlierPageEntry(Visit&& visit);
+// The same from the ring's `newest`-th newest entry (1 the newest) back.
+template <typename Visit>
+void ForEachPageEntryFrom(int32_t newest, Visit&& visit);
 
 // Lines in use on the page. `linesUsed` holds, as saves have always kept it,
 // the text lines of the messages counted on the page; a speaker's name takes
@@ -89,12 +92,16 @@ int32_t LinesCountedForShownMessage();
 void Sync(RecordSync& io, NovelPage& page);
 
 template <typename Visit>
-void ForEachEarlierPageEntry(Visit&& visit) {
-    const int32_t newest = ShownMessageIsPageEntry() ? 2 : 1;
+void ForEachPageEntryFrom(int32_t newest, Visit&& visit) {
     for (int32_t k = PageEntryCount(); k >= newest; --k) {
         const BacklogEntry& e = BacklogEntryBack(k);
         if (!e.isChoice) visit(e);
     }
+}
+
+template <typename Visit>
+void ForEachEarlierPageEntry(Visit&& visit) {
+    ForEachPageEntryFrom(ShownMessageIsPageEntry() ? 2 : 1, visit);
 }
 
 }  // namespace hs

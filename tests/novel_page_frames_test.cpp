@@ -2,11 +2,13 @@
 // of its lines show text as messages of several lines follow one another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/paths.h"
+#include "platform/settings.h"
 #include "script/return_to_title.h"
 #include "script/save_thumbnail.h"
 #include "script/slot_save.h"
@@ -17,6 +19,8 @@
 #include "state/transition_state.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/line_shown.h"
+#include "text/line_layout.h"
+#include "text/novel_text.h"
 #include "text/text_fade.h"
 
 namespace hs::testing {
@@ -26,38 +30,57 @@ int16_t V(int i) { return g_scriptVariables.values[i]; }
 
 constexpr int32_t kLines = 15;
 
-// Which of the page's fifteen line places show text on the screen: '#' where
-// a pixel of the 24 rows of the place is bright (the white text or the
-// yellow name over the dark screen), '.' where none is.
-std::string InkedLines(const Surface& screen) {
+// A bright pixel: the white text or the yellow name over the dark screen.
+bool Bright(uint32_t p) { return (p & 0xFF) >= 0xC0 || ((p >> 8) & 0xFF) >= 0xC0 || ((p >> 16) & 0xFF) >= 0xC0; }
+
+// Where the page's lines stand for text at a size: a line of the cell's
+// height every cell height and 9 pixels from y 36, as many as stand whole on
+// the screen, fifteen at most.
+struct LinePlaces {
+    int32_t step = 33;
+    int32_t height = 24;
+    int32_t count = kLines;
+};
+LinePlaces PlacesAt(int32_t sizePercent) {
+    LinePlaces places;
+    places.height = 24 * sizePercent / 100;
+    places.step = places.height + 9;
+    places.count = std::min(kLines, (600 - 36 - places.height) / places.step + 1);
+    return places;
+}
+
+// Which of the page's line places show text on the screen: '#' where a pixel
+// of the place's rows is bright, '.' where none is.
+std::string InkedLines(const Surface& screen, const LinePlaces& places = {}) {
     std::string out;
-    for (int32_t line = 0; line < kLines; ++line) {
-        const int32_t top = 36 + 33 * line;
+    for (int32_t line = 0; line < places.count; ++line) {
+        const int32_t top = 36 + places.step * line;
         bool ink = false;
-        for (int32_t y = top; y < top + 24 && y < screen.height && !ink; ++y)
-            for (int32_t x = 0; x < screen.width && !ink; ++x) {
-                const uint32_t p = screen.GetPixel(x, y);
-                ink = (p & 0xFF) >= 0xC0 || ((p >> 8) & 0xFF) >= 0xC0 || ((p >> 16) & 0xFF) >= 0xC0;
-            }
+        for (int32_t y = top; y < top + places.height && y < screen.height && !ink; ++y)
+            for (int32_t x = 0; x < screen.width && !ink; ++x) ink = Bright(screen.GetPixel(x, y));
         out += ink ? '#' : '.';
     }
     return out;
 }
 
 // A message of `lines` lines of five characters each, said by `speaker`
-// when one is given, ending in `end`.
-std::string Message(int id, int lines, const std::string& speaker, const std::string& end = "%K") {
-    std::string text;
+// when one is given, ending in `end`, at `sizePercent`, in a mode.
+std::string Message(int id, int lines, const std::string& speaker, const std::string& end = "%K",
+                    int sizePercent = 100, int mode = 0) {
+    std::string text = sizePercent != 100 ? "%" + std::to_string(sizePercent) : "";
     for (int i = 0; i < lines; ++i) text += std::string(i ? "\\n" : "") + "あいうえお";
     text += end;
-    if (speaker.empty()) return "    ShowMessage " + std::to_string(id) + ", 0, 15, \"" + text + "\"\n";
-    return "    ShowSpeakerMessage " + std::to_string(id) + ", 0, 13, 15, \"" + speaker + "\", \"" + text + "\"\n";
+    const std::string head = std::to_string(id) + ", " + std::to_string(mode) + ", ";
+    if (speaker.empty()) return "    ShowMessage " + head + "15, \"" + text + "\"\n";
+    return "    ShowSpeakerMessage " + head + "13, 15, \"" + speaker + "\", \"" + text + "\"\n";
 }
 
 struct Shown {
     int lines;
     bool speaker;
     std::string end = "%K";
+    int sizePercent = 100;
+    int mode = 0;
 };
 
 // The page after the player has read `messages` one after another, each let
@@ -93,41 +116,47 @@ std::string PageAfter(const std::vector<Shown>& messages,
     return page;
 }
 
-// What the screen shows below the page's fifteen line places: '#' when a
-// bright pixel stands there (text cut by the screen's edge or past it).
-char InkBelowThePage(const Surface& screen) {
-    for (int32_t y = 36 + 33 * kLines; y < screen.height; ++y)
-        for (int32_t x = 0; x < screen.width; ++x) {
-            const uint32_t p = screen.GetPixel(x, y);
-            if ((p & 0xFF) >= 0xC0 || ((p >> 8) & 0xFF) >= 0xC0 || ((p >> 16) & 0xFF) >= 0xC0) return '#';
-        }
+// What the screen shows below the page's line places: '#' when a bright
+// pixel stands there (text cut by the screen's edge or past it).
+char InkBelowThePage(const Surface& screen, const LinePlaces& places = {}) {
+    for (int32_t y = 36 + places.step * places.count; y < screen.height; ++y)
+        for (int32_t x = 0; x < screen.width; ++x)
+            if (Bright(screen.GetPixel(x, y))) return '#';
     return '.';
 }
 
 // The page as each message stands whole on it, read one after another with
 // a click each: the inked line places, then '|' and the ink below them.
-std::vector<std::string> PagesAsRead(const std::vector<Shown>& messages) {
+// `shows` are the messages' instructions, each waiting for a click.
+std::vector<std::string> PagesAsRead(const std::vector<std::string>& shows, const LinePlaces& places = {}) {
     std::string source = "    SetNovelMode 1\n";
-    for (size_t i = 0; i < messages.size(); ++i)
-        source += Message(int(i) + 1, messages[i].lines, messages[i].speaker ? "灯子" : "") +
-                  "    SetVariable 2, v200, 0, 1\n";
+    for (const std::string& show : shows) source += show + "    SetVariable 2, v200, 0, 1\n";
     source += "idle:\n    YieldFrame\n    Jump idle\n";
     FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
     EXPECT_TRUE(h.started());
     std::vector<std::string> pages;
-    for (size_t i = 0; i < messages.size(); ++i) {
+    for (size_t i = 0; i < shows.size(); ++i) {
         EXPECT_TRUE(h.RunUntil([&] { return V(200) == int16_t(i) && LineShownWhole(); })) << "message " << i + 1;
         h.RunFrames(2);
-        pages.push_back(InkedLines(h.Screen()) + "|" + InkBelowThePage(h.Screen()));
+        pages.push_back(InkedLines(h.Screen(), places) + "|" + InkBelowThePage(h.Screen(), places));
         h.Tap(kKeyReturn);
     }
     h.Close();
     return pages;
 }
 
+// The same for messages of five-character lines, all at the first's size.
+std::vector<std::string> PagesAsRead(const std::vector<Shown>& messages) {
+    std::vector<std::string> shows;
+    for (size_t i = 0; i < messages.size(); ++i)
+        shows.push_back(Message(int(i) + 1, messages[i].lines, messages[i].speaker ? "灯子" : "", "%K",
+                                messages[i].sizePercent, messages[i].mode));
+    return PagesAsRead(shows, PlacesAt(messages.empty() ? 100 : messages[0].sizePercent));
+}
+
 // Each message stands whole on a page: a speaker's name takes a line of the
 // page as the text does, and a message that would not fit below the lines
-// in use starts a new page.
+// in use, or below them on the screen, starts a new page.
 TEST(NovelPageFrames, EveryMessageStandsWholeOnAPage) {
     const struct {
         const char* name;
@@ -145,6 +174,24 @@ TEST(NovelPageFrames, EveryMessageStandsWholeOnAPage) {
          {"####...........|.", "######.........|.", "########.......|.", "############...|.",
           "###............|.", "####...........|.", "########.......|.", "###########....|.",
           "#############..|.", "##############.|.", "##.............|."}},
+        // Enlarged text takes more of the screen than its lines' count: the
+        // line places are those of its size, as many as stand whole on the
+        // screen, and a message that would reach below it starts a page.
+        {"named lines at 150 %",
+         std::vector<Shown>(8, Shown{1, true, "%K", 150}),
+         {"##..........|.", "####........|.", "######......|.", "########....|.", "##########..|.",
+          "############|.", "##..........|.", "####........|."}},
+        {"named lines at 200 %",
+         std::vector<Shown>(7, Shown{1, true, "%K", 200}),
+         {"##........|.", "####......|.", "######....|.", "########..|.", "##########|.", "##........|.",
+          "####......|."}},
+        // A named continuation with nothing to show takes no room: it puts
+        // back the message before it, on the page that message stands on.
+        {"a named empty continuation after a screen of lines at 150 %",
+         {{1, true, "%K", 150}, {1, true, "%K", 150}, {1, true, "%K", 150}, {1, true, "%K", 150},
+          {1, true, "%K", 150}, {1, true, "%K", 150}, {0, true, "%K", 150, kModeAppendToPage}, {1, true, "%K", 150}},
+         {"##..........|.", "####........|.", "######......|.", "########....|.", "##########..|.",
+          "############|.", "############|.", "##..........|."}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -176,6 +223,64 @@ TEST(NovelPageFrames, MessagesGoingOnOrSkippedTakeTheirLines) {
     h.RunFrames(3);
     EXPECT_EQ(InkedLines(h.Screen()), "##.............") << "the eighth message skipped to a page of its own";
     h.Close();
+}
+
+// Which 12-pixel cells of a text line show ink, from x = `left` on the 24
+// rows from `top`: '#' where a bright pixel stands, '.' where none does.
+std::string InkedCells(const Surface& screen, int32_t left, int32_t top, int32_t cells) {
+    std::string out;
+    for (int32_t c = 0; c < cells; ++c) {
+        bool ink = false;
+        for (int32_t y = top; y < top + 24 && !ink; ++y)
+            for (int32_t x = left + 12 * c; x < left + 12 * (c + 1) && !ink; ++x) ink = Bright(screen.GetPixel(x, y));
+        out += ink ? '#' : '.';
+    }
+    return out;
+}
+
+// A double-byte character whose second byte is a backslash, followed by a
+// plain "n", is a character and a letter, not a line break: on the page and
+// in the window the line shows the character whole, the "n" and the rest,
+// cell by cell, and the line below stays empty. (The message goes on by
+// itself, so that no click-wait icon stands beside it.)
+TEST(NovelPageFrames, ACharacterEndingInABackslashBeforeAnNIsNoLineBreak) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool page;
+    } rows[] = {
+        {"表 on the page", "表nの字。", true},
+        {"ソ on the page", "ソnの字。", true},
+        {"表 in the window", "表nの字。", false},
+        {"ソ in the window", "ソnの字。", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string source = std::string(row.page ? "    SetNovelMode 1\n" : "") + "    ShowMessage 1, 0, 15, \"" +
+                                   row.text + "\"\n    SetVariable 1, v200, 0, 1\nidle:\n    YieldFrame\n    Jump idle\n";
+        FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+        ASSERT_TRUE(h.started());
+        ASSERT_TRUE(h.RunUntil([] { return V(200) == 1 && !IsTextFadeActive(); }));
+        h.RunFrames(3);
+        int32_t x = kNovelLeft, y = kNovelFirstLineY;
+        if (!row.page) {
+            GetMessageWindowPos(x, y);
+            x += 18;
+            y += kFirstLineY;
+        }
+        // The character (two cells), n, の, 字 and 。 (its second cell blank).
+        EXPECT_EQ(InkedCells(h.Screen(), x, y, 12), "########....");
+        EXPECT_EQ(InkedCells(h.Screen(), x, y + 33, 12), "............") << "the line below";
+        h.Close();
+    }
+
+    // Such a character ending a full line leaves its "n" on the next line,
+    // which the page counts: the message after it stands below the "n".
+    std::string full;
+    for (int i = 0; i < 28; ++i) full += "あ";
+    const std::vector<std::string> shows = {"    ShowMessage 1, 0, 15, \"" + full + "表n%K\"\n",
+                                            "    ShowMessage 2, 0, 15, \"かきくけこ%K\"\n"};
+    EXPECT_EQ(PagesAsRead(shows), (std::vector<std::string>{"##.............|.", "###............|."}));
 }
 
 // Saves the game on show into a slot and loads it back at once, and waits
@@ -229,8 +334,10 @@ TEST(NovelPageFrames, TheFirstNameStandsOnceAsALoadDrawsIt) {
 // A message's lines are counted on the page once, whatever comes between
 // its showing and its going: text appended to it, a continuation that has
 // nothing to show and puts it back, or a continuation whose text is the
-// same as the message before it. At each click-wait: the inked line places
-// and the lines in use; then the page a load of the last wait draws.
+// same as the message before it; however it goes (a named continuation
+// going on by itself); and its name's line only where a name shows. At each
+// click-wait: the inked line places and the lines in use; then the page a
+// load of the last wait draws.
 TEST(NovelPageFrames, EachMessageCountsItsLinesOnce) {
     const struct {
         const char* name;
@@ -274,6 +381,29 @@ TEST(NovelPageFrames, EachMessageCountsItsLinesOnce) {
          {"##.............", "####...........", "######.........", "#######........"},
          {1, 3, 4, 6},
          "####..#........"},
+        // It goes on by itself: its name's line is counted as its text's is,
+        // and what follows stands below both.
+        {"a named continuation going on by itself",
+         "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"あいうえお%K\"\n"
+         "    ShowSpeakerMessage 2, 3, 13, 15, \"灯子\", \"かきくけこ\"\n"
+         "    ShowMessage 3, 0, 15, \"たちつてと%K\"\n",
+         {"##.............", "#####.........."},
+         {1, 4},
+         "##..#.........."},
+        // A speaker with an empty name shows no name and takes no name line:
+        // seven messages of two lines stand on one page.
+        {"messages of a speaker without a name",
+         "    ShowSpeakerMessage 1, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 2, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 3, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 4, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 5, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 6, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n"
+         "    ShowSpeakerMessage 7, 0, 13, 15, \"\", \"あいうえお\\nかきくけこ%K\"\n",
+         {"##.............", "####...........", "######.........", "########.......", "##########.....",
+          "############...", "##############."},
+         {0, 2, 4, 6, 8, 10, 12},
+         "##############."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,5 +1,4 @@
 #include "text/control_codes.h"
-#include "host/cp932.h"
 
 namespace hs {
 
@@ -52,10 +51,6 @@ int32_t ParseCodeNumber(std::string_view digits) {
         v = v * 10 + (c - '0');
     }
     return v;
-}
-
-bool IsPairAt(const char* text, int32_t length, int32_t i) {
-    return i >= 0 && i + 1 < length && IsCp932Pair(uint8_t(text[i]), uint8_t(text[i + 1]));
 }
 
 }  // namespace hs

@@ -73,9 +73,4 @@ int32_t GetControlCodeLength(std::string_view rest);
 // or holds anything else (a bad number).
 int32_t ParseCodeNumber(std::string_view digits);
 
-// A legal double-byte character starts at text[i] of a `length`-byte text.
-bool IsPairAt(const char* text, int32_t length, int32_t i);
-// Bytes of the character at text[i]: 2 for a legal pair, else 1.
-inline int32_t CharBytesAt(const char* text, int32_t length, int32_t i) { return IsPairAt(text, length, i) ? 2 : 1; }
-
 }  // namespace hs

@@ -132,7 +132,7 @@ bool GetWrappedLine(std::string_view text, int32_t k, int32_t* start, int32_t* e
         int32_t q = pos;
         bool broke = false;
         while (q < len) {
-            if (q + 1 < len && text[size_t(q)] == '\\' && text[size_t(q) + 1] == 'n') {
+            if (IsLineBreakAt(text.data(), len, q)) {
                 broke = true;
                 break;
             }

@@ -152,7 +152,8 @@ void DrawMessageRange(const PageMessage& p, int32_t from, int32_t to, int32_t fi
         // Bytes [i, j) of one laid-out line, without its line breaks.
         const int32_t line = LayoutLine(p.layout[i]);
         int32_t j = i;
-        while (j < p.length && !IsLineBreakAt(p.text, p.length, j) && LayoutLine(p.layout[j]) == line) ++j;
+        while (j < p.length && !IsLineBreakAt(p.text, p.length, j) && LayoutLine(p.layout[j]) == line)
+            j += CharBytesAt(p.text, p.length, j);
         if (line >= kNovelMessageLines || pageLine0 + line >= kNovelPageLines) break;
         const int32_t a = std::max(from, i), b = std::min(to, j);
         if (a < b) {
@@ -207,13 +208,14 @@ struct MessagePlace {
     int32_t line = 0;
 };
 
-// Below the page's earlier messages as the ring holds them, and below the
-// lines counted beyond those (of messages the ring does not hold), 33 pixels
-// each; the lines the message on show has counted itself are not before it.
-MessagePlace ShownMessagePlace() {
+// Below the page's messages in the ring from the `newest`-th newest entry
+// back, and below the lines counted beyond those (of messages the ring does
+// not hold), 33 pixels each; the lines the message on show has counted
+// itself are not before it.
+MessagePlace PlaceBelowPageEntries(int32_t newest) {
     MessagePlace place;
     int32_t textLines = 0;
-    ForEachEarlierPageEntry([&](const BacklogEntry& e) {
+    ForEachPageEntryFrom(newest, [&](const BacklogEntry& e) {
         const PageMessage p = FromEntry(e);
         const int32_t lines = LinesOf(p);
         place.y += lines * LineStep(p);
@@ -226,6 +228,9 @@ MessagePlace ShownMessagePlace() {
     place.line += beyond;
     return place;
 }
+
+// Below the page's earlier messages.
+MessagePlace ShownMessagePlace() { return PlaceBelowPageEntries(ShownMessageIsPageEntry() ? 2 : 1); }
 
 // The current message's area on the page, as its fade-out covers it.
 Rect MessageArea() {
@@ -282,6 +287,16 @@ int32_t NovelLineX(int32_t align, int32_t bytes, int32_t w, int32_t budget) {
 }
 
 int32_t GetNextNovelLineY() { return ShownMessagePlace().y; }
+
+bool NewNovelMessagePassesTheScreen() {
+    const MessageState& m = g_messageState;
+    // Not yet recorded, a new message stands below every page entry in the
+    // ring; a continuation, which is never recorded, where it is shown.
+    const MessagePlace place = m.messageMode == kModeAppendToPage ? ShownMessagePlace() : PlaceBelowPageEntries(1);
+    if (m.noVisibleText || place.line == 0) return false;
+    const PageMessage p = FromMessage(m);
+    return place.y + LinesOf(p) * LineStep(p) - kLineGap > kScreenH;
+}
 
 Point GetNovelClickIconPos() {
     const PageMessage p = FromMessage(g_messageState);

@@ -22,6 +22,14 @@ uint8_t* NovelTextPlane();
 
 // y of the current message's first line (its name line when it has one).
 int32_t GetNextNovelLineY();
+// Whether the message a text instruction has just made, placed below the
+// page's messages before the ring records it, would reach below the screen:
+// its name's line and its text lines stand one below another at its own
+// size, as the page draws them, the last as tall as the size's cell. A
+// message with nothing to show takes no room, and one at the page's top
+// never passes: a new page gives it no more room. Text at the normal size
+// never does either, its fifteen lines ending well above the bottom.
+bool NewNovelMessagePassesTheScreen();
 // Where the click-wait icon stands on the page: right after the message's
 // last character, on that character's line.
 Point GetNovelClickIconPos();
