@@ -223,6 +223,27 @@ TEST(NovelPageFrames, MessagesGoingOnOrSkippedTakeTheirLines) {
     h.RunFrames(3);
     EXPECT_EQ(InkedLines(h.Screen()), "##.............") << "the eighth message skipped to a page of its own";
     h.Close();
+
+    // A named continuation skipped past takes its name's line as its text's:
+    // what follows stands below both, not over the continuation's text.
+    FrameHarness skipped(WithStart("    SetNovelMode 1\n"
+                                   "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"あいうえお%K\"\n"
+                                   "    ShowSpeakerMessage 2, 3, 13, 15, \"灯子\", \"かきくけこ%K\"\n"
+                                   "    ShowMessage 3, 0, 15, \"たちつてと%K\"\n"
+                                   "    SetVariable 1, v201, 0, 1\nidle:\n    YieldFrame\n    Jump idle\n",
+                                   {{"MsgSpeed", 2}}));
+    ASSERT_TRUE(skipped.started());
+    skipped.KeyDown(kKeyLeftCtrl);
+    ASSERT_TRUE(skipped.RunUntil([] { return V(201) == 1; }));
+    skipped.KeyUp(kKeyLeftCtrl);
+    ASSERT_TRUE(skipped.RunUntil([] {
+        const MessageWindowState& w = g_messageWindow;
+        return !w.skipIndicatorOn && !w.skipIndicator.running;
+    }));
+    skipped.RunFrames(3);
+    EXPECT_EQ(InkedLines(skipped.Screen()), "#####..........") << "a named continuation skipped past";
+    EXPECT_EQ(NovelPageLinesUsed(), 5);
+    skipped.Close();
 }
 
 // Which 12-pixel cells of a text line show ink, from x = `left` on the 24
