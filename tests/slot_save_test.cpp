@@ -539,7 +539,11 @@ TEST_F(SlotSaveGame, AMovieNameFillingItsFieldPlaysAsItWasLookedForOrIsRefused) 
         const std::vector<uint8_t> before = GameSnapshot();
         const size_t boxes = h.host.boxes.records.size();
         if (!c.loads) {
+            ::testing::internal::CaptureStderr();
             EXPECT_EQ(LoadGame(10, 0), 0);
+            const std::string told = ::testing::internal::GetCapturedStderr();
+            // Refused for the name's missing end, not for what lies past its field.
+            EXPECT_NE(told.find("not loaded: the movie name has no end"), std::string::npos) << told;
             EXPECT_TRUE(GameSnapshot() == before) << "the running game changed";
             EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
             EXPECT_FALSE(MovieOpen(g_movie)) << g_movie.rememberedName;
