@@ -59,6 +59,21 @@ bool IsSafeDataName(std::string_view name) {
     return true;
 }
 
+bool IsSafeDataPath(std::string_view path) {
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        // A trail byte may be 0x5C; it is not a separator.
+        if (i < path.size() && IsCp932LeadByte(uint8_t(path[i])) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+        if (!IsSafeDataName(path.substr(start, i - start))) return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 namespace {
 std::string g_workingFolder;
 }

@@ -137,8 +137,7 @@ std::string MissingSavedFile(const SavedGame& g) {
     }
     if (g.imageMap.loaded && !Found(FieldName(g.imageMap.tblName), "", PictureArchive, missing)) return missing;
     if (IsSceneMovie(g.moviePlayMode)) {
-        const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
-        if (!FileExists(ResolvePath("", std::string(folder) + "\\" + g.movieName))) return g.movieName;
+        if (!FileExists(ResolvePath("", MoviePath(g.movieName)))) return g.movieName;
     }
     return std::string();
 }
@@ -187,8 +186,7 @@ void RestartMusic() {
 
 bool RestartMovie(int32_t mode, int64_t time) {
     if (!IsSceneMovie(mode)) return true;
-    const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
-    const std::string path = std::string(folder) + "\\" + g_scriptSound.movieName;
+    const std::string path = MoviePath(g_scriptSound.movieName);
     if (mode == kMovieBackground) {
         if (!CreateSlotSurface(slot::kBackgroundPicture, kScreenW, kScreenH)) return false;
     } else {
