@@ -295,6 +295,13 @@ bool OwnFile::ReadAt(uint64_t offset, void* out, size_t n) const {
     return true;
 }
 
+bool OwnFile::Size(uint64_t& bytes) const {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return false;
+    bytes = uint64_t(st.st_size);
+    return true;
+}
+
 bool IsFileOfItsOwn(const std::string& p, int64_t* lastWriteSeconds) {
     struct stat st;
     if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -96,6 +96,8 @@ struct OwnFile {
     // Exactly `n` bytes at `offset`; false when the file ends before them,
     // the read fails or nothing is open.
     bool ReadAt(uint64_t offset, void* out, size_t n) const;
+    // Its length now; false when nothing is open or it cannot be told.
+    bool Size(uint64_t& bytes) const;
 
     FileFound found = FileFound::kNone;
     int fd = -1;

@@ -395,6 +395,34 @@ bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n) {
     return file.ReadAt(blocksAt + at, out, n);
 }
 
+bool ReadSavePanel(const std::string& path, SavePanelBytes& out, FileFound* found) {
+    out.picture.clear();
+    std::memset(out.comment, 0, sizeof out.comment);
+    const OwnFile file(path);
+    if (found) *found = file.found;
+    const auto unreadable = [&] {
+        out.picture.clear();
+        std::memset(out.comment, 0, sizeof out.comment);
+        if (found) *found = FileFound::kUnreadable;
+        return false;
+    };
+    if (file.found != FileFound::kFile) return false;
+    uint64_t size = 0;
+    // A file longer than any save shows nothing, as a whole read of it would.
+    if (!file.Size(size) || size > MaxSaveSize()) return unreadable();
+    if (size >= sizeof out.comment && !file.ReadAt(size - sizeof out.comment, out.comment, sizeof out.comment))
+        return unreadable();
+    uint8_t head[kThumbnailHeaderSize];
+    if (size < sizeof head) return true;
+    if (!file.ReadAt(0, head, sizeof head)) return unreadable();
+    size_t blocksAt = 0;
+    if (!FindSaveBlocks(head, sizeof head, blocksAt) || blocksAt == 0 || blocksAt > size) return true;
+    out.picture.resize(blocksAt);
+    std::memcpy(out.picture.data(), head, sizeof head);
+    if (!file.ReadAt(sizeof head, out.picture.data() + sizeof head, blocksAt - sizeof head)) return unreadable();
+    return true;
+}
+
 std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter) {
     std::vector<uint8_t> thumbnail = EncodeSaveThumbnail(g_saveThumbnail);
     // A save without a picture must not start with the picture's tag.

@@ -528,6 +528,9 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
         EXPECT_EQ(own.ReadAt(2, at, 3), c.found == FileFound::kFile);
         EXPECT_EQ(std::string(at, c.found == FileFound::kFile ? 3 : 0), c.found == FileFound::kFile ? "ve!" : "");
         EXPECT_FALSE(own.ReadAt(3, at, 3)) << "past the file's end";
+        uint64_t size = 0;
+        EXPECT_EQ(own.Size(size), c.found == FileFound::kFile);
+        EXPECT_EQ(size, c.found == FileFound::kFile ? 5u : 0u);
         // A write of a file of its own tells what stood there as well.
         if (*c.path == 0 && c.found != FileFound::kFile) {
             there = unsaid;
