@@ -395,31 +395,38 @@ bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n) {
     return file.ReadAt(blocksAt + at, out, n);
 }
 
-bool ReadSavePanel(const std::string& path, SavePanelBytes& out, FileFound* found) {
-    out.picture.clear();
-    std::memset(out.comment, 0, sizeof out.comment);
-    const OwnFile file(path);
-    if (found) *found = file.found;
-    const auto unreadable = [&] {
-        out.picture.clear();
-        std::memset(out.comment, 0, sizeof out.comment);
-        if (found) *found = FileFound::kUnreadable;
-        return false;
-    };
-    if (file.found != FileFound::kFile) return false;
+namespace {
+
+// A panel's bytes of an open save; false when a read fails, or the file is
+// longer than any save (it shows nothing, as a whole read of it would).
+bool ReadPanelOf(const OwnFile& file, SavePanelBytes& out) {
     uint64_t size = 0;
-    // A file longer than any save shows nothing, as a whole read of it would.
-    if (!file.Size(size) || size > MaxSaveSize()) return unreadable();
+    if (!file.Size(size) || size > MaxSaveSize()) return false;
     if (size >= sizeof out.comment && !file.ReadAt(size - sizeof out.comment, out.comment, sizeof out.comment))
-        return unreadable();
+        return false;
     uint8_t head[kThumbnailHeaderSize];
     if (size < sizeof head) return true;
-    if (!file.ReadAt(0, head, sizeof head)) return unreadable();
+    if (!file.ReadAt(0, head, sizeof head)) return false;
     size_t blocksAt = 0;
     if (!FindSaveBlocks(head, sizeof head, blocksAt) || blocksAt == 0 || blocksAt > size) return true;
     out.picture.resize(blocksAt);
     std::memcpy(out.picture.data(), head, sizeof head);
-    if (!file.ReadAt(sizeof head, out.picture.data() + sizeof head, blocksAt - sizeof head)) return unreadable();
+    return file.ReadAt(sizeof head, out.picture.data() + sizeof head, blocksAt - sizeof head);
+}
+
+}  // namespace
+
+bool ReadSavePanel(const std::string& path, SavePanelBytes& out, FileFound* found) {
+    out = SavePanelBytes{};
+    const OwnFile file(path);
+    if (found) *found = file.found;
+    if (file.found != FileFound::kFile) return false;
+    SavePanelBytes read;
+    if (!ReadPanelOf(file, read)) {
+        if (found) *found = FileFound::kUnreadable;
+        return false;
+    }
+    out = std::move(read);
     return true;
 }
 

@@ -75,10 +75,10 @@ struct SavePanelBytes {
 };
 bool ReadSavePanel(const std::string& path, SavePanelBytes& out, FileFound* found = nullptr);
 
-// The one way a save file is read to be loaded: whole, and only a save file of its own;
-// refused (false) when something else stands in its place (a link, a pipe,
-// a folder: never waited on), when it cannot be read or is longer than any
-// save. `found` says which, `there` what stood in its place. Into `out`; or into memory kept for the next
+// The one way a save file is read to be loaded: whole, and only a save file
+// of its own; refused (false) when something else stands in its place (a
+// link, a pipe, a folder: never waited on), when it cannot be read or is
+// longer than any save. `found` says which, `there` what stood in its place. Into `out`; or into memory kept for the next
 // load (freed by FreeSaveBlock), as LoadGame does, where `data` stays valid
 // until the next such read.
 bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out, FileFound* found = nullptr);
