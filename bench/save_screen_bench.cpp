@@ -6,8 +6,11 @@
 // the game's own save code from the save screen into the run's private
 // folder. Beside it, in the same run: the same screen over a page of empty
 // slots (what the ten files add), the same screen reading its own pictures
-// from their files again (as its first opening in a run does), and the ten
-// files' thumbnails read and decoded plainly (the floor of that share).
+// from their files again (as its first opening in a run does), the ten
+// files' thumbnails read and decoded plainly (the floor of that share), the
+// ten panels' bytes read alone, and the ten files read whole (as a load reads
+// one). Each case counts the bytes its reads had, per iteration
+// ("bytes_read", as the kernel counts them for the process).
 #include "platform/surface_slots.h"
 #include "platform/yip.h"
 #include "scene/compositor.h"
@@ -18,6 +21,7 @@
 #include "script/slot_save.h"
 #include "state/message_state.h"
 #include "state/screen_modes.h"
+#include "tests/support/bytes_read.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/line_shown.h"
 #include "tests/support/screen_return.h"
@@ -75,13 +79,16 @@ void OpenOnPage(benchmark::State& state, int32_t page, int32_t thumbnails, bool 
         state.SkipWithError("the game with ten saves could not be made");
         return;
     }
+    uint64_t read = 0;
     for (auto _ : state) {
         state.PauseTiming();
         g_saveScreen.page = page;
         if (reread) ForgetKeptScreenPictures();
+        const uint64_t before = hs::testing::BytesReadByProcess();
         state.ResumeTiming();
         const int32_t opened = OpenSaveLoadScreen(0, 1);
         state.PauseTiming();
+        read += hs::testing::BytesReadByProcess() - before;
         if (!opened || ThumbnailsShown() != thumbnails) {
             state.SkipWithError("the screen did not open with its thumbnails");
             break;
@@ -92,6 +99,7 @@ void OpenOnPage(benchmark::State& state, int32_t page, int32_t thumbnails, bool 
         }
         state.ResumeTiming();
     }
+    state.counters["bytes_read"] = benchmark::Counter(double(read), benchmark::Counter::kAvgIterations);
 }
 
 void BM_OpenSaveScreenWithTenThumbnails(benchmark::State& state) { OpenOnPage(state, 0, kSaveLoadPanels); }
@@ -112,12 +120,15 @@ void ForTheTenSaves(benchmark::State& state, const char* failure, ReadOne&& read
         state.SkipWithError("the game with ten saves could not be made");
         return;
     }
+    const uint64_t before = hs::testing::BytesReadByProcess();
     for (auto _ : state)
         for (int32_t n = 1; n <= kSaveLoadPanels; ++n)
             if (!readOne(n)) {
                 state.SkipWithError(failure);
                 return;
             }
+    state.counters["bytes_read"] = benchmark::Counter(double(hs::testing::BytesReadByProcess() - before),
+                                                      benchmark::Counter::kAvgIterations);
 }
 
 // The ten files' thumbnails read whole and decoded by the image reader.
@@ -154,7 +165,20 @@ void BM_ReadTenSaveCounters(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTenSaveCounters)->Unit(benchmark::kMicrosecond);
 
-// Beside it, what the same ten counters cost when each file is read whole.
+// What the page's panels read of the ten saves: each one's picture in front
+// and the chapter title at its end.
+void BM_ReadTenPanels(benchmark::State& state) {
+    ForTheTenSaves(state, "a panel could not be read", [](int32_t n) {
+        SavePanelBytes panel;
+        if (!ReadSavePanel(SlotSavePath(n, 0), panel) || panel.picture.empty()) return false;
+        benchmark::DoNotOptimize(panel.picture.data());
+        return true;
+    });
+}
+BENCHMARK(BM_ReadTenPanels)->Unit(benchmark::kMicrosecond);
+
+// Beside them, the ten files read whole: what the counters or the panels
+// would cost that way.
 void BM_ReadTenSavesWhole(benchmark::State& state) {
     ForTheTenSaves(state, "a save could not be read", [](int32_t n) {
         std::vector<uint8_t> bytes;

@@ -59,6 +59,21 @@ bool IsSafeDataName(std::string_view name) {
     return true;
 }
 
+bool IsSafeDataPath(std::string_view path) {
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        // A trail byte may be 0x5C; it is not a separator.
+        if (i < path.size() && IsCp932LeadByte(uint8_t(path[i])) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+        if (!IsSafeDataName(path.substr(start, i - start))) return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 namespace {
 std::string g_workingFolder;
 }
@@ -296,6 +311,13 @@ bool OwnFile::ReadAt(uint64_t offset, void* out, size_t n) const {
         if (r <= 0) return false;
         got += size_t(r);
     }
+    return true;
+}
+
+bool OwnFile::Size(uint64_t& bytes) const {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return false;
+    bytes = uint64_t(st.st_size);
     return true;
 }
 

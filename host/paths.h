@@ -15,6 +15,11 @@ namespace hs {
 // may be opened: not empty, no separator, no drive or absolute path, not
 // "." or "..". Such names are plain file names in one of the game's folders.
 bool IsSafeDataName(std::string_view cp932Name);
+// The same for a name that may stand in a folder below the game's own, as
+// the script names its movies ("mv\op.mpg"): such names joined by '\' or
+// '/', none of them empty, so nothing absolute, no separator doubled or at
+// the end, and never "..".
+bool IsSafeDataPath(std::string_view cp932Path);
 
 // Resolves an engine path (CP932, '\' or '/' separators) below `base` (UTF-8,
 // may be empty for the current directory; an engine path that is itself
@@ -110,6 +115,8 @@ struct OwnFile {
     // Exactly `n` bytes at `offset`; false when the file ends before them,
     // the read fails or nothing is open.
     bool ReadAt(uint64_t offset, void* out, size_t n) const;
+    // Its length now; false when nothing is open or it cannot be told.
+    bool Size(uint64_t& bytes) const;
 
     FileFound found = FileFound::kNone;
     int fd = -1;

@@ -106,25 +106,23 @@ void LoadPanel(int32_t i) {
     int32_t number = 0, autosave = 0;
     PanelSlot(i, number, autosave);
     const std::string path = SlotSavePath(number, autosave);
-    std::vector<uint8_t> file;
+    // Ten saves of some 2 MB each stand behind a page: only the bytes a
+    // panel shows are read.
+    SavePanelBytes panel;
     FileFound found = FileFound::kNone;
-    const bool read = !path.empty() && ReadSaveFile(path, file, &found);
+    const bool read = !path.empty() && ReadSavePanel(path, panel, &found);
     s.unusable[i] = found == FileFound::kNotAFile;
     if (!read) return;
-    const size_t size = file.size();
-    // A file too short to hold a chapter title has none.
-    if (size >= kSavedChapterTitleSize)
-        std::memcpy(s.comments[i], file.data() + size - kSavedChapterTitleSize, kSavedChapterTitleSize);
-    size_t blocksAt = 0;
-    if (size < kThumbnailHeaderSize || !FindSaveBlocks(file.data(), kThumbnailHeaderSize, blocksAt) ||
-        blocksAt == 0 || blocksAt > size)
-        return;
-    // The picture is the file's first `blocksAt` bytes.
+    static_assert(sizeof panel.comment < kSaveCommentSize);
+    std::memcpy(s.comments[i], panel.comment, sizeof panel.comment);
+    const std::vector<uint8_t>& picture = panel.picture;
+    if (picture.empty()) return;
     YipLayout layout;
-    if (!ParseYipLayout(file.data(), blocksAt, blocksAt, layout) || layout.frames.empty() || layout.planeCount() != 3)
+    if (!ParseYipLayout(picture.data(), picture.size(), picture.size(), layout) || layout.frames.empty() ||
+        layout.planeCount() != 3)
         return;
     std::vector<uint8_t> planes;
-    if (!DecodeYipBody(file.data(), blocksAt, layout, 0, planes)) return;
+    if (!DecodeYipBody(picture.data(), picture.size(), layout, 0, planes)) return;
     const YipFrame& f = layout.frames[0];
     if (!CreateSlotSurface(kSaveThumbnailSlot + i, f.width, f.height) ||
         !UploadPlanesToSlot(planes.data(), kSaveThumbnailSlot + i, f.width, f.height, 1, nullptr, nullptr, 0))

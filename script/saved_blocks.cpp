@@ -322,11 +322,12 @@ constexpr SavedBlock kSavedBlocks[] = {
          b.io.Field(hi);
          g.movieTime = int64_t(uint64_t(lo) | uint64_t(hi) << 32);
          // The name is looked for and played as it stands: one that fills
-         // its field without its end was not written by a game.
+         // its field without its end was not written by a game. It is taken
+         // as the play takes it, folder and all.
          b.io.Bytes(g.movieName);
          b.io.Check(g.moviePlayMode >= 0 && g.moviePlayMode <= kMoviePictureView, "the movie mode is out of range") &&
              b.io.Check(strnlen(g.movieName, sizeof g.movieName) < sizeof g.movieName, "the movie name has no end") &&
-             b.io.Check(NameOk(g.movieName, ""), "the movie name is not a file name") &&
+             b.io.Check(!g.movieName[0] || IsSafeDataPath(g.movieName), "the movie name is not a file name") &&
              b.io.Check(!IsSceneMovie(g.moviePlayMode) || (g.movieName[0] && g.movieTime >= 0));
      },
      [](SavedGame& g) {

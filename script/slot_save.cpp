@@ -137,8 +137,7 @@ std::string MissingSavedFile(const SavedGame& g) {
     }
     if (g.imageMap.loaded && !Found(FieldName(g.imageMap.tblName), "", PictureArchive, missing)) return missing;
     if (IsSceneMovie(g.moviePlayMode)) {
-        const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
-        if (!FileExists(ResolvePath("", std::string(folder) + "\\" + g.movieName))) return g.movieName;
+        if (!FileExists(ResolvePath("", MoviePath(g.movieName)))) return g.movieName;
     }
     return std::string();
 }
@@ -187,8 +186,7 @@ void RestartMusic() {
 
 bool RestartMovie(int32_t mode, int64_t time) {
     if (!IsSceneMovie(mode)) return true;
-    const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
-    const std::string path = std::string(folder) + "\\" + g_scriptSound.movieName;
+    const std::string path = MoviePath(g_scriptSound.movieName);
     if (mode == kMovieBackground) {
         if (!CreateSlotSurface(slot::kBackgroundPicture, kScreenW, kScreenH)) return false;
     } else {
@@ -406,6 +404,41 @@ bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n) {
                       (file.ReadAt(0, head, sizeof head) && FindSaveBlocks(head, sizeof head, blocksAt));
     if (!told || blocksAt > MaxSaveSize() - at - n) return false;
     return file.ReadAt(blocksAt + at, out, n);
+}
+
+namespace {
+
+// A panel's bytes of an open save; false when a read fails, or the file is
+// longer than any save (it shows nothing, as a whole read of it would).
+bool ReadPanelOf(const OwnFile& file, SavePanelBytes& out) {
+    uint64_t size = 0;
+    if (!file.Size(size) || size > MaxSaveSize()) return false;
+    if (size >= sizeof out.comment && !file.ReadAt(size - sizeof out.comment, out.comment, sizeof out.comment))
+        return false;
+    uint8_t head[kThumbnailHeaderSize];
+    if (size < sizeof head) return true;
+    if (!file.ReadAt(0, head, sizeof head)) return false;
+    size_t blocksAt = 0;
+    if (!FindSaveBlocks(head, sizeof head, blocksAt) || blocksAt == 0 || blocksAt > size) return true;
+    out.picture.resize(blocksAt);
+    std::memcpy(out.picture.data(), head, sizeof head);
+    return file.ReadAt(sizeof head, out.picture.data() + sizeof head, blocksAt - sizeof head);
+}
+
+}  // namespace
+
+bool ReadSavePanel(const std::string& path, SavePanelBytes& out, FileFound* found) {
+    out = SavePanelBytes{};
+    const OwnFile file(path);
+    if (found) *found = file.found;
+    if (file.found != FileFound::kFile) return false;
+    SavePanelBytes read;
+    if (!ReadPanelOf(file, read)) {
+        if (found) *found = FileFound::kUnreadable;
+        return false;
+    }
+    out = std::move(read);
+    return true;
 }
 
 std::vector<uint8_t> BuildSaveFile(int32_t slot, int32_t autosave, uint32_t counter) {

@@ -69,10 +69,23 @@ bool FindSaveBlocks(const uint8_t* data, size_t size, size_t& blocksAt);
 // read or is too short; what lies behind them is not looked at.
 bool ReadSaveBlocks(const std::string& path, size_t at, void* out, size_t n);
 
-// The one way a save file is read: whole, and only a save file of its own;
-// refused (false) when something else stands in its place (a link, a pipe,
-// a folder: never waited on), when it cannot be read or is longer than any
-// save. `found` says which, `there` what stood in its place. Into `out`; or into memory kept for the next
+// What the save/load screen shows of a save file besides its date: the
+// picture in front of its records, as the file holds it (empty when there is
+// none), and the chapter title that ends every save (zeros in a file too
+// short to hold one). Only those bytes are read, through one open, and only
+// from a save file of its own no longer than any save; false, with nothing,
+// otherwise, `found` saying what stood there. The rest of the file is not
+// looked at: loading it is what checks it.
+struct SavePanelBytes {
+    std::vector<uint8_t> picture;
+    char comment[kSavedChapterTitleSize] = {};
+};
+bool ReadSavePanel(const std::string& path, SavePanelBytes& out, FileFound* found = nullptr);
+
+// The one way a save file is read to be loaded: whole, and only a save file
+// of its own; refused (false) when something else stands in its place (a
+// link, a pipe, a folder: never waited on), when it cannot be read or is
+// longer than any save. `found` says which, `there` what stood in its place. Into `out`; or into memory kept for the next
 // load (freed by FreeSaveBlock), as LoadGame does, where `data` stays valid
 // until the next such read.
 bool ReadSaveFile(const std::string& path, std::vector<uint8_t>& out, FileFound* found = nullptr);

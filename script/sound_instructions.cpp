@@ -428,11 +428,12 @@ StepResult HandlePlayMovie(const Ins& ins, Ctx&) {
     }
     ComposeScene(0);
     g_scriptSound.movieMode = mode;
-    const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
-    const std::string path = std::string(folder) + "\\" + std::string(file);
-    // A movie that plays on in the scene is kept by its name in slot saves;
-    // one whose name would not fit there could not be played again.
-    if (IsSceneMovie(mode + 1) && file.size() >= sizeof g_scriptSound.movieName) {
+    const std::string path = MoviePath(file);
+    // A name that could reach outside the game's folder is not looked for,
+    // whatever the mode: a load refuses the same names. A movie that plays
+    // on in the scene is kept by its name in slot saves; one whose name would
+    // not fit there could not be played again.
+    if (!IsSafeDataPath(file) || (IsSceneMovie(mode + 1) && file.size() >= sizeof g_scriptSound.movieName)) {
         ShowMissingFileMessage(path);
         return StepResult::kEndStep;
     }
@@ -486,6 +487,11 @@ StepResult HandleStopMovie(const Ins&, Ctx&) {
 
 int32_t ScriptVolume(int32_t level, int group) {
     return int32_t(std::trunc(double(level) * double(Volume(group)) * 0.1));
+}
+
+std::string MoviePath(std::string_view name) {
+    const char* folder = g_settings.InstallType == 2 ? g_settings.InstallDir : g_settings.InstallSrc;
+    return std::string(folder) + "\\" + std::string(name);
 }
 
 bool IsMovieSkippable() { return g_movie.playMode == kMovieFullScreenSkippable && g_scriptSound.movieMode != 0; }

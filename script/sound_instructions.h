@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "script/script_operands.h"
 #include "state/script_sound.h"
@@ -19,5 +21,10 @@ int32_t ScriptVolume(int32_t level, int group);
 // last frame onto the shown page, then no movie.
 bool IsMovieSkippable();
 void SkipMovie();
+
+// The file a movie name plays from, a script's or a save's alike: the name
+// below the game's folder. The name is one IsSafeDataPath takes: a movie may
+// stand in a folder of its own ("mv\op.mpg"), never outside the game's.
+std::string MoviePath(std::string_view name);
 
 }  // namespace hs

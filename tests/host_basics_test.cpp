@@ -170,12 +170,21 @@ TEST(Cp932, LeadBytesAndConversions) {
     EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80" "b"), "a?b");
 }
 
-TEST(Paths, SafeDataNames) {
-    struct Case { const char* name; bool safe; } cases[] = {
-        {"START.ysc", true}, {"bg01.yip", true}, {"\x95\x5C.txt", true},
-        {"", false}, {".", false}, {"..", false}, {"..\\x", false}, {"a/b", false},
-        {"a\\b", false}, {"/etc/passwd", false}, {"C:x", false}};
-    for (auto c : cases) EXPECT_EQ(IsSafeDataName(c.name), c.safe) << c.name;
+// A name stands alone in one of the game's folders; a path (a movie's) may
+// lead down into folders below it, and never up or out of it.
+TEST(Paths, SafeDataNamesAndPaths) {
+    struct Case { const char* name; bool safeName, safePath; } cases[] = {
+        {"START.ysc", true, true}, {"bg01.yip", true, true}, {"\x95\x5C.txt", true, true},
+        {"", false, false}, {".", false, false}, {"..", false, false}, {"C:x", false, false},
+        {"a/b", false, true}, {"a\\b", false, true}, {"\x95\x5C\\op.mpg", false, true},
+        {"mv\\\x95\x5C.mpg", false, true},
+        {"..\\x", false, false}, {"mv\\..\\x", false, false}, {".\\x", false, false},
+        {"/etc/passwd", false, false}, {"\\x", false, false}, {"a\\\\b", false, false},
+        {"a//b", false, false}, {"a\\", false, false}, {"C:\\x", false, false}};
+    for (auto c : cases) {
+        EXPECT_EQ(IsSafeDataName(c.name), c.safeName) << c.name;
+        EXPECT_EQ(IsSafeDataPath(c.name), c.safePath) << c.name;
+    }
 }
 
 TEST(Paths, ResolvesWithoutRegardToCase) {
@@ -531,6 +540,9 @@ TEST(Paths, OnlyAFileOfItsOwnIsReadAndNothingElseIsWaitedOn) {
         EXPECT_EQ(own.ReadAt(2, at, 3), c.found == FileFound::kFile);
         EXPECT_EQ(std::string(at, c.found == FileFound::kFile ? 3 : 0), c.found == FileFound::kFile ? "ve!" : "");
         EXPECT_FALSE(own.ReadAt(3, at, 3)) << "past the file's end";
+        uint64_t size = 0;
+        EXPECT_EQ(own.Size(size), c.found == FileFound::kFile);
+        EXPECT_EQ(size, c.found == FileFound::kFile ? 5u : 0u);
         // A write of a file of its own tells what stood there as well.
         if (*c.path == 0 && c.found != FileFound::kFile) {
             there = unsaid;

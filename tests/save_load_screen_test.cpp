@@ -24,6 +24,7 @@
 #include "script/save_thumbnail.h"
 #include "script/slot_save.h"
 #include "state/backlog.h"
+#include "state/captions.h"
 #include "state/confirm_dialog.h"
 #include "state/message_state.h"
 #include "state/save_requests.h"
@@ -31,6 +32,7 @@
 #include "state/script_variables.h"
 #include "resources/file_messages.h"
 #include "tests/support/box_words.h"
+#include "tests/support/bytes_read.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/golden.h"
 #include "tests/support/pointer_clicks.h"
@@ -566,6 +568,37 @@ TEST_F(SaveLoadScreenFrames, TheScreensPicturesAreReadOnceAndShowTheSameAtEveryO
     ShutdownScreens();
     EXPECT_EQ(KeptScreenPictureBytes(), 0u);
     EXPECT_EQ(KeptSlotCopyBytes(), 0u);
+}
+
+// A page of ten saves, each some 2 MB, shows every panel's picture and
+// comment from those bytes alone: the opening reads less than one whole save
+// in all.
+TEST_F(SaveLoadScreenFrames, APageOfTenSavesIsShownFromWhatItsPanelsShow) {
+    ASSERT_TRUE(h.started());
+    ASSERT_TRUE(h.RunUntil(LineShownWhole));
+    std::strcpy(g_captions.chapterTitle, "chapter one");
+    ASSERT_TRUE(OpenedScreen(h, kKeyF2));
+    for (int32_t n = 1; n <= kSaveLoadPanels; ++n) SaveFromSaveScreen(n);
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
+    // The load screen's own pictures are read at its first opening.
+    ASSERT_TRUE(OpenedScreen(h, kKeyF3));
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
+    for (int32_t i = 0; i < kSaveLoadPanels; ++i) std::memset(g_saveScreen.comments[i], 0, kSaveCommentSize);
+
+    const uint64_t before = BytesReadByProcess();
+    ASSERT_GT(before, 0u) << "the kernel tells no count of bytes read";
+    const auto shown = OpenedScreen(h, kKeyF3);
+    const uint64_t read = BytesReadByProcess() - before;
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(g_saveScreen.page, 0);
+    for (int32_t i = 0; i < kSaveLoadPanels; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(SlotSurface(kSaveThumbnailSlot + i)) << "the panel shows its save's picture";
+        EXPECT_FALSE(AllBlack(PanelPicture(*shown, i)));
+        EXPECT_STREQ(g_saveScreen.comments[i], "chapter one");
+    }
+    EXPECT_LT(read, SlotBlocksSize()) << "bytes read to open the page";
+    ASSERT_NO_FATAL_FAILURE(CloseScreen());
 }
 
 TEST_F(SaveLoadScreenFrames, DamagedOrMissingPicturesFailTheLoadAndLeaveNothingBehind) {

@@ -540,7 +540,11 @@ TEST_F(SlotSaveGame, AMovieNameFillingItsFieldPlaysAsItWasLookedForOrIsRefused) 
         const std::vector<uint8_t> before = GameSnapshot();
         const size_t boxes = h.host.boxes.records.size();
         if (!c.loads) {
+            ::testing::internal::CaptureStderr();
             EXPECT_EQ(LoadGame(10, 0), 0);
+            const std::string told = ::testing::internal::GetCapturedStderr();
+            // Refused for the name's missing end, not for what lies past its field.
+            EXPECT_NE(told.find("not loaded: the movie name has no end"), std::string::npos) << told;
             EXPECT_TRUE(GameSnapshot() == before) << "the running game changed";
             EXPECT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
             EXPECT_FALSE(MovieOpen(g_movie)) << g_movie.rememberedName;
@@ -557,6 +561,102 @@ TEST_F(SlotSaveGame, AMovieNameFillingItsFieldPlaysAsItWasLookedForOrIsRefused) 
         const std::vector<uint8_t> again = GameSnapshot();
         EXPECT_EQ(0, std::memcmp(again.data() + movieName, bytes.data() + movieName, kMovieNameBytes));
     }
+}
+
+// ---- Movies named with a folder ------------------------------------------------------
+
+// The play and the load take the same movie names. A movie in a folder of
+// the game's own plays, a save made while it plays loads, and the movie
+// plays on from where it stood. A name that could lead outside the game's
+// folder is refused by both, though a file stands where a looser reading of
+// the name would find one (none is laid outside the test's own folder).
+TEST(SlotSaveMovieNames, ThePlayAndTheLoadTakeTheSameNames) {
+    struct Row {
+        const char* name;  // as the script names it
+        bool taken;
+    } rows[] = {
+        {"mv\\op.mpg", true},
+        {"MV/Op.mpg", true},  // any letter case, either separator
+        {"..\\x.mpg", false},
+        {"mv\\..\\op.mpg", false},
+        {".\\op.mpg", false},
+        {"\\op.mpg", false},
+        {"/op.mpg", false},
+        {"mv\\\\op.mpg", false},  // an empty part between the two
+        {"mv\\op.mpg\\", false},
+        {"C:\\op.mpg", false},
+    };
+    // Row r waits for v21 to reach r, plays its name as the background and
+    // sets v20 to r.
+    std::string script;
+    for (size_t r = 1; r <= std::size(rows); ++r) {
+        std::string name;
+        for (const char* c = rows[r - 1].name; *c; ++c) name += *c == '\\' ? std::string("\\\\") : std::string(1, *c);
+        const std::string n = std::to_string(r);
+        script += "w" + n + ":\n    If v21 < " + n + " else p" + n + "\n    Yield\n    Jump w" + n + "\np" + n +
+                  ":\n    StopMovie\n    PlayMovie 2, \"" + name + "\"\n    SetVariable 1, v20, 0, " + n + "\n";
+    }
+    script += "idle:\n    Yield\n    Jump idle\n";
+    FrameHarness h(WithStart(script));
+    ASSERT_TRUE(h.started());
+    const std::vector<uint8_t> movie = ReadFile(h.data.Path("demo.mpg"));
+    ASSERT_FALSE(movie.empty());
+    std::filesystem::create_directories(h.data.Path("mv"));
+    for (const char* file : {"mv/op.mpg", "op.mpg"}) WriteFile(h.data.Path(file), movie);
+
+    const size_t movieMode = BlockOffset(kBlockMovie), movieName = movieMode + 12;  // past the mode and the time
+    for (size_t r = 1; r <= std::size(rows); ++r) {
+        const Row& row = rows[r - 1];
+        SCOPED_TRACE(row.name);
+        const size_t boxes = h.host.boxes.records.size();
+        g_scriptVariables.values[21] = int16_t(r);
+        ASSERT_TRUE(h.RunUntil([&] { return V(20) == int(r); }));
+        EXPECT_EQ(MovieOpen(g_movie) && g_movie.playMode == kMovieBackground, row.taken) << "the play";
+        if (row.taken) {
+            EXPECT_EQ(h.host.boxes.records.size(), boxes);
+        } else {
+            ASSERT_EQ(h.host.boxes.records.size(), boxes + 1) << "the player was not told";
+            EXPECT_NE(h.host.boxes.records.back().text.find(row.name), std::string::npos)
+                << h.host.boxes.records.back().text;
+        }
+
+        // A save made now. The game wrote the name of a movie it plays;
+        // the name it refused is put in the field by hand.
+        h.RunFrames(20);
+        ASSERT_EQ(SaveGame(9, 0), 1);
+        std::vector<uint8_t> bytes = ReadFile(SlotSavePath(9, 0));
+        ASSERT_EQ(bytes.size(), SlotBlocksSize()) << "no picture in front";
+        if (row.taken) {
+            EXPECT_EQ(LoadU32(bytes.data() + movieMode), uint32_t(kMovieBackground));
+            EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + movieName), row.name);
+        } else {
+            StoreU32(bytes.data() + movieMode, kMovieBackground);
+            std::memset(bytes.data() + movieName, 0, kMovieNameBytes);
+            std::memcpy(bytes.data() + movieName, row.name, std::strlen(row.name));
+        }
+        WriteFile(SlotSavePath(10, 0), bytes);
+        h.RunFrames(20);
+        ::testing::internal::CaptureStderr();
+        const int loaded = LoadGame(10, 0);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, row.taken ? 1 : 0) << "the load: " << told;
+        if (!row.taken) {
+            EXPECT_NE(told.find("not loaded: the movie name is not a file name"), std::string::npos) << told;
+            continue;
+        }
+        // The movie plays on from where it stood when the game was saved.
+        ASSERT_TRUE(MovieOpen(g_movie));
+        EXPECT_EQ(g_movie.playMode, kMovieBackground);
+        const std::string played = g_movie.rememberedName;
+        EXPECT_EQ(played.substr(played.size() - std::min(played.size(), std::strlen(row.name) + 1)),
+                  std::string("\\") + row.name);
+        const int64_t resumed = MovieClockUs(g_movie);
+        EXPECT_GT(resumed, 0) << "started again from its beginning";
+        h.RunFrames(10);
+        EXPECT_GT(MovieClockUs(g_movie), resumed);
+    }
+    ExpectEveryBoxInJapanese(h.host.boxes.records);
+    h.Close();
 }
 
 // ---- Saves that cannot be written -----------------------------------------------------
