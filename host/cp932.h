@@ -39,6 +39,16 @@ inline size_t Cp932FitLength(std::string_view s, size_t room) {
     return i;
 }
 
+// Where the file title of an engine path begins: past its last separator
+// (either kind), found a whole character at a time, since a trail byte may be
+// 0x5C and separates nothing.
+inline size_t Cp932FileTitleStart(std::string_view path) {
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); i += Cp932CharLength(path, i))
+        if (path[i] == '\\' || path[i] == '/') start = i + 1;
+    return start;
+}
+
 // Copies `s` into a text field of `size` bytes, cut to fit at a character
 // boundary, zero-terminated and zero-filled to its end.
 inline void CopyCp932Field(char* field, size_t size, std::string_view s) {

@@ -217,8 +217,7 @@ void UndoStartGame() {
 bool ParseLaunchSaveName(std::string_view path, int32_t& number, int32_t& autosave) {
     // The file title: after the last separator (either kind), at most 256
     // bytes, cut at its last dot.
-    size_t slash = path.find_last_of("\\/");
-    std::string_view title = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view title = path.substr(Cp932FileTitleStart(path));
     if (title.size() > 255) title = title.substr(0, 255);
     size_t dot = title.rfind('.');
     if (dot != std::string_view::npos) title = title.substr(0, dot);

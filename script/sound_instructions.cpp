@@ -7,6 +7,7 @@
 
 #include "host/ascii.h"
 #include "host/clock.h"
+#include "host/cp932.h"
 #include "host/paths.h"
 #include "platform/archive.h"
 #include "platform/message_box.h"
@@ -405,9 +406,7 @@ void ShowMovieInPictureView(std::string_view file) {
     v.shown = 1;
     v.srcMoving = 0;
     v.dstMoving = 0;
-    std::string base(file);
-    const size_t cut = base.find_last_of("\\/");
-    if (cut != std::string::npos) base.erase(0, cut + 1);
+    std::string base(file.substr(Cp932FileTitleStart(file)));
     const size_t dot = base.find('.');
     if (dot != std::string::npos) base.erase(dot);
     const std::string maskName = base + ".msk";

@@ -7,6 +7,7 @@
 #include "tests/sound_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -772,6 +773,22 @@ TEST_F(MovieScriptTest, BackgroundAndPictureViewMovies) {
     EXPECT_EQ(g_movie.playMode, 0);
     EXPECT_EQ(v.shown, 0);
     EXPECT_FALSE(v.mask);
+}
+
+// The view's mask is named after the movie's file title, which a character
+// whose second byte is 0x5C (表) does not cut.
+TEST_F(MovieScriptTest, APictureViewMovieNamedWithADoubleByteCharacterFindsItsMask) {
+    std::filesystem::create_directories(Path("mv"));
+    std::string error;
+    ASSERT_TRUE(WriteTestMovie(Path("mv/表.mpg"), 32, 24, 25, std::vector<uint32_t>(10, 0x2040C0), 0.0, &error))
+        << error;
+    WriteArc("CHIP.ARC", {{"\x95\x5C.msk", Mask8({FlatMask(32, 24, 255)})}});
+    Start("PlayMovie 3, \"mv\\表.mpg\"\nYield\n");
+    RunNow();
+    ASSERT_EQ(g_movie.playMode, 4);
+    const PictureView& v = g_sceneTweens.view;
+    EXPECT_TRUE(v.mask) << "表.msk";
+    EXPECT_EQ(v.mask.width, 32);
 }
 
 // ---- Faults ----------------------------------------------------------------
