@@ -199,6 +199,29 @@ TEST(NovelPageFrames, EveryMessageStandsWholeOnAPage) {
     }
 }
 
+// The page once the novel-mode `messages` (script lines) have been skipped
+// through with the skip key held, and the skip indicator has faded away from
+// over it; the lines in use then in `used`.
+std::string PageSkippedThrough(const std::string& messages, int32_t& used) {
+    const std::string source = "    SetNovelMode 1\n" + messages +
+                               "    SetVariable 1, v201, 0, 1\nidle:\n    YieldFrame\n    Jump idle\n";
+    FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
+    if (!h.started()) return "not started";
+    h.KeyDown(kKeyLeftCtrl);
+    if (!h.RunUntil([] { return V(201) == 1; })) return "not skipped to the end";
+    h.KeyUp(kKeyLeftCtrl);
+    if (!h.RunUntil([] {
+            const MessageWindowState& w = g_messageWindow;
+            return !w.skipIndicatorOn && !w.skipIndicator.running;
+        }))
+        return "the skip indicator stayed";
+    h.RunFrames(3);
+    used = NovelPageLinesUsed();
+    const std::string page = InkedLines(h.Screen());
+    h.Close();
+    return page;
+}
+
 // Messages that go on by themselves, and those skipped past, take their
 // lines on the page as those the player lets go do: the one that would not
 // fit begins a new page.
@@ -207,43 +230,20 @@ TEST(NovelPageFrames, MessagesGoingOnOrSkippedTakeTheirLines) {
     messages.push_back(Shown{1, true});
     EXPECT_EQ(PageAfter(messages), "##.............");
 
-    std::string source = "    SetNovelMode 1\n";
-    for (int i = 1; i <= 8; ++i) source += Message(i, 1, "灯子");
-    source += "    SetVariable 1, v201, 0, 1\nidle:\n    YieldFrame\n    Jump idle\n";
-    FrameHarness h(WithStart(source, {{"MsgSpeed", 2}}));
-    ASSERT_TRUE(h.started());
-    h.KeyDown(kKeyLeftCtrl);
-    ASSERT_TRUE(h.RunUntil([] { return V(201) == 1; }));
-    h.KeyUp(kKeyLeftCtrl);
-    // The skip indicator fades away from over the page.
-    ASSERT_TRUE(h.RunUntil([] {
-        const MessageWindowState& w = g_messageWindow;
-        return !w.skipIndicatorOn && !w.skipIndicator.running;
-    }));
-    h.RunFrames(3);
-    EXPECT_EQ(InkedLines(h.Screen()), "##.............") << "the eighth message skipped to a page of its own";
-    h.Close();
+    std::string eight;
+    for (int i = 1; i <= 8; ++i) eight += Message(i, 1, "灯子");
+    int32_t used = 0;
+    EXPECT_EQ(PageSkippedThrough(eight, used), "##.............") << "the eighth message skipped to a page of its own";
 
     // A named continuation skipped past takes its name's line as its text's:
     // what follows stands below both, not over the continuation's text.
-    FrameHarness skipped(WithStart("    SetNovelMode 1\n"
-                                   "    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"あいうえお%K\"\n"
-                                   "    ShowSpeakerMessage 2, 3, 13, 15, \"灯子\", \"かきくけこ%K\"\n"
-                                   "    ShowMessage 3, 0, 15, \"たちつてと%K\"\n"
-                                   "    SetVariable 1, v201, 0, 1\nidle:\n    YieldFrame\n    Jump idle\n",
-                                   {{"MsgSpeed", 2}}));
-    ASSERT_TRUE(skipped.started());
-    skipped.KeyDown(kKeyLeftCtrl);
-    ASSERT_TRUE(skipped.RunUntil([] { return V(201) == 1; }));
-    skipped.KeyUp(kKeyLeftCtrl);
-    ASSERT_TRUE(skipped.RunUntil([] {
-        const MessageWindowState& w = g_messageWindow;
-        return !w.skipIndicatorOn && !w.skipIndicator.running;
-    }));
-    skipped.RunFrames(3);
-    EXPECT_EQ(InkedLines(skipped.Screen()), "#####..........") << "a named continuation skipped past";
-    EXPECT_EQ(NovelPageLinesUsed(), 5);
-    skipped.Close();
+    EXPECT_EQ(PageSkippedThrough("    ShowSpeakerMessage 1, 0, 13, 15, \"灯子\", \"あいうえお%K\"\n"
+                                 "    ShowSpeakerMessage 2, 3, 13, 15, \"灯子\", \"かきくけこ%K\"\n"
+                                 "    ShowMessage 3, 0, 15, \"たちつてと%K\"\n",
+                                 used),
+              "#####..........")
+        << "a named continuation skipped past";
+    EXPECT_EQ(used, 5);
 }
 
 // Which 12-pixel cells of a text line show ink, from x = `left` on the 24
