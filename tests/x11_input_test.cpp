@@ -1786,10 +1786,14 @@ TEST(X11Input, WithNoDisplayTheProgramEndsAtOnceSayingWhyAndStoresNothing) {
         // driver (as scripts/run.sh does without a sound device).
         std::vector<std::string> variables;
         for (char** v = environ; *v; ++v) {
-            const std::string variable = *v;
+            std::string variable = *v;
             bool dropped = false;
             for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER="})
                 dropped = dropped || variable.rfind(name, 0) == 0;
+            // Under the sanitizers, the leak checker's list of the leaks it
+            // was told to pass over (D-Bus's, which SDL opens on its way to
+            // finding no display) is no word of the program's.
+            if (variable.rfind("LSAN_OPTIONS=", 0) == 0) variable += ":print_suppressions=0";
             if (!dropped) variables.push_back(variable);
         }
         variables.push_back("SDL_AUDIODRIVER=dummy");
