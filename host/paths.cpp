@@ -61,17 +61,14 @@ bool IsSafeDataName(std::string_view name) {
 
 bool IsSafeDataPath(std::string_view path) {
     size_t start = 0;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        // A trail byte may be 0x5C; it is not a separator.
-        if (i < path.size() && IsCp932LeadByte(uint8_t(path[i])) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+    // A whole character at a time: a trail byte may be 0x5C, and is no
+    // separator.
+    for (size_t i = 0; i < path.size(); i += Cp932CharLength(path, i)) {
+        if (path[i] != '\\' && path[i] != '/') continue;
         if (!IsSafeDataName(path.substr(start, i - start))) return false;
         start = i + 1;
     }
-    return true;
+    return IsSafeDataName(path.substr(start));
 }
 
 namespace {
