@@ -72,10 +72,10 @@ const char* StandingThingName(StandingThing thing) {
     }
 }
 
-bool FindFolderNotAFolder(const std::string& utf8Path, FolderNotAFolder& out) {
+bool FindFolderNotAFolder(const std::string& utf8Path, StandingThing lookedAt, FolderNotAFolder& out) {
     std::string folder;
     StandingThing there = StandingThing::kNothing;
-    if (!FindFolderNotAFolder(utf8Path, folder, there)) return false;
+    if (lookedAt != StandingThing::kNoFolder || !FindFolderNotAFolder(utf8Path, folder, there)) return false;
     out.name = Utf8ToCp932(folder.substr(folder.rfind('/') + 1));
     out.there = StandingThingName(there);
     return true;

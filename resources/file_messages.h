@@ -55,14 +55,14 @@ const char* FileMessageText(FileMessage message);
 // What stands in a file's or a folder's place, as these messages name it.
 const char* StandingThingName(StandingThing thing);
 
-// Where a file's path found a folder on its way that is not one
-// (StandingThing::kNoFolder): that folder's name (CP932) and what stands in
-// its place, as the messages name them. False when no such folder is found
-// any more.
+// Where a look at a file's path found a folder on its way that is not one
+// (`lookedAt` is StandingThing::kNoFolder): that folder's name (CP932) and
+// what stands in its place, as the messages name them. False where the look
+// found anything else, or no such folder is found any more.
 struct FolderNotAFolder {
     std::string name;
     const char* there = "";
 };
-bool FindFolderNotAFolder(const std::string& utf8Path, FolderNotAFolder& out);
+bool FindFolderNotAFolder(const std::string& utf8Path, StandingThing lookedAt, FolderNotAFolder& out);
 
 }  // namespace hs

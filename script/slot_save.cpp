@@ -480,7 +480,7 @@ int SaveGame(int32_t slot, int32_t autosave) {
     StandingThing there = StandingThing::kNothing;
     if (!WriteFileAtomic(path, bytes, &error, ExistingFile::kRegularOnly, &there)) {
         FolderNotAFolder folder;
-        if (there == StandingThing::kNoFolder && FindFolderNotAFolder(path, folder))
+        if (FindFolderNotAFolder(path, there, folder))
             TellPlayer(FileMessage::kSaveFolderNotAFolder, folder.name, folder.there, "not saved: " + error);
         else if (SomethingElseStands(there))
             TellPlayer(FileMessage::kSaveNotAFile, name, StandingThingName(there), "not saved: " + error);

@@ -54,7 +54,7 @@ void TellPlayerOnce(FileMessage message, const std::string& argument, const std:
 // look at `path` found one (`there`); false when it did not.
 bool TellOfAFolderNotAFolder(const std::string& path, StandingThing there, const std::string& detail) {
     FolderNotAFolder folder;
-    if (there != StandingThing::kNoFolder || !FindFolderNotAFolder(path, folder)) return false;
+    if (!FindFolderNotAFolder(path, there, folder)) return false;
     TellPlayerOnce(FileMessage::kSystemFileFolderNotAFolder, folder.there, detail, folder.name);
     return true;
 }
